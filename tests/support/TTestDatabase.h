@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+// A database of its own on the test server for one test binary: created empty when opened,
+// dropped when the object goes. The server's data source name comes from VELIMO_TEST_DSN
+// (scripts/test sets it, together with ODBCINI).
+class TTestDatabase
+{
+public:
+    explicit TTestDatabase(const QString &purpose);
+    ~TTestDatabase();
+    TTestDatabase(const TTestDatabase &) = delete;
+    TTestDatabase &operator=(const TTestDatabase &) = delete;
+
+    // Creates the database; false (and ErrorText()) when the server cannot be reached.
+    bool Open();
+    QString ErrorText() const { return m_error; }
+
+    QString DataSource() const;
+    QString DatabaseName() const { return m_name; }
+    // The database name for a QODBC connection to the test database: "<dsn>;DATABASE=<name>"
+    // (QODBC puts "DSN=" in front itself).
+    QString ConnectionString() const;
+    // A Qt connection, opened on the test database, named after the purpose.
+    QSqlDatabase Connection() const;
+
+    static QString DataSourceFromEnvironment();
+
+private:
+    bool RunAdmin(const QString &statement);
+
+    QString m_name;
+    QString m_connectionName;
+    QString m_adminConnectionName;
+    QString m_error;
+    bool m_created = false;
+};
