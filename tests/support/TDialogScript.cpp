@@ -2,6 +2,53 @@
 
 #include <QTest>
 
+namespace {
+
+// Outside a script every dialog is unexpected: it fails the running test and is answered
+// "Cancel" at once, so a test never hangs on a window nobody clicks.
+class TUnexpectedDialogs : public TDialogPresenter
+{
+public:
+    TDialogAnswer Message(const TDialogRequest &request) override
+    {
+        Fail(request.caption + QStringLiteral(": ") + request.message);
+        return {mrCancel, QString(), false};
+    }
+    std::optional<QString> Input(const QString &caption, const QString &prompt, QChar,
+                                 const QString &) override
+    {
+        Fail(caption + QStringLiteral(": ") + prompt);
+        return std::nullopt;
+    }
+    QString Folder(const QString &title, const QString &, const QString &) override
+    {
+        Fail(title);
+        return {};
+    }
+    QString File(const TFileRequest &request) override
+    {
+        Fail(request.caption);
+        return {};
+    }
+
+private:
+    static void Fail(const QString &what)
+    {
+        const QByteArray text = QStringLiteral("Unexpected dialog: %1").arg(what).toUtf8();
+        QTest::qFail(text.constData(), __FILE__, __LINE__);
+    }
+};
+
+void InstallUnexpectedDialogs()
+{
+    static TUnexpectedDialogs presenter;
+    SetDialogPresenter(&presenter);
+}
+
+} // namespace
+
+Q_CONSTRUCTOR_FUNCTION(InstallUnexpectedDialogs)
+
 TDialogScript::TDialogScript()
     : m_previous(CurrentDialogPresenter())
 {

@@ -1,5 +1,7 @@
 #include "TTestDatabase.h"
 
+#include "data/TDbConnection.h"
+
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -88,4 +90,11 @@ bool TTestDatabase::Open()
 QSqlDatabase TTestDatabase::Connection() const
 {
     return QSqlDatabase::database(m_connectionName);
+}
+
+std::unique_ptr<TDbConnection> TTestDatabase::Connect() const
+{
+    auto connection = std::make_unique<TDbConnection>();
+    connection->Open(ConnectionString());
+    return connection;
 }

@@ -3,6 +3,10 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <memory>
+
+class TDbConnection;
+
 // A database of its own on the test server for one test binary: created empty when opened,
 // dropped when the object goes. The server's data source name comes from VELIMO_TEST_DSN
 // (scripts/test sets it, together with ODBCINI).
@@ -25,6 +29,9 @@ public:
     QString ConnectionString() const;
     // A Qt connection, opened on the test database, named after the purpose.
     QSqlDatabase Connection() const;
+
+    // A program connection on the test database (not yet made the program's one).
+    std::unique_ptr<TDbConnection> Connect() const;
 
     static QString DataSourceFromEnvironment();
 

@@ -1,0 +1,46 @@
+#include "TProgram.h"
+
+#include <QCoreApplication>
+
+#include <atomic>
+
+namespace {
+
+std::atomic_bool g_serviceMode = false;
+std::atomic_bool g_started = false;
+QString g_folder;
+
+} // namespace
+
+bool TProgram::ServiceMode()
+{
+    return g_serviceMode;
+}
+
+void TProgram::SetServiceMode(bool on)
+{
+    g_serviceMode = on;
+}
+
+bool TProgram::Started()
+{
+    return g_started;
+}
+
+void TProgram::SetStarted(bool started)
+{
+    g_started = started;
+}
+
+QString TProgram::Folder()
+{
+    QString folder = g_folder.isEmpty() ? QCoreApplication::applicationDirPath() : g_folder;
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    return folder;
+}
+
+void TProgram::SetFolder(const QString &folder)
+{
+    g_folder = folder;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// Program-wide facts every subsystem may ask: service mode (switch "debug"), whether the
+// start-up has finished, and the program folder (where "LOGS/" and the settings files live).
+class TProgram
+{
+public:
+    static bool ServiceMode();
+    static void SetServiceMode(bool on);
+    static bool Started();
+    static void SetStarted(bool started);
+    // The folder of the executable with a trailing "/", unless set otherwise (tests).
+    static QString Folder();
+    static void SetFolder(const QString &folder);
+};

@@ -1,0 +1,891 @@
+#include "TADOQueryX.h"
+
+#include "OdbcResultReader.h"
+#include "TDbConnection.h"
+#include "TQueryNotifier.h"
+#include "app/FileRoutines.h"
+#include "app/ProgramLocale.h"
+#include "app/TDialogs.h"
+#include "app/TProgram.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QMutex>
+#include <QSaveFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+// The primary key columns of a table, read once per connection and table.
+QStringList PrimaryKey(TDbConnection &connection, const QString &table)
+{
+    static QMutex mutex;
+    static QHash<QString, QStringList> cache;
+    const QString cacheKey = connection.Source() + u'\n' + table.toLower();
+    {
+        QMutexLocker lock(&mutex);
+        const auto it = cache.constFind(cacheKey);
+        if (it != cache.constEnd())
+            return *it;
+    }
+    QStringList columns;
+    QSqlQuery query(connection.Database());
+    if (query.exec(QStringLiteral("SHOW KEYS FROM `%1` WHERE Key_name = 'PRIMARY'")
+                       .arg(QString(table).remove(u'`')))) {
+        const int column = query.record().indexOf(QStringLiteral("Column_name"));
+        while (query.next())
+            columns.append(query.value(column).toString());
+    }
+    QMutexLocker lock(&mutex);
+    cache.insert(cacheKey, columns);
+    return columns;
+}
+
+QString SqlLiteral(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return QStringLiteral("NULL");
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return value.toString();
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(value.toDouble(), 'g', 17);
+    case QMetaType::QDate: {
+        const QDate date = value.toDate();
+        return date.isValid() ? QStringLiteral("'%1'").arg(date.toString(u"yyyy-MM-dd"))
+                              : QStringLiteral("'0000-00-00'");
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        return dt.isValid() ? QStringLiteral("'%1'").arg(dt.toString(u"yyyy-MM-dd hh:mm:ss"))
+                            : QStringLiteral("'0000-00-00 00:00:00'");
+    }
+    case QMetaType::QTime:
+        return QStringLiteral("'%1'").arg(value.toTime().toString(u"hh:mm:ss"));
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        return bytes.isEmpty() ? QStringLiteral("''")
+                               : QStringLiteral("0x") + QString::fromLatin1(bytes.toHex());
+    }
+    default:
+        return u'"' + EscapeSqlText(value.toString()) + u'"';
+    }
+}
+
+QString Quoted(const QString &name)
+{
+    return u'`' + QString(name).remove(u'`') + u'`';
+}
+
+bool OnUserInterfaceThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+} // namespace
+
+TADOQueryX::TADOQueryX(QObject *owner, const QString &name)
+    : QObject(owner)
+{
+    setObjectName(name);
+    TQueryNotifier::Instance().Post(TQueryNotifier::Created, nullptr, 0);
+}
+
+TADOQueryX::~TADOQueryX() = default;
+
+TDbConnection *TADOQueryX::Connection() const
+{
+    return m_connection ? m_connection : TDbConnection::ForCurrentThread();
+}
+
+void TADOQueryX::ResetLastRun()
+{
+    m_elapsedMs = 0;
+    m_lastError.clear();
+    m_succeeded = true;
+    m_lastRecordCount = -1;
+}
+
+void TADOQueryX::ReportError(const QString &message)
+{
+    if (OnUserInterfaceThread()) {
+        ShowError(message);
+        return;
+    }
+    // A widget shown from a worker thread would crash; the worker goes on with the empty result.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [message] { ShowError(message); },
+                              Qt::QueuedConnection);
+}
+
+void TADOQueryX::WriteLog()
+{
+    emit OnLog(this, m_elapsedMs, m_lastError, m_sql, m_lastRecordCount, m_succeeded);
+    if (!TProgram::ServiceMode())
+        return;
+    const QString folder = TProgram::Folder() + QStringLiteral("LOGS/");
+    QDir().mkpath(folder);
+    const QString rule = QStringLiteral("#");
+    const QString entry =
+        rule + QString(58, u'+') + QStringLiteral("\r\n#Command : '") + objectName()
+        + QStringLiteral("'\r\n#Date / Time : ")
+        + QDateTime::currentDateTime().toString(u"dd.MM.yyyy / hh:mm:ss")
+        + QStringLiteral("\r\n#OpenTime : ") + QString::number(m_elapsedMs) + QStringLiteral(" ms (")
+        + ProgramLocale().toString(m_elapsedMs / 1000.0, 'g', 15)
+        + QStringLiteral(" s)\r\n#RECORDS  : ")
+        + (Active() ? QString::number(m_lastRecordCount) : QStringLiteral("n/a"))
+        + QStringLiteral("\r\n#ERROR  : '") + m_lastError + QStringLiteral("'\r\n#")
+        + QString(58, u'*') + QStringLiteral("\r\n#CommandText : \r\n\r\n") + m_sql
+        + QStringLiteral("\r\n#") + QString(58, u'-');
+    AppendLine(folder + objectName() + QStringLiteral(".log"), entry);
+}
+
+bool TADOQueryX::RunOpen()
+{
+    TDbConnection *connection = Connection();
+    QElapsedTimer timer;
+    timer.start();
+    QString error;
+    if (!connection || !connection->IsOpen()) {
+        error = connection ? connection->LastError() : QString();
+        if (error.isEmpty())
+            error = QStringLiteral("Databáze není připojena.");
+    } else {
+        QSqlQuery query(connection->Database());
+        query.setForwardOnly(true);
+        if (!query.exec(connection->ToWire(m_sql)))
+            error = query.lastError().text();
+        else if (!OdbcResultReader::Read(query, *connection, m_fields, m_rows, &error))
+            m_rows.clear();
+    }
+    m_elapsedMs = int(timer.elapsed());
+    if (!error.isEmpty()) {
+        m_fields.clear();
+        m_rows.clear();
+        m_state = TDataSetState::Inactive;
+        m_lastError = error;
+        m_succeeded = false;
+        m_current = -1;
+        m_bof = m_eof = true;
+        WriteLog();
+        ReportError(error);
+        return false;
+    }
+    m_state = TDataSetState::Browse;
+    m_lastRecordCount = int(m_rows.size());
+    SetCurrent(m_rows.isEmpty() ? -1 : 0);
+    WriteLog();
+    return true;
+}
+
+bool TADOQueryX::Open()
+{
+    if (Active())
+        Close();
+    ResetLastRun();
+    emit BeforeOpen();
+    TQueryNotifier::Instance().Post(TQueryNotifier::BeforeOpen, this, 0);
+    const bool ok = RunOpen();
+    emit RowsChanged();
+    TQueryNotifier::Instance().Post(TQueryNotifier::AfterOpen, this, ok ? m_lastRecordCount : 0);
+    emit AfterOpen();
+    return ok;
+}
+
+int TADOQueryX::Execute()
+{
+    ResetLastRun();
+    TDbConnection *connection = Connection();
+    QElapsedTimer timer;
+    timer.start();
+    int result = -1;
+    QString error;
+    if (!connection || !connection->IsOpen()) {
+        error = connection ? connection->LastError() : QString();
+        if (error.isEmpty())
+            error = QStringLiteral("Databáze není připojena.");
+    } else {
+        QSqlQuery query(connection->Database());
+        query.setForwardOnly(true);
+        if (query.exec(connection->ToWire(m_sql)))
+            result = query.numRowsAffected();
+        else
+            error = query.lastError().text();
+    }
+    if (!error.isEmpty()) {
+        m_lastError = error;
+        m_succeeded = false;
+        m_elapsedMs = int(timer.elapsed());
+        WriteLog();
+        ReportError(error);
+        result = -1;
+        m_lastRecordCount = 0;
+    } else {
+        m_lastRecordCount = result;
+    }
+    m_elapsedMs = int(timer.elapsed());
+    WriteLog();
+    return result;
+}
+
+bool TADOQueryX::OpenText(const QString &text)
+{
+    m_sql = text;
+    return Open();
+}
+
+int TADOQueryX::ExecText(const QString &text)
+{
+    m_sql = text;
+    return Execute();
+}
+
+bool TADOQueryX::OpenFormat(const QString &format, const TFmtArgs &args)
+{
+    return OpenText(FormatSql(format, args));
+}
+
+int TADOQueryX::ExecFormat(const QString &format, const TFmtArgs &args)
+{
+    return ExecText(FormatSql(format, args));
+}
+
+bool TADOQueryX::OpenTemplate(const TFmtArgs &args)
+{
+    return OpenText(FormatSql(SQLFormat.join(QStringLiteral("\r\n")), args));
+}
+
+int TADOQueryX::ExecTemplate(const TFmtArgs &args)
+{
+    return ExecText(FormatSql(SQLFormat.join(QStringLiteral("\r\n")), args));
+}
+
+bool TADOQueryX::OpenTemplatePart(const TFmtArgs &args, int index)
+{
+    const QStringList parts = SQLFormat.join(QStringLiteral("\r\n")).split(u';');
+    if (index >= 0 && index < parts.size())
+        m_sql = FormatSql(parts.at(index), args);
+    return Open();
+}
+
+void TADOQueryX::Close()
+{
+    emit BeforeClose();
+    TQueryNotifier::Instance().Post(TQueryNotifier::BeforeClose, this, 0);
+    m_state = TDataSetState::Inactive;
+    m_fields.clear();
+    m_rows.clear();
+    m_editBuffer.clear();
+    m_changed.clear();
+    SetCurrent(-1);
+    emit RowsChanged();
+    TQueryNotifier::Instance().Post(TQueryNotifier::AfterClose, nullptr, 0);
+    emit AfterClose();
+}
+
+bool TADOQueryX::Requery()
+{
+    emit BeforeRequery();
+    ResetLastRun();
+    m_editBuffer.clear();
+    m_changed.clear();
+    const bool ok = RunOpen();
+    emit RowsChanged();
+    emit AfterRequery();
+    return ok;
+}
+
+void TADOQueryX::RefreshKeep()
+{
+    if (!Active())
+        return;
+    if (!HasRecords()) {
+        Requery();
+        return;
+    }
+    const int recNo = RecNo();
+    if (Requery() && HasRecords())
+        SetRecNo(qMin(recNo, RecordCount()));
+}
+
+bool TADOQueryX::IsEditing() const
+{
+    return m_state == TDataSetState::Edit || m_state == TDataSetState::Insert;
+}
+
+bool TADOQueryX::HasRecords() const
+{
+    return Active() && !m_rows.isEmpty();
+}
+
+void TADOQueryX::SetCurrent(int row)
+{
+    m_current = row;
+    m_bof = row <= 0;
+    m_eof = row < 0 || row >= m_rows.size();
+    emit CurrentChanged();
+}
+
+void TADOQueryX::First()
+{
+    if (IsEditing())
+        Post();
+    SetCurrent(m_rows.isEmpty() ? -1 : 0);
+}
+
+void TADOQueryX::Next()
+{
+    if (IsEditing())
+        Post();
+    if (m_rows.isEmpty()) {
+        SetCurrent(-1);
+        return;
+    }
+    if (m_current + 1 >= m_rows.size()) {
+        m_eof = true;
+        m_bof = false;
+        return;
+    }
+    SetCurrent(m_current + 1);
+}
+
+void TADOQueryX::Prior()
+{
+    if (IsEditing())
+        Post();
+    if (m_current <= 0) {
+        m_bof = true;
+        return;
+    }
+    SetCurrent(m_current - 1);
+}
+
+void TADOQueryX::Last()
+{
+    if (IsEditing())
+        Post();
+    SetCurrent(m_rows.isEmpty() ? -1 : int(m_rows.size()) - 1);
+}
+
+int TADOQueryX::RecNo() const
+{
+    return m_current >= 0 && m_current < m_rows.size() ? m_current + 1 : 0;
+}
+
+void TADOQueryX::SetRecNo(int recNo)
+{
+    if (recNo >= 1 && recNo <= m_rows.size())
+        SetCurrent(recNo - 1);
+}
+
+bool TADOQueryX::Locate(const QString &field, const QVariant &value, bool ignoreCase)
+{
+    const int index = FieldIndex(field);
+    if (index < 0)
+        return false;
+    const QString wanted = ValueText(value);
+    for (int row = 0; row < m_rows.size(); ++row) {
+        const QVariant &v = m_rows.at(row).at(index);
+        if (ValueText(v).compare(wanted, ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0
+            && v.isValid() == value.isValid()) {
+            SetCurrent(row);
+            return true;
+        }
+    }
+    return false;
+}
+
+int TADOQueryX::FieldIndex(const QString &name) const
+{
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (m_fields.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+int TADOQueryX::CheckedIndex(const QString &field) const
+{
+    const int index = FieldIndex(field);
+    if (index < 0) {
+        const QString name = objectName().isEmpty() ? QStringLiteral("query") : objectName();
+        const_cast<TADOQueryX *>(this)->ReportError(
+            QStringLiteral("%1: Pole '%2' nebylo nalezeno.").arg(name, field));
+    }
+    return index;
+}
+
+QVariant TADOQueryX::CurrentValue(int index) const
+{
+    if (index < 0)
+        return {};
+    if (IsEditing() && index < m_editBuffer.size())
+        return m_editBuffer.at(index);
+    if (m_current < 0 || m_current >= m_rows.size())
+        return {};
+    return m_rows.at(m_current).at(index);
+}
+
+QVariant TADOQueryX::Value(const QString &field) const
+{
+    return CurrentValue(CheckedIndex(field));
+}
+
+QVariant TADOQueryX::Value(int index) const
+{
+    return index >= 0 && index < m_fields.size() ? CurrentValue(index) : QVariant();
+}
+
+QString TADOQueryX::ValueText(const QVariant &value)
+{
+    if (!value.isValid())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::Double:
+        return ProgramLocale().toString(value.toDouble(), 'g', 15);
+    case QMetaType::QDate: {
+        const QDate date = value.toDate();
+        return date.isValid() ? date.toString(u"d.M.yyyy") : QString();
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        if (!dt.isValid())
+            return {};
+        return dt.time() == QTime(0, 0) ? dt.toString(u"d.M.yyyy") : dt.toString(u"d.M.yyyy h:mm:ss");
+    }
+    case QMetaType::QTime:
+        return value.toTime().toString(u"h:mm:ss");
+    default:
+        return value.toString();
+    }
+}
+
+double TADOQueryX::AsFloat(const QString &field) const
+{
+    return Value(field).toDouble();
+}
+
+qint64 TADOQueryX::AsInt64(const QString &field) const
+{
+    const QVariant v = Value(field);
+    if (v.typeId() == QMetaType::Double)
+        return qRound64(v.toDouble());
+    return v.toLongLong();
+}
+
+int TADOQueryX::AsInteger(const QString &field) const
+{
+    return int(AsInt64(field));
+}
+
+QString TADOQueryX::AsString(const QString &field) const
+{
+    return ValueText(Value(field));
+}
+
+QDateTime TADOQueryX::AsDateTime(const QString &field) const
+{
+    const QVariant v = Value(field);
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().startOfDay();
+    return v.toDateTime();
+}
+
+QDate TADOQueryX::AsDate(const QString &field) const
+{
+    const QVariant v = Value(field);
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    return v.toDate();
+}
+
+bool TADOQueryX::AsBoolean(const QString &field) const
+{
+    const QVariant v = Value(field);
+    if (v.typeId() == QMetaType::QString)
+        return v.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+            || v.toString().toLongLong() != 0;
+    return v.toLongLong() != 0;
+}
+
+bool TADOQueryX::IsNull(const QString &field) const
+{
+    return !Value(field).isValid();
+}
+
+bool TADOQueryX::IsZeroDate(const QString &field) const
+{
+    const QVariant v = Value(field);
+    if (v.typeId() == QMetaType::QDate)
+        return !v.toDate().isValid();
+    if (v.typeId() == QMetaType::QDateTime)
+        return !v.toDateTime().isValid();
+    return false;
+}
+
+QString TADOQueryX::AsSqlDate(const QString &field) const
+{
+    const QVariant v = Value(field);
+    if (!v.isValid())
+        return {};
+    if (IsZeroDate(field))
+        return QStringLiteral("0000-00-00");
+    return AsDate(field).toString(u"yyyy-MM-dd");
+}
+
+QString TADOQueryX::AsDateText(const QString &field, const QString &format) const
+{
+    return ProgramLocale().toString(AsDateTime(field), format);
+}
+
+QString TADOQueryX::AsStringDef(const QString &field, const QString &def) const
+{
+    const int index = FieldIndex(field);
+    const QVariant v = CurrentValue(index);
+    return index < 0 || !v.isValid() ? def : ValueText(v);
+}
+
+qint64 TADOQueryX::AsIntegerDef(const QString &field, qint64 def) const
+{
+    const int index = FieldIndex(field);
+    const QVariant v = CurrentValue(index);
+    return index < 0 || !v.isValid() ? def : v.toLongLong();
+}
+
+double TADOQueryX::AsFloatDef(const QString &field, double def) const
+{
+    const int index = FieldIndex(field);
+    const QVariant v = CurrentValue(index);
+    return index < 0 || !v.isValid() ? def : v.toDouble();
+}
+
+void TADOQueryX::SetValue(const QString &field, const QVariant &value)
+{
+    const int index = CheckedIndex(field);
+    if (index < 0)
+        return;
+    if (!IsEditing() && !Edit())
+        return;
+    m_editBuffer[index] = value;
+    m_changed[index] = true;
+}
+
+void TADOQueryX::SetAsDateTime(const QString &field, const QDateTime &value)
+{
+    SetValue(field, value);
+}
+
+void TADOQueryX::SetAsDate(const QString &field, const QDate &value)
+{
+    SetValue(field, value);
+}
+
+void TADOQueryX::SetAsInteger(const QString &field, qint64 value)
+{
+    SetValue(field, value);
+}
+
+void TADOQueryX::SetAsFloat(const QString &field, double value)
+{
+    SetValue(field, value);
+}
+
+void TADOQueryX::SetAsString(const QString &field, const QString &value)
+{
+    SetValue(field, value);
+}
+
+bool TADOQueryX::SetAsIntegerPost(const QString &field, qint64 value)
+{
+    SetAsInteger(field, value);
+    return Post();
+}
+
+bool TADOQueryX::SetAsStringPost(const QString &field, const QString &value)
+{
+    SetAsString(field, value);
+    return Post();
+}
+
+bool TADOQueryX::Edit()
+{
+    if (!Active())
+        return false;
+    if (IsEditing())
+        return true;
+    if (m_current < 0 || m_current >= m_rows.size())
+        return Insert();
+    m_editBuffer = m_rows.at(m_current);
+    m_changed = QList<bool>(m_fields.size(), false);
+    m_state = TDataSetState::Edit;
+    return true;
+}
+
+bool TADOQueryX::Insert()
+{
+    if (!Active())
+        return false;
+    if (IsEditing() && !Post())
+        return false;
+    m_editBuffer = QVariantList(m_fields.size());
+    m_changed = QList<bool>(m_fields.size(), false);
+    m_state = TDataSetState::Insert;
+    return true;
+}
+
+bool TADOQueryX::Append()
+{
+    return Insert();
+}
+
+void TADOQueryX::Cancel()
+{
+    if (!IsEditing())
+        return;
+    m_editBuffer.clear();
+    m_changed.clear();
+    m_state = TDataSetState::Browse;
+}
+
+bool TADOQueryX::Post()
+{
+    if (!IsEditing())
+        return true;
+    if (!WriteRow())
+        return false;
+    if (m_state == TDataSetState::Insert) {
+        const int at = m_current < 0 ? int(m_rows.size()) : m_current + 1;
+        m_rows.insert(qMin(at, int(m_rows.size())), m_editBuffer);
+        m_state = TDataSetState::Browse;
+        SetCurrent(qMin(at, int(m_rows.size()) - 1));
+    } else {
+        m_rows[m_current] = m_editBuffer;
+        m_state = TDataSetState::Browse;
+    }
+    m_editBuffer.clear();
+    m_changed.clear();
+    emit RowsChanged();
+    return true;
+}
+
+// Writes the edit buffer back: one statement per source table of the changed columns, keyed by
+// that table's primary key (or, for a table without one, by all the row's old values).
+bool TADOQueryX::WriteRow()
+{
+    TDbConnection *connection = Connection();
+    if (!connection || !connection->IsOpen()) {
+        ReportError(QStringLiteral("Databáze není připojena."));
+        return false;
+    }
+    QStringList tables;
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (m_changed.value(i) && !m_fields.at(i).table.isEmpty()
+            && !tables.contains(m_fields.at(i).table, Qt::CaseInsensitive))
+            tables.append(m_fields.at(i).table);
+    }
+    if (tables.isEmpty()) {
+        for (int i = 0; i < m_fields.size(); ++i) {
+            if (m_changed.value(i)) {
+                ReportError(QStringLiteral("Pole '%1' nelze uložit: nepatří žádné tabulce.")
+                                .arg(m_fields.at(i).name));
+                return false;
+            }
+        }
+        return true;
+    }
+
+    auto columnsOf = [this](const QString &table) {
+        QList<int> columns;
+        for (int i = 0; i < m_fields.size(); ++i) {
+            if (m_fields.at(i).table.compare(table, Qt::CaseInsensitive) == 0)
+                columns.append(i);
+        }
+        return columns;
+    };
+
+    TADOQueryX writer(nullptr, objectName() + QStringLiteral("_Post"));
+    writer.SetConnection(connection);
+    for (const QString &table : std::as_const(tables)) {
+        const QList<int> columns = columnsOf(table);
+        if (m_state == TDataSetState::Insert) {
+            QStringList names;
+            QStringList values;
+            int autoColumn = -1;
+            for (int i : columns) {
+                if (m_fields.at(i).autoIncrement && !m_changed.value(i))
+                    autoColumn = i;
+                if (!m_changed.value(i))
+                    continue;
+                names.append(Quoted(m_fields.at(i).baseName));
+                values.append(SqlLiteral(m_editBuffer.at(i)));
+            }
+            const QString statement = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                          .arg(Quoted(table), names.join(u','), values.join(u','));
+            if (writer.ExecText(statement) < 0)
+                return false;
+            if (autoColumn >= 0 && writer.OpenText(QStringLiteral("SELECT LAST_INSERT_ID() AS last"))
+                && writer.HasRecords())
+                m_editBuffer[autoColumn] = writer.AsInt64(QStringLiteral("last"));
+            writer.Close();
+            continue;
+        }
+
+        QStringList keyColumns = PrimaryKey(*connection, table);
+        QStringList where;
+        for (const QString &key : std::as_const(keyColumns)) {
+            int found = -1;
+            for (int i : columns) {
+                if (m_fields.at(i).baseName.compare(key, Qt::CaseInsensitive) == 0)
+                    found = i;
+            }
+            if (found < 0) {
+                ReportError(QStringLiteral("Záznam tabulky %1 nelze uložit: výsledek nemá klíč %2.")
+                                .arg(table, key));
+                return false;
+            }
+            where.append(Quoted(key) + QStringLiteral(" = ") + SqlLiteral(m_rows.at(m_current).at(found)));
+        }
+        if (keyColumns.isEmpty()) {
+            for (int i : columns) {
+                if (m_fields.at(i).IsBlob())
+                    continue;
+                const QVariant &old = m_rows.at(m_current).at(i);
+                where.append(old.isValid() ? Quoted(m_fields.at(i).baseName) + QStringLiteral(" = ") + SqlLiteral(old)
+                                           : Quoted(m_fields.at(i).baseName) + QStringLiteral(" IS NULL"));
+            }
+        }
+        QStringList sets;
+        for (int i : columns) {
+            if (m_changed.value(i))
+                sets.append(Quoted(m_fields.at(i).baseName) + QStringLiteral(" = ")
+                            + SqlLiteral(m_editBuffer.at(i)));
+        }
+        if (sets.isEmpty())
+            continue;
+        QString statement = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                .arg(Quoted(table), sets.join(QStringLiteral(", ")),
+                                     where.join(QStringLiteral(" AND ")));
+        if (keyColumns.isEmpty())
+            statement += QStringLiteral(" LIMIT 1");
+        if (writer.ExecText(statement) < 0)
+            return false;
+    }
+    return true;
+}
+
+bool TADOQueryX::Delete()
+{
+    if (!HasRecords() || m_current < 0)
+        return false;
+    if (m_state == TDataSetState::Insert) {
+        Cancel();
+        return true;
+    }
+    Cancel();
+    TDbConnection *connection = Connection();
+    if (!connection || !connection->IsOpen()) {
+        ReportError(QStringLiteral("Databáze není připojena."));
+        return false;
+    }
+    // The row belongs to the table of its first column that has one.
+    QString table;
+    for (const TQueryField &f : std::as_const(m_fields)) {
+        if (!f.table.isEmpty()) {
+            table = f.table;
+            break;
+        }
+    }
+    if (table.isEmpty()) {
+        ReportError(QStringLiteral("Záznam nelze smazat: nepatří žádné tabulce."));
+        return false;
+    }
+    const QStringList keyColumns = PrimaryKey(*connection, table);
+    QStringList where;
+    for (int i = 0; i < m_fields.size(); ++i) {
+        const TQueryField &f = m_fields.at(i);
+        if (f.table.compare(table, Qt::CaseInsensitive) != 0 || f.IsBlob())
+            continue;
+        const bool isKey = keyColumns.contains(f.baseName, Qt::CaseInsensitive);
+        if (!keyColumns.isEmpty() && !isKey)
+            continue;
+        const QVariant &v = m_rows.at(m_current).at(i);
+        where.append(v.isValid() ? Quoted(f.baseName) + QStringLiteral(" = ") + SqlLiteral(v)
+                                 : Quoted(f.baseName) + QStringLiteral(" IS NULL"));
+    }
+    if (where.isEmpty() || (!keyColumns.isEmpty() && where.size() != keyColumns.size())) {
+        ReportError(QStringLiteral("Záznam tabulky %1 nelze smazat: výsledek nemá jeho klíč.").arg(table));
+        return false;
+    }
+    TADOQueryX writer(nullptr, objectName() + QStringLiteral("_Delete"));
+    writer.SetConnection(connection);
+    if (writer.ExecText(QStringLiteral("DELETE FROM %1 WHERE %2 LIMIT 1")
+                            .arg(Quoted(table), where.join(QStringLiteral(" AND "))))
+        < 0)
+        return false;
+    m_rows.removeAt(m_current);
+    SetCurrent(m_rows.isEmpty() ? -1 : qMin(m_current, int(m_rows.size()) - 1));
+    emit RowsChanged();
+    return true;
+}
+
+QStringList TADOQueryX::ColumnValues(const QString &field)
+{
+    QStringList values;
+    const int index = CheckedIndex(field);
+    if (index < 0)
+        return values;
+    for (const QVariantList &row : std::as_const(m_rows))
+        values.append(ValueText(row.at(index)));
+    SetCurrent(m_rows.isEmpty() ? -1 : int(m_rows.size()) - 1);
+    m_eof = true;
+    return values;
+}
+
+QStringList TADOQueryX::ExpandRows(const QString &templateText)
+{
+    QStringList result;
+    for (int row = 0; row < m_rows.size(); ++row) {
+        QString text = templateText.isEmpty() ? QString() : templateText;
+        text.replace(QStringLiteral("#$E#"), QStringLiteral("\r\n"));
+        for (int i = 0; i < m_fields.size(); ++i) {
+            text.replace(u'#' + m_fields.at(i).name + u'#', ValueText(m_rows.at(row).at(i)),
+                         Qt::CaseInsensitive);
+        }
+        result.append(text);
+    }
+    SetCurrent(m_rows.isEmpty() ? -1 : int(m_rows.size()) - 1);
+    m_eof = true;
+    return result;
+}
+
+bool TADOQueryX::LoadFieldFromFile(const QString &fileName, const QString &field)
+{
+    QFile file(fileName);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly)) {
+        ShowError(FormatText(QStringLiteral("Soubor %0:s nenalezen."), {fileName}));
+        return false;
+    }
+    SetValue(field, file.readAll());
+    return IsEditing();
+}
+
+bool TADOQueryX::SaveFieldToFile(const QString &fileName, const QString &field)
+{
+    const QVariant v = Value(field);
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8());
+    return file.commit();
+}

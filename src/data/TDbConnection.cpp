@@ -1,0 +1,230 @@
+#include "TDbConnection.h"
+
+#include "app/CodePage.h"
+
+#include <QAtomicInteger>
+#include <QCoreApplication>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+#include <QThreadStorage>
+
+namespace {
+
+TDbConnection *g_program = nullptr;
+QAtomicInteger<quint64> g_counter = 0;
+
+// The bytes 0x80-0x9F as the server's latin1 reads them; 0xA0-0xFF are the same code points.
+constexpr char16_t kLatin1High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+QChar ServerLatin1Char(uchar byte)
+{
+    if (byte >= 0x80 && byte < 0xA0)
+        return QChar(kLatin1High[byte - 0x80]);
+    return QChar(char16_t(byte));
+}
+
+// The byte the server's latin1 stores for the character, or -1 when it has none.
+int ServerLatin1Byte(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+        return u;
+    for (int i = 0; i < 32; ++i) {
+        if (kLatin1High[i] == u)
+            return 0x80 + i;
+    }
+    return -1;
+}
+
+} // namespace
+
+TDbConnection::TDbConnection()
+    : m_name(QStringLiteral("velimo_%1").arg(++g_counter))
+{
+}
+
+TDbConnection::~TDbConnection()
+{
+    if (g_program == this)
+        g_program = nullptr;
+    Close();
+    if (QSqlDatabase::contains(m_name))
+        QSqlDatabase::removeDatabase(m_name);
+}
+
+bool TDbConnection::Open(const QString &source, const QString &user, const QString &password)
+{
+    Close();
+    m_source = source;
+    m_user = user;
+    m_password = password;
+    QSqlDatabase db = QSqlDatabase::contains(m_name)
+        ? QSqlDatabase::database(m_name, false)
+        : QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_name);
+    // The driver's own conversion of single-byte code pages loses letters (Ř, Č, Ú among
+    // them); it talks UTF-8 and the server converts to the columns' character set.
+    QString name = source;
+    if (!name.contains(QLatin1String("CHARSET="), Qt::CaseInsensitive))
+        name += QStringLiteral(";CHARSET=utf8mb4");
+    db.setDatabaseName(name);
+    db.setUserName(user);
+    db.setPassword(password);
+    db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=10"));
+    if (!db.open()) {
+        m_lastError = db.lastError().text();
+        return false;
+    }
+    if (!SetUpSession()) {
+        db.close();
+        return false;
+    }
+    m_lastError.clear();
+    return true;
+}
+
+bool TDbConnection::SetUpSession()
+{
+    // The program's statements quote texts with double quotes, keep zero dates and group
+    // loosely: no strict mode, no ANSI_QUOTES, no NO_BACKSLASH_ESCAPES, no zero-date checks.
+    QSqlQuery query(Database());
+    if (!query.exec(QStringLiteral("SET SESSION sql_mode = 'NO_ENGINE_SUBSTITUTION'"))) {
+        m_lastError = query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+void TDbConnection::Close()
+{
+    if (QSqlDatabase::contains(m_name)) {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        if (db.isOpen())
+            db.close();
+    }
+}
+
+bool TDbConnection::IsOpen() const
+{
+    return QSqlDatabase::contains(m_name) && QSqlDatabase::database(m_name, false).isOpen();
+}
+
+QSqlDatabase TDbConnection::Database() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
+
+QString TDbConnection::ToWire(const QString &text) const
+{
+    if (m_encoding == TTextEncoding::Utf)
+        return text;
+    // Each CP1250 byte becomes the character the server's latin1 stores as that byte.
+    const QByteArray bytes = ToProgramCodePage(text);
+    QString wire(bytes.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        wire[i] = ServerLatin1Char(uchar(bytes.at(i)));
+    return wire;
+}
+
+QString TDbConnection::FromWire(const QString &text) const
+{
+    if (m_encoding == TTextEncoding::Utf)
+        return text;
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (const QChar c : text) {
+        const int byte = ServerLatin1Byte(c);
+        if (byte < 0)
+            return text; // not a latin1 column: the text is whole already
+        bytes.append(char(byte));
+    }
+    return FromProgramCodePage(bytes);
+}
+
+bool TDbConnection::Transaction()
+{
+    if (m_transactionDepth > 0) {
+        ++m_transactionDepth;
+        return true;
+    }
+    if (!Database().transaction()) {
+        m_lastError = Database().lastError().text();
+        return false;
+    }
+    m_transactionDepth = 1;
+    m_rollbackOnly = false;
+    return true;
+}
+
+bool TDbConnection::Commit()
+{
+    if (m_transactionDepth <= 0)
+        return false;
+    if (--m_transactionDepth > 0)
+        return !m_rollbackOnly;
+    if (m_rollbackOnly) {
+        Database().rollback();
+        m_rollbackOnly = false;
+        return false;
+    }
+    if (!Database().commit()) {
+        m_lastError = Database().lastError().text();
+        Database().rollback();
+        return false;
+    }
+    return true;
+}
+
+bool TDbConnection::Rollback()
+{
+    if (m_transactionDepth <= 0)
+        return false;
+    if (--m_transactionDepth > 0) {
+        m_rollbackOnly = true;
+        return true;
+    }
+    m_rollbackOnly = false;
+    return Database().rollback();
+}
+
+std::unique_ptr<TDbConnection> TDbConnection::CloneForThisThread() const
+{
+    auto clone = std::make_unique<TDbConnection>();
+    clone->SetTextEncoding(m_encoding);
+    clone->Open(m_source, m_user, m_password);
+    return clone;
+}
+
+TDbConnection *TDbConnection::Program()
+{
+    return g_program;
+}
+
+void TDbConnection::SetProgram(TDbConnection *connection)
+{
+    g_program = connection;
+}
+
+TDbConnection *TDbConnection::ForCurrentThread()
+{
+    if (!g_program)
+        return nullptr;
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+        return g_program;
+    static QThreadStorage<TDbConnection *> perThread;
+    if (!perThread.hasLocalData()) {
+        // QThreadStorage deletes the connection when the thread ends.
+        perThread.setLocalData(g_program->CloneForThisThread().release());
+    }
+    TDbConnection *own = perThread.localData();
+    if (!own->IsOpen() || own->Source() != g_program->Source()
+        || own->TextEncoding() != g_program->TextEncoding()) {
+        own->SetTextEncoding(g_program->TextEncoding());
+        own->Open(g_program->Source(), g_program->m_user, g_program->m_password);
+    }
+    return own;
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <memory>
+
+// How texts travel to the server. Utf: the server converts between the connection and the
+// columns (the normal case). Latin1: the database holds the CP1250 bytes older seats wrote
+// through a latin1 connection; texts are converted so that the same bytes are stored and read.
+enum class TTextEncoding { Utf, Latin1 };
+
+// One ODBC connection to the database (a Qt SQL connection belongs to the thread that opened
+// it). The program connection is the one every query falls back to on the user-interface
+// thread; a query on another thread falls back to a connection of that thread to the same
+// data source.
+class TDbConnection
+{
+public:
+    TDbConnection();
+    ~TDbConnection();
+    TDbConnection(const TDbConnection &) = delete;
+    TDbConnection &operator=(const TDbConnection &) = delete;
+
+    // Opens the data source: `source` is the data source name, optionally followed by
+    // ";KEY=value" attributes ("velimo;DATABASE=jidelna"). Runs the session set-up.
+    bool Open(const QString &source, const QString &user = {}, const QString &password = {});
+    void Close();
+    bool IsOpen() const;
+    QString LastError() const { return m_lastError; }
+    QString Source() const { return m_source; }
+
+    void SetTextEncoding(TTextEncoding encoding) { m_encoding = encoding; }
+    TTextEncoding TextEncoding() const { return m_encoding; }
+    // A statement text as it must be sent, and a text value as it came back.
+    QString ToWire(const QString &text) const;
+    QString FromWire(const QString &text) const;
+
+    QSqlDatabase Database() const;
+    QString ConnectionName() const { return m_name; }
+
+    // Transactions nest: only the outermost begins and commits on the server; a rollback at any
+    // depth makes the outermost commit roll back instead. Use TTransaction rather than these.
+    bool Transaction();
+    bool Commit();
+    bool Rollback();
+    int TransactionDepth() const { return m_transactionDepth; }
+
+    // A new connection to the same source, for the calling thread.
+    std::unique_ptr<TDbConnection> CloneForThisThread() const;
+
+    static TDbConnection *Program();
+    static void SetProgram(TDbConnection *connection);
+    // The program connection on its own thread; elsewhere a connection owned by the calling
+    // thread (opened on first use, closed when the thread ends). nullptr when there is no
+    // program connection.
+    static TDbConnection *ForCurrentThread();
+
+private:
+    bool SetUpSession();
+
+    QString m_name;
+    QString m_source;
+    QString m_user;
+    QString m_password;
+    QString m_lastError;
+    TTextEncoding m_encoding = TTextEncoding::Utf;
+    int m_transactionDepth = 0;
+    bool m_rollbackOnly = false;
+};
