@@ -22,22 +22,36 @@ int ExecMulti(const QString &text, QChar delimiter, const TProgressText &progres
 int ExecMulti(const QStringList &statements, const TProgressText &progress)
 {
     TADOQueryX query(nullptr, QStringLiteral("CommandMulti"));
+    const int last = int(statements.size()) - 1;
+    QStringList parts;
+    QList<int> partIndex;
+    for (int i = 0; i <= last; ++i) {
+        const QString statement = statements.at(i).trimmed();
+        if (statement.isEmpty())
+            continue;
+        parts.append(statement);
+        partIndex.append(i);
+    }
+    // Every statement, blank ones included, is announced in order.
+    int announced = -1;
+    auto announceUpTo = [&](int index) {
+        for (; announced < index; ++announced) {
+            if (progress)
+                progress(FormatText(QStringLiteral("MultiComm %0:d / %1:d"), {announced + 1, last}));
+        }
+    };
     // One transaction around the batch spares a commit per statement; a failed statement is
     // undone on its own by the server, so the others keep their effect as before.
     TTransaction transaction(query.Connection());
-    int sum = 0;
-    const int last = int(statements.size()) - 1;
-    for (int i = 0; i <= last; ++i) {
-        const QString statement = statements.at(i).trimmed();
-        if (progress)
-            progress(FormatText(QStringLiteral("MultiComm %0:d / %1:d"), {i, last}));
-        if (statement.isEmpty())
-            continue;
-        sum += query.ExecText(statement);
-    }
+    const QList<int> results =
+        query.ExecBatch(parts, [&](int part) { announceUpTo(partIndex.at(part)); });
     transaction.Commit();
+    announceUpTo(last);
     if (progress)
         progress(QString());
+    int sum = 0;
+    for (int result : results)
+        sum += result;
     return sum;
 }
 

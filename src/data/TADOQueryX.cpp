@@ -18,6 +18,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
+
+#include <sql.h>
+#include <sqlext.h>
 
 namespace {
 
@@ -237,6 +241,107 @@ int TADOQueryX::Execute()
     m_elapsedMs = int(timer.elapsed());
     WriteLog();
     return result;
+}
+
+namespace {
+
+QString StatementDiagnostic(SQLHSTMT stmt)
+{
+    SQLWCHAR state[6];
+    SQLWCHAR text[1024];
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(SQLGetDiagRecW(SQL_HANDLE_STMT, stmt, 1, state, &native, text,
+                                      SQLSMALLINT(std::size(text)), &length)))
+        return QStringLiteral("ODBC error");
+    return QString::fromUtf16(reinterpret_cast<const char16_t *>(text),
+                              qMin<qsizetype>(length, std::size(text) - 1));
+}
+
+QString WithoutFinalSemicolons(QString statement)
+{
+    statement = statement.trimmed();
+    while (statement.endsWith(u';'))
+        statement = statement.chopped(1).trimmed();
+    return statement;
+}
+
+} // namespace
+
+QList<int> TADOQueryX::ExecBatch(const QStringList &statements,
+                                 const std::function<void(int)> &beforeEach)
+{
+    QList<int> results(statements.size(), 0);
+    TDbConnection *connection = Connection();
+    if (TProgram::ServiceMode() || !connection || !connection->IsOpen()) {
+        for (int i = 0; i < statements.size(); ++i) {
+            if (beforeEach)
+                beforeEach(i);
+            results[i] = ExecText(statements.at(i));
+        }
+        return results;
+    }
+
+    constexpr int kPacketStatements = 200;
+    constexpr qsizetype kPacketChars = 512 * 1024;
+    int next = 0;
+    while (next < statements.size()) {
+        QStringList packet;
+        qsizetype chars = 0;
+        for (int i = next; i < statements.size() && packet.size() < kPacketStatements; ++i) {
+            const QString statement = WithoutFinalSemicolons(statements.at(i));
+            if (!packet.isEmpty() && chars + statement.size() > kPacketChars)
+                break;
+            if (beforeEach)
+                beforeEach(i);
+            packet.append(statement);
+            chars += statement.size() + 2;
+        }
+        ResetLastRun();
+        m_sql = packet.join(QStringLiteral(";\n"));
+        QElapsedTimer timer;
+        timer.start();
+        QSqlQuery query(connection->Database());
+        query.setForwardOnly(true);
+        int index = next;
+        int sum = 0;
+        if (!query.exec(connection->ToWire(m_sql))) {
+            // The first statement failed; the server ran none of the others.
+            results[index] = -1;
+            m_lastError = query.lastError().text();
+            ++index;
+        } else {
+            SQLHSTMT stmt = *static_cast<const SQLHSTMT *>(query.result()->handle().constData());
+            for (;;) {
+                SQLLEN rows = 0;
+                SQLRowCount(stmt, &rows);
+                results[index] = int(qMax<SQLLEN>(rows, 0));
+                sum += results[index];
+                ++index;
+                const SQLRETURN r = SQLMoreResults(stmt);
+                if (r == SQL_NO_DATA || index >= next + packet.size())
+                    break;
+                if (!SQL_SUCCEEDED(r)) {
+                    // The server stops the packet at a failing statement: the rest goes again.
+                    results[index] = -1;
+                    m_lastError = StatementDiagnostic(stmt);
+                    ++index;
+                    break;
+                }
+            }
+        }
+        // Statements the driver reported no result for were run all the same: never twice.
+        if (m_lastError.isEmpty())
+            index = next + int(packet.size());
+        m_elapsedMs = int(timer.elapsed());
+        m_succeeded = m_lastError.isEmpty();
+        m_lastRecordCount = sum;
+        WriteLog();
+        if (!m_succeeded)
+            ReportError(m_lastError);
+        next = index;
+    }
+    return results;
 }
 
 bool TADOQueryX::OpenText(const QString &text)

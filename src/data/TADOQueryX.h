@@ -10,6 +10,8 @@
 #include <QThread>
 #include <QVariant>
 
+#include <functional>
+
 class TDbConnection;
 
 enum class TDataSetState { Inactive, Browse, Edit, Insert };
@@ -48,6 +50,12 @@ public:
     bool OpenTemplate(const TFmtArgs &args);
     int ExecTemplate(const TFmtArgs &args);
     bool OpenTemplatePart(const TFmtArgs &args, int index);
+    // Runs the statements in order, several per round trip, and returns each one's result (rows
+    // affected, -1 when it failed and its error box was shown). `beforeEach` is told the index of
+    // every statement before it is sent. In service mode the statements run one by one so that
+    // each gets its own log entry.
+    QList<int> ExecBatch(const QStringList &statements,
+                         const std::function<void(int)> &beforeEach = {});
     void Close();
     bool Requery();
     void RefreshKeep();

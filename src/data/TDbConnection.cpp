@@ -70,6 +70,10 @@ bool TDbConnection::Open(const QString &source, const QString &user, const QStri
     QString name = source;
     if (!name.contains(QLatin1String("CHARSET="), Qt::CaseInsensitive))
         name += QStringLiteral(";CHARSET=utf8mb4");
+    // Several statements in one packet, so a batch of thousands of updates does not cost a
+    // network round trip each.
+    if (!name.contains(QLatin1String("OPTION"), Qt::CaseInsensitive))
+        name += QStringLiteral(";OPTIONS=67108864");
     db.setDatabaseName(name);
     db.setUserName(user);
     db.setPassword(password);

@@ -169,6 +169,18 @@ private slots:
         QVERIFY(q.OpenText(u"SELECT COUNT(*) AS n FROM tstravnicistat"_s));
         QCOMPARE(q.AsInteger(u"n"_s), 2);
         QVERIFY(script.Done());
+
+        // A failure deep inside a long batch: every other statement runs exactly once.
+        QStringList many;
+        for (int i = 0; i < 700; ++i)
+            many << (i == 450 ? u"INSERT INTO neni (x) VALUES (1)"_s
+                              : u"INSERT INTO tstravnicistat (Prijmeni) VALUES (\"m%1\");"_s.arg(i));
+        script.Expect(u"neni"_s, u"Ok"_s);
+        QCOMPARE(ExecMulti(many), 699 - 1);
+        QVERIFY(q.OpenText(u"SELECT COUNT(*) AS n, COUNT(DISTINCT Prijmeni) AS d FROM tstravnicistat"_s));
+        QCOMPARE(q.AsInteger(u"n"_s), 2 + 699);
+        QCOMPARE(q.AsInteger(u"d"_s), 2 + 699);
+        QVERIFY(script.Done());
     }
 
     void editInsertDeleteWriteBackByKey()

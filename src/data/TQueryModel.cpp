@@ -1,0 +1,72 @@
+#include "TQueryModel.h"
+
+#include "TADOQueryX.h"
+
+TQueryModel::TQueryModel(TADOQueryX *query, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_query(query)
+{
+    connect(query, &TADOQueryX::RowsChanged, this, [this] {
+        beginResetModel();
+        endResetModel();
+    });
+    connect(query, &TADOQueryX::CurrentChanged, this,
+            [this] { emit CurrentRowChanged(m_query ? m_query->RecNo() - 1 : -1); });
+}
+
+int TQueryModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid() || !m_query)
+        return 0;
+    return m_query->RecordCount();
+}
+
+int TQueryModel::columnCount(const QModelIndex &parent) const
+{
+    if (parent.isValid() || !m_query)
+        return 0;
+    return m_query->FieldCount();
+}
+
+QVariant TQueryModel::data(const QModelIndex &index, int role) const
+{
+    if (!m_query || !index.isValid() || index.row() >= m_query->RecordCount()
+        || index.column() >= m_query->FieldCount())
+        return {};
+    const QVariant &value = m_query->Rows().at(index.row()).at(index.column());
+    switch (role) {
+    case Qt::DisplayRole:
+        return TADOQueryX::ValueText(value);
+    case Qt::EditRole:
+        return value;
+    default:
+        return {};
+    }
+}
+
+QVariant TQueryModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole || !m_query)
+        return {};
+    if (orientation == Qt::Horizontal)
+        return section < m_query->FieldCount() ? m_query->Field(section).name : QVariant();
+    return section + 1;
+}
+
+Qt::ItemFlags TQueryModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (m_editable && index.isValid())
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool TQueryModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!m_query || role != Qt::EditRole || !index.isValid() || !m_editable)
+        return false;
+    // Posting resets the model through RowsChanged, so the edited row is re-read from the query.
+    m_query->SetRecNo(index.row() + 1);
+    m_query->SetValue(m_query->Field(index.column()).name, value);
+    return m_query->Post();
+}
