@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QStringList>
+
+// The tables this program creates and upgrades, in their order (one appears twice, as it always
+// has), and the tables of the whole product family that the service commands may empty.
+// Membership is an exact, case-sensitive comparison.
+const QStringList &ProgramTables();
+const QStringList &FamilyTables();
