@@ -92,36 +92,71 @@ QString FieldOfDelimited(const QString &text, QChar delimiter, int n, bool dequo
     return dequote ? Dequoted(field) : field;
 }
 
-int IndexInDelimited(const QString &text, QChar delimiter, const QString &item)
+QStringList SplitDelimitedText(const QString &text, QChar delimiter)
 {
-    // The platform's delimited-text reading: fields end at the delimiter or at a blank outside
-    // double quotes; a quoted field may hold both.
-    QStringList fields;
-    QString field;
-    bool inQuotes = false;
-    bool pending = false;
-    for (const QChar c : text) {
-        if (inQuotes) {
-            if (c == u'"')
-                inQuotes = false;
-            else
-                field += c;
-        } else if (c == u'"') {
-            inQuotes = true;
-            pending = true;
-        } else if (c == delimiter || c.isSpace()) {
-            if (pending || !field.isEmpty() || c == delimiter)
-                fields.append(field);
-            field.clear();
-            pending = false;
+    // The classic delimited-text reading: blanks and control characters outside double quotes
+    // separate items as the delimiter does, a quoted item keeps them and doubles its quotes, an
+    // empty item between two delimiters (or after a final one) counts.
+    QStringList items;
+    const qsizetype n = text.size();
+    auto isBlank = [](QChar c) { return c.unicode() >= 1 && c.unicode() <= u' '; };
+    qsizetype p = 0;
+    while (p < n && isBlank(text.at(p)))
+        ++p;
+    while (p < n) {
+        QString item;
+        if (text.at(p) == u'"') {
+            ++p;
+            while (p < n) {
+                if (text.at(p) == u'"') {
+                    if (p + 1 < n && text.at(p + 1) == u'"') {
+                        item += u'"';
+                        p += 2;
+                        continue;
+                    }
+                    ++p;
+                    break;
+                }
+                item += text.at(p++);
+            }
         } else {
-            field += c;
-            pending = true;
+            const qsizetype start = p;
+            while (p < n && text.at(p).unicode() > u' ' && text.at(p) != delimiter)
+                ++p;
+            item = text.mid(start, p - start);
+        }
+        items.append(item);
+        while (p < n && isBlank(text.at(p)))
+            ++p;
+        if (p < n && text.at(p) == delimiter) {
+            if (p + 1 == n)
+                items.append(QString());
+            do
+                ++p;
+            while (p < n && isBlank(text.at(p)));
         }
     }
-    if (pending || !field.isEmpty())
-        fields.append(field);
-    return int(fields.indexOf(item));
+    return items;
+}
+
+QString CommaText(const QStringList &items)
+{
+    QStringList quoted;
+    for (const QString &item : items) {
+        const bool plain = !item.isEmpty()
+            && std::none_of(item.begin(), item.end(), [](QChar c) {
+                   return c.unicode() <= u' ' || c == u',' || c == u'"';
+               });
+        quoted.append(plain ? item
+                            : u'"' + QString(item).replace(QStringLiteral("\""), QStringLiteral("\"\""))
+                                  + u'"');
+    }
+    return quoted.join(u',');
+}
+
+int IndexInDelimited(const QString &text, QChar delimiter, const QString &item)
+{
+    return int(SplitDelimitedText(text, delimiter).indexOf(item));
 }
 
 bool IsDigits(const QString &text)

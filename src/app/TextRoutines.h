@@ -23,6 +23,13 @@ int CountChar(const QString &text, QChar c);
 int LastPosOfChar(const QString &text, QChar c);
 // The field n (from 0) of the text split at the delimiter; optionally without surrounding quotes.
 QString FieldOfDelimited(const QString &text, QChar delimiter, int n, bool dequote = false);
+// The items of a delimited list as the classic list reading takes them: blanks outside double
+// quotes separate items too, quotes group and are doubled inside, empty items between
+// delimiters count.
+QStringList SplitDelimitedText(const QString &text, QChar delimiter = u',');
+// The items joined with ","; an empty item or one holding a blank, a comma or a double quote is
+// written between double quotes, its quotes doubled.
+QString CommaText(const QStringList &items);
 // Position of the item among the fields of a delimited list (blanks separate fields too,
 // double quotes group), or -1.
 int IndexInDelimited(const QString &text, QChar delimiter, const QString &item);

@@ -124,6 +124,8 @@ void TADOQueryX::ResetLastRun()
 
 void TADOQueryX::ReportError(const QString &message)
 {
+    if (!m_showErrors)
+        return;
     if (OnUserInterfaceThread()) {
         ShowError(message);
         return;
@@ -821,6 +823,7 @@ bool TADOQueryX::WriteRow()
 
     TADOQueryX writer(nullptr, objectName() + QStringLiteral("_Post"));
     writer.SetConnection(connection);
+    writer.SetShowErrors(m_showErrors);
     for (const QString &table : std::as_const(tables)) {
         const QList<int> columns = columnsOf(table);
         if (m_state == TDataSetState::Insert) {
@@ -934,6 +937,7 @@ bool TADOQueryX::Delete()
     }
     TADOQueryX writer(nullptr, objectName() + QStringLiteral("_Delete"));
     writer.SetConnection(connection);
+    writer.SetShowErrors(m_showErrors);
     if (writer.ExecText(QStringLiteral("DELETE FROM %1 WHERE %2 LIMIT 1")
                             .arg(Quoted(table), where.join(QStringLiteral(" AND "))))
         < 0)

@@ -34,6 +34,10 @@ public:
     void SetConnection(TDbConnection *connection) { m_connection = connection; }
     TDbConnection *Connection() const;
 
+    // Off: failures are still logged and kept in LastError(), but no error box is shown (for
+    // work whose failures are expected and handled, such as copying default rows).
+    void SetShowErrors(bool show) { m_showErrors = show; }
+
     QString SQL() const { return m_sql; }
     void SetSQL(const QString &text) { m_sql = text; }
     // The statement template with positional placeholders.
@@ -181,6 +185,7 @@ private:
     QVariantList m_editBuffer;
     QList<bool> m_changed;
 
+    bool m_showErrors = true;
     int m_elapsedMs = 0;
     QString m_lastError;
     bool m_succeeded = true;

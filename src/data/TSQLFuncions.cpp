@@ -1,19 +1,9 @@
 #include "TSQLFuncions.h"
 
 #include "TADOQueryX.h"
+#include "app/TextRoutines.h"
 
 #include <QStringList>
-
-namespace {
-
-QString CommaItem(const QString &item)
-{
-    if (!item.contains(u' ') && !item.contains(u',') && !item.contains(u'"'))
-        return item;
-    return u'"' + QString(item).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
-}
-
-} // namespace
 
 QString TSQLFuncions::ColumnCommaText(const QString &sql, int column) const
 {
@@ -22,8 +12,8 @@ QString TSQLFuncions::ColumnCommaText(const QString &sql, int column) const
         return {};
     QStringList items;
     for (const QVariantList &row : query.Rows())
-        items.append(CommaItem(TADOQueryX::ValueText(row.at(column))));
-    return items.join(u',');
+        items.append(TADOQueryX::ValueText(row.at(column)));
+    return CommaText(items);
 }
 
 QString TSQLFuncions::FirstText(const QString &sql) const

@@ -8,8 +8,7 @@
 class TSQLFuncions
 {
 public:
-    // Every value of the column at `column` (from 0), joined with ","; an item holding a blank,
-    // a comma or a double quote is written between double quotes, its quotes doubled.
+    // Every value of the column at `column` (from 0) as one comma text (see CommaText).
     QString ColumnCommaText(const QString &sql, int column = 0) const;
     // The text of the first field of the first row.
     QString FirstText(const QString &sql) const;

@@ -157,6 +157,30 @@ private slots:
         QCOMPARE(IndexInDelimited(text, u',', item), index);
     }
 
+    void delimitedText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("items");
+        QTest::newRow("plain") << u"a,b,c"_s << QStringList{u"a"_s, u"b"_s, u"c"_s};
+        QTest::newRow("blank separates") << u"%S,clWhite,  clBlack b"_s << QStringList{u"%S"_s, u"clWhite"_s, u"clBlack"_s, u"b"_s};
+        QTest::newRow("quoted blank and comma") << u"\"Oběd 1\",\"a,b\""_s << QStringList{u"Oběd 1"_s, u"a,b"_s};
+        QTest::newRow("doubled quote") << u"\"Řekl \"\"ne\"\"\",x"_s << QStringList{u"Řekl \"ne\""_s, u"x"_s};
+        QTest::newRow("empty between delimiters") << u"a,,b"_s << QStringList{u"a"_s, QString(), u"b"_s};
+        QTest::newRow("empty after final delimiter") << u"a,b,"_s << QStringList{u"a"_s, u"b"_s, QString()};
+        QTest::newRow("leading blanks") << u"  a"_s << QStringList{u"a"_s};
+        QTest::newRow("empty text") << QString() << QStringList{};
+    }
+
+    void delimitedText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, items);
+        QCOMPARE(SplitDelimitedText(text, u','), items);
+        // Joining and reading again gives the same items.
+        if (!items.isEmpty())
+            QCOMPARE(SplitDelimitedText(CommaText(items), u','), items);
+    }
+
     void digitsAndDates()
     {
         QVERIFY(IsDigits(QString()));

@@ -1,0 +1,125 @@
+#include "TVersionSteps.h"
+
+#include "TDefaultContents.h"
+#include "app/TDataFile.h"
+#include "app/TDialogs.h"
+#include "app/TProgram.h"
+#include "app/TVersionInfo.h"
+#include "data/SqlRoutines.h"
+#include "data/TADOQueryX.h"
+
+#include <QFile>
+
+TVersionSteps::TVersionSteps(const QString &mainSetFile, const QString &programVersion)
+    : m_mainSetFile(mainSetFile)
+    , m_programVersion(programVersion)
+{
+}
+
+QString TVersionSteps::DatabaseVersion()
+{
+    TADOQueryX query(nullptr, QStringLiteral("Defaults_in"));
+    if (!query.OpenText(QStringLiteral("show tables like 'verze'")) || !query.HasRecords())
+        return {};
+    if (!query.OpenText(QStringLiteral("SELECT * FROM verze LIMIT 1")) || !query.HasRecords()
+        || !query.FieldExists(QStringLiteral("stravne")))
+        return {};
+    return query.AsString(QStringLiteral("stravne"));
+}
+
+bool TVersionSteps::StructureDue(const QString &databaseVersion) const
+{
+    // Number by number, so a build number of two digits cannot outrank the next release.
+    return databaseVersion.trimmed().isEmpty()
+        || TVersionInfo::Compare(m_programVersion, databaseVersion) > 0;
+}
+
+bool TVersionSteps::RunStructureSteps()
+{
+    const bool due = StructureDue(DatabaseVersion());
+    if (due && m_splashLine)
+        m_splashLine(QStringLiteral("UPDATE"));
+    if (!(due || m_switches.dostr) || m_switches.nostr)
+        return false;
+    if (TProgram::ServiceMode() && !ConfirmYesNo(QStringLiteral("Struktury ?")))
+        return false;
+    RenameOldEmailColumn();
+    TStrukturaDB structure(m_mainSetFile);
+    structure.SetStatus(m_status);
+    structure.Upgrade();
+    StampVersion();
+    return true;
+}
+
+void TVersionSteps::RenameOldEmailColumn()
+{
+    TADOQueryX query(nullptr, QStringLiteral("Defaults_in"));
+    if (!query.OpenText(QStringLiteral("show tables like 'tstravnici'")) || !query.HasRecords())
+        return;
+    if (!query.OpenText(QStringLiteral("SHOW COLUMNS FROM tstravnici")))
+        return;
+    QString oldType;
+    bool hasNew = false;
+    for (query.First(); !query.Eof(); query.Next()) {
+        const QString field = query.AsString(QStringLiteral("Field"));
+        if (field.compare(QLatin1String("StravnikE-Mail"), Qt::CaseInsensitive) == 0)
+            oldType = query.AsString(QStringLiteral("Type"));
+        if (field.compare(QLatin1String("StravnikEMail"), Qt::CaseInsensitive) == 0)
+            hasNew = true;
+    }
+    if (oldType.isEmpty() || hasNew)
+        return;
+    ExecSQLFmt(QStringLiteral("alter table `%0:s` change column `%1:s` `%2:s` %3:s"),
+               {QStringLiteral("tstravnici"), QStringLiteral("StravnikE-Mail"),
+                QStringLiteral("StravnikEMail"), TSqlFragment{oldType}});
+}
+
+void TVersionSteps::StampVersion()
+{
+    TADOQueryX query(nullptr, QStringLiteral("Defaults_in"));
+    int id = 1;
+    if (query.OpenText(QStringLiteral("SELECT id, stravne FROM verze ORDER BY id"))
+        && query.HasRecords())
+        id = query.AsInteger(QStringLiteral("id"));
+    ExecSQLFmt(QStringLiteral("DELETE FROM verze WHERE id > %0:d"), {id});
+    ExecSQLFmt(QStringLiteral("INSERT INTO verze(id, stravne) VALUES (%0:d, '%1:s') "
+                              "ON DUPLICATE KEY UPDATE stravne = '%1:s'"),
+               {id, m_programVersion});
+}
+
+void TVersionSteps::RunDefaultSteps()
+{
+    // The installer copy of an earlier update is not needed once the program runs again.
+    QFile::remove(TProgram::Folder() + QStringLiteral("Neuvo"));
+
+    const bool defaults = !m_switches.nodef || m_switches.dodef;
+    if (defaults) {
+        QStringList tables;
+        {
+            TDataFile file(m_mainSetFile, TDataFile::TAccess::ReadOnly);
+            tables = file.ReadSection(QStringLiteral("Default"));
+        }
+        const int n = int(tables.size());
+        for (int i = 1; i <= n; ++i) {
+            const QString &table = tables.at(i - 1);
+            if (m_status.text)
+                m_status.text(QStringLiteral("Defaults %1 %2 / %3").arg(table).arg(i).arg(n));
+            if (m_status.progress)
+                m_status.progress(i - 1, n - 1);
+            QString text;
+            {
+                TDataFile file(m_mainSetFile, TDataFile::TAccess::ReadOnly);
+                text = file.ReadText(QStringLiteral("Default"), table);
+            }
+            TDefaultContents contents;
+            if (contents.Parse(text))
+                contents.CopyIntoEmptyTable(table);
+        }
+        ExecSQL(QStringLiteral("UPDATE tstravnici SET platnostdo = NULL WHERE platnostdo = '00-00-00'"));
+    }
+    // Operators without any rights text get every right.
+    ExecSQLFmt(QStringLiteral("UPDATE users SET stravne = '%0:s' WHERE stravne = ''"),
+               {QString(45, u'1')});
+    if (m_status.clear)
+        m_status.clear();
+}
