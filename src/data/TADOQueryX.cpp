@@ -8,6 +8,7 @@
 #include "app/TDialogs.h"
 #include "app/TProgram.h"
 
+#include <QCollator>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,6 +20,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
+
+#include <numeric>
 
 #include <sql.h>
 #include <sqlext.h>
@@ -90,6 +93,13 @@ QString SqlLiteral(const QVariant &value)
 QString Quoted(const QString &name)
 {
     return u'`' + QString(name).remove(u'`') + u'`';
+}
+
+// Qt refuses an empty statement without an error text; a failure must never read as success.
+QString FailureText(const QSqlQuery &query)
+{
+    const QString text = query.lastError().text();
+    return text.trimmed().isEmpty() ? QStringLiteral("Prázdný nebo neplatný příkaz SQL.") : text;
 }
 
 bool OnUserInterfaceThread()
@@ -171,7 +181,7 @@ bool TADOQueryX::RunOpen()
         QSqlQuery query(connection->Database());
         query.setForwardOnly(true);
         if (!query.exec(connection->ToWire(m_sql)))
-            error = query.lastError().text();
+            error = FailureText(query);
         else if (!OdbcResultReader::Read(query, *connection, m_fields, m_rows, &error))
             m_rows.clear();
     }
@@ -200,6 +210,8 @@ bool TADOQueryX::Open()
     if (Active())
         Close();
     ResetLastRun();
+    m_sortField.clear();
+    m_sortDescending = false;
     emit BeforeOpen();
     TQueryNotifier::Instance().Post(TQueryNotifier::BeforeOpen, this, 0);
     const bool ok = RunOpen();
@@ -227,7 +239,7 @@ int TADOQueryX::Execute()
         if (query.exec(connection->ToWire(m_sql)))
             result = query.numRowsAffected();
         else
-            error = query.lastError().text();
+            error = FailureText(query);
     }
     if (!error.isEmpty()) {
         m_lastError = error;
@@ -310,7 +322,7 @@ QList<int> TADOQueryX::ExecBatch(const QStringList &statements,
         if (!query.exec(connection->ToWire(m_sql))) {
             // The first statement failed; the server ran none of the others.
             results[index] = -1;
-            m_lastError = query.lastError().text();
+            m_lastError = FailureText(query);
             ++index;
         } else {
             SQLHSTMT stmt = *static_cast<const SQLHSTMT *>(query.result()->handle().constData());
@@ -395,6 +407,8 @@ void TADOQueryX::Close()
     m_rows.clear();
     m_editBuffer.clear();
     m_changed.clear();
+    m_sortField.clear();
+    m_sortDescending = false;
     SetCurrent(-1);
     emit RowsChanged();
     TQueryNotifier::Instance().Post(TQueryNotifier::AfterClose, nullptr, 0);
@@ -408,6 +422,10 @@ bool TADOQueryX::Requery()
     m_editBuffer.clear();
     m_changed.clear();
     const bool ok = RunOpen();
+    if (ok && !m_sortField.isEmpty()) {
+        SortRows();
+        SetCurrent(m_rows.isEmpty() ? -1 : 0);
+    }
     emit RowsChanged();
     emit AfterRequery();
     return ok;
@@ -511,6 +529,64 @@ bool TADOQueryX::Locate(const QString &field, const QVariant &value, bool ignore
         }
     }
     return false;
+}
+
+bool TADOQueryX::Sort(const QString &field, bool descending)
+{
+    const int index = FieldIndex(field);
+    if (!Active() || index < 0)
+        return false;
+    if (IsEditing() && !Post())
+        return false;
+    m_sortField = m_fields.at(index).name;
+    m_sortDescending = descending;
+    SortRows();
+    emit RowsChanged();
+    SetCurrent(m_current);
+    return true;
+}
+
+// Reorders the rows by the sort field and follows the current record to its new place.
+void TADOQueryX::SortRows()
+{
+    const int index = FieldIndex(m_sortField);
+    if (index < 0 || m_rows.size() < 2)
+        return;
+    const bool text = m_fields.at(index).IsText();
+    // Texts compare by Czech collation ("ch" after "h", "č" after "c"), as the operators read
+    // their lists; the keys are made once per row, not once per comparison.
+    QCollator collator(ProgramLocale());
+    QList<QCollatorSortKey> keys;
+    if (text) {
+        keys.reserve(m_rows.size());
+        for (const QVariantList &row : std::as_const(m_rows))
+            keys.append(collator.sortKey(ValueText(row.at(index))));
+    }
+    auto compare = [&](int a, int b) {
+        const QVariant &va = m_rows.at(a).at(index);
+        const QVariant &vb = m_rows.at(b).at(index);
+        if (!va.isValid() || !vb.isValid())
+            return int(va.isValid()) - int(vb.isValid());
+        if (text)
+            return keys.at(a).compare(keys.at(b));
+        const QPartialOrdering order = QVariant::compare(va, vb);
+        return order == QPartialOrdering::Less ? -1 : order == QPartialOrdering::Greater ? 1 : 0;
+    };
+    QList<int> order(m_rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return m_sortDescending ? compare(b, a) < 0 : compare(a, b) < 0;
+    });
+    QList<QVariantList> sorted;
+    sorted.reserve(m_rows.size());
+    int current = -1;
+    for (int i = 0; i < order.size(); ++i) {
+        sorted.append(m_rows.at(order.at(i)));
+        if (order.at(i) == m_current)
+            current = i;
+    }
+    m_rows = std::move(sorted);
+    m_current = current;
 }
 
 int TADOQueryX::FieldIndex(const QString &name) const

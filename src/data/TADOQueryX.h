@@ -88,6 +88,12 @@ public:
     void SetRecNo(int recNo);
     // Moves to the first record whose field equals the value; false (and no move) when none.
     bool Locate(const QString &field, const QVariant &value, bool ignoreCase = false);
+    // The data set's sort property: reorders the held rows by the field (texts in Czech order,
+    // empty values first when ascending) and keeps the current record current. It holds until
+    // the query is opened or closed again; Requery sorts the new rows the same way.
+    bool Sort(const QString &field, bool descending = false);
+    QString SortField() const { return m_sortField; }
+    bool SortDescending() const { return m_sortDescending; }
 
     int FieldCount() const { return int(m_fields.size()); }
     const TQueryField &Field(int index) const { return m_fields.at(index); }
@@ -173,6 +179,7 @@ private:
     QVariant CurrentValue(int index) const;
     bool WriteRow();
     void SetCurrent(int row);
+    void SortRows();
 
     TDbConnection *m_connection = nullptr;
     QString m_sql;
@@ -184,6 +191,8 @@ private:
     TDataSetState m_state = TDataSetState::Inactive;
     QVariantList m_editBuffer;
     QList<bool> m_changed;
+    QString m_sortField;
+    bool m_sortDescending = false;
 
     bool m_showErrors = true;
     int m_elapsedMs = 0;

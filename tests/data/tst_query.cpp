@@ -88,6 +88,14 @@ private slots:
         QVERIFY(!q.Succeeded());
         QVERIFY(q.LastError().contains(u"neni_tabulka"_s));
         QVERIFY(script.Done());
+
+        // An empty statement (a stored text that is missing) is a failure too.
+        script.Expect(u"Prázdný"_s, u"Ok"_s);
+        QVERIFY(!q.OpenText(QString()));
+        QVERIFY(!q.Succeeded());
+        script.Expect(u"CHYBA"_s, u"Ok"_s);
+        QCOMPARE(ExecSQL(u"  "_s), -1);
+        QVERIFY(script.Done());
     }
 
     void emptyResultStaysOpenAndNotifiesZero()

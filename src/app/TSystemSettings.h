@@ -1,0 +1,46 @@
+#pragma once
+
+#include "TNumberPattern.h"
+
+#include <QList>
+#include <QString>
+
+// A cash desk of the list the operator picks the seat's own one from.
+struct TPokladna
+{
+    int id = 0;
+    QString nazev;
+};
+
+// Every setting the system settings window edits, as read from and written to their stores in
+// one go, so that the window only copies fields.
+struct TSystemSettings
+{
+    // Set.ini
+    QString connString;
+    int klavCtecka = 0;
+    // LocalSet.dat
+    bool kodovaniTextu = false;
+    int timeOut = 0;
+    int timeOutData = 0;
+    QString grouterPath;
+    int komunikace = 0;
+    TNumberPattern faktura;
+    TNumberPattern varSymbol;
+    bool pouzitGenVS = false;
+    bool neblokovatCip = false;
+    int pokladnaId = 0;
+    bool nenabizetZpPl = false;
+    bool bezDotace = false;
+    int paragonTisk = 0;
+    bool paragonTiskEnabled = false;
+    bool paragonPodporaDiak = false;
+    bool centralUcet = false;
+    QString textIO;
+    // tnastaveni
+    bool openPlatbaCip = false;
+    bool openZadaniPoradCisla = false;
+    QString uctenkaText;
+    // bufpokladny, for the choice of pokladnaId
+    QList<TPokladna> pokladny;
+};
