@@ -8,6 +8,7 @@ namespace {
 
 std::atomic_bool g_serviceMode = false;
 std::atomic_bool g_started = false;
+std::atomic_bool g_quitRequested = false;
 QString g_folder;
 
 } // namespace
@@ -30,6 +31,16 @@ bool TProgram::Started()
 void TProgram::SetStarted(bool started)
 {
     g_started = started;
+}
+
+bool TProgram::QuitRequested()
+{
+    return g_quitRequested;
+}
+
+void TProgram::SetQuitRequested(bool requested)
+{
+    g_quitRequested = requested;
 }
 
 QString TProgram::Folder()

@@ -11,6 +11,10 @@ public:
     static void SetServiceMode(bool on);
     static bool Started();
     static void SetStarted(bool started);
+    // Set when something asked the program to end (an update about to be installed, "Ukončit"):
+    // windows opened after it close at once, since Qt ignores quit() before the event loop runs.
+    static bool QuitRequested();
+    static void SetQuitRequested(bool requested);
     // The folder of the executable with a trailing "/", unless set otherwise (tests).
     static QString Folder();
     static void SetFolder(const QString &folder);

@@ -48,9 +48,33 @@ QVariant TQueryModel::headerData(int section, Qt::Orientation orientation, int r
 {
     if (role != Qt::DisplayRole || !m_query)
         return {};
-    if (orientation == Qt::Horizontal)
-        return section < m_query->FieldCount() ? m_query->Field(section).name : QVariant();
+    if (orientation == Qt::Horizontal) {
+        if (section >= m_query->FieldCount())
+            return {};
+        const QString name = m_query->Field(section).name;
+        return m_titles.value(name.toLower(), name);
+    }
     return section + 1;
+}
+
+bool TQueryModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
+                                int role)
+{
+    if (orientation != Qt::Horizontal || (role != Qt::EditRole && role != Qt::DisplayRole)
+        || !m_query || section < 0 || section >= m_query->FieldCount())
+        return false;
+    SetTitle(m_query->Field(section).name, value.toString());
+    return true;
+}
+
+void TQueryModel::SetTitle(const QString &field, const QString &title)
+{
+    m_titles.insert(field.toLower(), title);
+    if (m_query) {
+        const int section = m_query->FieldIndex(field);
+        if (section >= 0)
+            emit headerDataChanged(Qt::Horizontal, section, section);
+    }
 }
 
 Qt::ItemFlags TQueryModel::flags(const QModelIndex &index) const
