@@ -1,0 +1,10 @@
+#rtr_iptable
+CREATE TABLE `%0:s` (
+  `id` int(11) NOT NULL AUTO_INCREMENT,
+  `terminal_id` int(11) NOT NULL DEFAULT 0,
+  `ip` varchar(15) DEFAULT NULL,
+  `port` int(11) NOT NULL DEFAULT 0,
+  `popis` varchar(50) DEFAULT NULL,
+  PRIMARY KEY (`id`),
+  KEY `ixTerminal` (`terminal_id`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci/*	*/

@@ -1,0 +1,25 @@
+#timportplatby
+CREATE TABLE `%0:s` (
+  `ImportPlatby_Id` int(11) NOT NULL AUTO_INCREMENT,
+  `BankaID` smallint(5) unsigned DEFAULT 0,
+  `Typ` smallint(5) unsigned DEFAULT 0,
+  `Datum` date DEFAULT NULL,
+  `VypisDatum` date DEFAULT NULL,
+  `Castka` double DEFAULT 0,
+  `Ucet` varchar(16) DEFAULT NULL,
+  `KodBanky` varchar(4) DEFAULT NULL,
+  `VariabilniSymbol` varchar(10) DEFAULT NULL,
+  `Poznamka` varchar(30) DEFAULT NULL,
+  `SysInfo` varchar(100) DEFAULT NULL,
+  `ImportCast1` varchar(255) DEFAULT NULL,
+  `ImportCast2` varchar(255) DEFAULT NULL,
+  `ImportCast3` varchar(255) DEFAULT NULL,
+  `ImportCast4` varchar(255) DEFAULT NULL,
+  `ImportCast5` varchar(255) DEFAULT NULL,
+  `StavImportu` smallint(5) unsigned DEFAULT 0,
+  `TU` datetime DEFAULT NULL,
+  PRIMARY KEY (`ImportPlatby_Id`),
+  KEY `ixVypis` (`VypisDatum`,`BankaID`),
+  KEY `ixStav` (`StavImportu`,`Typ`),
+  KEY `ixDatum` (`Datum`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci/*	*/

@@ -1,0 +1,12 @@
+#tnastaveni
+CREATE TABLE `%0:s` (
+  `Nastaveni_id` int(11) NOT NULL AUTO_INCREMENT,
+  `NaslCislo` int(11) DEFAULT 0,
+  `TiskFilter` varchar(250) DEFAULT NULL,
+  `UctenkaTxtPart1` varchar(250) DEFAULT '',
+  `UctenkaTxtPart2` varchar(250) DEFAULT '',
+  `UctenkaTxtPart3` varchar(250) DEFAULT '',
+  `openzadaniporadcisla` smallint(6) NOT NULL DEFAULT 0,
+  `openplatbacip` smallint(6) NOT NULL DEFAULT 0,
+  PRIMARY KEY (`Nastaveni_id`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci/*	*/

@@ -1,0 +1,27 @@
+#tobjednavky
+CREATE TABLE `%0:s` (
+  `Objednavka_Id` int(11) NOT NULL AUTO_INCREMENT,
+  `Stravnik_Id` int(11) NOT NULL,
+  `Datum` date NOT NULL,
+  `Chod_Id` int(11) NOT NULL,
+  `Vydejna_Id` int(11) NOT NULL DEFAULT 1,
+  `Kusu` int(11) NOT NULL DEFAULT 0,
+  `KusuC1` int(11) NOT NULL DEFAULT 0,
+  `KusuC2` int(11) NOT NULL DEFAULT 0,
+  `VydanoKusu` int(11) NOT NULL DEFAULT 0,
+  `VlastChodu_Id` int(11) DEFAULT 1,
+  `ZdrojObj_Id` int(11) NOT NULL DEFAULT 1,
+  `DatumObj` date DEFAULT NULL,
+  `CasObj` time DEFAULT NULL,
+  `VydejPrvniDatum` date DEFAULT NULL,
+  `VydejPrvniCas` time DEFAULT NULL,
+  `VydejPosledniDatum` date DEFAULT NULL,
+  `VydejPosledniCas` time DEFAULT NULL,
+  `VydanoZdroj` int(11) DEFAULT 0,
+  `Burza` int(11) DEFAULT 0,
+  `BurzaDatumCas` datetime DEFAULT NULL,
+  `Platne` int(11) DEFAULT 1,
+  PRIMARY KEY (`Objednavka_Id`),
+  UNIQUE KEY `ixObjednavka` (`Stravnik_Id`,`Datum`,`Chod_Id`,`Vydejna_Id`),
+  KEY `ixDatum` (`Datum`,`Vydejna_Id`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci/*	*/
