@@ -1,7 +1,9 @@
+#include "app/ProgramLocale.h"
+#include "app/TProgram.h"
 #include "app/TVersionInfo.h"
+#include "ui/TStartup.h"
 
 #include <QApplication>
-#include <QTextStream>
 
 int main(int argc, char *argv[])
 {
@@ -9,10 +11,10 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Obrisk"));
     QApplication::setOrganizationName(QStringLiteral("TorvikSQL"));
     QApplication::setApplicationVersion(TVersionInfo::OfProgram().Text());
+    QLocale::setDefault(ProgramLocale());
 
-    // The start-up sequence (connection, structure upgrade, log-in, main window) is not built
-    // yet; until it is, the program only reports its version and ends.
-    QTextStream(stdout) << QApplication::applicationName() << u' '
-                        << QApplication::applicationVersion() << Qt::endl;
-    return 0;
+    TStartup startup(QApplication::arguments());
+    if (!startup.Run() || TProgram::QuitRequested())
+        return 0;
+    return QApplication::exec();
 }

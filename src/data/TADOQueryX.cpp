@@ -415,6 +415,29 @@ void TADOQueryX::Close()
     emit AfterClose();
 }
 
+void TADOQueryX::TakeResult(TADOQueryX &other)
+{
+    if (Active())
+        Close();
+    emit BeforeOpen();
+    m_sortField.clear();
+    m_sql = other.m_sql;
+    m_fields = std::move(other.m_fields);
+    m_rows = std::move(other.m_rows);
+    m_elapsedMs = other.m_elapsedMs;
+    m_lastError = other.m_lastError;
+    m_succeeded = other.m_succeeded;
+    m_lastRecordCount = other.m_lastRecordCount;
+    m_state = other.Active() ? TDataSetState::Browse : TDataSetState::Inactive;
+    other.m_fields.clear();
+    other.m_rows.clear();
+    other.m_state = TDataSetState::Inactive;
+    SetCurrent(m_rows.isEmpty() ? -1 : 0);
+    emit RowsChanged();
+    TQueryNotifier::Instance().Post(TQueryNotifier::AfterOpen, this, m_lastRecordCount);
+    emit AfterOpen();
+}
+
 bool TADOQueryX::Requery()
 {
     emit BeforeRequery();
@@ -847,7 +870,8 @@ bool TADOQueryX::Post()
         return true;
     if (!WriteRow())
         return false;
-    if (m_state == TDataSetState::Insert) {
+    const bool inserted = m_state == TDataSetState::Insert;
+    if (inserted) {
         const int at = m_current < 0 ? int(m_rows.size()) : m_current + 1;
         m_rows.insert(qMin(at, int(m_rows.size())), m_editBuffer);
         m_state = TDataSetState::Browse;
@@ -858,7 +882,10 @@ bool TADOQueryX::Post()
     }
     m_editBuffer.clear();
     m_changed.clear();
-    emit RowsChanged();
+    if (inserted)
+        emit RowsChanged();
+    else
+        emit RowChanged(m_current);
     return true;
 }
 

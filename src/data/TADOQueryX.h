@@ -61,6 +61,9 @@ public:
     QList<int> ExecBatch(const QStringList &statements,
                          const std::function<void(int)> &beforeEach = {});
     void Close();
+    // Takes over the result another query opened (on a worker thread's connection, say): its
+    // statement, fields, rows and last-run information; the other query is left closed.
+    void TakeResult(TADOQueryX &other);
     bool Requery();
     void RefreshKeep();
 
@@ -166,8 +169,10 @@ signals:
     void OnMessage(qintptr wParam, qintptr lParam);
     void OnLog(TADOQueryX *query, int elapsedMs, const QString &error, const QString &statement,
                int recordCount, bool success);
-    // The held rows changed (opened, closed, posted, deleted); for models.
+    // The held rows changed (opened, closed, inserted, deleted, sorted); for models.
     void RowsChanged();
+    // The values of one held row changed (an edit posted), row from 0; for models.
+    void RowChanged(int row);
     void CurrentChanged();
 
 private:

@@ -10,6 +10,11 @@ TQueryModel::TQueryModel(TADOQueryX *query, QObject *parent)
         beginResetModel();
         endResetModel();
     });
+    // A posted edit changes one row only: the views keep their editors, sizes and position.
+    connect(query, &TADOQueryX::RowChanged, this, [this](int row) {
+        if (row >= 0 && row < rowCount() && columnCount() > 0)
+            emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    });
     connect(query, &TADOQueryX::CurrentChanged, this,
             [this] { emit CurrentRowChanged(m_query ? m_query->RecNo() - 1 : -1); });
 }
@@ -89,7 +94,7 @@ bool TQueryModel::setData(const QModelIndex &index, const QVariant &value, int r
 {
     if (!m_query || role != Qt::EditRole || !index.isValid() || !m_editable)
         return false;
-    // Posting resets the model through RowsChanged, so the edited row is re-read from the query.
+    // Posting tells the views of the changed row, which they re-read from the query.
     m_query->SetRecNo(index.row() + 1);
     m_query->SetValue(m_query->Field(index.column()).name, value);
     return m_query->Post();

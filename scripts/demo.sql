@@ -1,0 +1,122 @@
+-- A demo canteen of a primary school for trying the program out: categories, groups, classes,
+-- courses, two serving points, this year's price list, sixty boarders with their periods,
+-- variable symbols and chips, the orders of the current month and the month's payments.
+-- Loaded by "scripts/run --demo" into a database whose tables exist and hold no boarders yet.
+
+SET @month := DATE_FORMAT(CURDATE(), '%Y-%m-01');
+SET @school_year := IF(MONTH(CURDATE()) >= 9, MAKEDATE(YEAR(CURDATE()), 1) + INTERVAL 8 MONTH,
+                       MAKEDATE(YEAR(CURDATE()) - 1, 1) + INTERVAL 8 MONTH);
+
+INSERT INTO tkategorie (Kategorie_Id, KategorieTxt, ZkrK, CisloKateg, VekOd, VekDo, PocetDot, DM, VelikostPorce) VALUES
+  (1, 'Žáci 7–10 let', 'Z1', 1, 7, 10, 1, 0, 1),
+  (2, 'Žáci 11–14 let', 'Z2', 2, 11, 14, 1, 0, 2),
+  (3, 'Žáci od 15 let', 'Z3', 3, 15, 19, 1, 0, 3),
+  (4, 'Zaměstnanci', 'ZAM', 4, 18, 99, 1, 0, 3),
+  (5, 'Cizí strávníci', 'CIZ', 5, 0, 99, 0, 0, 3);
+
+INSERT INTO tskupiny (Skupina_Id, SkupinaTxt, ZkrS) VALUES
+  (1, '1. stupeň', '1S'), (2, '2. stupeň', '2S'), (3, 'Zaměstnanci', 'ZAM'), (4, 'Cizí', 'CIZ');
+
+INSERT INTO ttridy (Trida_Id, TridaTxt, ZkrT) VALUES
+  (1, '1.A', '1A'), (2, '2.A', '2A'), (3, '3.B', '3B'), (4, '4.A', '4A'), (5, '5.B', '5B'),
+  (6, '6.A', '6A'), (7, '7.A', '7A'), (8, '8.B', '8B'), (9, '9.A', '9A'), (10, 'Sborovna', 'SB');
+
+INSERT INTO tchody (Chod_Id, ChodTxt, ZkratkaChodu, PoradiChodu, CisloChodu, SymbolTerminalu, VybranySymbol, TypChodu, ZobrazitChod, TiskChodu, PoradiNaJidelnicku) VALUES
+  (1, 'Oběd 1', 'O1', 1, 1, '1', '1', 1, 1, 1, 1),
+  (2, 'Oběd 2', 'O2', 2, 2, '2', '2', 1, 1, 2, 2),
+  (3, 'Přesnídávka', 'PR', 3, 3, '3', '3', 2, 1, 3, 3),
+  (4, 'Večeře', 'VE', 4, 4, '4', '4', 3, 0, 4, 4);
+
+INSERT INTO tvydejny (Vydejna_Id, VydejnaTxt) VALUES (2, 'Výdejna Lipová')
+  ON DUPLICATE KEY UPDATE VydejnaTxt = VALUES(VydejnaTxt);
+
+-- Every category orders both lunches; the pupils also the morning snack.
+INSERT INTO tkategchody (Kategorie_Id, Chod_Id)
+  SELECT k.Kategorie_Id, c.Chod_Id FROM tkategorie k JOIN tchody c
+  WHERE c.Chod_Id IN (1, 2) OR (c.Chod_Id = 3 AND k.Kategorie_Id <= 3);
+
+-- This year's prices: price 1 subsidised, price 2 full.
+INSERT INTO tcenik (Kategorie_Id, Chod_Id, PlatnostCenyOd, PlatnostCenyDo, Cena1BezDPH, Cena1SazbaDPH, Cena1DPH, Cena1VcetneDPH,
+                    Cena2BezDPH, Cena2SazbaDPH, Cena2DPH, Cena2VcetneDPH, DotChod, PocetKusu, PocetKusuDo)
+  SELECT kc.Kategorie_Id, kc.Chod_Id, MAKEDATE(YEAR(CURDATE()), 1), MAKEDATE(YEAR(CURDATE()), 1) + INTERVAL 1 YEAR - INTERVAL 1 DAY,
+         ROUND(p.cena / 1.12, 2), ROUND(p.cena - p.cena / 1.12, 2), 12, p.cena,
+         ROUND(p.plna / 1.12, 2), ROUND(p.plna - p.plna / 1.12, 2), 12, p.plna,
+         IF(kc.Kategorie_Id = 5, 0, 1), 0, 1
+  FROM tkategchody kc
+  JOIN (SELECT 1 AS k, 1 AS c, 29 AS cena, 78 AS plna UNION ALL SELECT 1, 2, 29, 78 UNION ALL SELECT 1, 3, 12, 25
+        UNION ALL SELECT 2, 1, 32, 78 UNION ALL SELECT 2, 2, 32, 78 UNION ALL SELECT 2, 3, 14, 25
+        UNION ALL SELECT 3, 1, 35, 78 UNION ALL SELECT 3, 2, 35, 78 UNION ALL SELECT 3, 3, 15, 25
+        UNION ALL SELECT 4, 1, 45, 89 UNION ALL SELECT 4, 2, 45, 89
+        UNION ALL SELECT 5, 1, 95, 95 UNION ALL SELECT 5, 2, 95, 95) p
+    ON p.k = kc.Kategorie_Id AND p.c = kc.Chod_Id;
+
+-- Sixty boarders: forty pupils, fifteen staff, five from outside.
+INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni, StravnikJmeno, DatumNarozeni, DefaultVydejna, DefVlastChodu_id)
+  WITH RECURSIVE n (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60)
+  SELECT i,
+         IF(i % 2 = 1,
+            ELT(1 + (i DIV 2) % 15, 'Novák', 'Svoboda', 'Novotný', 'Dvořák', 'Černý', 'Procházka', 'Kučera', 'Veselý',
+                'Horák', 'Němec', 'Marek', 'Pokorný', 'Král', 'Růžička', 'Beneš'),
+            ELT(1 + (i DIV 2) % 15, 'Nováková', 'Svobodová', 'Novotná', 'Dvořáková', 'Černá', 'Procházková', 'Kučerová',
+                'Veselá', 'Horáková', 'Němcová', 'Marková', 'Pokorná', 'Králová', 'Růžičková', 'Benešová')),
+         IF(i % 2 = 1,
+            ELT(1 + i % 11, 'Jan', 'Petr', 'Tomáš', 'Jiří', 'Lukáš', 'Ondřej', 'Jakub', 'Matěj', 'Vojtěch', 'Šimon', 'David'),
+            ELT(1 + i % 11, 'Eliška', 'Tereza', 'Anna', 'Adéla', 'Natálie', 'Karolína', 'Kristýna', 'Barbora', 'Klára', 'Žofie', 'Lucie')),
+         IF(i <= 40, MAKEDATE(YEAR(CURDATE()) - 7 - (i - 1) DIV 5, 1) + INTERVAL (i * 37) % 360 DAY,
+                     MAKEDATE(YEAR(CURDATE()) - 25 - i % 30, 1) + INTERVAL (i * 53) % 360 DAY),
+         IF(i % 7 = 0, 2, 1), 1
+  FROM n;
+
+-- Forty chips: thirty-five handed out, one of them blocked, five in stock.
+INSERT INTO tcipy (Cip_Id, CipKod, CipPoradCislo, CipStav)
+  WITH RECURSIVE n (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40)
+  SELECT i, CONCAT('0A', LPAD(HEX(1000003 * i % 16777216), 6, '0')), LPAD(i, 8, '0'),
+         IF(i > 35, 1, IF(i = 13, 2, 0))
+  FROM n;
+
+-- One period each since the start of the school year; a few ended or starting later.
+INSERT INTO tstravnici (Stravnik_Id, PlatnostOd, PlatnostDo, StravnikCis, EvCis, StravnikVarSymbol, StravnikCisloUctu, StravnikKodBanky,
+                        StravnikUliceCislo, StravnikMesto, StravnikPSC, StravnikEMail, Kategorie_Id, Skupina_Id, Trida_Id, Cip_Id,
+                        ZpusobPlatbyMenu_Id, LimitKr, SimulaceKr, Vydejna_Id)
+  SELECT s.Stravnik_Id,
+         IF(s.Stravnik_Id = 58, @month + INTERVAL 10 DAY, @school_year),
+         IF(s.Stravnik_Id = 59, @month - INTERVAL 1 DAY, NULL),
+         5000 + s.Stravnik_Id, CONCAT('E', LPAD(s.Stravnik_Id, 4, '0')), CAST(20250000 + s.Stravnik_Id AS CHAR),
+         IF(s.Stravnik_Id % 3 = 0, CONCAT(LPAD(123456 + s.Stravnik_Id * 7919, 10, '0')), NULL),
+         IF(s.Stravnik_Id % 3 = 0, ELT(1 + s.Stravnik_Id % 4, '0100', '0300', '0800', '2010'), NULL),
+         CONCAT(ELT(1 + s.Stravnik_Id % 6, 'Lipová', 'Školní', 'Nádražní', 'Polní', 'Zahradní', 'Krátká'), ' ', 1 + s.Stravnik_Id * 3 % 120),
+         ELT(1 + s.Stravnik_Id % 3, 'Kutná Hora', 'Čáslav', 'Zruč nad Sázavou'),
+         ELT(1 + s.Stravnik_Id % 3, '28401', '28601', '28522'),
+         CONCAT('stravnik', s.Stravnik_Id, '@example.cz'),
+         CASE WHEN s.Stravnik_Id <= 20 THEN 1 WHEN s.Stravnik_Id <= 35 THEN 2 WHEN s.Stravnik_Id <= 40 THEN 3
+              WHEN s.Stravnik_Id <= 55 THEN 4 ELSE 5 END,
+         CASE WHEN s.Stravnik_Id <= 20 THEN 1 WHEN s.Stravnik_Id <= 40 THEN 2 WHEN s.Stravnik_Id <= 55 THEN 3 ELSE 4 END,
+         IF(s.Stravnik_Id <= 40, 1 + (s.Stravnik_Id - 1) DIV 5 + ((s.Stravnik_Id - 1) DIV 5 >= 8), 10),
+         IF(s.Stravnik_Id <= 35, s.Stravnik_Id, 0),
+         IF(s.Stravnik_Id % 3 = 0, 4, 1), 0, 0, s.DefaultVydejna
+  FROM tstravnicistat s;
+
+-- The month's orders: one lunch on every working day, pupils also the snack on Mondays.
+INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Vydejna_Id, Kusu, KusuC1, KusuC2, VydanoKusu, ZdrojObj_Id, DatumObj, CasObj)
+  WITH RECURSIVE d (day) AS (SELECT @month UNION ALL SELECT day + INTERVAL 1 DAY FROM d WHERE day < LAST_DAY(@month))
+  SELECT t.Stravnik_Id, d.day, IF((t.Stravnik_Id + DAYOFMONTH(d.day)) % 3 = 0, 2, 1), t.Vydejna_Id, 1,
+         IF(t.Kategorie_Id = 5, 0, 1), IF(t.Kategorie_Id = 5, 1, 0), IF(d.day < CURDATE(), 1, 0), 1, @month - INTERVAL 3 DAY, '10:00:00'
+  FROM tstravnici t JOIN d
+  WHERE WEEKDAY(d.day) < 5 AND t.PlatnostOd <= d.day AND (t.PlatnostDo IS NULL OR t.PlatnostDo >= d.day)
+  UNION ALL
+  SELECT t.Stravnik_Id, d.day, 3, t.Vydejna_Id, 1, 1, 0, IF(d.day < CURDATE(), 1, 0), 1, @month - INTERVAL 3 DAY, '10:00:00'
+  FROM tstravnici t JOIN d
+  WHERE WEEKDAY(d.day) = 0 AND t.Kategorie_Id <= 3 AND t.PlatnostOd <= d.day AND (t.PlatnostDo IS NULL OR t.PlatnostDo >= d.day);
+
+-- The month's payments: cash at the desk or by bank transfer, and a chip deposit for new chips.
+INSERT INTO tplatby (Stravnik_Id, DatumPlatby, CasPlatby, Castka, ZpusobPlatby_Id, DruhPlatby_Id, CisloDokladu, Pokladna_id, U_id,
+                     Poznamka, StavKonta, DZPL, CZPL, PRN)
+  SELECT t.Stravnik_Id, @month + INTERVAL t.Stravnik_Id % 5 DAY, '07:45:00',
+         CASE t.Kategorie_Id WHEN 1 THEN 600 WHEN 2 THEN 650 WHEN 3 THEN 700 WHEN 4 THEN 900 ELSE 1500 END,
+         t.ZpusobPlatbyMenu_Id, 1, CONCAT('D', LPAD(t.Stravnik_Id, 5, '0')), 1, 1, 'Záloha na stravné', 0,
+         @month + INTERVAL t.Stravnik_Id % 5 DAY, '07:45:00', 0
+  FROM tstravnici t WHERE t.Stravnik_Id % 8 <> 0
+  UNION ALL
+  SELECT t.Stravnik_Id, @month, '08:00:00', 100, 1, 2, CONCAT('C', LPAD(t.Stravnik_Id, 5, '0')), 1, 1, 'Záloha za čip', 0,
+         @month, '08:00:00', 0
+  FROM tstravnici t WHERE t.Cip_Id > 30;

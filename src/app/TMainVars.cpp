@@ -1,0 +1,76 @@
+#include "TMainVars.h"
+
+#include "OptionComponents.h"
+#include "OptionRoutines.h"
+#include "TProgram.h"
+#include "TfSQLProgress.h"
+
+namespace {
+
+TMainVars *g_instance = nullptr;
+
+} // namespace
+
+TMainVars::TMainVars(bool withWindows)
+    : ProgramFolder(TProgram::Folder())
+    , MainSetFile(MainSetFileName())
+    , LocalSetFile(LocalSetFileName())
+    , LogFolder(TLogger::Folder())
+    , SetIniFile(SetIniFileName())
+    , Struktura(MainSetFileName())
+{
+    g_instance = this;
+    Logger.SetUserIdSource([this] { return int(Rights.UserId()); });
+    Logger.SetIdentSource([this] { return InstallationId(); });
+    Struktura.SetStatus(StructureStatus());
+    if (withWindows)
+        m_sqlProgress = std::make_unique<TfSQLProgress>(&Status);
+    DeclareMainVarsOptions(Nastaveni, nullptr);
+    Nastaveni.LoadConf();
+    // A seat whose Set.ini has no connection yet takes over the one of the older registry key.
+    if (Nastaveni.AsString(QStringLiteral("ConnString")).isEmpty()) {
+        const QString legacy = ReadRegistryString(TRegistryRoot::CurrentUser, TorvikRegistryKey(),
+                                                  QStringLiteral("ConnString"));
+        if (!legacy.isEmpty()) {
+            Nastaveni.SetAsString(QStringLiteral("ConnString"), legacy);
+            WriteSetIniString(QStringLiteral("Con"), QStringLiteral("ConnString"), legacy);
+        }
+    }
+}
+
+TMainVars::~TMainVars()
+{
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+TMainVars *TMainVars::Instance()
+{
+    return g_instance;
+}
+
+QString TMainVars::InstallationId()
+{
+    if (!m_installationIdRead) {
+        m_installationId = ReadSetIniString(QStringLiteral("System"), QStringLiteral("idt"));
+        m_installationIdRead = true;
+    }
+    return m_installationId;
+}
+
+void TMainVars::AttachConnection(TDbConnection *connection)
+{
+    Nastaveni.Clear();
+    DeclareMainVarsOptions(Nastaveni, connection);
+    Nastaveni.LoadConf();
+}
+
+TStrukturaDB::TStatus TMainVars::StructureStatus()
+{
+    return {[this](const QString &text) { Status.SetStatus(text); },
+            [this](int position, int count) { Status.SetProgressOf(position, count); },
+            [this] {
+                Status.SetProgress(-1);
+                Status.ClearStatus();
+            }};
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "TGlobalStatus.h"
+#include "TNastaveni.h"
+#include "data/TLogger.h"
+#include "data/TNastaveniX.h"
+#include "data/TSQLFuncions.h"
+#include "schema/TStrukturaDB.h"
+#include "users/TRightsManager.h"
+
+#include <QString>
+
+#include <memory>
+
+class TDbConnection;
+class TfSQLProgress;
+
+// The program's first data module: the paths of the seat's files, the window title and the
+// program-wide service objects, created in a fixed order and freed with it. One object exists
+// while the program runs (tests build their own); Instance() reaches it.
+class TMainVars
+{
+public:
+    // The service objects of the program; windows are created only when `withWindows`.
+    explicit TMainVars(bool withWindows = true);
+    ~TMainVars();
+    TMainVars(const TMainVars &) = delete;
+    TMainVars &operator=(const TMainVars &) = delete;
+
+    static TMainVars *Instance();
+
+    QString ProgramFolder;
+    QString MainSetFile;
+    QString LocalSetFile;
+    QString LogFolder;
+    QString SetIniFile;
+    QString WindowTitle;
+
+    // The program code written into the event log.
+    static QString ProgramCode() { return QStringLiteral("str"); }
+    // Set.ini [System] idt, read once.
+    QString InstallationId();
+
+    // Declares the options on the program connection once it exists, and loads them.
+    void AttachConnection(TDbConnection *connection);
+
+    TNastaveniX Nastaveni;
+    TRightsManager Rights;
+    TStrukturaDB Struktura;
+    TNastaveni Settings;
+    TSQLFuncions SqlFunctions;
+    TLogger Logger;
+    TGlobalStatus Status;
+    // The SQL progress window; its text method is the progress of multi-statement runs.
+    TfSQLProgress *SqlProgress() const { return m_sqlProgress.get(); }
+    // The status display's callbacks in the form the structure upgrade takes them.
+    TStrukturaDB::TStatus StructureStatus();
+
+private:
+    std::unique_ptr<TfSQLProgress> m_sqlProgress;
+    QString m_installationId;
+    bool m_installationIdRead = false;
+};

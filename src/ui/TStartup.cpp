@@ -1,0 +1,262 @@
+#include "TStartup.h"
+
+#include "TfMainOld.h"
+#include "TfOProgramu.h"
+#include "app/FileRoutines.h"
+#include "app/OptionRoutines.h"
+#include "app/TConnectionSetup.h"
+#include "app/TDataFile.h"
+#include "app/TDialogs.h"
+#include "app/TFormStatus.h"
+#include "app/TMainVars.h"
+#include "app/TProgram.h"
+#include "app/TSwitches.h"
+#include "app/TTables.h"
+#include "app/TVersionInfo.h"
+#include "app/TfConnect.h"
+#include "app/TfS.h"
+#include "schema/TVersionSteps.h"
+#include "users/TFormUzivatel.h"
+#include "users/TFormUzivatele.h"
+#include "users/TfPrihlaseni.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+
+#include <exception>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A start-up step that cannot go on; its text is the message for the operator.
+struct TStartupStop
+{
+    QString message;
+};
+
+} // namespace
+
+TStartup::TStartup(const QStringList &arguments)
+    : m_arguments(arguments)
+{
+}
+
+TStartup::~TStartup()
+{
+    // Windows before the data modules they use.
+    m_login.reset();
+    m_connect.reset();
+    m_main.reset();
+    m_status.reset();
+    m_about.reset();
+    m_user.reset();
+    m_rights.reset();
+    m_tables.reset();
+    m_splash.reset();
+    m_vars.reset();
+}
+
+QString TStartup::TitleFor(const QStringList &arguments, bool serviceMode)
+{
+    const TSwitches switches(arguments);
+    QString title = u"Velimo - stravné ("_s + TVersionInfo::OfProgram().Text() + u')';
+    if (switches.Has(u"cpt"_s))
+        title += switches.Value(u"cpt"_s);
+    if (serviceMode)
+        title += u" DBG"_s;
+    return title;
+}
+
+QString TStartup::ServiceCode(const QDateTime &when)
+{
+    const QDate day = when.date();
+    const qint64 seed = (qint64(day.day()) * 37 + day.month() * 101 + when.time().hour() * 7)
+        * (day.year() % 100 + 13);
+    return QString::number(seed % 10000).rightJustified(4, u'0');
+}
+
+void TStartup::Step(const QString &splashLine)
+{
+    if (m_splash)
+        m_splash->AddStep(splashLine);
+    if (TProgram::ServiceMode() && m_vars && !splashLine.isEmpty())
+        m_vars->Logger.Log(splashLine);
+}
+
+bool TStartup::Run()
+{
+    TProgram::SetStarted(false);
+    try {
+        RunSteps();
+    } catch (const TStartupStop &stop) {
+        if (!stop.message.isEmpty()) {
+            if (m_vars)
+                m_vars->Logger.Log(stop.message);
+            ShowError(stop.message);
+        }
+        TProgram::SetStarted(false);
+        return false;
+    } catch (const std::exception &error) {
+        // Also before the event log exists: the message still reaches the operator.
+        const QString message = QString::fromLocal8Bit(error.what());
+        if (m_vars)
+            m_vars->Logger.Log(message);
+        ShowError(message);
+        TProgram::SetStarted(false);
+        return false;
+    }
+    if (!m_login || !m_login->LoggedIn()) {
+        TProgram::SetStarted(false);
+        return false;
+    }
+    return true;
+}
+
+void TStartup::RunSteps()
+{
+    const TSwitches switches(m_arguments);
+    TProgram::SetServiceMode(switches.Has(u"debug"_s));
+    QApplication::setApplicationDisplayName(u"Velimo - stravné"_s);
+
+    WriteEmbeddedFiles();
+    m_vars = std::make_unique<TMainVars>();
+    EnsureEncodingEntry();
+    m_title = TitleFor(m_arguments, false);
+
+    m_splash = std::make_unique<TfS>();
+    m_splash->show();
+    m_splash->repaint();
+
+    CreateWindows();
+
+    if (TProgram::ServiceMode()) {
+        QDir().mkpath(TProgram::Folder() + u"Debug"_s);
+        m_title += u" DBG"_s;
+    }
+
+    if (switches.Has(u"serwin"_s) && TProgram::ServiceMode())
+        AskServiceCode();
+
+    if (switches.Has(u"freeneed"_s) || switches.Has(u"freeall"_s)) {
+        if (m_tables->Connect()) {
+            if (switches.Has(u"freeneed"_s))
+                m_vars->Struktura.EmptyTables(0);
+            if (switches.Has(u"freeall"_s))
+                m_vars->Struktura.EmptyTables(1);
+        }
+    }
+
+    if (!EnsureConnectionString())
+        throw TStartupStop{};
+
+    Step(u"Check default"_s);
+    QApplication::setApplicationDisplayName(m_title);
+    if (!m_tables->Connect())
+        throw TStartupStop{u"Připojení k databázi se nezdařilo.\n"_s + m_tables->LastError()};
+    TVersionSteps steps(m_vars->MainSetFile, TVersionInfo::OfProgram().Text());
+    steps.SetSwitches({switches.Has(u"dostr"_s), switches.Has(u"nostr"_s), switches.Has(u"nodef"_s),
+                       switches.Has(u"dodef"_s)});
+    steps.SetStatus(m_vars->StructureStatus());
+    steps.SetSplashLine([this](const QString &line) { Step(line); });
+    steps.RunStructureSteps();
+    steps.RunDefaultSteps();
+    // The options kept in the shared table, once the table surely exists.
+    m_vars->AttachConnection(&m_tables->ConnectionX);
+
+    Step(u"XDM objs"_s);
+    m_main->setWindowTitle(m_title);
+
+    Step(u"Start prog."_s);
+    if (TProgram::ServiceMode())
+        m_title += u" ["_s + TConnectionSetup::DataSourceOf(m_vars->Nastaveni.AsString(u"ConnString"_s)) + u']';
+    m_main->StartProgram(m_title);
+    m_splash->hide();
+
+    m_login = std::make_unique<TfPrihlaseni>(m_vars->Rights);
+    m_login->SetServiceButtonsEnabled(TProgram::ServiceMode());
+    m_main->SetLoginWindow(m_login.get());
+    QObject::connect(m_login.get(), &TfPrihlaseni::LoggedInAs, m_main.get(), &TfMainOld::SetOperatorName);
+    QObject::connect(m_login.get(), &TfPrihlaseni::AboutRequested, m_about.get(), &QDialog::exec);
+
+    Step(u"STRUKTURY"_s);
+    m_login->Run();
+    if (!m_login->LoggedIn()) {
+        TProgram::SetStarted(false);
+        return;
+    }
+    m_main->UpdateActions();
+    m_main->show();
+    m_main->LoadList();
+}
+
+void TStartup::WriteEmbeddedFiles()
+{
+    const QString mainSet = MainSetFileName();
+    if (!QFile::exists(mainSet) && !WriteResourceFile(u":/MainSet.dat"_s, mainSet))
+        throw TStartupStop{u"Soubor %1 nelze zapsat."_s.arg(mainSet)};
+    // The archive a finished update leaves behind.
+    QFile::remove(InProgramFolder(u"str.zip"_s));
+}
+
+void TStartup::EnsureEncodingEntry()
+{
+    TDataFile localSet(m_vars->LocalSetFile);
+    if (!localSet.ValueExists(u"Options"_s, u"KodovaniTextu"_s))
+        localSet.WriteBool(u"Options"_s, u"KodovaniTextu"_s, true);
+}
+
+void TStartup::CreateWindows()
+{
+    Step(u"Tables"_s);
+    m_tables = std::make_unique<TTables>();
+    Step(u"Ciselniky"_s);
+    Step(u"Cenik"_s);
+    Step(u"Uzivatele"_s);
+    m_rights = std::make_unique<TFormUzivatele>();
+    Step(u"Uzivatel"_s);
+    m_user = std::make_unique<TFormUzivatel>();
+    Step(u"OProgramu"_s);
+    m_about = std::make_unique<TfOProgramu>();
+    Step(u"Status"_s);
+    m_status = std::make_unique<TFormStatus>(&m_vars->Status);
+    Step(u"Main"_s);
+    m_main = std::make_unique<TfMainOld>(*m_vars);
+    Step(u"Connect"_s);
+    m_connect = std::make_unique<TfConnect>(&m_vars->Status);
+}
+
+void TStartup::AskServiceCode()
+{
+    QString code;
+    const QString prompt = u"Zadejte heslo servisního technika oprávněného\n"
+                           "zasahovat do interního nastavení programu.\n"
+                           "Servisní postupy v editoru budou zaznamemány !!!"_s;
+    if (!InputBox(u"..."_s, prompt, u'*', code))
+        return;
+    if (code != ServiceCode(QDateTime::currentDateTime())) {
+        m_vars->Logger.Log(u"Neplatné heslo servisního technika"_s);
+        ShowError(u"Zadané vstupní heslo je neplatné. Krok byl zaznamenán !"_s);
+        return;
+    }
+    m_vars->Logger.Log(u"Servisní technik přihlášen"_s);
+}
+
+bool TStartup::EnsureConnectionString()
+{
+    const TSwitches switches(m_arguments);
+    if (!switches.Has(u"c"_s)) {
+        const QString stored = m_vars->Nastaveni.AsString(u"ConnString"_s);
+        if (!stored.isEmpty() && TConnectionSetup::TestConnectionString(stored, &m_vars->Status))
+            return true;
+    }
+    Step(u"CONNECTION"_s);
+    const QString current = ReadSetIniString(u"Con"_s, u"ConnString"_s);
+    const QString chosen = m_connect->Run(current);
+    if (m_connect->QuitRequested())
+        return false;
+    WriteSetIniString(u"Con"_s, u"ConnString"_s, chosen);
+    m_vars->Nastaveni.SetAsString(u"ConnString"_s, chosen);
+    return true;
+}

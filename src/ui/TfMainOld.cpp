@@ -1,0 +1,428 @@
+#include "TfMainOld.h"
+
+#include "TBoarderList.h"
+#include "TBoarderListLoader.h"
+#include "TfOProgramu.h"
+#include "app/TDialogs.h"
+#include "app/TMainVars.h"
+#include "app/TProgram.h"
+#include "app/TStatusBarMirror.h"
+#include "controls/TDBGridX.h"
+#include "data/TADOQueryX.h"
+#include "data/TDbConnection.h"
+#include "users/RightsCatalogue.h"
+#include "users/TFormUzivatel.h"
+#include "users/TFormUzivatele.h"
+#include "users/TfPrihlaseni.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDate>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QStringList kMonths = {u"Leden"_s, u"Únor"_s,    u"Březen"_s, u"Duben"_s,
+                             u"Květen"_s, u"Červen"_s, u"Červenec"_s, u"Srpen"_s,
+                             u"Září"_s,  u"Říjen"_s,   u"Listopad"_s, u"Prosinec"_s};
+
+} // namespace
+
+TfMainOld::TfMainOld(TMainVars &vars, QWidget *parent)
+    : QMainWindow(parent)
+    , m_vars(vars)
+    , m_list(new TADOQueryX(this, u"qStravnici"_s))
+    , m_loader(new TBoarderListLoader(m_list, this))
+{
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    auto *top = new QHBoxLayout;
+
+    m_periodGroup = new QGroupBox(u" Období "_s, central);
+    auto *periodLayout = new QHBoxLayout(m_periodGroup);
+    m_month = new QComboBox(m_periodGroup);
+    m_month->addItems(kMonths);
+    m_year = new QSpinBox(m_periodGroup);
+    m_year->setRange(TPeriodMonth::FirstYear, TPeriodMonth::LastYear);
+    // The year moves by its arrows only; typing is kept out.
+    m_year->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+    m_year->findChild<QLineEdit *>()->setReadOnly(true);
+    auto *previous = new QPushButton(u"<< - Předchozí"_s, m_periodGroup);
+    auto *next = new QPushButton(u"Nasledující - >>"_s, m_periodGroup);
+    periodLayout->addWidget(m_month);
+    periodLayout->addWidget(m_year);
+    periodLayout->addWidget(previous);
+    periodLayout->addWidget(next);
+
+    auto *searchGroup = new QGroupBox(u" Strávník "_s, central);
+    auto *searchLayout = new QHBoxLayout(searchGroup);
+    m_searchColumn = new QComboBox(searchGroup);
+    m_searchColumn->addItems(TBoarderList::SearchCaptions());
+    m_searchText = new QLineEdit(searchGroup);
+    auto *select = new QPushButton(u"Vybrat"_s, searchGroup);
+    searchLayout->addWidget(new QLabel(u"Sloupec :"_s, searchGroup));
+    searchLayout->addWidget(m_searchColumn);
+    searchLayout->addWidget(new QLabel(u"Vybrat :"_s, searchGroup));
+    searchLayout->addWidget(m_searchText);
+    searchLayout->addWidget(select);
+
+    top->addWidget(m_periodGroup);
+    top->addWidget(searchGroup, 1);
+    layout->addLayout(top);
+
+    m_grid = new TDBGridX(central);
+    m_grid->SetDataSet(m_list);
+    QList<TDBGridColumn> columns;
+    for (const auto &[field, title] : TBoarderList::GridColumns()) {
+        TDBGridColumn column;
+        column.field = field;
+        column.title = title;
+        columns.append(column);
+    }
+    m_grid->SetColumns(columns);
+    m_grid->SetXDMOptions(TDBGridX::xdmoTitleSort | TDBGridX::xdmoColorSel | TDBGridX::xdmoHintCell);
+    m_grid->SetColorSel(QColor(Qt::yellow));
+    m_grid->SetReadOnly(true);
+    m_grid->setAlternatingRowColors(true);
+    m_grid->installEventFilter(this);
+    layout->addWidget(m_grid, 1);
+
+    m_incremental = new QLineEdit(m_grid->viewport());
+    m_incremental->hide();
+    m_incremental->installEventFilter(this);
+
+    setCentralWidget(central);
+
+    const QStringList captions = {u"Počet :"_s, QString(), u"Řazení :"_s, QString(),
+                                  u"Operace :"_s, QString(), u"Přihlášen :"_s, QString()};
+    for (int i = 0; i < captions.size(); ++i) {
+        auto *panel = new QLabel(captions.at(i), this);
+        statusBar()->addWidget(panel, i % 2 == 1 ? 1 : 0);
+        m_panels.append(panel);
+    }
+    m_panels.at(5)->setStyleSheet(u"color: red;"_s);
+    QFont bold = m_panels.at(7)->font();
+    bold.setBold(true);
+    m_panels.at(7)->setFont(bold);
+    m_operationMirror = new TStatusBarMirror(m_vars.Status, m_panels.at(5));
+
+    BuildMenus();
+
+    const QDate today = QDate::currentDate();
+    SetPeriod(today.month(), today.year());
+
+    connect(previous, &QPushButton::clicked, this, &TfMainOld::PreviousMonth);
+    connect(next, &QPushButton::clicked, this, &TfMainOld::NextMonth);
+    connect(select, &QPushButton::clicked, this, &TfMainOld::LoadList);
+    connect(m_searchText, &QLineEdit::returnPressed, this, &TfMainOld::LoadList);
+    // Month and year changes reload only once the program runs.
+    connect(m_month, &QComboBox::currentIndexChanged, this, [this] {
+        if (TProgram::Started())
+            LoadList();
+    });
+    connect(m_year, &QSpinBox::valueChanged, this, [this] {
+        if (TProgram::Started())
+            LoadList();
+    });
+    connect(m_loader, &TBoarderListLoader::Loaded, this, &TfMainOld::OnListLoaded);
+    connect(m_grid, &TDBGridX::TitleClick, this, [this](int column) {
+        const QList<TDBGridColumn> gridColumns = m_grid->Columns();
+        if (column >= 0 && column < gridColumns.size())
+            m_sortCaption = gridColumns.at(column).title;
+        UpdateStatusBar();
+    });
+    connect(m_incremental, &QLineEdit::textEdited, this, &TfMainOld::IncrementalSearch);
+}
+
+TfMainOld::~TfMainOld() = default;
+
+void TfMainOld::BuildMenus()
+{
+    QMenu *boarder = menuBar()->addMenu(u"Strávník"_s);
+    m_quitAction = boarder->addAction(u"Ukončit program"_s, this, &TfMainOld::Quit);
+    m_quitAction->setShortcut(Qt::Key_Escape);
+
+    QMenu *settings = menuBar()->addMenu(u"Nastavení"_s);
+    m_rightsAction = settings->addAction(u"Uživatelská práva"_s, this, &TfMainOld::ShowRights);
+    m_passwordAction = settings->addAction(u"Změna hesla"_s, this, &TfMainOld::ChangePassword);
+    m_switchUserAction = settings->addAction(u"Přepnout uživatele"_s, this, &TfMainOld::SwitchUser);
+
+    m_aboutAction = menuBar()->addAction(u"O programu"_s, this, &TfMainOld::ShowAbout);
+
+    auto *previous = new QAction(this);
+    previous->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Left));
+    connect(previous, &QAction::triggered, this, &TfMainOld::PreviousMonth);
+    auto *next = new QAction(this);
+    next->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Right));
+    connect(next, &QAction::triggered, this, &TfMainOld::NextMonth);
+    addAction(previous);
+    addAction(next);
+
+    for (QMenu *menu : {boarder, settings})
+        connect(menu, &QMenu::aboutToShow, this, &TfMainOld::UpdateActions);
+}
+
+void TfMainOld::UpdateActions()
+{
+    const TRightsManager &rights = m_vars.Rights;
+    m_rightsAction->setVisible(rights.HasRight(Right::AdminRights));
+    m_passwordAction->setVisible(rights.HasRight(Right::AdminPassword));
+    m_periodGroup->setEnabled(rights.HasRight(Right::PeriodMove));
+}
+
+int TfMainOld::Month() const
+{
+    return m_month->currentIndex() + 1;
+}
+
+int TfMainOld::Year() const
+{
+    return m_year->value();
+}
+
+void TfMainOld::SetPeriod(int month, int year)
+{
+    const QSignalBlocker blockMonth(m_month);
+    const QSignalBlocker blockYear(m_year);
+    m_month->setCurrentIndex(month - 1);
+    m_year->setValue(year);
+    if (TProgram::Started())
+        LoadList();
+}
+
+void TfMainOld::PreviousMonth()
+{
+    if (!m_periodGroup->isEnabled())
+        return;
+    TPeriodMonth period(Month(), Year());
+    if (period.Previous())
+        SetPeriod(period.Month(), period.Year());
+}
+
+void TfMainOld::NextMonth()
+{
+    if (!m_periodGroup->isEnabled())
+        return;
+    TPeriodMonth period(Month(), Year());
+    if (period.Next())
+        SetPeriod(period.Month(), period.Year());
+}
+
+void TfMainOld::SetSearch(int column, const QString &text)
+{
+    m_searchColumn->setCurrentIndex(column);
+    m_searchText->setText(text);
+}
+
+void TfMainOld::LoadList()
+{
+    // What the operator looked at comes back after the load.
+    m_keepSort = m_list->SortField().isEmpty() ? u"StravnikPrijmeni"_s : m_list->SortField();
+    m_keepDescending = m_list->SortField().isEmpty() ? false : m_list->SortDescending();
+    if (m_sortCaption.isEmpty())
+        m_sortCaption = u"Příjmení"_s;
+    if (m_list->HasRecords())
+        m_keepBoarder = m_list->AsInteger(u"Stravnik_Id"_s);
+    const QString statement = TBoarderList::Statement(TBoarderList::PeriodDate(Month(), Year()),
+                                                      m_searchColumn->currentIndex(),
+                                                      m_searchText->text());
+    m_loader->Request(statement);
+}
+
+bool TfMainOld::ListBusy() const
+{
+    return m_loader->Busy();
+}
+
+void TfMainOld::OnListLoaded(bool ok, const QString &error)
+{
+    if (!ok) {
+        m_vars.Logger.Log(u"Načtení seznamu strávníků selhalo: "_s + error);
+        UpdateStatusBar();
+        emit ListLoaded();
+        return;
+    }
+    m_list->Sort(m_keepSort, m_keepDescending);
+    if (m_keepBoarder >= 0)
+        m_list->Locate(u"Stravnik_Id"_s, m_keepBoarder);
+    UpdateStatusBar();
+    emit ListLoaded();
+}
+
+void TfMainOld::UpdateStatusBar()
+{
+    m_panels.at(1)->setText(QString::number(m_list->Active() ? m_list->RecordCount() : 0));
+    m_panels.at(3)->setText(m_sortCaption);
+}
+
+QString TfMainOld::StatusPanelText(int panel) const
+{
+    return m_panels.value(panel) ? m_panels.at(panel)->text() : QString();
+}
+
+void TfMainOld::SetOperatorName(const QString &name)
+{
+    m_panels.at(7)->setText(name);
+}
+
+void TfMainOld::StartProgram(const QString &title)
+{
+    setWindowTitle(title);
+    SetOperatorName(m_vars.Rights.UserName());
+    UpdateActions();
+    TProgram::SetStarted(true);
+}
+
+bool TfMainOld::IncrementalSearch(const QString &text)
+{
+    const QModelIndex current = m_grid->currentIndex();
+    const QList<TDBGridColumn> columns = m_grid->Columns();
+    const int column = current.isValid() ? current.column() : 0;
+    if (column >= columns.size() || !m_list->HasRecords())
+        return false;
+    const int field = m_list->FieldIndex(columns.at(column).field);
+    if (field < 0)
+        return false;
+    for (int row = 0; row < m_list->RecordCount(); ++row) {
+        const QString value = TADOQueryX::ValueText(m_list->Rows().at(row).at(field));
+        if (!value.startsWith(text, Qt::CaseInsensitive))
+            continue;
+        m_list->SetRecNo(row + 1);
+        if (m_incremental->isVisible() && value.size() > text.size()) {
+            // The whole value, with the part not typed yet selected.
+            const QSignalBlocker block(m_incremental);
+            m_incremental->setText(value);
+            m_incremental->setSelection(int(text.size()), int(value.size() - text.size()));
+        }
+        return true;
+    }
+    return false;
+}
+
+void TfMainOld::ShowIncrementalSearch(const QString &text)
+{
+    const QRect cell = m_grid->visualRect(m_grid->currentIndex());
+    m_incremental->setGeometry(cell.isValid() ? cell : QRect(0, 0, 120, 22));
+    m_incremental->show();
+    m_incremental->setFocus();
+    const QString typed = m_incremental->selectedText().isEmpty()
+        ? m_incremental->text() + text
+        : m_incremental->text().left(m_incremental->selectionStart()) + text;
+    m_incremental->setText(typed);
+    IncrementalSearch(typed);
+}
+
+void TfMainOld::HideIncrementalSearch()
+{
+    m_incremental->hide();
+    m_incremental->clear();
+    m_grid->setFocus();
+}
+
+bool TfMainOld::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QMainWindow::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (watched == m_grid) {
+        const QString text = key->text();
+        const bool printable = !text.isEmpty() && text.at(0).isPrint() && text != u"["_s
+            && text != u"]"_s;
+        if (printable && key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) {
+            ShowIncrementalSearch(text);
+            return true;
+        }
+    } else if (watched == m_incremental) {
+        switch (key->key()) {
+        case Qt::Key_Escape:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            HideIncrementalSearch();
+            return true;
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            HideIncrementalSearch();
+            if (key->key() == Qt::Key_Up)
+                m_list->Prior();
+            else
+                m_list->Next();
+            return true;
+        default:
+            break;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfMainOld::Quit()
+{
+    if (m_incremental->isVisible()) {
+        HideIncrementalSearch();
+        return;
+    }
+    close();
+}
+
+void TfMainOld::closeEvent(QCloseEvent *event)
+{
+    if (!AskQuestion(u"Skutečně ukončit program Velimo - modul stravné ?"_s)) {
+        event->ignore();
+        return;
+    }
+    TProgram::SetStarted(false);
+    if (TDbConnection *connection = TDbConnection::Program())
+        connection->Close();
+    event->accept();
+}
+
+void TfMainOld::SwitchUser()
+{
+    if (!m_login)
+        return;
+    // A failed log-in keeps the operator who was logged in.
+    const quint16 previousId = m_vars.Rights.UserId();
+    const QString previousName = m_vars.Rights.UserName();
+    const QString previousRights = m_vars.Rights.RightsText();
+    m_login->Run();
+    if (!m_login->LoggedIn()) {
+        m_vars.Rights.SetUser(previousId, previousName);
+        m_vars.Rights.SetRights(previousRights);
+        return;
+    }
+    SetOperatorName(m_vars.Rights.UserName());
+    UpdateActions();
+}
+
+void TfMainOld::ChangePassword()
+{
+    if (!m_userDialog)
+        m_userDialog = new TFormUzivatel(this);
+    m_userDialog->Open(m_vars.Rights.UserId(), TFormUzivatel::Password);
+    m_userDialog->exec();
+}
+
+void TfMainOld::ShowRights()
+{
+    if (!m_rightsDialog)
+        m_rightsDialog = new TFormUzivatele(this);
+    m_rightsDialog->ShowModal();
+}
+
+void TfMainOld::ShowAbout()
+{
+    if (!m_about)
+        m_about = new TfOProgramu(this);
+    m_about->exec();
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QMainWindow>
+
+class QAction;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class TADOQueryX;
+class TBoarderListLoader;
+class TDBGridX;
+class TFormUzivatel;
+class TFormUzivatele;
+class TMainVars;
+class TfOProgramu;
+class TfPrihlaseni;
+class TStatusBarMirror;
+
+// The program's main window: the boarders valid in the chosen month, a search by column prefix,
+// and the commands that open the other windows, each allowed by the operator's rights.
+class TfMainOld : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit TfMainOld(TMainVars &vars, QWidget *parent = nullptr);
+    ~TfMainOld() override;
+
+    // The start-up's last preparation: title, month, operator panel, started flag.
+    void StartProgram(const QString &title);
+    // The log-in window the start-up created; "Přepnout uživatele" runs it again.
+    void SetLoginWindow(TfPrihlaseni *login) { m_login = login; }
+
+    // Loads the list for the chosen month and search (after the 100 ms wait, in the background).
+    void LoadList();
+    bool ListBusy() const;
+    TADOQueryX *List() const { return m_list; }
+    TDBGridX *Grid() const { return m_grid; }
+
+    void PreviousMonth();
+    void NextMonth();
+    int Month() const;
+    int Year() const;
+    void SetPeriod(int month, int year);
+    void SetSearch(int column, const QString &text);
+    // Re-reads the rights into the commands' enabled and visible states.
+    void UpdateActions();
+    // The incremental search of the grid: locates the first row whose selected column begins
+    // with the text; false when none does.
+    bool IncrementalSearch(const QString &text);
+    QLineEdit *SearchField() const { return m_incremental; }
+    QString StatusPanelText(int panel) const;
+    void SetOperatorName(const QString &name);
+
+    QAction *RightsAction() const { return m_rightsAction; }
+    QAction *PasswordAction() const { return m_passwordAction; }
+    QAction *SwitchUserAction() const { return m_switchUserAction; }
+    QGroupBox *PeriodGroup() const { return m_periodGroup; }
+
+signals:
+    void ListLoaded();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void BuildMenus();
+    void OnListLoaded(bool ok, const QString &error);
+    void UpdateStatusBar();
+    void ShowIncrementalSearch(const QString &text);
+    void HideIncrementalSearch();
+    void SwitchUser();
+    void ChangePassword();
+    void ShowRights();
+    void ShowAbout();
+    void Quit();
+
+    TMainVars &m_vars;
+    TADOQueryX *m_list = nullptr;
+    TBoarderListLoader *m_loader = nullptr;
+    TDBGridX *m_grid = nullptr;
+    QGroupBox *m_periodGroup = nullptr;
+    QComboBox *m_month = nullptr;
+    QSpinBox *m_year = nullptr;
+    QComboBox *m_searchColumn = nullptr;
+    QLineEdit *m_searchText = nullptr;
+    QLineEdit *m_incremental = nullptr;
+    QList<QLabel *> m_panels;
+    TStatusBarMirror *m_operationMirror = nullptr;
+    QAction *m_quitAction = nullptr;
+    QAction *m_rightsAction = nullptr;
+    QAction *m_passwordAction = nullptr;
+    QAction *m_switchUserAction = nullptr;
+    QAction *m_aboutAction = nullptr;
+    TfPrihlaseni *m_login = nullptr;
+    TFormUzivatele *m_rightsDialog = nullptr;
+    TFormUzivatel *m_userDialog = nullptr;
+    TfOProgramu *m_about = nullptr;
+    QString m_sortCaption;
+    int m_keepBoarder = -1;
+    QString m_keepSort;
+    bool m_keepDescending = false;
+};

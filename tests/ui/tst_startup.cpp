@@ -1,0 +1,240 @@
+#include "app/TDataFile.h"
+#include "app/TProgram.h"
+#include "app/TfConnect.h"
+#include "data/SqlRoutines.h"
+#include "data/TADOQueryX.h"
+#include "data/TDbConnection.h"
+#include "data/TSQLFuncions.h"
+#include "platform/OdbcInstaller.h"
+#include "platform/RegistryStore.h"
+#include "ui/TStartup.h"
+#include "ui/TfMainOld.h"
+#include "users/TfPrihlaseni.h"
+
+#include "TDialogScript.h"
+#include "TTestDatabase.h"
+
+#include <QAction>
+#include <QFile>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Acts once when the condition holds, polling while a modal window runs its own loop.
+void WhenReady(QObject *context, std::function<bool()> ready, std::function<void()> act)
+{
+    auto *timer = new QTimer(context);
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, context, [timer, ready, act] {
+        if (!ready())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act();
+    });
+    timer->start();
+}
+
+} // namespace
+
+// The whole start-up on a test database: connection check, structure, log-in, main window.
+class TstStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_db.Open(), qPrintable(m_db.ErrorText()));
+        // A data source of the test's own that names the test database.
+        const QString original = qEnvironmentVariable("ODBCINI");
+        QVERIFY(QFile::copy(original, m_odbc.filePath(u"odbc.ini"_s)));
+        qputenv("ODBCINI", QFile::encodeName(m_odbc.filePath(u"odbc.ini"_s)));
+        OdbcInstaller::SetScope(OdbcInstaller::TScope::UserOnly);
+        const QString server = TTestDatabase::DataSourceFromEnvironment();
+        QVERIFY(OdbcInstaller::WriteDataSource(
+            u"velimo_start"_s, u"MariaDB Unicode"_s,
+            {{u"Server"_s, OdbcInstaller::Setting(server, u"SERVER"_s)},
+             {u"Port"_s, OdbcInstaller::Setting(server, u"PORT"_s)},
+             {u"User"_s, OdbcInstaller::Setting(server, u"UID"_s)},
+             {u"Password"_s, OdbcInstaller::Setting(server, u"PWD"_s)},
+             {u"Database"_s, m_db.DatabaseName()}}));
+        RegistryStore::SetFolder(m_registry.path());
+    }
+
+    void init()
+    {
+        m_folder = std::make_unique<QTemporaryDir>();
+        TProgram::SetFolder(m_folder->path());
+        TProgram::SetServiceMode(false);
+        TProgram::SetQuitRequested(false);
+        WriteConnection(u"velimo_start"_s);
+    }
+
+    void cleanup()
+    {
+        TProgram::SetFolder({});
+        TProgram::SetStarted(false);
+    }
+
+    void workingConnectionReachesTheMainWindow()
+    {
+        TStartup startup({u"Obrisk"_s, u"cpt"_s, u"Test"_s});
+        LogInAs(startup, u"Správce"_s);
+        QVERIFY(startup.Run());
+        QVERIFY(TProgram::Started());
+        QVERIFY(QFile::exists(m_folder->filePath(u"MainSet.dat"_s)));
+        QVERIFY(startup.WindowTitle().endsWith(u")Test"_s));
+        QVERIFY(startup.MainWindow()->isVisible());
+        QVERIFY(!startup.ConnectWindow()->isVisible());
+        // The first start wrote the encoding entry and created the tables.
+        TDataFile localSet(m_folder->filePath(u"LocalSet.dat"_s));
+        QVERIFY(localSet.ReadBool(u"Options"_s, u"KodovaniTextu"_s, false));
+        TSQLFuncions f;
+        QCOMPARE(f.FieldInteger(u"SELECT COUNT(*) AS n FROM users"_s, u"n"_s), 1);
+        QVERIFY(startup.MainWindow()->RightsAction()->isVisible());
+        QCOMPARE(startup.MainWindow()->StatusPanelText(7), u"Správce"_s);
+    }
+
+    void failingConnectionOffersTheConnectionWindow()
+    {
+        WriteConnection(u"neni_zdroj"_s);
+        TDialogScript script;
+        script.Expect(u"CHYBA"_s, u"Ok"_s);
+        TStartup startup({u"Obrisk"_s});
+        WhenReady(this, [&] { return startup.ConnectWindow() && startup.ConnectWindow()->isVisible(); },
+                  [&] { startup.ConnectWindow()->Quit(); });
+        QVERIFY(!startup.Run());
+        QVERIFY(!TProgram::Started());
+        QVERIFY(!startup.MainWindow() || !startup.MainWindow()->isVisible());
+        QVERIFY(script.Done());
+    }
+
+    void switchCShowsTheConnectionWindowEvenWhenTheStringWorks()
+    {
+        TStartup startup({u"Obrisk"_s, u"C"_s});
+        bool shown = false;
+        WhenReady(this, [&] { return startup.ConnectWindow() && startup.ConnectWindow()->isVisible(); },
+                  [&] {
+                      shown = true;
+                      startup.ConnectWindow()->Use();
+                  });
+        LogInAs(startup, u"Správce"_s);
+        QVERIFY(startup.Run());
+        QVERIFY(shown);
+    }
+
+    void failedLogInEndsTheProgram()
+    {
+        TStartup startup({u"Obrisk"_s});
+        WhenReady(this, [&] { return startup.LoginWindow() && startup.LoginWindow()->isVisible(); },
+                  [&] { startup.LoginWindow()->reject(); });
+        QVERIFY(!startup.Run());
+        QVERIFY(!TProgram::Started());
+        QVERIFY(!startup.MainWindow()->isVisible());
+    }
+
+    void rightsGateTheCommands()
+    {
+        {
+            TStartup first({u"Obrisk"_s});
+            LogInAs(first, u"Správce"_s);
+            QVERIFY(first.Run());
+            QVERIFY(ExecSQL(u"INSERT INTO users (jmeno, heslo, stravne) VALUES (\"Omezený\", \"\", \""_s
+                            + QString(45, u'0') + u"\")"_s) == 1);
+        }
+        TStartup startup({u"Obrisk"_s});
+        LogInAs(startup, u"Omezený"_s);
+        QVERIFY(startup.Run());
+        TfMainOld *main = startup.MainWindow();
+        QVERIFY(!main->RightsAction()->isVisible());
+        QVERIFY(!main->PasswordAction()->isVisible());
+        QVERIFY(main->SwitchUserAction()->isVisible());
+        QVERIFY(!main->PeriodGroup()->isEnabled());
+        const int month = main->Month();
+        main->NextMonth();
+        QCOMPARE(main->Month(), month);
+    }
+
+    void listReloadKeepsTheSelectedBoarder()
+    {
+        TStartup startup({u"Obrisk"_s});
+        LogInAs(startup, u"Správce"_s);
+        QVERIFY(startup.Run());
+        QVERIFY(ExecMulti(QStringList{
+            u"DELETE FROM tstravnici"_s, u"DELETE FROM tstravnicistat"_s,
+            u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni, StravnikJmeno) VALUES "
+            "(1, \"Adámek\", \"Jan\"), (2, \"Bártová\", \"Eva\"), (3, \"Černý\", \"Petr\"), (12, \"Bílek\", \"Ota\")"_s,
+            u"INSERT INTO tstravnici (Stravnik_Id, PlatnostOd) VALUES (1, '2020-01-01'), (2, '2020-01-01'), "
+            "(3, '2020-01-01'), (12, '2020-01-01')"_s}) >= 0);
+        TfMainOld *main = startup.MainWindow();
+        QSignalSpy loaded(main, &TfMainOld::ListLoaded);
+        main->LoadList();
+        QVERIFY(loaded.wait(5000));
+        QCOMPARE(main->List()->RecordCount(), 4);
+        QCOMPARE(main->StatusPanelText(1), u"4"_s);
+        QCOMPARE(main->List()->AsString(u"StravnikPrijmeni"_s), u"Adámek"_s);
+        QVERIFY(main->List()->Locate(u"Stravnik_Id"_s, 12));
+
+        // Narrowed by surname prefix: the selected boarder stays selected.
+        main->SetSearch(0, u"B"_s);
+        main->LoadList();
+        QVERIFY(loaded.wait(5000));
+        QCOMPARE(main->List()->ColumnValues(u"StravnikPrijmeni"_s), (QStringList{u"Bártová"_s, u"Bílek"_s}));
+        QVERIFY(main->List()->Locate(u"Stravnik_Id"_s, 12));
+        main->SetSearch(8, u"1"_s);
+        main->LoadList();
+        QVERIFY(loaded.wait(5000));
+        QCOMPARE(main->List()->AsInteger(u"Stravnik_Id"_s), 12);
+        QCOMPARE(main->List()->RecordCount(), 2);
+
+        // Quick requests collapse into one load.
+        loaded.clear();
+        main->SetSearch(0, QString());
+        main->LoadList();
+        main->LoadList();
+        main->LoadList();
+        QVERIFY(loaded.wait(5000));
+        QTest::qWait(300);
+        QCOMPARE(loaded.size(), 1);
+        QCOMPARE(main->List()->RecordCount(), 4);
+
+        // The incremental search finds by prefix in the selected column.
+        QVERIFY(main->IncrementalSearch(u"Če"_s));
+        QCOMPARE(main->List()->AsString(u"StravnikPrijmeni"_s), u"Černý"_s);
+        QVERIFY(!main->IncrementalSearch(u"Xy"_s));
+    }
+
+private:
+    void WriteConnection(const QString &dataSource)
+    {
+        QFile ini(m_folder->filePath(u"Set.ini"_s));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Con]\r\nConnString=Provider=MSDASQL.1;Persist Security Info=False;Data Source="
+                  + dataSource.toLatin1() + "\r\n");
+    }
+
+    void LogInAs(TStartup &startup, const QString &name)
+    {
+        WhenReady(this, [&startup] { return startup.LoginWindow() && startup.LoginWindow()->isVisible(); },
+                  [&startup, name] {
+                      startup.LoginWindow()->SelectOperator(name);
+                      startup.LoginWindow()->LogIn();
+                  });
+    }
+
+    TTestDatabase m_db{u"startup"_s};
+    QTemporaryDir m_odbc;
+    QTemporaryDir m_registry;
+    std::unique_ptr<QTemporaryDir> m_folder;
+};
+
+QTEST_MAIN(TstStartup)
+#include "tst_startup.moc"
