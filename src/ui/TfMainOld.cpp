@@ -104,6 +104,7 @@ TfMainOld::TfMainOld(TMainVars &vars, QWidget *parent)
     m_incremental->installEventFilter(this);
 
     setCentralWidget(central);
+    resize(1100, 700);
 
     const QStringList captions = {u"Počet :"_s, QString(), u"Řazení :"_s, QString(),
                                   u"Operace :"_s, QString(), u"Přihlášen :"_s, QString()};
@@ -255,8 +256,13 @@ void TfMainOld::OnListLoaded(bool ok, const QString &error)
         return;
     }
     m_list->Sort(m_keepSort, m_keepDescending);
-    if (m_keepBoarder >= 0)
-        m_list->Locate(u"Stravnik_Id"_s, m_keepBoarder);
+    if (m_keepBoarder < 0 || !m_list->Locate(u"Stravnik_Id"_s, m_keepBoarder))
+        m_list->First();
+    if (!m_columnsFitted && m_list->HasRecords()) {
+        // The first list sizes the columns to what they show; the operator's changes stay.
+        m_grid->resizeColumnsToContents();
+        m_columnsFitted = true;
+    }
     UpdateStatusBar();
     emit ListLoaded();
 }

@@ -104,4 +104,5 @@ private:
     int m_keepBoarder = -1;
     QString m_keepSort;
     bool m_keepDescending = false;
+    bool m_columnsFitted = false;
 };

@@ -171,7 +171,7 @@ private slots:
         QVERIFY(ExecMulti(QStringList{
             u"DELETE FROM tstravnici"_s, u"DELETE FROM tstravnicistat"_s,
             u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni, StravnikJmeno) VALUES "
-            "(1, \"Adámek\", \"Jan\"), (2, \"Bártová\", \"Eva\"), (3, \"Černý\", \"Petr\"), (12, \"Bílek\", \"Ota\")"_s,
+            "(1, \"Černý\", \"Petr\"), (2, \"Bártová\", \"Eva\"), (3, \"Adámek\", \"Jan\"), (12, \"Bílek\", \"Ota\")"_s,
             u"INSERT INTO tstravnici (Stravnik_Id, PlatnostOd) VALUES (1, '2020-01-01'), (2, '2020-01-01'), "
             "(3, '2020-01-01'), (12, '2020-01-01')"_s}) >= 0);
         TfMainOld *main = startup.MainWindow();
@@ -180,6 +180,7 @@ private slots:
         QVERIFY(loaded.wait(5000));
         QCOMPARE(main->List()->RecordCount(), 4);
         QCOMPARE(main->StatusPanelText(1), u"4"_s);
+        // Nothing was selected before: the first row by surname.
         QCOMPARE(main->List()->AsString(u"StravnikPrijmeni"_s), u"Adámek"_s);
         QVERIFY(main->List()->Locate(u"Stravnik_Id"_s, 12));
 
