@@ -102,6 +102,13 @@ QString FailureText(const QSqlQuery &query)
     return text.trimmed().isEmpty() ? QStringLiteral("Prázdný nebo neplatný příkaz SQL.") : text;
 }
 
+// Why a statement cannot run: the connection's own failure, or that there is none.
+QString NotConnectedText(const TDbConnection *connection)
+{
+    const QString error = connection ? connection->LastError() : QString();
+    return error.isEmpty() ? QStringLiteral("Databáze není připojena.") : error;
+}
+
 bool OnUserInterfaceThread()
 {
     const QCoreApplication *app = QCoreApplication::instance();
@@ -174,9 +181,7 @@ bool TADOQueryX::RunOpen()
     timer.start();
     QString error;
     if (!connection || !connection->IsOpen()) {
-        error = connection ? connection->LastError() : QString();
-        if (error.isEmpty())
-            error = QStringLiteral("Databáze není připojena.");
+        error = NotConnectedText(connection);
     } else {
         QSqlQuery query(connection->Database());
         query.setForwardOnly(true);
@@ -230,9 +235,7 @@ int TADOQueryX::Execute()
     int result = -1;
     QString error;
     if (!connection || !connection->IsOpen()) {
-        error = connection ? connection->LastError() : QString();
-        if (error.isEmpty())
-            error = QStringLiteral("Databáze není připojena.");
+        error = NotConnectedText(connection);
     } else {
         QSqlQuery query(connection->Database());
         query.setForwardOnly(true);
@@ -895,7 +898,7 @@ bool TADOQueryX::WriteRow()
 {
     TDbConnection *connection = Connection();
     if (!connection || !connection->IsOpen()) {
-        ReportError(QStringLiteral("Databáze není připojena."));
+        ReportError(NotConnectedText(connection));
         return false;
     }
     QStringList tables;
@@ -1006,7 +1009,7 @@ bool TADOQueryX::Delete()
     Cancel();
     TDbConnection *connection = Connection();
     if (!connection || !connection->IsOpen()) {
-        ReportError(QStringLiteral("Databáze není připojena."));
+        ReportError(NotConnectedText(connection));
         return false;
     }
     // The row belongs to the table of its first column that has one.

@@ -39,10 +39,7 @@ private slots:
         QVERIFY(m_dir.isValid());
         TProgram::SetFolder(m_dir.path());
         RegistryStore::SetFolder(m_dir.filePath(u"config"_s));
-        QVERIFY2(m_db.Open(), qPrintable(m_db.ErrorText()));
-        m_connection = m_db.Connect();
-        QVERIFY2(m_connection->IsOpen(), qPrintable(m_connection->LastError()));
-        TDbConnection::SetProgram(m_connection.get());
+        QVERIFY2(m_db.OpenAsProgram(), qPrintable(m_db.ErrorText()));
         QCOMPARE(ExecSQL(u"CREATE TABLE tnastaveni (Nastaveni_id INT AUTO_INCREMENT PRIMARY KEY, "
                          "TiskFilter VARCHAR(250), UctenkaTxtPart1 VARCHAR(250), "
                          "UctenkaTxtPart2 VARCHAR(250), UctenkaTxtPart3 VARCHAR(250), "
@@ -58,7 +55,6 @@ private slots:
     void cleanupTestCase()
     {
         TDbConnection::SetProgram(nullptr);
-        m_connection.reset();
         TProgram::SetFolder({});
         RegistryStore::SetFolder({});
     }
@@ -371,7 +367,7 @@ private slots:
     void catalogueComponentsReadWhatTheSettersWrote()
     {
         TNastaveniX main;
-        DeclareMainVarsOptions(main, m_connection.get());
+        DeclareMainVarsOptions(main, m_db.Program());
         QVERIFY(main.LoadConf());
         QCOMPARE(main.AsInteger(u"ParagonTisk"_s), -1);
         QCOMPARE(main.AsInteger(u"NaslCislo"_s), 0);
@@ -416,7 +412,6 @@ private slots:
 private:
     QTemporaryDir m_dir;
     TTestDatabase m_db{u"nastaveni"_s};
-    std::unique_ptr<TDbConnection> m_connection;
 };
 
 QTEST_GUILESS_MAIN(TstNastaveni)

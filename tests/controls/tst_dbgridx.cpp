@@ -114,10 +114,7 @@ class TstDBGridX : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY2(m_db.Open(), qPrintable(m_db.ErrorText()));
-        m_connection = m_db.Connect();
-        QVERIFY2(m_connection->IsOpen(), qPrintable(m_connection->LastError()));
-        TDbConnection::SetProgram(m_connection.get());
+        QVERIFY2(m_db.OpenAsProgram(), qPrintable(m_db.ErrorText()));
         QCOMPARE(
             ExecSQL(u"CREATE TABLE tstravnicistat (Stravnik_Id int primary key, "
                     "StravnikPrijmeni varchar(40), StravnikJmeno varchar(40), "
@@ -142,7 +139,6 @@ private slots:
     void cleanupTestCase()
     {
         TDbConnection::SetProgram(nullptr);
-        m_connection.reset();
     }
 
     void querySortKeepsTheCurrentRecord_data()
@@ -611,7 +607,6 @@ private slots:
 
 private:
     TTestDatabase m_db{u"dbgridx"_s};
-    std::unique_ptr<TDbConnection> m_connection;
 };
 
 QTEST_MAIN(TstDBGridX)

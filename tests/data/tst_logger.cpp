@@ -73,16 +73,12 @@ class TstLogger : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY2(m_db.Open(), qPrintable(m_db.ErrorText()));
-        m_connection = m_db.Connect();
-        QVERIFY2(m_connection->IsOpen(), qPrintable(m_connection->LastError()));
-        TDbConnection::SetProgram(m_connection.get());
+        QVERIFY2(m_db.OpenAsProgram(), qPrintable(m_db.ErrorText()));
     }
 
     void cleanupTestCase()
     {
         TDbConnection::SetProgram(nullptr);
-        m_connection.reset();
         TProgram::SetFolder({});
     }
 
@@ -288,7 +284,6 @@ private slots:
 
 private:
     TTestDatabase m_db{u"logger"_s};
-    std::unique_ptr<TDbConnection> m_connection;
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<TLogger> m_logger;
     QDateTime m_now;

@@ -124,16 +124,12 @@ private slots:
         QVERIFY(m_dir.isValid());
         TProgram::SetFolder(m_dir.path());
         RegistryStore::SetFolder(m_dir.filePath(u"config"_s));
-        QVERIFY2(m_db.Open(), qPrintable(m_db.ErrorText()));
-        m_connection = m_db.Connect();
-        QVERIFY2(m_connection->IsOpen(), qPrintable(m_connection->LastError()));
-        TDbConnection::SetProgram(m_connection.get());
+        QVERIFY2(m_db.OpenAsProgram(), qPrintable(m_db.ErrorText()));
     }
 
     void cleanupTestCase()
     {
         TDbConnection::SetProgram(nullptr);
-        m_connection.reset();
         TProgram::SetFolder({});
         RegistryStore::SetFolder({});
     }
@@ -155,7 +151,7 @@ private slots:
     void everyStoreRoundTrips()
     {
         TNastaveniX saved;
-        ConfigureAllStores(saved, m_connection.get(), 1);
+        ConfigureAllStores(saved, m_db.Program(), 1);
         DeclareAll(saved, false);
         QSignalSpy beforeSave(&saved, &TNastaveniX::OnNasBeforeSaveConf);
         QSignalSpy afterSave(&saved, &TNastaveniX::OnNasAfterSaveConf);
@@ -164,7 +160,7 @@ private slots:
         QCOMPARE(afterSave.count(), 1);
 
         TNastaveniX loaded;
-        ConfigureAllStores(loaded, m_connection.get(), 1);
+        ConfigureAllStores(loaded, m_db.Program(), 1);
         DeclareAll(loaded, true);
         QVERIFY(loaded.LoadConf());
         for (const TDeclared &d : AllItems)
@@ -235,7 +231,7 @@ private slots:
         QFETCH(QString, stored);
         const QString table = perUser ? u"tuserset"_s : u"tnastaveni"_s;
         TNastaveniX component;
-        ConfigureAllStores(component, m_connection.get(), 3);
+        ConfigureAllStores(component, m_db.Program(), 3);
         component.Add(u"Nova"_s, perUser ? TStoreType::stUserDB : TStoreType::stGlobalDB, {}, type,
                       value);
         QVERIFY(component.SaveConf());
@@ -252,7 +248,7 @@ private slots:
     void emptySharedTableGetsItsSingleRow()
     {
         TNastaveniX component;
-        ConfigureAllStores(component, m_connection.get(), 0);
+        ConfigureAllStores(component, m_db.Program(), 0);
         component.Add(u"NaslCislo"_s, TStoreType::stGlobalDB, {}, TVCLType::tv_Value, 42);
         component.Add(u"openplatbacip"_s, TStoreType::stGlobalDB, {}, TVCLType::tv_Checked, true);
         QVERIFY(component.SaveConf());
@@ -269,7 +265,7 @@ private slots:
     {
         for (int user : {1, 2}) {
             TNastaveniX component;
-            ConfigureAllStores(component, m_connection.get(), user);
+            ConfigureAllStores(component, m_db.Program(), user);
             component.Add(u"Filtr"_s, TStoreType::stUserDB, {}, TVCLType::tv_Text,
                           u"uživatel %1"_s.arg(user));
             QVERIFY(component.SaveConf());
@@ -277,7 +273,7 @@ private slots:
         QCOMPARE(RowCount(u"tuserset"_s), 2);
         for (int user : {2, 1}) {
             TNastaveniX component;
-            ConfigureAllStores(component, m_connection.get(), user);
+            ConfigureAllStores(component, m_db.Program(), user);
             component.Add(u"Filtr"_s, TStoreType::stUserDB, {}, TVCLType::tv_Text);
             QVERIFY(component.LoadConf());
             QCOMPARE(component.AsString(u"filtr"_s), u"uživatel %1"_s.arg(user));
@@ -302,7 +298,7 @@ private slots:
         QCOMPARE(ColumnDefinition(u"tnastaveni"_s, u"GlobText"_s), QStringList());
 
         // With a connection, the per-user table still waits for a user.
-        component.SetConnection(m_connection.get());
+        component.SetConnection(m_db.Program());
         component.Clear();
         component.Add(u"UserText"_s, TStoreType::stUserDB, {}, TVCLType::tv_Text, u"x"_s);
         QVERIFY(component.SaveConf());
@@ -315,7 +311,7 @@ private slots:
                          "GlobValue INTEGER, ADD COLUMN GlobText VARCHAR(250)"_s),
                  0);
         TNastaveniX component;
-        ConfigureAllStores(component, m_connection.get(), 1);
+        ConfigureAllStores(component, m_db.Program(), 1);
         DeclareAll(component, false);
         QVERIFY(component.LoadConf());
         for (const TDeclared &d : AllItems) {
@@ -404,7 +400,7 @@ private slots:
     void failingTableIsReportedOncePerPass()
     {
         TNastaveniX component;
-        component.SetConnection(m_connection.get());
+        component.SetConnection(m_db.Program());
         component.SetGlobalDB(u"chybi"_s);
         component.Add(u"A"_s, TStoreType::stGlobalDB, {}, TVCLType::tv_Value, 5);
         component.Add(u"B"_s, TStoreType::stGlobalDB, {}, TVCLType::tv_Text, u"b"_s);
@@ -420,7 +416,6 @@ private slots:
 private:
     QTemporaryDir m_dir;
     TTestDatabase m_db{u"nastavenix"_s};
-    std::unique_ptr<TDbConnection> m_connection;
 };
 
 QTEST_GUILESS_MAIN(TstNastaveniX)

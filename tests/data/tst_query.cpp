@@ -24,10 +24,7 @@ class TstQuery : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY2(m_db.Open(), qPrintable(m_db.ErrorText()));
-        m_connection = m_db.Connect();
-        QVERIFY2(m_connection->IsOpen(), qPrintable(m_connection->LastError()));
-        TDbConnection::SetProgram(m_connection.get());
+        QVERIFY2(m_db.OpenAsProgram(), qPrintable(m_db.ErrorText()));
         QCOMPARE(ExecSQL(u"CREATE TABLE tstravnicistat (Stravnik_Id int auto_increment primary key, "
                          "Prijmeni varchar(60), Jmeno varchar(40), Narozen date, Zmena datetime, "
                          "Kredit decimal(10,2) NOT NULL DEFAULT 0, Foto blob)"_s), 0);
@@ -37,7 +34,6 @@ private slots:
     void cleanupTestCase()
     {
         TDbConnection::SetProgram(nullptr);
-        m_connection.reset();
     }
 
     void init()
@@ -329,12 +325,12 @@ private slots:
                 bytes.append(char(b));
         }
         const QString text = QStringDecoder("windows-1250").decode(bytes);
-        m_connection->SetTextEncoding(TTextEncoding::Latin1);
+        m_db.Program()->SetTextEncoding(TTextEncoding::Latin1);
         QCOMPARE(ExecSQLFmt(u"INSERT INTO stara VALUES (1, \"%s\")"_s, {text}), 1);
         TADOQueryX q;
         QVERIFY(q.OpenText(u"SELECT Text, HEX(Text) AS h FROM stara"_s));
         QCOMPARE(q.AsString(u"h"_s), QString::fromLatin1(bytes.toHex().toUpper()));
-        m_connection->SetTextEncoding(TTextEncoding::Latin1);
+        m_db.Program()->SetTextEncoding(TTextEncoding::Latin1);
         const QString back = q.AsString(u"Text"_s);
         for (qsizetype i = 0; i < qMin(back.size(), text.size()); ++i)
             QVERIFY2(back.at(i) == text.at(i), qPrintable(u"byte %1: %2 instead of %3"_s.arg(uchar(bytes.at(i)), 0, 16).arg(back.at(i).unicode(), 0, 16).arg(text.at(i).unicode(), 0, 16)));
@@ -343,7 +339,7 @@ private slots:
         // A condition with Czech letters finds the row too.
         QVERIFY(q.OpenText(u"SELECT Id FROM stara WHERE Text LIKE \"%ŘŠŽ%\" OR Text LIKE \"%Řš%\" OR Text LIKE \"%ř%\""_s));
         QCOMPARE(q.RecordCount(), 1);
-        m_connection->SetTextEncoding(TTextEncoding::Utf);
+        m_db.Program()->SetTextEncoding(TTextEncoding::Utf);
     }
 
     void longTextsComeBackWhole_data()
@@ -360,13 +356,13 @@ private slots:
                         "Utf mediumtext)"_s) >= 0);
         QVERIFY(ExecSQL(u"DELETE FROM dlouhe"_s) >= 0);
         const QString text = u"Příliš žluťoučký kůň úpěl ďábelské ódy – Ťuk! ˇ˙"_s.repeated(700);
-        m_connection->SetTextEncoding(latin1 ? TTextEncoding::Latin1 : TTextEncoding::Utf);
+        m_db.Program()->SetTextEncoding(latin1 ? TTextEncoding::Latin1 : TTextEncoding::Utf);
         const QString column = latin1 ? u"Text"_s : u"Utf"_s;
         QCOMPARE(ExecSQLFmt(u"INSERT INTO dlouhe (Id, %0:s) VALUES (1, \"%1:s\")"_s, {column, text}), 1);
         TADOQueryX q;
         QVERIFY(q.OpenFormat(u"SELECT %s FROM dlouhe"_s, {column}));
         const QString back = q.AsString(column);
-        m_connection->SetTextEncoding(TTextEncoding::Utf);
+        m_db.Program()->SetTextEncoding(TTextEncoding::Utf);
         QCOMPARE(back.size(), text.size());
         QVERIFY(back == text);
     }
@@ -413,7 +409,6 @@ private slots:
 
 private:
     TTestDatabase m_db{u"query"_s};
-    std::unique_ptr<TDbConnection> m_connection;
 };
 
 QTEST_MAIN(TstQuery)

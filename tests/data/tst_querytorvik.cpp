@@ -21,10 +21,7 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         TProgram::SetFolder(m_dir.path());
-        QVERIFY2(m_db.Open(), qPrintable(m_db.ErrorText()));
-        m_connection = m_db.Connect();
-        QVERIFY2(m_connection->IsOpen(), qPrintable(m_connection->LastError()));
-        TDbConnection::SetProgram(m_connection.get());
+        QVERIFY2(m_db.OpenAsProgram(), qPrintable(m_db.ErrorText()));
         QCOMPARE(ExecSQL(u"CREATE TABLE tstravnicistat (Stravnik_Id INT AUTO_INCREMENT PRIMARY "
                          "KEY, StravnikPrijmeni VARCHAR(60))"_s),
                  0);
@@ -45,7 +42,6 @@ private slots:
     void cleanupTestCase()
     {
         TDbConnection::SetProgram(nullptr);
-        m_connection.reset();
         TProgram::SetFolder({});
     }
 
@@ -127,7 +123,6 @@ private slots:
 private:
     QTemporaryDir m_dir;
     TTestDatabase m_db{u"querytorvik"_s};
-    std::unique_ptr<TDbConnection> m_connection;
 };
 
 QTEST_GUILESS_MAIN(TstQueryTorvik)

@@ -21,10 +21,7 @@ class TstQueryValues : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY2(m_db.Open(), qPrintable(m_db.ErrorText()));
-        m_connection = m_db.Connect();
-        QVERIFY2(m_connection->IsOpen(), qPrintable(m_connection->LastError()));
-        TDbConnection::SetProgram(m_connection.get());
+        QVERIFY2(m_db.OpenAsProgram(), qPrintable(m_db.ErrorText()));
         QCOMPARE(ExecSQL(u"CREATE TABLE tskupiny (Skupina_Id int auto_increment primary key, "
                          "Nazev varchar(40), Poznamka varchar(40))"_s), 0);
         QCOMPARE(ExecSQL(u"INSERT INTO tskupiny (Nazev, Poznamka) VALUES (\"1.A\", NULL), "
@@ -75,7 +72,6 @@ private slots:
 
 private:
     TTestDatabase m_db{u"queryvalues"_s};
-    std::unique_ptr<TDbConnection> m_connection;
 };
 
 QTEST_GUILESS_MAIN(TstQueryValues)

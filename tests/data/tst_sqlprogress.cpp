@@ -18,17 +18,13 @@ class TstSqlProgress : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY2(m_db.Open(), qPrintable(m_db.ErrorText()));
-        m_connection = m_db.Connect();
-        QVERIFY2(m_connection->IsOpen(), qPrintable(m_connection->LastError()));
-        TDbConnection::SetProgram(m_connection.get());
+        QVERIFY2(m_db.OpenAsProgram(), qPrintable(m_db.ErrorText()));
         QCOMPARE(ExecSQL(u"CREATE TABLE tkroky (Krok int)"_s), 0);
     }
 
     void cleanupTestCase()
     {
         TDbConnection::SetProgram(nullptr);
-        m_connection.reset();
     }
 
     void windowFollowsTheRunAndClosesAtItsEnd()
@@ -66,7 +62,6 @@ private slots:
 
 private:
     TTestDatabase m_db{u"sqlprogress"_s};
-    std::unique_ptr<TDbConnection> m_connection;
 };
 
 QTEST_MAIN(TstSqlProgress)

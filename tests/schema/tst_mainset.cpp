@@ -27,10 +27,7 @@ class TstMainSet : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY2(m_db.Open(), qPrintable(m_db.ErrorText()));
-        m_connection = m_db.Connect();
-        QVERIFY2(m_connection->IsOpen(), qPrintable(m_connection->LastError()));
-        TDbConnection::SetProgram(m_connection.get());
+        QVERIFY2(m_db.OpenAsProgram(), qPrintable(m_db.ErrorText()));
         m_mainSet = m_dir.filePath(u"MainSet.dat"_s);
         QVERIFY2(QFile::copy(u":/MainSet.dat"_s, m_mainSet), "the program carries no MainSet.dat");
 
@@ -248,7 +245,6 @@ private slots:
 
 private:
     TTestDatabase m_db{u"mainset"_s};
-    std::unique_ptr<TDbConnection> m_connection;
     QTemporaryDir m_dir;
     QString m_mainSet;
 };

@@ -22,10 +22,7 @@ class TstStrukturaDB : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY2(m_db.Open(), qPrintable(m_db.ErrorText()));
-        m_connection = m_db.Connect();
-        QVERIFY2(m_connection->IsOpen(), qPrintable(m_connection->LastError()));
-        TDbConnection::SetProgram(m_connection.get());
+        QVERIFY2(m_db.OpenAsProgram(), qPrintable(m_db.ErrorText()));
         m_mainSet = m_dir.filePath(u"MainSet.dat"_s);
         TDataFile file(m_mainSet);
         file.WriteString(u"Reinkarnace"_s, u"tskupiny"_s,
@@ -159,7 +156,6 @@ private slots:
 
 private:
     TTestDatabase m_db{u"strukturadb"_s};
-    std::unique_ptr<TDbConnection> m_connection;
     QTemporaryDir m_dir;
     QString m_mainSet;
 };

@@ -25,10 +25,7 @@ class TstVersionSteps : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY2(m_db.Open(), qPrintable(m_db.ErrorText()));
-        m_connection = m_db.Connect();
-        QVERIFY2(m_connection->IsOpen(), qPrintable(m_connection->LastError()));
-        TDbConnection::SetProgram(m_connection.get());
+        QVERIFY2(m_db.OpenAsProgram(), qPrintable(m_db.ErrorText()));
         m_mainSet = m_dir.filePath(u"MainSet.dat"_s);
         TDataFile file(m_mainSet);
         auto define = [&](const QString &table, const QString &create) {
@@ -165,7 +162,6 @@ private slots:
 
 private:
     TTestDatabase m_db{u"versionsteps"_s};
-    std::unique_ptr<TDbConnection> m_connection;
     QTemporaryDir m_dir;
     QString m_mainSet;
 };

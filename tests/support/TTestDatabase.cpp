@@ -18,6 +18,9 @@ TTestDatabase::TTestDatabase(const QString &purpose)
 
 TTestDatabase::~TTestDatabase()
 {
+    if (m_program && TDbConnection::Program() == m_program.get())
+        TDbConnection::SetProgram(nullptr);
+    m_program.reset();
     if (m_created)
         RunAdmin(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(m_name));
     if (QSqlDatabase::contains(m_connectionName)) {
@@ -97,4 +100,17 @@ std::unique_ptr<TDbConnection> TTestDatabase::Connect() const
     auto connection = std::make_unique<TDbConnection>();
     connection->Open(ConnectionString());
     return connection;
+}
+
+bool TTestDatabase::OpenAsProgram()
+{
+    if (!Open())
+        return false;
+    m_program = Connect();
+    if (!m_program->IsOpen()) {
+        m_error = m_program->LastError();
+        return false;
+    }
+    TDbConnection::SetProgram(m_program.get());
+    return true;
 }

@@ -32,6 +32,10 @@ public:
 
     // A program connection on the test database (not yet made the program's one).
     std::unique_ptr<TDbConnection> Connect() const;
+    // Open(), then a connection on the test database made the program's connection until the
+    // object goes; false (and ErrorText()) when either fails.
+    bool OpenAsProgram();
+    TDbConnection *Program() const { return m_program.get(); }
 
     static QString DataSourceFromEnvironment();
 
@@ -43,4 +47,5 @@ private:
     QString m_adminConnectionName;
     QString m_error;
     bool m_created = false;
+    std::unique_ptr<TDbConnection> m_program;
 };

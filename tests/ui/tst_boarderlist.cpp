@@ -18,10 +18,7 @@ class TstBoarderList : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY2(m_db.Open(), qPrintable(m_db.ErrorText()));
-        m_connection = m_db.Connect();
-        QVERIFY2(m_connection->IsOpen(), qPrintable(m_connection->LastError()));
-        TDbConnection::SetProgram(m_connection.get());
+        QVERIFY2(m_db.OpenAsProgram(), qPrintable(m_db.ErrorText()));
         QVERIFY(ExecMulti(QStringList{
             u"CREATE TABLE tstravnicistat (Stravnik_Id int primary key, StravnikPrijmeni varchar(25), "
             "StravnikJmeno varchar(25), defaultVydejna int)"_s,
@@ -125,7 +122,6 @@ private slots:
 
 private:
     TTestDatabase m_db{u"boarderlist"_s};
-    std::unique_ptr<TDbConnection> m_connection;
 };
 
 QTEST_GUILESS_MAIN(TstBoarderList)

@@ -25,10 +25,7 @@ class TstUserWindows : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY2(m_db.Open(), qPrintable(m_db.ErrorText()));
-        m_connection = m_db.Connect();
-        QVERIFY2(m_connection->IsOpen(), qPrintable(m_connection->LastError()));
-        TDbConnection::SetProgram(m_connection.get());
+        QVERIFY2(m_db.OpenAsProgram(), qPrintable(m_db.ErrorText()));
         QCOMPARE(ExecSQL(u"CREATE TABLE users (id int auto_increment primary key, jmeno varchar(30), "
                          "heslo varchar(30), stravne varchar(100))"_s), 0);
         TProgram::SetStarted(true);
@@ -176,7 +173,6 @@ private slots:
 
 private:
     TTestDatabase m_db{u"userwindows"_s};
-    std::unique_ptr<TDbConnection> m_connection;
 };
 
 QTEST_MAIN(TstUserWindows)
