@@ -324,6 +324,7 @@ void TfConnect::SaveDefinitions()
 void TfConnect::Quit()
 {
     m_quit = true;
+    TProgram::SetQuitRequested(true);
     QDialog::done(QDialog::Rejected);
 }
 

@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -173,6 +174,20 @@ void TfMainOld::BuildMenus()
 
     for (QMenu *menu : {boarder, settings})
         connect(menu, &QMenu::aboutToShow, this, &TfMainOld::UpdateActions);
+
+    // The grid's context menu repeats the commands of the window.
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        UpdateActions();
+        QMenu menu(this);
+        QAction *previousMonth = menu.addAction(u"<< - Předchozí"_s, this, &TfMainOld::PreviousMonth);
+        QAction *nextMonth = menu.addAction(u"Nasledující - >>"_s, this, &TfMainOld::NextMonth);
+        previousMonth->setEnabled(m_periodGroup->isEnabled());
+        nextMonth->setEnabled(m_periodGroup->isEnabled());
+        menu.addSeparator();
+        menu.addAction(m_quitAction);
+        menu.exec(m_grid->viewport()->mapToGlobal(pos));
+    });
 }
 
 void TfMainOld::UpdateActions()

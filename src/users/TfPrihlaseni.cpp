@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -70,10 +71,17 @@ void TfPrihlaseni::Run()
 {
     m_loggedIn = false;
     LoadOperators();
-    // An end asked for before the message loop runs (an update about to be installed) must not
-    // wait for the operator.
-    if (!TProgram::QuitRequested())
+    // An end asked for before (an update about to be installed) or while the window is open
+    // must not wait for the operator.
+    if (!TProgram::QuitRequested()) {
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [this] {
+            if (TProgram::QuitRequested())
+                reject();
+        });
+        watch.start(100);
         exec();
+    }
     m_list->clear();
 }
 

@@ -1,3 +1,4 @@
+#include "app/TADOConnectionX.h"
 #include "app/TConnectionSetup.h"
 #include "app/TfConnect.h"
 #include "app/TProgram.h"
@@ -50,6 +51,19 @@ private slots:
         QFETCH(QString, connectionString);
         QFETCH(QString, dataSource);
         QCOMPARE(TConnectionSetup::DataSourceOf(connectionString), dataSource);
+    }
+
+    void ownConnectionByDataSource()
+    {
+        TADOConnectionX connection;
+        connection.SetDataSource(m_dsn);
+        QCOMPARE(connection.ConnectionString(), u"Data Source="_s + m_dsn);
+        QVERIFY2(connection.Open(), qPrintable(connection.LastError()));
+        // A new data source closes it.
+        connection.SetDataSource(u"neni_zdroj"_s);
+        QVERIFY(!connection.IsOpen());
+        QVERIFY(!connection.Open());
+        QVERIFY(!connection.LastError().isEmpty());
     }
 
     void testReportsFailureInABox()
@@ -133,6 +147,8 @@ private slots:
         QVERIFY(script.Done());
         window.Quit();
         QVERIFY(window.QuitRequested());
+        QVERIFY(TProgram::QuitRequested());
+        TProgram::SetQuitRequested(false);
         QVERIFY(!window.isVisible());
     }
 

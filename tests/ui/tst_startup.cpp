@@ -141,6 +141,17 @@ private slots:
         QVERIFY(!startup.MainWindow()->isVisible());
     }
 
+    void endRequestedBeforeTheLoopClosesTheLogInAtOnce()
+    {
+        TStartup startup({u"Obrisk"_s});
+        // The request comes while the steps run (as an update about to be installed does).
+        WhenReady(this, [&] { return startup.MainWindow() != nullptr; },
+                  [] { TProgram::SetQuitRequested(true); });
+        QVERIFY(!startup.Run());
+        QVERIFY(!startup.MainWindow()->isVisible());
+        QVERIFY(!startup.LoginWindow()->LoggedIn());
+    }
+
     void rightsGateTheCommands()
     {
         {
