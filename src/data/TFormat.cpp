@@ -96,7 +96,7 @@ namespace {
 
 enum class Mode { Sql, Text };
 
-struct Spec
+struct TSpecifier
 {
     bool leftAlign = false;
     int width = -1;
@@ -135,10 +135,10 @@ QString FixedText(double value, int precision, QChar decimal, QChar groupSeparat
     return text;
 }
 
-QString FormatOne(const Spec &spec, const TFmtArg &arg, Mode mode)
+QString FormatOne(const TSpecifier &specifier, const TFmtArg &arg, Mode mode)
 {
     const QChar decimal = mode == Mode::Sql ? QChar(u'.') : ProgramLocale().decimalPoint().at(0);
-    const QChar type = spec.type.toLower();
+    const QChar type = specifier.type.toLower();
     QString text;
     if (type == u'd' || type == u'u') {
         if (!arg.IsInteger() && !arg.IsFloat()) {
@@ -153,39 +153,39 @@ QString FormatOne(const Spec &spec, const TFmtArg &arg, Mode mode)
         } else {
             text = QString::number(arg.Integer());
         }
-        if (spec.precision > 0) {
+        if (specifier.precision > 0) {
             const bool negative = text.startsWith(u'-');
             QString digits = negative ? text.mid(1) : text;
-            digits = digits.rightJustified(spec.precision, u'0');
+            digits = digits.rightJustified(specifier.precision, u'0');
             text = negative ? u'-' + digits : digits;
         }
     } else if (type == u'x') {
         text = QString::number(arg.Integer(), 16).toUpper();
-        if (spec.precision > 0)
-            text = text.rightJustified(spec.precision, u'0');
+        if (specifier.precision > 0)
+            text = text.rightJustified(specifier.precision, u'0');
     } else if (type == u'f' || type == u'n' || type == u'm') {
-        const int precision = spec.precision >= 0 ? spec.precision : 2;
+        const int precision = specifier.precision >= 0 ? specifier.precision : 2;
         const QChar groups = type != u'f' && mode == Mode::Text
             ? ProgramLocale().groupSeparator().at(0)
             : QChar();
         text = FixedText(arg.Float(), precision, decimal, groups);
     } else if (type == u'e') {
-        const int precision = spec.precision >= 0 ? spec.precision : 15;
+        const int precision = specifier.precision >= 0 ? specifier.precision : 15;
         text = QString::number(arg.Float(), 'E', qMax(0, precision - 1));
         text.replace(u'.', decimal);
     } else if (type == u'g') {
-        const int precision = spec.precision >= 0 ? spec.precision : 15;
+        const int precision = specifier.precision >= 0 ? specifier.precision : 15;
         text = QString::number(arg.Float(), 'g', precision);
         text.replace(u'.', decimal);
     } else { // s, p and anything else
         text = arg.Text();
-        if (spec.precision >= 0)
-            text = text.left(spec.precision);
+        if (specifier.precision >= 0)
+            text = text.left(specifier.precision);
         if (mode == Mode::Sql && !arg.IsFragment() && !arg.IsInteger() && !arg.IsFloat())
             text = EscapeSqlText(text);
     }
-    if (spec.width > text.size())
-        text = spec.leftAlign ? text.leftJustified(spec.width) : text.rightJustified(spec.width);
+    if (specifier.width > text.size())
+        text = specifier.leftAlign ? text.leftJustified(specifier.width) : text.rightJustified(specifier.width);
     return text;
 }
 
@@ -213,7 +213,7 @@ QString Format(const QString &format, const TFmtArgs &args, Mode mode)
             continue;
         }
         const qsizetype specStart = percent;
-        Spec spec;
+        TSpecifier specifier;
         // An index is a number (or "*") followed by ":".
         {
             qsizetype probe = pos;
@@ -225,26 +225,26 @@ QString Format(const QString &format, const TFmtArgs &args, Mode mode)
             }
         }
         if (pos < format.size() && format.at(pos) == u'-') {
-            spec.leftAlign = true;
+            specifier.leftAlign = true;
             ++pos;
         }
-        spec.width = ReadNumber(format, pos, args, argIndex);
+        specifier.width = ReadNumber(format, pos, args, argIndex);
         if (pos < format.size() && format.at(pos) == u'.') {
             ++pos;
-            spec.precision = qMax(0, ReadNumber(format, pos, args, argIndex));
+            specifier.precision = qMax(0, ReadNumber(format, pos, args, argIndex));
         }
         if (pos >= format.size()) {
             qWarning("Format: incomplete specifier at the end of \"%s\"", qPrintable(format));
             out += QStringView(format).mid(specStart);
             break;
         }
-        spec.type = format.at(pos++);
+        specifier.type = format.at(pos++);
         if (argIndex >= args.size()) {
             qWarning("Format: no argument %d for \"%s\"", int(argIndex), qPrintable(format));
             ++argIndex;
             continue;
         }
-        out += FormatOne(spec, args.at(argIndex++), mode);
+        out += FormatOne(specifier, args.at(argIndex++), mode);
     }
     return out;
 }
