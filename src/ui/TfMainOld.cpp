@@ -98,6 +98,7 @@ TfMainOld::TfMainOld(TMainVars &vars, QWidget *parent)
     m_grid->SetReadOnly(true);
     m_grid->setAlternatingRowColors(true);
     m_grid->installEventFilter(this);
+    m_grid->viewport()->installEventFilter(this);
     layout->addWidget(m_grid, 1);
 
     m_incremental = new QLineEdit(m_grid->viewport());
@@ -354,10 +355,26 @@ void TfMainOld::HideIncrementalSearch()
 
 bool TfMainOld::eventFilter(QObject *watched, QEvent *event)
 {
+    // A click on a cell ends the search.
+    if (watched == m_grid->viewport() && event->type() == QEvent::MouseButtonPress
+        && m_incremental->isVisible()) {
+        HideIncrementalSearch();
+        return QMainWindow::eventFilter(watched, event);
+    }
     if (event->type() != QEvent::KeyPress)
         return QMainWindow::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
     if (watched == m_grid) {
+        if (key->key() == Qt::Key_Backspace && m_incremental->isVisible()) {
+            QString typed = m_incremental->selectedText().isEmpty()
+                ? m_incremental->text()
+                : m_incremental->text().left(m_incremental->selectionStart());
+            typed.chop(1);
+            m_incremental->setText(typed);
+            if (!typed.isEmpty())
+                IncrementalSearch(typed);
+            return true;
+        }
         const QString text = key->text();
         const bool printable = !text.isEmpty() && text.at(0).isPrint() && text != u"["_s
             && text != u"]"_s;

@@ -1,6 +1,7 @@
 #include "app/TDataFile.h"
 #include "app/TProgram.h"
 #include "app/TfConnect.h"
+#include "controls/TDBGridX.h"
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
 #include "data/TDbConnection.h"
@@ -15,8 +16,11 @@
 #include "TTestDatabase.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QFile>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -222,6 +226,21 @@ private slots:
         QVERIFY(main->IncrementalSearch(u"Če"_s));
         QCOMPARE(main->List()->AsString(u"StravnikPrijmeni"_s), u"Černý"_s);
         QVERIFY(!main->IncrementalSearch(u"Xy"_s));
+
+        // Typed into the grid: the field appears with the found value, Esc hides it.
+        main->List()->First();
+        main->Grid()->setFocus();
+        QTest::keyClick(main->Grid(), Qt::Key_B);
+        QVERIFY(main->SearchField()->isVisible());
+        QCOMPARE(main->List()->AsString(u"StravnikPrijmeni"_s), u"Bártová"_s);
+        QCOMPARE(main->SearchField()->text(), u"Bártová"_s);
+        QCOMPARE(main->SearchField()->selectedText(), u"ártová"_s);
+        QKeyEvent iacute(QEvent::KeyPress, Qt::Key_Iacute, Qt::NoModifier, u"í"_s);
+        QApplication::sendEvent(main->SearchField(), &iacute);
+        QCOMPARE(main->List()->AsString(u"StravnikPrijmeni"_s), u"Bílek"_s);
+        QTest::keyClick(main->SearchField(), Qt::Key_Escape);
+        QVERIFY(!main->SearchField()->isVisible());
+        QCOMPARE(main->List()->AsString(u"StravnikPrijmeni"_s), u"Bílek"_s);
     }
 
 private:
