@@ -241,6 +241,15 @@ private slots:
         QTest::keyClick(main->SearchField(), Qt::Key_Escape);
         QVERIFY(!main->SearchField()->isVisible());
         QCOMPARE(main->List()->AsString(u"StravnikPrijmeni"_s), u"Bílek"_s);
+
+        // Esc in the grid asks whether to end; "Ne" keeps the window.
+        TDialogScript script;
+        script.Expect(u"Skutečně ukončit program Velimo - modul stravné ?"_s, u"Ne"_s);
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        QTest::keyClick(main->Grid(), Qt::Key_Escape);
+        QVERIFY(script.Done());
+        QVERIFY(main->isVisible());
     }
 
 private:
