@@ -199,6 +199,14 @@ QVariant ReadValue(SQLHSTMT stmt, SQLUSMALLINT column, const TQueryField &field,
 
 } // namespace
 
+QString OdbcResultReader::Diagnostic(QSqlQuery &query)
+{
+    const QVariant handle = query.result()->handle();
+    if (!handle.isValid() || !handle.constData())
+        return QStringLiteral("ODBC error");
+    return DiagnosticText(*static_cast<const SQLHSTMT *>(handle.constData()));
+}
+
 bool OdbcResultReader::Read(QSqlQuery &query, const TDbConnection &connection,
                             QList<TQueryField> &fields, QList<QVariantList> &rows, QString *error)
 {

@@ -18,4 +18,7 @@ public:
     // False with the driver's message when reading fails midway.
     static bool Read(QSqlQuery &query, const TDbConnection &connection,
                      QList<TQueryField> &fields, QList<QVariantList> &rows, QString *error);
+    // The driver's message of the statement's last failure (one met past Qt, e.g. in a later
+    // result of a packet of statements).
+    static QString Diagnostic(QSqlQuery &query);
 };

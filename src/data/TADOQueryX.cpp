@@ -262,19 +262,6 @@ int TADOQueryX::Execute()
 
 namespace {
 
-QString StatementDiagnostic(SQLHSTMT stmt)
-{
-    SQLWCHAR state[6];
-    SQLWCHAR text[1024];
-    SQLINTEGER native = 0;
-    SQLSMALLINT length = 0;
-    if (!SQL_SUCCEEDED(SQLGetDiagRecW(SQL_HANDLE_STMT, stmt, 1, state, &native, text,
-                                      SQLSMALLINT(std::size(text)), &length)))
-        return QStringLiteral("ODBC error");
-    return QString::fromUtf16(reinterpret_cast<const char16_t *>(text),
-                              qMin<qsizetype>(length, std::size(text) - 1));
-}
-
 QString WithoutFinalSemicolons(QString statement)
 {
     statement = statement.trimmed();
@@ -341,7 +328,7 @@ QList<int> TADOQueryX::ExecBatch(const QStringList &statements,
                 if (!SQL_SUCCEEDED(r)) {
                     // The server stops the packet at a failing statement: the rest goes again.
                     results[index] = -1;
-                    m_lastError = StatementDiagnostic(stmt);
+                    m_lastError = OdbcResultReader::Diagnostic(query);
                     ++index;
                     break;
                 }
