@@ -1,7 +1,7 @@
 // How long the main window's boarder list takes to load for a month of a large canteen, whole
 // and narrowed by a surname prefix, on a database filled by the canteen generator.
 #include "TCanteenGenerator.h"
-#include "app/TVersionInfo.h"
+#include "base/TVersionInfo.h"
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
 #include "data/TDbConnection.h"

@@ -1,7 +1,8 @@
-#include "app/ProgramLocale.h"
-#include "app/TProgram.h"
-#include "app/TVersionInfo.h"
+#include "base/ProgramLocale.h"
+#include "base/TProgram.h"
+#include "base/TVersionInfo.h"
 #include "ui/TStartup.h"
+#include "ui/TWidgetDialogPresenter.h"
 
 #include <QApplication>
 
@@ -12,6 +13,8 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("TorvikSQL"));
     QApplication::setApplicationVersion(TVersionInfo::OfProgram().Text());
     QLocale::setDefault(ProgramLocale());
+    TWidgetDialogPresenter dialogs;
+    SetDialogPresenter(&dialogs);
 
     TStartup startup(QApplication::arguments());
     if (!startup.Run() || TProgram::QuitRequested())

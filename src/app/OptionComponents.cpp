@@ -1,6 +1,6 @@
 #include "OptionComponents.h"
 
-#include "OptionRoutines.h"
+#include "base/OptionRoutines.h"
 #include "data/TNastaveniX.h"
 
 using namespace Qt::StringLiterals;

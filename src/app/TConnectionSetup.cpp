@@ -1,7 +1,7 @@
 #include "TConnectionSetup.h"
 
-#include "TDialogs.h"
-#include "TGlobalStatus.h"
+#include "base/TDialogs.h"
+#include "base/TGlobalStatus.h"
 #include "data/TADOQueryX.h"
 #include "data/TFormat.h"
 #include "data/TDbConnection.h"

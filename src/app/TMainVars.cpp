@@ -1,9 +1,8 @@
 #include "TMainVars.h"
 
 #include "OptionComponents.h"
-#include "OptionRoutines.h"
-#include "TProgram.h"
-#include "TfSQLProgress.h"
+#include "base/OptionRoutines.h"
+#include "base/TProgram.h"
 
 namespace {
 
@@ -11,7 +10,7 @@ TMainVars *g_instance = nullptr;
 
 } // namespace
 
-TMainVars::TMainVars(bool withWindows)
+TMainVars::TMainVars()
     : ProgramFolder(TProgram::Folder())
     , MainSetFile(MainSetFileName())
     , LocalSetFile(LocalSetFileName())
@@ -23,8 +22,6 @@ TMainVars::TMainVars(bool withWindows)
     Logger.SetUserIdSource([this] { return int(Rights.UserId()); });
     Logger.SetIdentSource([this] { return InstallationId(); });
     Struktura.SetStatus(StructureStatus());
-    if (withWindows)
-        m_sqlProgress = std::make_unique<TfSQLProgress>(&Status);
     DeclareMainVarsOptions(Nastaveni, nullptr);
     Nastaveni.LoadConf();
     // A seat whose Set.ini has no connection yet takes over the one of the older registry key.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TGlobalStatus.h"
+#include "base/TGlobalStatus.h"
 #include "TNastaveni.h"
 #include "data/TLogger.h"
 #include "data/TNastaveniX.h"
@@ -13,7 +13,6 @@
 #include <memory>
 
 class TDbConnection;
-class TfSQLProgress;
 
 // The program's first data module: the paths of the seat's files, the window title and the
 // program-wide service objects, created in a fixed order and freed with it. One object exists
@@ -21,8 +20,7 @@ class TfSQLProgress;
 class TMainVars
 {
 public:
-    // The service objects of the program; windows are created only when `withWindows`.
-    explicit TMainVars(bool withWindows = true);
+    TMainVars();
     ~TMainVars();
     TMainVars(const TMainVars &) = delete;
     TMainVars &operator=(const TMainVars &) = delete;
@@ -51,13 +49,10 @@ public:
     TSQLFuncions SqlFunctions;
     TLogger Logger;
     TGlobalStatus Status;
-    // The SQL progress window; its text method is the progress of multi-statement runs.
-    TfSQLProgress *SqlProgress() const { return m_sqlProgress.get(); }
     // The status display's callbacks in the form the structure upgrade takes them.
     TStrukturaDB::TStatus StructureStatus();
 
 private:
-    std::unique_ptr<TfSQLProgress> m_sqlProgress;
     QString m_installationId;
     bool m_installationIdRead = false;
 };

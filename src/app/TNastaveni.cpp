@@ -1,9 +1,9 @@
 #include "TNastaveni.h"
 
-#include "DataFileRoutines.h"
-#include "OptionRoutines.h"
-#include "TDataFile.h"
-#include "TextRoutines.h"
+#include "base/DataFileRoutines.h"
+#include "base/OptionRoutines.h"
+#include "base/TDataFile.h"
+#include "base/TextRoutines.h"
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TNumberPattern.h"
+#include "base/TNumberPattern.h"
 
 #include <QList>
 #include <QString>

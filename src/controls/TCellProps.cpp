@@ -1,6 +1,6 @@
 #include "TCellProps.h"
 
-#include "app/ColorRoutines.h"
+#include "base/ColorRoutines.h"
 
 QColor SelectionColor(const TSelOpt &option, const QColor &cellColor, const QColor &gridColor)
 {

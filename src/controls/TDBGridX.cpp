@@ -3,8 +3,8 @@
 #include "GridColors.h"
 #include "TDBGridDelegate.h"
 #include "TGridLayout.h"
-#include "app/ColorRoutines.h"
-#include "app/TextRoutines.h"
+#include "base/ColorRoutines.h"
+#include "base/TextRoutines.h"
 #include "data/TADOQueryX.h"
 #include "data/TQueryModel.h"
 

@@ -1,6 +1,6 @@
 #include "TGridLayout.h"
 
-#include "app/TextRoutines.h"
+#include "base/TextRoutines.h"
 
 #include <QHash>
 

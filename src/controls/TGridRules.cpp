@@ -1,7 +1,7 @@
 #include "TGridRules.h"
 
 #include "GridColors.h"
-#include "app/TextRoutines.h"
+#include "base/TextRoutines.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
 #include "TADOQueryTorvik.h"
 
-#include "app/OptionRoutines.h"
+#include "base/OptionRoutines.h"
 
 #include <cmath>
 

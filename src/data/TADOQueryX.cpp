@@ -3,10 +3,10 @@
 #include "OdbcResultReader.h"
 #include "TDbConnection.h"
 #include "TQueryNotifier.h"
-#include "app/FileRoutines.h"
-#include "app/ProgramLocale.h"
-#include "app/TDialogs.h"
-#include "app/TProgram.h"
+#include "base/FileRoutines.h"
+#include "base/ProgramLocale.h"
+#include "base/TDialogs.h"
+#include "base/TProgram.h"
 
 #include <QCollator>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "TDbConnection.h"
 
-#include "app/CodePage.h"
+#include "base/CodePage.h"
 
 #include <QAtomicInteger>
 #include <QCoreApplication>

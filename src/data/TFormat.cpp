@@ -1,6 +1,6 @@
 #include "TFormat.h"
 
-#include "app/ProgramLocale.h"
+#include "base/ProgramLocale.h"
 
 #include <QDebug>
 

@@ -2,10 +2,10 @@
 
 #include "SqlRoutines.h"
 
-#include "app/CodePage.h"
-#include "app/FileRoutines.h"
-#include "app/TDialogs.h"
-#include "app/TProgram.h"
+#include "base/CodePage.h"
+#include "base/FileRoutines.h"
+#include "base/TDialogs.h"
+#include "base/TProgram.h"
 
 #include <QDir>
 #include <QRandomGenerator>

@@ -3,9 +3,9 @@
 #include "TADOQueryX.h"
 #include "TDbConnection.h"
 #include "TFormat.h"
-#include "app/OptionRoutines.h"
-#include "app/TDataFile.h"
-#include "app/TIniFile.h"
+#include "base/OptionRoutines.h"
+#include "base/TDataFile.h"
+#include "base/TIniFile.h"
 
 #include <QFileInfo>
 #include <QList>

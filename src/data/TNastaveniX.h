@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TNastaveniItem.h"
-#include "platform/RegistryStore.h"
+#include "base/RegistryStore.h"
 
 #include <QObject>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "TSQLFuncions.h"
 
 #include "TADOQueryX.h"
-#include "app/TextRoutines.h"
+#include "base/TextRoutines.h"
 
 #include <QStringList>
 

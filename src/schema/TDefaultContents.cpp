@@ -1,6 +1,6 @@
 #include "TDefaultContents.h"
 
-#include "app/TextRoutines.h"
+#include "base/TextRoutines.h"
 #include "data/TADOQueryX.h"
 
 #include <QDateTime>

@@ -1,8 +1,8 @@
 #include "TStrukturaDB.h"
 
 #include "ProgramTables.h"
-#include "app/TDataFile.h"
-#include "app/TProgram.h"
+#include "base/TDataFile.h"
+#include "base/TProgram.h"
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
 

@@ -1,10 +1,10 @@
 #include "TVersionSteps.h"
 
 #include "TDefaultContents.h"
-#include "app/TDataFile.h"
-#include "app/TDialogs.h"
-#include "app/TProgram.h"
-#include "app/TVersionInfo.h"
+#include "base/TDataFile.h"
+#include "base/TDialogs.h"
+#include "base/TProgram.h"
+#include "base/TVersionInfo.h"
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
 

@@ -1,6 +1,6 @@
 #include "TBoarderList.h"
 
-#include "app/TextRoutines.h"
+#include "base/TextRoutines.h"
 #include "data/TFormat.h"
 
 using namespace Qt::StringLiterals;

@@ -2,19 +2,20 @@
 
 #include "TfMainOld.h"
 #include "TfOProgramu.h"
-#include "app/FileRoutines.h"
-#include "app/OptionRoutines.h"
+#include "base/FileRoutines.h"
+#include "base/OptionRoutines.h"
 #include "app/TConnectionSetup.h"
-#include "app/TDataFile.h"
-#include "app/TDialogs.h"
-#include "app/TFormStatus.h"
+#include "base/TDataFile.h"
+#include "base/TDialogs.h"
+#include "TFormStatus.h"
 #include "app/TMainVars.h"
-#include "app/TProgram.h"
-#include "app/TSwitches.h"
+#include "base/TProgram.h"
+#include "base/TSwitches.h"
 #include "app/TTables.h"
-#include "app/TVersionInfo.h"
-#include "app/TfConnect.h"
-#include "app/TfS.h"
+#include "base/TVersionInfo.h"
+#include "TfConnect.h"
+#include "TfS.h"
+#include "TfSQLProgress.h"
 #include "schema/TVersionSteps.h"
 #include "users/TFormUzivatel.h"
 #include "users/TFormUzivatele.h"
@@ -55,6 +56,7 @@ TStartup::~TStartup()
     m_rights.reset();
     m_tables.reset();
     m_splash.reset();
+    m_sqlProgress.reset();
     m_vars.reset();
 }
 
@@ -122,6 +124,7 @@ void TStartup::RunSteps()
 
     WriteEmbeddedFiles();
     m_vars = std::make_unique<TMainVars>();
+    m_sqlProgress = std::make_unique<TfSQLProgress>(&m_vars->Status);
     EnsureEncodingEntry();
     m_title = TitleFor(m_arguments, false);
 

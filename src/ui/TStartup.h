@@ -15,6 +15,7 @@ class TfMainOld;
 class TfOProgramu;
 class TfPrihlaseni;
 class TfS;
+class TfSQLProgress;
 
 // The program's start-up: writes the shipped MainSet.dat when missing, reads the switches,
 // creates the data modules and windows behind the splash window, makes sure a working
@@ -55,6 +56,8 @@ private:
     QString m_title;
     std::unique_ptr<TMainVars> m_vars;
     std::unique_ptr<TfS> m_splash;
+    // Shows the progress of multi-statement runs through the status display.
+    std::unique_ptr<TfSQLProgress> m_sqlProgress;
     std::unique_ptr<TTables> m_tables;
     std::unique_ptr<TFormUzivatele> m_rights;
     std::unique_ptr<TFormUzivatel> m_user;

@@ -1,6 +1,6 @@
 #include "TfOProgramu.h"
 
-#include "app/TVersionInfo.h"
+#include "base/TVersionInfo.h"
 
 #include <QApplication>
 #include <QDateTime>

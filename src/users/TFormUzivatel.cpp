@@ -1,7 +1,7 @@
 #include "TFormUzivatel.h"
 
 #include "TOperators.h"
-#include "app/TDialogs.h"
+#include "base/TDialogs.h"
 #include "data/TADOQueryX.h"
 
 #include <QFormLayout>

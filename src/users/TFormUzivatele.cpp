@@ -2,8 +2,8 @@
 
 #include "TFormUzivatel.h"
 #include "TOperators.h"
-#include "app/TDialogs.h"
-#include "app/TProgram.h"
+#include "base/TDialogs.h"
+#include "base/TProgram.h"
 #include "data/TADOQueryX.h"
 #include "data/TFormat.h"
 #include "data/TQueryModel.h"

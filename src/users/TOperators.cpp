@@ -1,7 +1,7 @@
 #include "TOperators.h"
 
 #include "TRightsManager.h"
-#include "app/TDialogs.h"
+#include "base/TDialogs.h"
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
 

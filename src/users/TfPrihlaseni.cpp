@@ -2,7 +2,7 @@
 
 #include "TOperators.h"
 #include "TRightsManager.h"
-#include "app/TProgram.h"
+#include "base/TProgram.h"
 #include "data/TADOQueryX.h"
 
 #include <QHBoxLayout>

@@ -1,15 +1,15 @@
 #include "TDialogScript.h"
 #include "TTestDatabase.h"
 #include "app/OptionComponents.h"
-#include "app/OptionRoutines.h"
-#include "app/TDataFile.h"
+#include "base/OptionRoutines.h"
+#include "base/TDataFile.h"
 #include "app/TNastaveni.h"
-#include "app/TProgram.h"
+#include "base/TProgram.h"
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
 #include "data/TDbConnection.h"
 #include "data/TNastaveniX.h"
-#include "platform/RegistryStore.h"
+#include "base/RegistryStore.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,14 +1,14 @@
 #include "TDialogScript.h"
 #include "TTestDatabase.h"
-#include "app/OptionRoutines.h"
-#include "app/TDataFile.h"
-#include "app/TIniFile.h"
-#include "app/TProgram.h"
+#include "base/OptionRoutines.h"
+#include "base/TDataFile.h"
+#include "base/TIniFile.h"
+#include "base/TProgram.h"
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
 #include "data/TDbConnection.h"
 #include "data/TNastaveniX.h"
-#include "platform/RegistryStore.h"
+#include "base/RegistryStore.h"
 
 #include <QDir>
 #include <QFile>

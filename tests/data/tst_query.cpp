@@ -1,4 +1,4 @@
-#include "app/TProgram.h"
+#include "base/TProgram.h"
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
 #include "data/TDbConnection.h"

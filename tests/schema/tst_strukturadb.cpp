@@ -1,4 +1,4 @@
-#include "app/TDataFile.h"
+#include "base/TDataFile.h"
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
 #include "data/TDbConnection.h"

@@ -1,5 +1,5 @@
-#include "app/TDataFile.h"
-#include "app/TProgram.h"
+#include "base/TDataFile.h"
+#include "base/TProgram.h"
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
 #include "data/TDbConnection.h"

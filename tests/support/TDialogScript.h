@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/TDialogs.h"
+#include "base/TDialogs.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "TDataFileSources.h"
 
-#include "app/TDataFile.h"
+#include "base/TDataFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // technicians, and packs MainSet.dat from its readable sources for the build.
 
 #include "TDataFileSources.h"
-#include "app/TDataFile.h"
+#include "base/TDataFile.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,0 +1,105 @@
+#include "TToolCommand.h"
+
+#include "SetupCommand.h"
+#include "TToolContext.h"
+#include "ToolArguments.h"
+
+#include <QTextStream>
+
+namespace {
+
+QString ToolHelp(const std::vector<std::unique_ptr<TToolCommand>> &commands)
+{
+    QString text = QStringLiteral(
+        "Použití: velimo [--seat SLOŽKA | --dsn ZDROJ] PŘÍKAZ [ARGUMENTY]\n"
+        "\n"
+        "Dávkové práce stravovacího systému bez oken, pro techniky a noční úlohy.\n"
+        "Připojí se jako program: připojovacím řetězcem ze Set.ini a volbami LocalSet.dat\n"
+        "místa (--seat, jinak složka programu), nebo přímo zdrojem dat ODBC (--dsn).\n"
+        "Data se zadávají jako 2026-03-01 nebo 1.3.2026.\n"
+        "\n"
+        "Příkazy:\n");
+    for (const auto &command : commands)
+        text += QStringLiteral("  %1  %2\n").arg(command->Name().leftJustified(10), command->Summary());
+    text += QStringLiteral(
+        "\n"
+        "velimo PŘÍKAZ --help vypíše nápovědu příkazu.\n"
+        "Návratový kód: 0 úspěch, 1 chyba, 2 chybné použití.\n");
+    return text;
+}
+
+} // namespace
+
+int TToolCommand::BadUsage(const QString &reason) const
+{
+    QTextStream err(stderr);
+    err << "velimo " << Name() << ": " << reason << Qt::endl;
+    err << Help().section(QLatin1Char('\n'), 0, 0) << Qt::endl;
+    return ToolBadUsage;
+}
+
+std::vector<std::unique_ptr<TToolCommand>> ToolCommands()
+{
+    std::vector<std::unique_ptr<TToolCommand>> commands;
+    commands.push_back(std::make_unique<SetupCommand>());
+    return commands;
+}
+
+int RunTool(const QStringList &commandLine, bool terminal)
+{
+    QStringList arguments = commandLine.mid(1);
+    const auto commands = ToolCommands();
+    QTextStream err(stderr);
+
+    if (arguments.isEmpty()) {
+        err << ToolHelp(commands);
+        return ToolBadUsage;
+    }
+    if (arguments.first() == QLatin1String("--help") || arguments.first() == QLatin1String("-h")) {
+        QTextStream(stdout) << ToolHelp(commands);
+        return ToolSuccess;
+    }
+
+    // The global options come before the command.
+    QString seat;
+    QString dataSource;
+    while (!arguments.isEmpty() && arguments.first().startsWith(QLatin1String("--"))) {
+        const QString option = arguments.takeFirst();
+        const qsizetype equals = option.indexOf(QLatin1Char('='));
+        const QString key = equals > 0 ? option.left(equals) : option;
+        if (key != QLatin1String("--seat") && key != QLatin1String("--dsn")) {
+            err << "velimo: neznámá volba " << option << Qt::endl;
+            return ToolBadUsage;
+        }
+        QString value = equals > 0 ? option.mid(equals + 1) : QString();
+        if (equals < 0 && !arguments.isEmpty())
+            value = arguments.takeFirst();
+        if (value.isEmpty()) {
+            err << "velimo: volbě " << key << " chybí hodnota" << Qt::endl;
+            return ToolBadUsage;
+        }
+        (key == QLatin1String("--seat") ? seat : dataSource) = value;
+    }
+    if (!seat.isEmpty() && !dataSource.isEmpty()) {
+        err << "velimo: --seat a --dsn nelze zadat zároveň" << Qt::endl;
+        return ToolBadUsage;
+    }
+    if (arguments.isEmpty()) {
+        err << "velimo: chybí příkaz" << Qt::endl;
+        return ToolBadUsage;
+    }
+
+    const QString name = arguments.takeFirst();
+    for (const auto &command : commands) {
+        if (command->Name() != name)
+            continue;
+        if (arguments.contains(QLatin1String("--help")) || arguments.contains(QLatin1String("-h"))) {
+            QTextStream(stdout) << command->Help();
+            return ToolSuccess;
+        }
+        TToolContext context(seat, dataSource, terminal);
+        return command->Run(context, arguments);
+    }
+    err << "velimo: neznámý příkaz " << name << " (velimo --help vypíše příkazy)" << Qt::endl;
+    return ToolBadUsage;
+}

@@ -1,0 +1,104 @@
+#include "TToolContext.h"
+
+#include "TTerminalStatus.h"
+#include "app/TTables.h"
+#include "base/TDialogs.h"
+#include "base/TProgram.h"
+#include "data/TDbConnection.h"
+
+#include <QFile>
+#include <QTextStream>
+
+TDialogAnswer TToolContext::TDialogs::Message(const TDialogRequest &request)
+{
+    if (request.kind == TMsgDlgType::Error)
+        ++m_errors;
+    return TConsoleDialogPresenter::Message(request);
+}
+
+TToolContext::TToolContext(const QString &seatFolder, const QString &dataSource, bool terminal)
+    : m_seatFolder(seatFolder)
+    , m_dataSource(dataSource)
+    , m_statusWindow(std::make_unique<TTerminalStatus>(terminal))
+{
+    if (!m_seatFolder.isEmpty()) {
+        QString folder = m_seatFolder;
+        if (!folder.endsWith(QLatin1Char('/')))
+            folder += QLatin1Char('/');
+        TProgram::SetFolder(folder);
+    }
+    SetDialogPresenter(&m_dialogs);
+    m_status.AttachWindow(m_statusWindow.get());
+}
+
+TToolContext::~TToolContext()
+{
+    m_status.AttachWindow(nullptr);
+    TDbConnection::SetProgram(nullptr);
+    SetDialogPresenter(nullptr);
+}
+
+bool TToolContext::Connect()
+{
+    if (Connection())
+        return true;
+    if (!m_dataSource.isEmpty()) {
+        auto connection = std::make_unique<TDbConnection>();
+        if (!connection->Open(m_dataSource)) {
+            PrintError(QStringLiteral("Připojení k databázi se nezdařilo: %1")
+                           .arg(connection->LastError()));
+            return false;
+        }
+        m_ownConnection = std::move(connection);
+        TDbConnection::SetProgram(m_ownConnection.get());
+        return true;
+    }
+    auto tables = std::make_unique<TTables>();
+    if (!tables->Connect()) {
+        const QString why = tables->LastError();
+        PrintError(why.isEmpty()
+                       ? QStringLiteral("Připojení k databázi se nezdařilo: místo %1 nemá "
+                                        "připojovací řetězec (Set.ini).")
+                             .arg(TProgram::Folder())
+                       : QStringLiteral("Připojení k databázi se nezdařilo: %1").arg(why));
+        return false;
+    }
+    m_tables = std::move(tables);
+    return true;
+}
+
+TDbConnection *TToolContext::Connection() const
+{
+    if (m_ownConnection)
+        return m_ownConnection.get();
+    if (m_tables)
+        return &m_tables->ConnectionX;
+    return nullptr;
+}
+
+QString TToolContext::MainSetFile()
+{
+    if (!m_mainSet.isEmpty())
+        return m_mainSet;
+    const QString seatCopy = TProgram::Folder() + QStringLiteral("MainSet.dat");
+    if (m_dataSource.isEmpty() && QFile::exists(seatCopy)) {
+        m_mainSet = seatCopy;
+        return m_mainSet;
+    }
+    const QString built = m_scratch.filePath(QStringLiteral("MainSet.dat"));
+    if (!QFile::exists(built) && !QFile::copy(QStringLiteral(":/MainSet.dat"), built))
+        return {};
+    QFile::setPermissions(built, QFile::ReadOwner | QFile::WriteOwner);
+    m_mainSet = built;
+    return m_mainSet;
+}
+
+void TToolContext::PrintError(const QString &text)
+{
+    QTextStream(stderr) << "velimo: " << text << Qt::endl;
+}
+
+void TToolContext::PrintLine(const QString &text)
+{
+    QTextStream(stdout) << text << Qt::endl;
+}

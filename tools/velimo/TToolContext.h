@@ -1,0 +1,63 @@
+#pragma once
+
+#include "base/TConsoleDialogPresenter.h"
+#include "base/TGlobalStatus.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class TDbConnection;
+class TTables;
+class TTerminalStatus;
+
+// What every command of the tool works with: the seat (its Set.ini and LocalSet.dat) or a bare
+// data source, the program connection made from them, the status display on the error output
+// and the dialog door, which prints messages and notes every error box.
+class TToolContext
+{
+public:
+    // `seatFolder` empty: the folder of the executable. `dataSource` non-empty: that data source
+    // instead of the seat's connection string.
+    TToolContext(const QString &seatFolder, const QString &dataSource, bool terminal);
+    ~TToolContext();
+    TToolContext(const TToolContext &) = delete;
+    TToolContext &operator=(const TToolContext &) = delete;
+
+    // Opens the program connection as the program does; on failure prints why and returns false.
+    bool Connect();
+    TDbConnection *Connection() const;
+
+    // The settings file with the table definitions and stored statements: the seat's own, or
+    // the copy built into the program when the seat has none (or only a data source is given).
+    QString MainSetFile();
+
+    TGlobalStatus &Status() { return m_status; }
+    // Error boxes shown since the start (the query component reports failures through them).
+    int ErrorCount() const { return m_dialogs.ErrorCount(); }
+
+    static void PrintError(const QString &text);
+    static void PrintLine(const QString &text);
+
+private:
+    class TDialogs : public TConsoleDialogPresenter
+    {
+    public:
+        TDialogAnswer Message(const TDialogRequest &request) override;
+        int ErrorCount() const { return m_errors; }
+
+    private:
+        int m_errors = 0;
+    };
+
+    QString m_seatFolder;
+    QString m_dataSource;
+    TDialogs m_dialogs;
+    TGlobalStatus m_status;
+    std::unique_ptr<TTerminalStatus> m_statusWindow;
+    std::unique_ptr<TTables> m_tables;
+    std::unique_ptr<TDbConnection> m_ownConnection;
+    QTemporaryDir m_scratch;
+    QString m_mainSet;
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Reading the command line of the command tool.
+
+// A date as technicians type it: 2026-03-01 or 1.3.2026 (also 01.03.2026). Nothing when the text
+// is not a real date.
+std::optional<QDate> ParseToolDate(const QString &text);
+
+// Takes "--name VALUE" (or "--name=VALUE") out of the arguments; nothing when absent. `missing`
+// is set when the option is given without its value.
+std::optional<QString> TakeOption(QStringList &arguments, const QString &name, bool &missing);
+// Takes a flag such as "--set" out of the arguments; true when it was there.
+bool TakeFlag(QStringList &arguments, const QString &name);
