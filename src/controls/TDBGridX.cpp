@@ -341,34 +341,24 @@ QString TDBGridX::CellHint(const QModelIndex &index) const
 
 TDBGridX::TCellLook TDBGridX::CellLook(const QModelIndex &index) const
 {
-    TCellLook look;
-    look.background = BaseColor();
-    look.text = palette().color(QPalette::Text);
+    const TDBGridColors colors{BaseColor(),
+                               palette().color(QPalette::Text),
+                               palette().color(QPalette::Highlight),
+                               palette().color(QPalette::HighlightedText),
+                               m_rowColor,
+                               m_colorFind,
+                               m_colorSel,
+                               m_colorRow,
+                               m_options.testFlag(xdmoColorSel),
+                               m_options.testFlag(xdmoColorRow)};
     if (!index.isValid())
-        return look;
+        return DecideCellLook({}, colors);
     const QModelIndex current = currentIndex();
-    const bool flagged = RowFlagged(index.row());
-    if (flagged)
-        look.background = m_rowColor;
-    if (index == current) {
-        if (!m_findText.isEmpty()) {
-            look.background = m_colorFind;
-            look.text = Qt::black;
-        } else if (flagged) {
-            look.background = Qt::black;
-            look.text = Qt::yellow;
-        } else if (m_options.testFlag(xdmoColorSel)) {
-            look.background = m_colorSel;
-            look.text = InvertColor(m_colorSel);
-            look.bold = true;
-        } else {
-            look.background = palette().color(QPalette::Highlight);
-            look.text = palette().color(QPalette::HighlightedText);
-        }
-    } else if (current.isValid() && index.row() == current.row()
-               && m_options.testFlag(xdmoColorRow)) {
-        look.background = m_colorRow;
-    }
+    const bool currentCell = index == current;
+    TCellLook look = DecideCellLook(
+        {currentCell, current.isValid() && index.row() == current.row(), RowFlagged(index.row()),
+         currentCell && !m_findText.isEmpty()},
+        colors);
     QString trueValue;
     if (m_checkBoxes && IsBoolColumn(index.column(), &trueValue)) {
         look.checkBox = true;
@@ -593,14 +583,9 @@ void TDBGridX::FindRecord()
     const int field = m_model->FieldIndex(current.isValid() ? current.column() : m_lastColumn);
     if (!m_query || field < 0)
         return;
-    const QList<QVariantList> &rows = m_query->Rows();
-    for (int row = 0; row < rows.size(); ++row) {
-        if (TADOQueryX::ValueText(rows.at(row).at(field))
-                .startsWith(m_findText, Qt::CaseSensitive)) {
-            m_query->SetRecNo(row + 1);
-            return;
-        }
-    }
+    const int row = m_query->FindTyped(field, m_findText);
+    if (row >= 0)
+        m_query->SetRecNo(row + 1);
 }
 
 void TDBGridX::ToggleColumnVisible(int column)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TDBGridCellLook.h"
 #include "TDBGridModel.h"
 
 #include <QCursor>
@@ -33,15 +34,7 @@ public:
     };
     Q_DECLARE_FLAGS(TXDMOptions, TXDMOption)
 
-    // How one cell is painted.
-    struct TCellLook
-    {
-        QColor background;
-        QColor text;
-        bool bold = false;
-        bool checkBox = false;
-        bool checked = false;
-    };
+    using TCellLook = ::TCellLook;
 
     explicit TDBGridX(QWidget *parent = nullptr);
     ~TDBGridX() override;

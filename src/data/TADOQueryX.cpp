@@ -1,9 +1,12 @@
 #include "TADOQueryX.h"
 
 #include "OdbcResultReader.h"
+#include "TRowStatements.h"
+#include "TStatementPackets.h"
 #include "TDbConnection.h"
 #include "TQueryNotifier.h"
 #include "base/FileRoutines.h"
+#include "base/PrefixSearch.h"
 #include "base/ProgramLocale.h"
 #include "base/TDialogs.h"
 #include "base/TProgram.h"
@@ -51,48 +54,6 @@ QStringList PrimaryKey(TDbConnection &connection, const QString &table)
     QMutexLocker lock(&mutex);
     cache.insert(cacheKey, columns);
     return columns;
-}
-
-QString SqlLiteral(const QVariant &value)
-{
-    if (!value.isValid() || value.isNull())
-        return QStringLiteral("NULL");
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return value.toString();
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return QString::number(value.toDouble(), 'g', 17);
-    case QMetaType::QDate: {
-        const QDate date = value.toDate();
-        return date.isValid() ? QStringLiteral("'%1'").arg(date.toString(u"yyyy-MM-dd"))
-                              : QStringLiteral("'0000-00-00'");
-    }
-    case QMetaType::QDateTime: {
-        const QDateTime dt = value.toDateTime();
-        return dt.isValid() ? QStringLiteral("'%1'").arg(dt.toString(u"yyyy-MM-dd hh:mm:ss"))
-                            : QStringLiteral("'0000-00-00 00:00:00'");
-    }
-    case QMetaType::QTime:
-        return QStringLiteral("'%1'").arg(value.toTime().toString(u"hh:mm:ss"));
-    case QMetaType::QByteArray: {
-        const QByteArray bytes = value.toByteArray();
-        return bytes.isEmpty() ? QStringLiteral("''")
-                               : QStringLiteral("0x") + QString::fromLatin1(bytes.toHex());
-    }
-    default:
-        return u'"' + EscapeSqlText(value.toString()) + u'"';
-    }
-}
-
-QString Quoted(const QString &name)
-{
-    return u'`' + QString(name).remove(u'`') + u'`';
 }
 
 // Qt refuses an empty statement without an error text; a failure must never read as success.
@@ -262,14 +223,6 @@ int TADOQueryX::Execute()
 
 namespace {
 
-QString WithoutFinalSemicolons(QString statement)
-{
-    statement = statement.trimmed();
-    while (statement.endsWith(u';'))
-        statement = statement.chopped(1).trimmed();
-    return statement;
-}
-
 } // namespace
 
 QList<int> TADOQueryX::ExecBatch(const QStringList &statements,
@@ -286,23 +239,15 @@ QList<int> TADOQueryX::ExecBatch(const QStringList &statements,
         return results;
     }
 
-    constexpr int kPacketStatements = 200;
-    constexpr qsizetype kPacketChars = 512 * 1024;
     int next = 0;
     while (next < statements.size()) {
-        QStringList packet;
-        qsizetype chars = 0;
-        for (int i = next; i < statements.size() && packet.size() < kPacketStatements; ++i) {
-            const QString statement = WithoutFinalSemicolons(statements.at(i));
-            if (!packet.isEmpty() && chars + statement.size() > kPacketChars)
-                break;
-            if (beforeEach)
+        const TStatementPackets::TPacket packet = TStatementPackets::Next(statements, next);
+        if (beforeEach) {
+            for (int i = next; i < next + packet.count; ++i)
                 beforeEach(i);
-            packet.append(statement);
-            chars += statement.size() + 2;
         }
         ResetLastRun();
-        m_sql = packet.join(QStringLiteral(";\n"));
+        m_sql = packet.text;
         QElapsedTimer timer;
         timer.start();
         QSqlQuery query(connection->Database());
@@ -323,7 +268,7 @@ QList<int> TADOQueryX::ExecBatch(const QStringList &statements,
                 sum += results[index];
                 ++index;
                 const SQLRETURN r = SQLMoreResults(stmt);
-                if (r == SQL_NO_DATA || index >= next + packet.size())
+                if (r == SQL_NO_DATA || index >= next + packet.count)
                     break;
                 if (!SQL_SUCCEEDED(r)) {
                     // The server stops the packet at a failing statement: the rest goes again.
@@ -336,7 +281,7 @@ QList<int> TADOQueryX::ExecBatch(const QStringList &statements,
         }
         // Statements the driver reported no result for were run all the same: never twice.
         if (m_lastError.isEmpty())
-            index = next + int(packet.size());
+            index = next + packet.count;
         m_elapsedMs = int(timer.elapsed());
         m_succeeded = m_lastError.isEmpty();
         m_lastRecordCount = sum;
@@ -920,20 +865,12 @@ bool TADOQueryX::WriteRow()
     for (const QString &table : std::as_const(tables)) {
         const QList<int> columns = columnsOf(table);
         if (m_state == TDataSetState::Insert) {
-            QStringList names;
-            QStringList values;
             int autoColumn = -1;
             for (int i : columns) {
                 if (m_fields.at(i).autoIncrement && !m_changed.value(i))
                     autoColumn = i;
-                if (!m_changed.value(i))
-                    continue;
-                names.append(Quoted(m_fields.at(i).baseName));
-                values.append(SqlLiteral(m_editBuffer.at(i)));
             }
-            const QString statement = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                          .arg(Quoted(table), names.join(u','), values.join(u','));
-            if (writer.ExecText(statement) < 0)
+            if (writer.ExecText(TRowStatements::Insert(table, RowColumns(columns)).statement) < 0)
                 return false;
             if (autoColumn >= 0 && writer.OpenText(QStringLiteral("SELECT LAST_INSERT_ID() AS last"))
                 && writer.HasRecords())
@@ -941,48 +878,30 @@ bool TADOQueryX::WriteRow()
             writer.Close();
             continue;
         }
-
-        QStringList keyColumns = PrimaryKey(*connection, table);
-        QStringList where;
-        for (const QString &key : std::as_const(keyColumns)) {
-            int found = -1;
-            for (int i : columns) {
-                if (m_fields.at(i).baseName.compare(key, Qt::CaseInsensitive) == 0)
-                    found = i;
-            }
-            if (found < 0) {
-                ReportError(QStringLiteral("Záznam tabulky %1 nelze uložit: výsledek nemá klíč %2.")
-                                .arg(table, key));
-                return false;
-            }
-            where.append(Quoted(key) + QStringLiteral(" = ") + SqlLiteral(m_rows.at(m_current).at(found)));
+        const TRowStatements::TResult update = TRowStatements::Update(
+            table, RowColumns(columns), PrimaryKey(*connection, table));
+        if (!update.error.isEmpty()) {
+            ReportError(update.error);
+            return false;
         }
-        if (keyColumns.isEmpty()) {
-            for (int i : columns) {
-                if (m_fields.at(i).IsBlob())
-                    continue;
-                const QVariant &old = m_rows.at(m_current).at(i);
-                where.append(old.isValid() ? Quoted(m_fields.at(i).baseName) + QStringLiteral(" = ") + SqlLiteral(old)
-                                           : Quoted(m_fields.at(i).baseName) + QStringLiteral(" IS NULL"));
-            }
-        }
-        QStringList sets;
-        for (int i : columns) {
-            if (m_changed.value(i))
-                sets.append(Quoted(m_fields.at(i).baseName) + QStringLiteral(" = ")
-                            + SqlLiteral(m_editBuffer.at(i)));
-        }
-        if (sets.isEmpty())
-            continue;
-        QString statement = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                                .arg(Quoted(table), sets.join(QStringLiteral(", ")),
-                                     where.join(QStringLiteral(" AND ")));
-        if (keyColumns.isEmpty())
-            statement += QStringLiteral(" LIMIT 1");
-        if (writer.ExecText(statement) < 0)
+        if (!update.statement.isEmpty() && writer.ExecText(update.statement) < 0)
             return false;
     }
     return true;
+}
+
+// The columns of the current row with their read and edited values, as the row statements take them.
+QList<TRowStatements::TColumn> TADOQueryX::RowColumns(const QList<int> &columns) const
+{
+    QList<TRowStatements::TColumn> row;
+    for (int i : columns) {
+        const bool editing = m_state == TDataSetState::Edit || m_state == TDataSetState::Insert;
+        row.append({m_fields.at(i).baseName,
+                    m_current >= 0 && m_current < m_rows.size() ? m_rows.at(m_current).at(i) : QVariant(),
+                    editing ? m_editBuffer.value(i) : QVariant(), editing && m_changed.value(i),
+                    m_fields.at(i).IsBlob()});
+    }
+    return row;
 }
 
 bool TADOQueryX::Delete()
@@ -1011,34 +930,34 @@ bool TADOQueryX::Delete()
         ReportError(QStringLiteral("Záznam nelze smazat: nepatří žádné tabulce."));
         return false;
     }
-    const QStringList keyColumns = PrimaryKey(*connection, table);
-    QStringList where;
+    QList<int> columns;
     for (int i = 0; i < m_fields.size(); ++i) {
-        const TQueryField &f = m_fields.at(i);
-        if (f.table.compare(table, Qt::CaseInsensitive) != 0 || f.IsBlob())
-            continue;
-        const bool isKey = keyColumns.contains(f.baseName, Qt::CaseInsensitive);
-        if (!keyColumns.isEmpty() && !isKey)
-            continue;
-        const QVariant &v = m_rows.at(m_current).at(i);
-        where.append(v.isValid() ? Quoted(f.baseName) + QStringLiteral(" = ") + SqlLiteral(v)
-                                 : Quoted(f.baseName) + QStringLiteral(" IS NULL"));
+        if (m_fields.at(i).table.compare(table, Qt::CaseInsensitive) == 0)
+            columns.append(i);
     }
-    if (where.isEmpty() || (!keyColumns.isEmpty() && where.size() != keyColumns.size())) {
-        ReportError(QStringLiteral("Záznam tabulky %1 nelze smazat: výsledek nemá jeho klíč.").arg(table));
+    const TRowStatements::TResult deletion = TRowStatements::Delete(
+        table, RowColumns(columns), PrimaryKey(*connection, table));
+    if (!deletion.error.isEmpty()) {
+        ReportError(deletion.error);
         return false;
     }
     TADOQueryX writer(nullptr, objectName() + QStringLiteral("_Delete"));
     writer.SetConnection(connection);
     writer.SetShowErrors(m_showErrors);
-    if (writer.ExecText(QStringLiteral("DELETE FROM %1 WHERE %2 LIMIT 1")
-                            .arg(Quoted(table), where.join(QStringLiteral(" AND "))))
-        < 0)
+    if (writer.ExecText(deletion.statement) < 0)
         return false;
     m_rows.removeAt(m_current);
     SetCurrent(m_rows.isEmpty() ? -1 : qMin(m_current, int(m_rows.size()) - 1));
     emit RowsChanged();
     return true;
+}
+
+int TADOQueryX::FindTyped(int field, const QString &typed) const
+{
+    if (field < 0 || field >= m_fields.size())
+        return -1;
+    return int(FirstStartingWithTyped(
+        m_rows.size(), [&](qsizetype row) { return ValueText(m_rows.at(row).at(field)); }, typed));
 }
 
 QStringList TADOQueryX::ColumnValues(const QString &field)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TRowStatements.h"
 #include "TFormat.h"
 #include "TQueryField.h"
 
@@ -156,6 +157,9 @@ public:
     const QList<QVariantList> &Rows() const { return m_rows; }
     // A value as text the way the getters write it.
     static QString ValueText(const QVariant &value);
+    // The first row (0-based) whose field begins with what the operator typed, by the grids'
+    // find-as-you-type rule; -1 when none does.
+    int FindTyped(int field, const QString &typed) const;
     // The message number 1030 sent to this query.
     void SendMessage(qintptr wParam, qintptr lParam) { emit OnMessage(wParam, lParam); }
 
@@ -183,6 +187,7 @@ private:
     int CheckedIndex(const QString &field) const;
     QVariant CurrentValue(int index) const;
     bool WriteRow();
+    QList<TRowStatements::TColumn> RowColumns(const QList<int> &columns) const;
     void SetCurrent(int row);
     void SortRows();
 

@@ -317,20 +317,18 @@ bool TfMainOld::IncrementalSearch(const QString &text)
     const int field = m_list->FieldIndex(columns.at(column).field);
     if (field < 0)
         return false;
-    for (int row = 0; row < m_list->RecordCount(); ++row) {
-        const QString value = TADOQueryX::ValueText(m_list->Rows().at(row).at(field));
-        if (!value.startsWith(text, Qt::CaseInsensitive))
-            continue;
-        m_list->SetRecNo(row + 1);
-        if (m_incremental->isVisible() && value.size() > text.size()) {
-            // The whole value, with the part not typed yet selected.
-            const QSignalBlocker block(m_incremental);
-            m_incremental->setText(value);
-            m_incremental->setSelection(int(text.size()), int(value.size() - text.size()));
-        }
-        return true;
+    const int row = m_list->FindTyped(field, text);
+    if (row < 0)
+        return false;
+    m_list->SetRecNo(row + 1);
+    const QString value = TADOQueryX::ValueText(m_list->Rows().at(row).at(field));
+    if (m_incremental->isVisible() && value.size() > text.size()) {
+        // The whole value, with the part not typed yet selected.
+        const QSignalBlocker block(m_incremental);
+        m_incremental->setText(value);
+        m_incremental->setSelection(int(text.size()), int(value.size() - text.size()));
     }
-    return false;
+    return true;
 }
 
 void TfMainOld::ShowIncrementalSearch(const QString &text)

@@ -442,12 +442,12 @@ private slots:
         ClickCell(grid, 0, kJmeno);
         QCOMPARE(grid.FindText(), QString());
         QCOMPARE(query.RecNo(), 1);
-        // Case counts: "ot" finds nothing and leaves the record where it was.
+        // Case is ignored, as in the main window's search: "ot" finds "Ot…".
         QTest::keyClicks(&grid, u"ot"_s);
-        QCOMPARE(query.RecNo(), 1);
-        QTest::keyClick(&grid, Qt::Key_Down);
-        QCOMPARE(grid.FindText(), QString());
-        QTest::keyClicks(&grid, u"Ot"_s);
+        QCOMPARE(query.AsInteger(u"Stravnik_Id"_s), 4);
+        QTest::keyClick(&grid, Qt::Key_Escape);
+        // Nothing found leaves the record where it was.
+        QTest::keyClicks(&grid, u"xq"_s);
         QCOMPARE(query.AsInteger(u"Stravnik_Id"_s), 4);
     }
 
