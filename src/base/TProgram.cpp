@@ -9,6 +9,7 @@ namespace {
 std::atomic_bool g_serviceMode = false;
 std::atomic_bool g_started = false;
 std::atomic_bool g_quitRequested = false;
+std::atomic_bool g_showProgress = false;
 QString g_folder;
 
 } // namespace
@@ -31,6 +32,16 @@ bool TProgram::Started()
 void TProgram::SetStarted(bool started)
 {
     g_started = started;
+}
+
+bool TProgram::ShowProgress()
+{
+    return g_showProgress;
+}
+
+void TProgram::SetShowProgress(bool on)
+{
+    g_showProgress = on;
 }
 
 bool TProgram::QuitRequested()

@@ -13,6 +13,11 @@ public:
     static void SetStarted(bool started);
     // Set when something asked the program to end (an update about to be installed, "Ukončit"):
     // windows opened after it close at once, since Qt ignores quit() before the event loop runs.
+    // Whether long operations (the subsidised-price preparation, say) send their progress texts
+    // to the status display. Off by default; the callers that run long enough to need it turn
+    // it on for their run.
+    static bool ShowProgress();
+    static void SetShowProgress(bool on);
     static bool QuitRequested();
     static void SetQuitRequested(bool requested);
     // The folder of the executable with a trailing "/", unless set otherwise (tests).

@@ -1,5 +1,6 @@
 #include "TToolCommand.h"
 
+#include "PricesCommand.h"
 #include "SetupCommand.h"
 #include "TToolContext.h"
 #include "ToolArguments.h"
@@ -42,6 +43,7 @@ std::vector<std::unique_ptr<TToolCommand>> ToolCommands()
 {
     std::vector<std::unique_ptr<TToolCommand>> commands;
     commands.push_back(std::make_unique<SetupCommand>());
+    commands.push_back(std::make_unique<PricesCommand>());
     return commands;
 }
 

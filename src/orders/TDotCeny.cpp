@@ -1,0 +1,223 @@
+#include "TDotCeny.h"
+
+#include "TRozpisCen.h"
+#include "base/OptionRoutines.h"
+#include "base/TProgram.h"
+#include "data/TADOQueryTorvik.h"
+#include "data/TDbConnection.h"
+#include "data/TTransaction.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Rows per insert into the temporary table: large enough to spare round trips, well below the
+// server's packet limit.
+constexpr int kRowsPerInsert = 5000;
+// How often the walk lets the window breathe and shows its counter.
+constexpr qint64 kBreathMs = 100;
+
+QElapsedTimer &Clock()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer c;
+        c.start();
+        return c;
+    }();
+    return clock;
+}
+
+} // namespace
+
+TDotCeny::TProgressOn::TProgressOn() : m_was(TProgram::ShowProgress())
+{
+    TProgram::SetShowProgress(true);
+}
+
+TDotCeny::TProgressOn::~TProgressOn()
+{
+    TProgram::SetShowProgress(m_was);
+}
+
+TDotCeny::TDotCeny(const QString &mainSetFile) : m_mainSetFile(mainSetFile) {}
+
+void TDotCeny::Progress(const QString &text)
+{
+    if (m_onProgress && TProgram::ShowProgress())
+        m_onProgress(text);
+}
+
+void TDotCeny::KeepResponsive(bool force)
+{
+    const qint64 now = Clock().elapsed();
+    if (!force && now - m_lastBreath < kBreathMs)
+        return;
+    m_lastBreath = now;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread())
+        QCoreApplication::processEvents();
+}
+
+QStringList TDotCeny::WriteStatements(const QList<TChange> &changes)
+{
+    QStringList statements = {
+        u"DROP TEMPORARY TABLE IF EXISTS tmp_rozpiscen"_s,
+        u"CREATE TEMPORARY TABLE tmp_rozpiscen (Objednavka_Id int NOT NULL PRIMARY KEY, "
+        "Kusu int NOT NULL, KusuC1 int NOT NULL, KusuC2 int NOT NULL)"_s,
+    };
+    for (qsizetype from = 0; from < changes.size(); from += kRowsPerInsert) {
+        const qsizetype to = qMin(changes.size(), from + kRowsPerInsert);
+        QString insert = u"INSERT INTO tmp_rozpiscen (Objednavka_Id, Kusu, KusuC1, KusuC2) VALUES "_s;
+        insert.reserve(insert.size() + (to - from) * 28);
+        for (qsizetype i = from; i < to; ++i) {
+            const TChange &c = changes.at(i);
+            if (i > from)
+                insert += u',';
+            insert += FormatSql(u"(%0:d,%1:d,%2:d,%3:d)"_s,
+                                {c.objednavkaId, c.kusu, c.kusuC1, c.kusuC2});
+        }
+        statements.append(insert);
+    }
+    // Only where the pieces are still those the split was computed for.
+    statements.append(u"UPDATE tobjednavky o JOIN tmp_rozpiscen t "
+                      "ON o.Objednavka_Id = t.Objednavka_Id AND o.Kusu = t.Kusu "
+                      "SET o.KusuC1 = t.KusuC1, o.KusuC2 = t.KusuC2"_s);
+    statements.append(u"DROP TEMPORARY TABLE tmp_rozpiscen"_s);
+    return statements;
+}
+
+bool TDotCeny::Prepare(int boarderId, const QDate &first, const QDate &last)
+{
+    if (m_busy || !first.isValid() || !last.isValid())
+        return false;
+    m_busy = true;
+    m_changes.clear();
+    m_stats = {};
+    m_first = first;
+    m_last = last;
+    Progress(u"Rozpis..."_s);
+
+    TDbConnection *connection = TDbConnection::ForCurrentThread();
+    bool ok = true;
+    int index = 0;
+    int count = 0;
+    TRozpisCen walk;
+    auto walkSlice = [&](const QString &condition) {
+        return Walk(condition, walk, index, count);
+    };
+
+    if (boarderId != 0) {
+        ok = walkSlice(FormatSql(u"and (ts.stravnik_id = %0:d)"_s, {boarderId}));
+    } else {
+        // A small range is read whole; a long one in slices of whole boarders, since a
+        // boarder's groups never cross boarders.
+        const qint64 days = qMax<qint64>(1, first.daysTo(last) + 1);
+        const qint64 perSlice = qMax<qint64>(1, SliceBoarderDays / days);
+        TADOQueryX boarders;
+        boarders.SetConnection(connection);
+        if (!boarders.OpenText(u"SELECT DISTINCT Stravnik_Id FROM tstravnici "
+                               "WHERE Stravnik_Id IS NOT NULL ORDER BY Stravnik_Id"_s)) {
+            ok = false;
+        } else if (boarders.RecordCount() <= perSlice) {
+            boarders.Close();
+            ok = walkSlice(QString());
+        } else {
+            QList<qint64> ids;
+            for (const QVariantList &row : boarders.Rows())
+                ids.append(row.at(0).toLongLong());
+            boarders.Close();
+            for (qsizetype from = 0; ok && from < ids.size(); from += perSlice) {
+                const qsizetype to = qMin(ids.size(), from + perSlice) - 1;
+                ok = walkSlice(FormatSql(u"and (ts.stravnik_id between %0:d and %1:d)"_s,
+                                         {ids.at(from), ids.at(to)}));
+            }
+        }
+    }
+
+    if (ok) {
+        Progress(u"Posílání změn do DB"_s);
+        ok = Write(connection);
+    }
+    if (!ok)
+        m_stats.written = 0;
+    Progress(QString());
+    m_busy = false;
+    return ok;
+}
+
+bool TDotCeny::Walk(const QString &boarderCondition, TRozpisCen &walk, int &index, int &count)
+{
+    TADOQueryTorvik query(nullptr, u"RozpisCen1"_s);
+    const QString file = m_mainSetFile.isEmpty() ? MainSetFileName() : m_mainSetFile;
+    if (!query.DataSQLOpen(file, u"SQLCommand"_s, 3,
+                           {TSqlFragment{boarderCondition}, m_first, m_last}, u"RozpisCen1"_s))
+        return false;
+
+    const QStringList names = {u"Objednavka_id"_s, u"Stravnik_id"_s, u"DM"_s, u"Day"_s,
+                               u"Mon"_s, u"PocetDot"_s, u"TypChodu"_s, u"DotChod"_s,
+                               u"PocetKusuDo"_s, u"Kusu"_s, u"KusuC1"_s, u"KusuC2"_s};
+    QList<int> at;
+    for (const QString &name : names) {
+        at.append(query.FieldIndex(name));
+        if (at.last() < 0) {
+            // A stored statement without a column the walk needs: reading it would show one
+            // error box per row.
+            query.Value(name);
+            return false;
+        }
+    }
+
+    const QList<QVariantList> &rows = query.Rows();
+    count += int(rows.size());
+    m_stats.read += int(rows.size());
+    TRozpisCen::TOrder order;
+    for (const QVariantList &row : rows) {
+        order.stravnikId = row.at(at[1]).toInt();
+        order.dm = row.at(at[2]).toInt();
+        order.day = row.at(at[3]).toLongLong();
+        order.mon = row.at(at[4]).toLongLong();
+        order.pocetDot = row.at(at[5]).toInt();
+        order.typChodu = row.at(at[6]).toInt();
+        order.dotChod = row.at(at[7]).toInt();
+        order.pocetKusuDo = row.at(at[8]).toInt();
+        order.kusu = row.at(at[9]).toInt();
+        const TRozpisCen::TSplit split = walk.Next(order);
+        if (split.kusuC1 != row.at(at[10]).toInt() || split.kusuC2 != row.at(at[11]).toInt())
+            m_changes.append({row.at(at[0]).toLongLong(), order.kusu, split.kusuC1, split.kusuC2});
+        const bool lastRow = index == count - 1;
+        if (lastRow || Clock().elapsed() - m_lastBreath >= kBreathMs) {
+            Progress(FormatText(u"Příprava dotovaných cen %0:d / %1:d"_s, {index, count - 1}));
+            KeepResponsive(true);
+        }
+        ++index;
+    }
+    m_stats.changed = int(m_changes.size());
+    return true;
+}
+
+bool TDotCeny::Write(TDbConnection *connection)
+{
+    if (m_changes.isEmpty())
+        return true;
+    TTransaction transaction(connection);
+    TADOQueryX query(nullptr, u"RozpisCen1Zapis"_s);
+    query.SetConnection(connection);
+    const QStringList statements = WriteStatements(m_changes);
+    for (int i = 0; i < statements.size(); ++i) {
+        const int result = query.ExecText(statements.at(i));
+        if (result < 0) {
+            // The temporary table must not outlive a failed run on this connection.
+            transaction.Rollback();
+            query.ExecText(u"DROP TEMPORARY TABLE IF EXISTS tmp_rozpiscen"_s);
+            return false;
+        }
+        if (statements.at(i).startsWith(u"UPDATE"_s))
+            m_stats.written = result;
+        KeepResponsive();
+    }
+    return transaction.Commit();
+}

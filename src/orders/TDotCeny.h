@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class TDbConnection;
+class TRozpisCen;
+
+// The subsidised-price preparation ("Příprava dotovaných cen"), one for the program: for the
+// orders of a date range (one boarder's or everybody's) it decides how many pieces of each order
+// are charged at price 1 and how many at price 2, and writes KusuC1 and KusuC2. It reads the
+// orders to be charged through the stored statement "RozpisCen1", walks them with TRozpisCen and
+// writes only the orders whose split changed, all at once from a temporary table, in one
+// transaction.
+//
+// Between the read and the write another seat may change an order; the write leaves such an
+// order alone (its Kusu is no longer the one read), and that seat's own save splits it again, so
+// KusuC1 + KusuC2 = Kusu holds for every order written.
+class TDotCeny
+{
+public:
+    // One order whose split is written: what was read of it and its new split.
+    struct TChange
+    {
+        qint64 objednavkaId = 0;
+        int kusu = 0;
+        int kusuC1 = 0;
+        int kusuC2 = 0;
+    };
+
+    struct TStats
+    {
+        int read = 0;    // orders to be charged
+        int changed = 0; // of them, with a new split
+        int written = 0; // of them, written (the others changed under us)
+    };
+
+    using TProgressEvent = std::function<void(const QString &)>;
+
+    // Turns the program-wide progress flag on for a scope and restores it afterwards, for the
+    // callers whose runs are long enough for a progress display.
+    class TProgressOn
+    {
+    public:
+        TProgressOn();
+        ~TProgressOn();
+        TProgressOn(const TProgressOn &) = delete;
+        TProgressOn &operator=(const TProgressOn &) = delete;
+
+    private:
+        bool m_was;
+    };
+
+    // `mainSetFile`: the settings file with the stored statements (a name in the program folder
+    // or a path); empty for the seat's MainSet.dat.
+    explicit TDotCeny(const QString &mainSetFile = {});
+
+    // Receives the progress texts while the program's progress flag is on; an empty text ends
+    // the progress.
+    void SetOnProgress(TProgressEvent event) { m_onProgress = std::move(event); }
+
+    // Splits the orders of the boarder (0: every boarder) dated first to last, on the calling
+    // thread's program connection. False when a statement failed (the query component has shown
+    // why and nothing was written) or when a preparation is already running on this object.
+    bool Prepare(int boarderId, const QDate &first, const QDate &last);
+
+    TStats LastStats() const { return m_stats; }
+    // The orders the last preparation wrote, or tried to.
+    const QList<TChange> &LastChanges() const { return m_changes; }
+    bool Busy() const { return m_busy; }
+
+    // The statements that write the changes: the temporary table, its filling in packets, the
+    // one update that takes only the orders whose pieces are still the ones read, the clean-up.
+    static QStringList WriteStatements(const QList<TChange> &changes);
+
+    // At most this many boarder-days are read at once; a larger range is read in boarder slices
+    // so that a year of a large canteen does not sit in memory whole.
+    static constexpr qint64 SliceBoarderDays = 100000;
+
+private:
+    bool Walk(const QString &boarderCondition, TRozpisCen &walk, int &index, int &count);
+    bool Write(TDbConnection *connection);
+    void Progress(const QString &text);
+    void KeepResponsive(bool force = false);
+
+    QString m_mainSetFile;
+    TProgressEvent m_onProgress;
+    QList<TChange> m_changes;
+    TStats m_stats;
+    QDate m_first;
+    QDate m_last;
+    bool m_busy = false;
+    qint64 m_lastBreath = 0;
+};

@@ -1,0 +1,47 @@
+#include "TRozpisCen.h"
+
+#include <algorithm>
+
+TRozpisCen::TSplit TRozpisCen::Next(const TOrder &order)
+{
+    const qint64 key = order.dm == 0 ? order.day : order.mon;
+    if (key != m_lastKey || order.stravnikId != m_lastBoarder) {
+        m_groupLimit = order.pocetDot;
+        m_firstTypeLimit = order.pocetKusuDo;
+        m_total = m_groupLimit;
+        m_typeLeft = m_firstTypeLimit;
+        m_lastType = order.typChodu;
+        m_lastKey = key;
+        m_lastBoarder = order.stravnikId;
+    }
+    if (order.typChodu != m_lastType) {
+        m_typeLeft = order.pocetKusuDo;
+        m_lastType = order.typChodu;
+    }
+
+    const int pieces = order.kusu;
+    // A limit typed below zero, or pieces below zero, must not give a negative subsidised count
+    // (the full-price count would then exceed the order): the subsidy stays within 0 and the
+    // pieces.
+    auto clamp = [pieces](int c1) { return std::clamp(c1, 0, std::max(pieces, 0)); };
+    TSplit split;
+    if (order.dotChod != 1) {
+        split.kusuC1 = 0;
+    } else if (pieces <= m_total) {
+        if (m_typeLeft == 0 && m_firstTypeLimit == 0) {
+            split.kusuC1 = 0;
+        } else {
+            split.kusuC1 = clamp(std::min(pieces, m_typeLeft));
+            m_typeLeft -= split.kusuC1;
+        }
+        m_total -= split.kusuC1;
+    } else {
+        if (m_total == 0 && m_groupLimit == 0)
+            split.kusuC1 = 0;
+        else
+            split.kusuC1 = clamp(std::min(m_total, m_typeLeft));
+        m_total = 0;
+    }
+    split.kusuC2 = pieces - split.kusuC1;
+    return split;
+}

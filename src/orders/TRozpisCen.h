@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QtGlobal>
+
+// The walk of the subsidised-price split: fed the orders to be charged in the order of the
+// stored statement "RozpisCen1" (boarder, limit period, course type, then who is served first),
+// it tells for each order how many pieces are charged at price 1 (subsidised) and how many at
+// price 2. It keeps the allowances of the current group between calls and touches no database.
+class TRozpisCen
+{
+public:
+    // One row of the statement.
+    struct TOrder
+    {
+        int stravnikId = 0;
+        // The category's limit period: 0 day, 1 month; and the keys of the order's day and month.
+        int dm = 0;
+        qint64 day = 0;
+        qint64 mon = 0;
+        int pocetDot = 0;    // subsidised pieces per day or month of the category
+        int typChodu = 0;    // course type
+        int dotChod = 0;     // 1: the course is subsidised
+        int pocetKusuDo = 0; // subsidised pieces per course type
+        int kusu = 0;        // pieces ordered
+    };
+
+    struct TSplit
+    {
+        int kusuC1 = 0;
+        int kusuC2 = 0;
+        bool operator==(const TSplit &) const = default;
+    };
+
+    TSplit Next(const TOrder &order);
+    // Back to the start: the next order opens a new group.
+    void Reset() { *this = TRozpisCen(); }
+
+private:
+    qint64 m_lastKey = -1;
+    int m_lastBoarder = -1;
+    int m_lastType = -1;
+    int m_total = 0;     // T: what is left of the group's allowance
+    int m_groupLimit = 0; // P: the group's PocetDot
+    int m_firstTypeLimit = 0; // G: PocetKusuDo of the group's first row
+    int m_typeLeft = 0;  // R: what is left of the current type's allowance
+};
