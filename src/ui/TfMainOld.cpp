@@ -428,13 +428,10 @@ void TfMainOld::SwitchUser()
     if (!m_login)
         return;
     // A failed log-in keeps the operator who was logged in.
-    const quint16 previousId = m_vars.Rights.UserId();
-    const QString previousName = m_vars.Rights.UserName();
-    const QString previousRights = m_vars.Rights.RightsText();
+    const TRightsManager::TSignedIn previous = m_vars.Rights.SignedIn();
     m_login->Run();
     if (!m_login->LoggedIn()) {
-        m_vars.Rights.SetUser(previousId, previousName);
-        m_vars.Rights.SetRights(previousRights);
+        m_vars.Rights.Restore(previous);
         return;
     }
     SetOperatorName(m_vars.Rights.UserName());

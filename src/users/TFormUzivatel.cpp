@@ -2,7 +2,6 @@
 
 #include "TOperators.h"
 #include "base/TDialogs.h"
-#include "data/TADOQueryX.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -47,12 +46,11 @@ void TFormUzivatel::Open(int id, int mode)
     m_password->clear();
     m_repeat->clear();
     if (mode != Add) {
-        TADOQueryX query(nullptr, u"Uzivatel"_s);
-        if (query.OpenFormat(u"SELECT * FROM users WHERE id = %0:d"_s, {id}) && query.HasRecords()) {
-            m_name->setText(query.AsString(u"jmeno"_s));
+        if (const auto stored = TOperators::Read(id)) {
+            m_name->setText(stored->name);
             if (mode == Edit) {
-                m_password->setText(query.AsString(u"heslo"_s));
-                m_repeat->setText(query.AsString(u"heslo"_s));
+                m_password->setText(stored->password);
+                m_repeat->setText(stored->password);
             }
         }
     }

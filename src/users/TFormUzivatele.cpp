@@ -5,7 +5,6 @@
 #include "base/TDialogs.h"
 #include "base/TProgram.h"
 #include "data/TADOQueryX.h"
-#include "data/TFormat.h"
 #include "data/TQueryModel.h"
 
 #include <QGroupBox>
@@ -119,7 +118,7 @@ void TFormUzivatele::UpdateCommands()
 
 void TFormUzivatele::ReadOperators(int selectId)
 {
-    m_query->OpenText(u"SELECT id, jmeno, heslo, stravne FROM users ORDER BY jmeno"_s);
+    TOperators::OpenWithRights(*m_query);
     if (selectId >= 0)
         m_query->Locate(u"id"_s, selectId);
     UpdateCommands();

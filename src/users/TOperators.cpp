@@ -7,6 +7,31 @@
 
 using namespace Qt::StringLiterals;
 
+QList<TOperators::TOperator> TOperators::List()
+{
+    QList<TOperator> operators;
+    TADOQueryX query(nullptr, u"Uzivatele"_s);
+    if (!query.OpenText(u"SELECT jmeno, id FROM users ORDER BY jmeno"_s))
+        return operators;
+    for (query.First(); !query.Eof(); query.Next())
+        operators.append({query.AsInteger(u"id"_s), query.AsString(u"jmeno"_s), {}});
+    return operators;
+}
+
+std::optional<TOperators::TOperator> TOperators::Read(int id)
+{
+    TADOQueryX query(nullptr, u"Uzivatel"_s);
+    if (!query.OpenFormat(u"SELECT id, jmeno, heslo FROM users WHERE id = %0:d"_s, {id})
+        || !query.HasRecords())
+        return std::nullopt;
+    return TOperator{id, query.AsString(u"jmeno"_s), query.AsString(u"heslo"_s)};
+}
+
+bool TOperators::OpenWithRights(TADOQueryX &query)
+{
+    return query.OpenText(u"SELECT id, jmeno, heslo, stravne FROM users ORDER BY jmeno"_s);
+}
+
 TOperators::TLogIn TOperators::LogIn(TRightsManager &rights, int id, const QString &name)
 {
     TADOQueryX query(nullptr, u"Prihlaseni"_s);

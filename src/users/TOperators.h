@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+
+#include <optional>
+
+class TADOQueryX;
 
 class TRightsManager;
 
@@ -11,6 +16,21 @@ class TOperators
 {
 public:
     enum class TLogIn { Accepted, WrongPassword, Cancelled };
+
+    struct TOperator
+    {
+        int id = 0;
+        QString name;
+        QString password;
+    };
+
+    // Every operator by name, for the log-in list (passwords not read).
+    static QList<TOperator> List();
+    // One operator with his password; nothing when the row is missing or cannot be read.
+    static std::optional<TOperator> Read(int id);
+    // Opens the operators with their rights texts, ordered by name, into the query of the rights
+    // dialog's grid (columns id, jmeno, heslo, stravne).
+    static bool OpenWithRights(TADOQueryX &query);
 
     // Logs the operator in: asks for the password when he has one ("Heslo..." input box) and,
     // when accepted, gives the rights manager his rights and identity. A wrong password shows

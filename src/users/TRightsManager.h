@@ -22,6 +22,20 @@ public:
         m_userName = name;
     }
 
+    // Who is logged in, to be put back when a change of operator fails.
+    struct TSignedIn
+    {
+        quint16 id = 0;
+        QString name;
+        QString rights;
+    };
+    TSignedIn SignedIn() const { return {m_userId, m_userName, m_rightsText}; }
+    void Restore(const TSignedIn &signedIn)
+    {
+        SetUser(signedIn.id, signedIn.name);
+        SetRights(signedIn.rights);
+    }
+
     // Filled up with "0" on the right to 45 characters; a longer text stays as it is.
     static QString NormalizeRights(const QString &text);
     // A text of "0" and "1" (or empty) normalized; any other text is the older scrambled form

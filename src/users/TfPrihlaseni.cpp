@@ -3,7 +3,6 @@
 #include "TOperators.h"
 #include "TRightsManager.h"
 #include "base/TProgram.h"
-#include "data/TADOQueryX.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -47,12 +46,9 @@ void TfPrihlaseni::SetServiceButtonsEnabled(bool enabled)
 void TfPrihlaseni::LoadOperators()
 {
     m_list->clear();
-    TADOQueryX query(nullptr, u"Uzivatele"_s);
-    if (!query.OpenText(u"SELECT jmeno, id FROM users ORDER BY jmeno"_s))
-        return;
-    for (query.First(); !query.Eof(); query.Next()) {
-        auto *item = new QListWidgetItem(query.AsString(u"jmeno"_s), m_list);
-        item->setData(Qt::UserRole, query.AsInteger(u"id"_s));
+    for (const TOperators::TOperator &stored : TOperators::List()) {
+        auto *item = new QListWidgetItem(stored.name, m_list);
+        item->setData(Qt::UserRole, stored.id);
     }
     if (m_list->count() > 0)
         m_list->setCurrentRow(0);

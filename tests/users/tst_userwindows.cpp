@@ -86,43 +86,75 @@ private slots:
         QVERIFY(script.Done());
     }
 
+    void operatorDialog_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("shownName");
+        QTest::addColumn<QString>("shownPassword");
+        QTest::addColumn<QString>("typedName");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("repeat");
+        QTest::addColumn<QStringList>("dialogs");  // message, answer, message, answer ...
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<QString>("check");       // a statement giving the stored result
+        QTest::addColumn<QString>("stored");
+
+        const QString emptyPassword = u"Heslo uživatele je prázdné. Skutečně uložit ?"_s;
+        QTest::newRow("add, passwords differ")
+            << int(TFormUzivatel::Add) << 0 << QString() << QString() << u"Nesouhlas"_s << u"a"_s
+            << u"b"_s << QStringList{u"Heslo není správně zadáno !"_s, u"Ok"_s} << false
+            << u"SELECT COUNT(*) FROM users WHERE jmeno = 'Nesouhlas'"_s << u"0"_s;
+        QTest::newRow("add with quotes and a backslash, no rights")
+            << int(TFormUzivatel::Add) << 0 << QString() << QString() << u"O\"Brien \\ nový"_s
+            << u"a"_s << u"a"_s << QStringList() << true
+            << u"SELECT CONCAT(heslo, '|', stravne) FROM users WHERE jmeno = \"O\\\"Brien \\\\ nový\""_s
+            << u"a|"_s + QString(45, u'0');
+        QTest::newRow("edit to an empty password, refused")
+            << int(TFormUzivatel::Edit) << 2 << u"Vedoucí"_s << u"Tajné1"_s << u"Vedoucí"_s
+            << QString() << QString() << QStringList{emptyPassword, u"Ne"_s} << false
+            << u"SELECT heslo FROM users WHERE id = 2"_s << u"Tajné1"_s;
+        QTest::newRow("edit to an empty password, confirmed")
+            << int(TFormUzivatel::Edit) << 2 << u"Vedoucí"_s << u"Tajné1"_s << u"Vedoucí"_s
+            << QString() << QString() << QStringList{emptyPassword, u"Ano"_s} << true
+            << u"SELECT heslo FROM users WHERE id = 2"_s << QString();
+        QTest::newRow("own password: name locked, old password not shown")
+            << int(TFormUzivatel::Password) << 1 << u"Bez hesla"_s << QString() << QString()
+            << u"nové"_s << u"nové"_s << QStringList() << true
+            << u"SELECT heslo FROM users WHERE id = 1"_s << u"nové"_s;
+    }
+
     void operatorDialog()
     {
+        QFETCH(int, mode);
+        QFETCH(int, id);
+        QFETCH(QString, shownName);
+        QFETCH(QString, shownPassword);
+        QFETCH(QString, typedName);
+        QFETCH(QString, password);
+        QFETCH(QString, repeat);
+        QFETCH(QStringList, dialogs);
+        QFETCH(bool, saved);
+        QFETCH(QString, check);
+        QFETCH(QString, stored);
+
         TFormUzivatel dialog;
         TDialogScript script;
-        dialog.Open(0, TFormUzivatel::Add);
-        QCOMPARE(dialog.ConfirmButton()->text(), u"Přidat"_s);
-        dialog.NameField()->setText(u"O\"Brien \\ nový"_s);
-        dialog.PasswordField()->setText(u"a"_s);
-        dialog.RepeatField()->setText(u"b"_s);
-        script.Expect(u"Heslo není správně zadáno !"_s, u"Ok"_s);
-        QVERIFY(!dialog.Confirm());
-        dialog.RepeatField()->setText(u"a"_s);
-        QVERIFY(dialog.Confirm());
-        TSQLFuncions f;
-        QCOMPARE(f.FirstText(u"SELECT CONCAT(heslo, '|', stravne) FROM users WHERE jmeno = \"O\\\"Brien \\\\ nový\""_s),
-                 u"a|"_s + QString(45, u'0'));
-
-        dialog.Open(2, TFormUzivatel::Edit);
-        QCOMPARE(dialog.NameField()->text(), u"Vedoucí"_s);
-        QCOMPARE(dialog.PasswordField()->text(), u"Tajné1"_s);
-        dialog.PasswordField()->clear();
-        dialog.RepeatField()->clear();
-        script.Expect(u"Heslo uživatele je prázdné. Skutečně uložit ?"_s, u"Ne"_s);
-        QVERIFY(!dialog.Confirm());
-        script.Expect(u"Heslo uživatele je prázdné. Skutečně uložit ?"_s, u"Ano"_s);
-        QVERIFY(dialog.Confirm());
-        QCOMPARE(f.FirstText(u"SELECT heslo FROM users WHERE id = 2"_s), QString());
-
-        dialog.Open(1, TFormUzivatel::Password);
-        QVERIFY(!dialog.NameField()->isEnabled());
-        QCOMPARE(dialog.PasswordField()->text(), QString());
-        QCOMPARE(dialog.ConfirmButton()->text(), u"Změnit"_s);
-        dialog.PasswordField()->setText(u"nové"_s);
-        dialog.RepeatField()->setText(u"nové"_s);
-        QVERIFY(dialog.Confirm());
-        QCOMPARE(f.FirstText(u"SELECT heslo FROM users WHERE id = 1"_s), u"nové"_s);
+        dialog.Open(id, mode);
+        static const QString commands[] = {u"Přidat"_s, u"Uložit"_s, u"Změnit"_s};
+        QCOMPARE(dialog.ConfirmButton()->text(), commands[mode]);
+        QCOMPARE(dialog.NameField()->text(), shownName);
+        QCOMPARE(dialog.PasswordField()->text(), shownPassword);
+        QCOMPARE(dialog.NameField()->isEnabled(), mode != TFormUzivatel::Password);
+        if (dialog.NameField()->isEnabled())
+            dialog.NameField()->setText(typedName);
+        dialog.PasswordField()->setText(password);
+        dialog.RepeatField()->setText(repeat);
+        for (qsizetype i = 0; i + 1 < dialogs.size(); i += 2)
+            script.Expect(dialogs.at(i), dialogs.at(i + 1));
+        QCOMPARE(dialog.Confirm(), saved);
         QVERIFY(script.Done());
+        QCOMPARE(TSQLFuncions().FirstText(check), stored);
     }
 
     void rightsDialog()
