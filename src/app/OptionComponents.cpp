@@ -1,6 +1,6 @@
 #include "OptionComponents.h"
 
-#include "base/OptionRoutines.h"
+#include "base/RegistryStore.h"
 #include "data/TNastaveniX.h"
 
 using namespace Qt::StringLiterals;

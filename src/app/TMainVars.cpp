@@ -1,7 +1,9 @@
 #include "TMainVars.h"
 
 #include "OptionComponents.h"
-#include "base/OptionRoutines.h"
+#include "base/SeatFiles.h"
+#include "base/SetIni.h"
+#include "base/RegistryStore.h"
 #include "base/TProgram.h"
 
 namespace {

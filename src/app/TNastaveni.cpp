@@ -1,7 +1,9 @@
 #include "TNastaveni.h"
 
 #include "base/DataFileRoutines.h"
-#include "base/OptionRoutines.h"
+#include "base/SeatFiles.h"
+#include "base/SetIni.h"
+#include "base/NamedTexts.h"
 #include "base/TDataFile.h"
 #include "base/TextRoutines.h"
 #include "data/SqlRoutines.h"

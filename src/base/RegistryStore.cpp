@@ -162,3 +162,14 @@ bool RegistryStore::DeleteValue(const QString &name)
 {
     return CanWrite() && m_file.DeleteKey(m_key, name);
 }
+
+QString TorvikRegistryKey()
+{
+    return QStringLiteral("Software\\TorvikSQL");
+}
+
+QString ReadRegistryString(TRegistryRoot root, const QString &key, const QString &name)
+{
+    RegistryStore registry(root);
+    return registry.OpenKey(key, true) ? registry.ReadString(name) : QString();
+}

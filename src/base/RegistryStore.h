@@ -61,3 +61,9 @@ private:
     bool m_readOnly = false;
     TIniFile m_file;
 };
+
+// The registry key of the legacy connection string, under the current user.
+QString TorvikRegistryKey();
+// One text value of the key, which is created when missing; empty when the key cannot be
+// opened or has no such value.
+QString ReadRegistryString(TRegistryRoot root, const QString &key, const QString &name);

@@ -1,6 +1,6 @@
 #include "TADOQueryTorvik.h"
 
-#include "base/OptionRoutines.h"
+#include "base/NamedTexts.h"
 
 #include <cmath>
 

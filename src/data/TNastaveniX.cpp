@@ -3,7 +3,8 @@
 #include "TADOQueryX.h"
 #include "TDbConnection.h"
 #include "TFormat.h"
-#include "base/OptionRoutines.h"
+#include "base/SeatFiles.h"
+#include "base/RegistryStore.h"
 #include "base/TDataFile.h"
 #include "base/TIniFile.h"
 

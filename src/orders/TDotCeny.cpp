@@ -1,7 +1,7 @@
 #include "TDotCeny.h"
 
 #include "TRozpisCen.h"
-#include "base/OptionRoutines.h"
+#include "base/SeatFiles.h"
 #include "base/TProgram.h"
 #include "data/TADOQueryTorvik.h"
 #include "data/TDbConnection.h"

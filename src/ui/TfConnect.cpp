@@ -1,7 +1,7 @@
 #include "TfConnect.h"
 
 #include "app/OptionComponents.h"
-#include "base/OptionRoutines.h"
+#include "base/SeatFiles.h"
 #include "app/TConnectionSetup.h"
 #include "base/TDialogs.h"
 #include "base/TProgram.h"

@@ -1,5 +1,5 @@
 #include "app/OptionComponents.h"
-#include "base/OptionRoutines.h"
+#include "base/SeatFiles.h"
 #include "app/TNastaveni.h"
 #include "base/TProgram.h"
 #include "data/TNastaveniX.h"

@@ -1,6 +1,6 @@
 #include "TDialogScript.h"
 #include "TTestDatabase.h"
-#include "base/OptionRoutines.h"
+#include "base/SeatFiles.h"
 #include "base/TDataFile.h"
 #include "base/TIniFile.h"
 #include "base/TProgram.h"

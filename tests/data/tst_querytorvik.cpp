@@ -1,5 +1,5 @@
 #include "TTestDatabase.h"
-#include "base/OptionRoutines.h"
+#include "base/SeatFiles.h"
 #include "base/TDataFile.h"
 #include "base/TProgram.h"
 #include "data/SqlRoutines.h"

@@ -1,4 +1,6 @@
-#include "base/OptionRoutines.h"
+#include "base/SeatFiles.h"
+#include "base/SetIni.h"
+#include "base/NamedTexts.h"
 #include "base/TDataFile.h"
 #include "base/TNumberPattern.h"
 #include "base/TProgram.h"
@@ -11,7 +13,7 @@
 
 using namespace Qt::StringLiterals;
 
-class TstOptionRoutines : public QObject
+class TstSeatSettings : public QObject
 {
     Q_OBJECT
 
@@ -174,5 +176,5 @@ private:
     QTemporaryDir m_dir;
 };
 
-QTEST_GUILESS_MAIN(TstOptionRoutines)
-#include "tst_optionroutines.moc"
+QTEST_GUILESS_MAIN(TstSeatSettings)
+#include "tst_seatsettings.moc"
