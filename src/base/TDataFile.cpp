@@ -1,6 +1,8 @@
 #include "TDataFile.h"
 
 #include <QBuffer>
+#include <QDateTime>
+#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QtEndian>
@@ -49,12 +51,13 @@ TDataFileFormatError::TDataFileFormatError()
     : TDataFileError(u"Invalid file format."_s)
 {}
 
-TDataFile::TDataFile(const QString &fileName, TAccess access)
+TDataFile::TDataFile(const QString &fileName, TAccess access, TDamagedTail damagedTail)
     : m_file(fileName)
     , m_access(access)
+    , m_damagedTail(damagedTail)
 {
-    // Unbuffered: lookups and in-place rewrites alternate, and another object or seat may rewrite
-    // the file between two lookups; a read buffer would hand back old bytes.
+    // Unbuffered: lookups read a few bytes here and there, and another object or seat may
+    // replace the file between two lookups; a read buffer would hand back old bytes.
     const bool existed = m_file.exists();
     const QIODevice::OpenMode mode
         = access == TAccess::ReadOnly ? QIODevice::ReadOnly : QIODevice::ReadWrite;
@@ -70,38 +73,79 @@ QString TDataFile::FileName() const
     return m_file.fileName();
 }
 
-std::optional<TDataFile::THeader> TDataFile::ReadHeaderAt(qint64 position, qint64 fileSize)
+bool TDataFile::Reopen()
 {
-    if (!m_file.seek(position))
+    // Changes replace the file by a new one, so a handle kept from before would still read the
+    // old content; every lookup opens the name afresh.
+    m_file.close();
+    return m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+}
+
+namespace {
+
+// The unscrambled header at that position of a file of that size; nothing when it does not fit
+// (a damaged tail). Throws on a wrong tag.
+std::optional<TDataFile::THeader> DecodeHeader(QByteArray header, qint64 position, qint64 fileSize)
+{
+    if (header.size() < TDataFile::HeaderSize)
         return std::nullopt;
-    QByteArray header = m_file.read(HeaderSize);
-    if (header.size() < HeaderSize)
-        return std::nullopt;
-    Scramble(header);
-    if (qFromLittleEndian<qint32>(header.constData() + TagOffset) != Tag)
+    TDataFile::Scramble(header);
+    if (qFromLittleEndian<qint32>(header.constData() + TagOffset) != TDataFile::Tag)
         throw TDataFileFormatError();
 
-    THeader entry;
+    TDataFile::THeader entry;
     entry.Length = qFromLittleEndian<qint32>(header.constData() + LengthOffset);
     entry.Position = position;
     // A negative length, or one running past the end, would make the scan step backwards or off
     // the file (and loop for ever on a negative one); such an entry, and all after it, count as
-    // missing, like an entry cut short by a truncated file.
-    if (entry.Length < 0 || entry.Length > fileSize - position - HeaderSize)
+    // missing, like an entry cut short by a truncated file. 64-bit sums: an entry near 2 GiB
+    // must not wrap the offset.
+    if (entry.Length < 0 || qint64(entry.Length) > fileSize - position - TDataFile::HeaderSize)
         return std::nullopt;
     entry.Section = FieldName(header, SectionOffset);
     entry.Key = FieldName(header, KeyOffset);
     return entry;
 }
 
+bool Matches(const TDataFile::THeader &entry, const QString &section, const QString &key)
+{
+    return SameName(entry.Section, section) && (key == TDataFile::AnyKey || SameName(entry.Key, key));
+}
+
+// The entries of a whole file held in memory, and where the whole ones end.
+QList<TDataFile::THeader> ScanBytes(const QByteArray &bytes, qint64 *intactEnd)
+{
+    QList<TDataFile::THeader> entries;
+    qint64 position = 0;
+    while (const std::optional<TDataFile::THeader> entry = DecodeHeader(
+               bytes.mid(position, TDataFile::HeaderSize), position, bytes.size())) {
+        entries.append(*entry);
+        position = entry->End();
+    }
+    *intactEnd = position;
+    return entries;
+}
+
+} // namespace
+
+std::optional<TDataFile::THeader> TDataFile::ReadHeaderAt(qint64 position, qint64 fileSize)
+{
+    if (!m_file.isOpen() || position >= fileSize || !m_file.seek(position))
+        return std::nullopt;
+    return DecodeHeader(m_file.read(HeaderSize), position, fileSize);
+}
+
 std::optional<TDataFile::THeader> TDataFile::FindEntry(const QString &section, const QString &key)
 {
+    Reopen();
     const qint64 fileSize = m_file.size();
     qint64 position = 0;
     while (const std::optional<THeader> entry = ReadHeaderAt(position, fileSize)) {
-        if (SameName(entry->Section, section) && (key == AnyKey || SameName(entry->Key, key)))
+        if (Matches(*entry, section, key)) {
+            m_file.seek(entry->Position + HeaderSize);
             return entry;
-        position += HeaderSize + entry->Length;
+        }
+        position = entry->End();
     }
     return std::nullopt;
 }
@@ -109,13 +153,23 @@ std::optional<TDataFile::THeader> TDataFile::FindEntry(const QString &section, c
 QList<TDataFile::THeader> TDataFile::Entries()
 {
     QList<THeader> entries;
+    Reopen();
     const qint64 fileSize = m_file.size();
     qint64 position = 0;
     while (const std::optional<THeader> entry = ReadHeaderAt(position, fileSize)) {
         entries.append(*entry);
-        position += HeaderSize + entry->Length;
+        position = entry->End();
     }
     return entries;
+}
+
+std::optional<qint64> TDataFile::DamagedTail()
+{
+    const QList<THeader> entries = Entries();
+    const qint64 end = entries.isEmpty() ? 0 : entries.constLast().End();
+    if (end < m_file.size())
+        return end;
+    return std::nullopt;
 }
 
 QStringList TDataFile::ReadSection(const QString &section)
@@ -218,17 +272,105 @@ QString TDataFile::ReadText(const QString &section, const QString &key)
     return JoinLines(ReadStrings(section, key));
 }
 
-qint64 TDataFile::WriteData(const QString &section, const QString &key, const QByteArray &data)
+namespace {
+
+TDataFile::TRepairNotice &RepairNotice()
+{
+    static TDataFile::TRepairNotice notice;
+    return notice;
+}
+
+} // namespace
+
+void TDataFile::SetRepairNotice(TRepairNotice notice)
+{
+    RepairNotice() = std::move(notice);
+}
+
+bool TDataFile::Refuse(const QString &message)
+{
+    m_lastError = message;
+    return false;
+}
+
+std::optional<QByteArray> TDataFile::LoadForChange(bool *repaired)
+{
+    *repaired = false;
+    m_lastError.clear();
+    const QString fileName = FileName();
+    if (m_access == TAccess::ReadOnly) {
+        Refuse(u"File \"%1\" is open for reading only."_s.arg(fileName));
+        return std::nullopt;
+    }
+    QByteArray bytes;
+    QFile file(fileName);
+    if (file.exists()) {
+        if (!file.open(QIODevice::ReadOnly)) {
+            Refuse(u"Cannot read file \"%1\". %2"_s.arg(fileName, file.errorString()));
+            return std::nullopt;
+        }
+        bytes = file.readAll();
+    }
+    qint64 intactEnd = 0;
+    ScanBytes(bytes, &intactEnd);
+    if (intactEnd == bytes.size())
+        return bytes;
+
+    const qint64 damaged = bytes.size() - intactEnd;
+    if (m_damagedTail == TDamagedTail::Refuse) {
+        Refuse(u"File \"%1\" is damaged: its last %2 bytes, from byte %3 on, form no whole "
+               "entry. Nothing was written."_s.arg(fileName).arg(damaged).arg(intactEnd));
+        return std::nullopt;
+    }
+    // The damaged file is kept whole beside the repaired one: what the tail held may still be
+    // read out of it by hand.
+    const QString stamp = QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss"_s);
+    QString copy = fileName + u".damaged-"_s + stamp;
+    for (int n = 1; QFile::exists(copy); ++n)
+        copy = fileName + u".damaged-"_s + stamp + u'-' + QString::number(n);
+    if (!QFile::copy(fileName, copy)) {
+        Refuse(u"Soubor %1 je poškozený a jeho kopii %2 nelze uložit; nic nebylo zapsáno."_s.arg(
+            fileName, copy));
+        return std::nullopt;
+    }
+    bytes.truncate(intactEnd);
+    *repaired = true;
+    const QString notice = u"Soubor %1 měl poškozený konec (%2 bajtů od bajtu %3); poškozený "
+                           "soubor je uložen jako %4 a konec byl odříznut."_s.arg(fileName)
+                               .arg(damaged)
+                               .arg(intactEnd)
+                               .arg(copy);
+    if (RepairNotice())
+        RepairNotice()(notice);
+    else
+        qWarning("%s", qUtf8Printable(notice));
+    return bytes;
+}
+
+bool TDataFile::Commit(const QByteArray &bytes)
+{
+    // Written beside the file and renamed over it only once complete and synced to the disk.
+    QSaveFile file(FileName());
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        Reopen();
+        return Refuse(u"Cannot write file \"%1\". %2"_s.arg(FileName(), reason));
+    }
+    Reopen();
+    return true;
+}
+
+std::optional<QByteArray> TDataFile::EntryBytes(const QString &section, const QString &key,
+                                                const QByteArray &data)
 {
     // A name is refused rather than cut: a cut name would silently address another entry. The
     // wildcard key is refused because removing the old entry would remove someone else's.
     const std::optional<QByteArray> sectionBytes = EncodeName(section);
     const std::optional<QByteArray> keyBytes = EncodeName(key);
-    if (m_access == TAccess::ReadOnly || !sectionBytes || !keyBytes || key == AnyKey
+    if (!sectionBytes || !keyBytes || key == AnyKey
         || data.size() > std::numeric_limits<qint32>::max())
-        return -1;
-
-    DeleteEntry(section, key);
+        return std::nullopt;
 
     QByteArray header(HeaderSize, '\0');
     qToLittleEndian<qint32>(Tag, header.data() + TagOffset);
@@ -239,15 +381,29 @@ qint64 TDataFile::WriteData(const QString &section, const QString &key, const QB
 
     QByteArray scrambled = data; // the caller's bytes stay plain
     Scramble(scrambled);
+    return header + scrambled;
+}
 
-    // A write that fails half way is cut off again, so no broken entry is left at the end.
-    const qint64 end = m_file.size();
-    if (!m_file.seek(end) || m_file.write(header) != HeaderSize
-        || m_file.write(scrambled) != scrambled.size()) {
-        m_file.resize(end);
+qint64 TDataFile::WriteData(const QString &section, const QString &key, const QByteArray &data)
+{
+    const std::optional<QByteArray> entry = EntryBytes(section, key, data);
+    if (!entry) {
+        m_lastError = u"Section \"%1\" or key \"%2\" cannot be written."_s.arg(section, key);
         return -1;
     }
-    return data.size();
+    bool repaired = false;
+    std::optional<QByteArray> bytes = LoadForChange(&repaired);
+    if (!bytes)
+        return -1;
+    qint64 intactEnd = 0;
+    for (const THeader &old : ScanBytes(*bytes, &intactEnd)) {
+        if (Matches(old, section, key)) {
+            bytes->remove(old.Position, old.End() - old.Position);
+            break;
+        }
+    }
+    bytes->append(*entry);
+    return Commit(*bytes) ? data.size() : -1;
 }
 
 qint64 TDataFile::WriteString(const QString &section, const QString &key, const QString &value)
@@ -273,27 +429,43 @@ qint64 TDataFile::WriteBool(const QString &section, const QString &key, bool val
 
 bool TDataFile::DeleteEntry(const QString &section, const QString &key)
 {
-    if (m_access == TAccess::ReadOnly)
+    bool repaired = false;
+    std::optional<QByteArray> bytes = LoadForChange(&repaired);
+    if (!bytes)
         return false;
-    const std::optional<THeader> entry = FindEntry(section, key);
-    if (!entry)
-        return false;
-    const qint64 fileSize = m_file.size();
-    const qint64 entrySize = HeaderSize + entry->Length;
-    if (!m_file.seek(entry->Position + entrySize))
-        return false;
-    const QByteArray tail = m_file.readAll();
-    if (!m_file.seek(entry->Position) || m_file.write(tail) != tail.size())
-        return false;
-    return m_file.resize(fileSize - entrySize);
+    qint64 intactEnd = 0;
+    for (const THeader &entry : ScanBytes(*bytes, &intactEnd)) {
+        if (Matches(entry, section, key)) {
+            bytes->remove(entry.Position, entry.End() - entry.Position);
+            return Commit(*bytes);
+        }
+    }
+    // A cut tail is written even when nothing was removed, so it is not copied again next time.
+    if (repaired)
+        Commit(*bytes);
+    return false;
 }
 
 int TDataFile::EraseSection(const QString &section)
 {
+    bool repaired = false;
+    std::optional<QByteArray> bytes = LoadForChange(&repaired);
+    if (!bytes)
+        return 0;
+    qint64 intactEnd = 0;
+    const QList<THeader> entries = ScanBytes(*bytes, &intactEnd);
+    QByteArray kept;
+    kept.reserve(bytes->size());
     int removed = 0;
-    while (DeleteEntry(section, AnyKey))
-        ++removed;
-    return removed;
+    for (const THeader &entry : entries) {
+        if (SameName(entry.Section, section))
+            ++removed;
+        else
+            kept.append(bytes->mid(entry.Position, entry.End() - entry.Position));
+    }
+    if (removed == 0 && !repaired)
+        return 0;
+    return Commit(kept) ? removed : 0;
 }
 
 void TDataFile::Scramble(QByteArray &block)

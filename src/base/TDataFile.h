@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -28,8 +29,15 @@ public:
 
 // Reader and writer of the settings files LocalSet.dat and MainSet.dat: a flat sequence of
 // scrambled entries, each an 80-byte header (tag, section, key, length) and its data, addressed by
-// section and key like an ini file. The file stays open for the object's lifetime and is never
-// cached: every lookup scans it from the start.
+// section and key like an ini file. Nothing is cached: every lookup scans the file from the start
+// (reopened by name, so a change written by another object or seat is seen).
+//
+// A change is never written into the file in place: the new content goes to a new file that
+// replaces the old one only once it is complete and flushed, so a crash leaves the old or the new
+// file, never a half one. Bytes after the last whole entry (a crash of an older writer, a cut
+// copy) are a damaged tail: lookups cannot reach past it, DamagedTail() tells where it starts,
+// and a write either refuses (TDamagedTail::Refuse) or first keeps a copy of the damaged file
+// beside it and cuts the tail (TDamagedTail::KeepCopyAndCut, the program's own seat files).
 //
 // Every lookup, and everything built on one (reads, writes, deletes), throws TDataFileFormatError
 // when it meets a header with a wrong tag. The constructor throws TDataFileError when the file
@@ -43,6 +51,13 @@ public:
         ReadOnly,  // opens an existing file for reading only; every write is refused
     };
 
+    // What a write does with a file whose tail is damaged.
+    enum class TDamagedTail {
+        Refuse,         // fails; LastError() names the file and the offset
+        KeepCopyAndCut, // copies the file to "<name>.damaged-<time>", cuts the tail, tells the
+                        // repair notice and goes on
+    };
+
     // One unscrambled header and where it stands in the file.
     struct THeader
     {
@@ -50,7 +65,11 @@ public:
         QString Key;
         qint32 Length = 0;
         qint64 Position = 0; // offset of the header; the data follows at Position + HeaderSize
+
+        qint64 End() const { return Position + HeaderSize + Length; }
     };
+
+    using TRepairNotice = std::function<void(const QString &message)>;
 
     static constexpr qint32 Tag = 274;
     static constexpr int HeaderSize = 80;
@@ -58,14 +77,19 @@ public:
     static constexpr int MaxNameSize = NameFieldSize - 1;
     static constexpr QLatin1StringView AnyKey{"$test"};
 
-    explicit TDataFile(const QString &fileName, TAccess access = TAccess::ReadWrite);
+    explicit TDataFile(const QString &fileName, TAccess access = TAccess::ReadWrite,
+                       TDamagedTail damagedTail = TDamagedTail::KeepCopyAndCut);
 
     QString FileName() const;
+    // Why the last write or delete failed; empty after one that succeeded.
+    QString LastError() const { return m_lastError; }
 
     // The header of the first entry that matches; the file then stands at the entry's data.
     std::optional<THeader> FindEntry(const QString &section, const QString &key);
     // Every header in file order, up to the first one that does not fit in the file.
     QList<THeader> Entries();
+    // Where the bytes that form no whole entry start; nothing when the file is whole.
+    std::optional<qint64> DamagedTail();
 
     // The keys of the section in file order.
     QStringList ReadSection(const QString &section);
@@ -90,7 +114,8 @@ public:
 
     // Removes the entry of that section and key, then appends the new one at the end of the file.
     // The number of data bytes written, or -1 when refused: a name longer than MaxNameSize bytes
-    // or not writable in CP1250, the key "$test", a read-only file, or a failed write.
+    // or not writable in CP1250, the key "$test", a read-only file, a damaged tail with
+    // TDamagedTail::Refuse, or a failed write (the file then stays as it was).
     qint64 WriteData(const QString &section, const QString &key, const QByteArray &data);
     // The text and one zero byte; -1 also when the text is not writable in CP1250.
     qint64 WriteString(const QString &section, const QString &key, const QString &value);
@@ -99,12 +124,19 @@ public:
 
     // True when an entry was removed.
     bool DeleteEntry(const QString &section, const QString &key);
-    // Removes every entry of the section; the number removed.
+    // Removes every entry of the section in one change; the number removed.
     int EraseSection(const QString &section);
+
+    // Where KeepCopyAndCut tells about a repair (the program logs it); qWarning when unset.
+    static void SetRepairNotice(TRepairNotice notice);
 
     // Scrambling and unscrambling are the same operation on one block: a header or one entry's
     // data, counted from 0.
     static void Scramble(QByteArray &block);
+    // The scrambled bytes of a whole entry, header and data; nothing when a name is refused (as
+    // by WriteData) or the data is too long for the format.
+    static std::optional<QByteArray> EntryBytes(const QString &section, const QString &key,
+                                                const QByteArray &data);
     // The CP1250 bytes of a section or key name; nothing when it does not fit its header field or
     // has a character CP1250 lacks.
     static std::optional<QByteArray> EncodeName(const QString &name);
@@ -117,10 +149,17 @@ public:
     static QString JoinLines(const QStringList &lines);
 
 private:
+    bool Reopen();
     std::optional<THeader> ReadHeaderAt(qint64 position, qint64 fileSize);
     QByteArray ReadPrefix(const THeader &entry, qint64 size);
     QByteArray ReadUpToZero(const QString &section, const QString &key, bool *found);
+    // The whole file for a change, its damaged tail already cut (or nothing when refused).
+    std::optional<QByteArray> LoadForChange(bool *repaired);
+    bool Commit(const QByteArray &bytes);
+    bool Refuse(const QString &message);
 
     QFile m_file;
     TAccess m_access;
+    TDamagedTail m_damagedTail;
+    QString m_lastError;
 };

@@ -2,112 +2,34 @@
 
 #include "ProgramLocale.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-int Priority(QChar c)
-{
-    switch (c.unicode()) {
-    case u'+':
-    case u'-':
-        return 10;
-    case u'*':
-    case u'/':
-        return 20;
-    default:
-        return 0;
-    }
-}
 
 bool IsNameChar(QChar c)
 {
     return c.isLetterOrNumber() || c == u'_';
 }
 
-// What one pass over an expression text finds.
-struct TScan
+bool IsOperator(QChar c)
 {
-    qsizetype operatorAt = -1; // the operator the text splits at, -1 for none
-    int operatorDepth = 0;
-    int operatorPriority = 0;
-    int opens = 0;
-    int closes = 0;
-    bool closedTooEarly = false; // a ")" before its "(", even when the counts agree
-    bool lettersOutsideCall = false;
-    bool hasCall = false;
-};
-
-// Finds the operator to split at: the shallowest one, of the lowest priority, and the last of
-// equals, so that 10-2-3 splits before the 3 and chains of equal priority group from the left.
-// A call's argument list is stepped over: its operators belong to the call.
-TScan ScanExpression(const QString &text)
-{
-    TScan scan;
-    int depth = 0;
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = text.at(i);
-        if (c.isLetter()) {
-            qsizetype end = i;
-            while (end < n && IsNameChar(text.at(end)))
-                ++end;
-            if (end < n && text.at(end) == u'(') {
-                scan.hasCall = true;
-                int level = 0;
-                do {
-                    if (text.at(end) == u'(') {
-                        ++level;
-                        ++scan.opens;
-                    } else if (text.at(end) == u')') {
-                        --level;
-                        ++scan.closes;
-                    }
-                    ++end;
-                } while (end < n && level > 0);
-            } else {
-                scan.lettersOutsideCall = true;
-            }
-            i = end;
-            continue;
-        }
-        if (c == u'(') {
-            ++depth;
-            ++scan.opens;
-        } else if (c == u')') {
-            --depth;
-            ++scan.closes;
-            if (depth < 0)
-                scan.closedTooEarly = true;
-        } else if (const int priority = Priority(c)) {
-            if (scan.operatorAt < 0 || depth < scan.operatorDepth
-                || (depth == scan.operatorDepth && priority <= scan.operatorPriority)) {
-                scan.operatorAt = i;
-                scan.operatorDepth = depth;
-                scan.operatorPriority = priority;
-            }
-        }
-        ++i;
-    }
-    return scan;
+    return c == u'+' || c == u'-' || c == u'*' || c == u'/';
 }
 
-// True when the "(" the text starts with is closed by its last character.
-bool IsEnclosed(const QString &text)
+// Ends an operand: an operator or a bracket.
+bool EndsOperand(QChar c)
 {
-    if (!text.startsWith(u'(') || !text.endsWith(u')'))
-        return false;
-    int level = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) == u'(')
-            ++level;
-        else if (text.at(i) == u')' && --level == 0)
-            return i == text.size() - 1;
-    }
-    return false;
+    return IsOperator(c) || c == u'(' || c == u')';
+}
+
+bool IsName(QStringView text)
+{
+    return !text.isEmpty() && text.front().isLetter()
+        && std::all_of(text.begin(), text.end(), IsNameChar);
 }
 
 QString WithoutBlanks(const QString &text)
@@ -131,85 +53,15 @@ void SetError(QString *error, const QString &message)
 
 struct TExpression::Node
 {
-    enum class Kind { Number, Operation, Call };
+    // A chain holds operands joined by operators of one priority, worked out from the left;
+    // a chain of a thousand additions is one node, not a thousand nested ones.
+    enum class Kind { Number, Chain, Call };
 
     Kind kind = Kind::Number;
     double number = 0;
-    QChar operation;
     QString name;
-    std::unique_ptr<Node> left;
-    std::unique_ptr<Node> right;
-
-    // The tree of a text without blanks; nothing with the message in *error.
-    static std::unique_ptr<Node> Parse(QString text, QString *error)
-    {
-        const TScan scan = ScanExpression(text);
-        if (scan.opens > scan.closes) {
-            SetError(error, u"Unclosed bracket."_s);
-            return {};
-        }
-        if (scan.closes > scan.opens || scan.closedTooEarly) {
-            SetError(error, u"Excess closing bracket."_s);
-            return {};
-        }
-
-        auto node = std::make_unique<Node>();
-        if (scan.operatorAt >= 0) {
-            qsizetype at = scan.operatorAt;
-            // "((1+2))": the operator lies inside the brackets around the whole text.
-            for (int d = 0; d < scan.operatorDepth && text.startsWith(u'(') && text.endsWith(u')');
-                 ++d) {
-                text = text.mid(1, text.size() - 2);
-                --at;
-            }
-            node->kind = Kind::Operation;
-            node->operation = text.at(at);
-            node->left = Parse(text.left(at), error);
-            if (!node->left)
-                return {};
-            node->right = Parse(text.mid(at + 1), error);
-            if (!node->right)
-                return {};
-            return node;
-        }
-
-        // Without an operator nothing would remove the brackets of "2*(3)": a bracketed number
-        // would silently count as 0.
-        if (IsEnclosed(text))
-            return Parse(text.mid(1, text.size() - 2), error);
-
-        if (scan.lettersOutsideCall) {
-            // Letters may still make a number ("1e3"); anything else is an error, not a 0.
-            bool ok = false;
-            node->number = ProgramLocale().toDouble(text, &ok);
-            if (!ok || !std::isfinite(node->number)) {
-                SetError(error, u"'%1' is not a valid floating point value"_s.arg(text));
-                return {};
-            }
-            return node;
-        }
-
-        if (scan.hasCall) {
-            qsizetype end = 0;
-            if (!text.isEmpty() && text.at(0).isLetter()) {
-                while (end < text.size() && IsNameChar(text.at(end)))
-                    ++end;
-            }
-            if (end == 0 || end >= text.size() || text.at(end) != u'(') {
-                SetError(error, u"It not function: %1"_s.arg(text));
-                return {};
-            }
-            node->kind = Kind::Call;
-            node->name = text.left(end);
-            return node;
-        }
-
-        // Digits and separators that make no number ("", "1,2,3") count as 0.
-        bool ok = false;
-        const double number = ProgramLocale().toDouble(text, &ok);
-        node->number = ok && std::isfinite(number) ? number : 0.0;
-        return node;
-    }
+    std::vector<std::unique_ptr<Node>> operands;
+    QString operators; // operators.at(i) joins operands i and i + 1
 
     std::optional<double> Value(QString *error) const
     {
@@ -219,50 +71,203 @@ struct TExpression::Node
         case Kind::Call:
             SetError(error, u"Unknown function: %1"_s.arg(name));
             return std::nullopt;
-        case Kind::Operation:
+        case Kind::Chain:
             break;
         }
-
-        const std::optional<double> a = left->Value(error);
-        if (!a)
-            return std::nullopt;
-        const std::optional<double> b = right->Value(error);
-        if (!b)
-            return std::nullopt;
-
-        double result = 0;
-        switch (operation.unicode()) {
-        case u'+':
-            result = *a + *b;
-            break;
-        case u'-':
-            result = *a - *b;
-            break;
-        case u'*':
-            result = *a * *b;
-            break;
-        default:
-            if (*b == 0) {
-                SetError(error, u"Floating point division by zero"_s);
+        std::optional<double> result = operands.front()->Value(error);
+        for (size_t i = 1; result && i < operands.size(); ++i) {
+            const std::optional<double> b = operands.at(i)->Value(error);
+            if (!b)
+                return std::nullopt;
+            const double a = *result;
+            switch (operators.at(qsizetype(i - 1)).unicode()) {
+            case u'+':
+                result = a + *b;
+                break;
+            case u'-':
+                result = a - *b;
+                break;
+            case u'*':
+                result = a * *b;
+                break;
+            default:
+                if (*b == 0) {
+                    SetError(error, u"Floating point division by zero"_s);
+                    return std::nullopt;
+                }
+                result = a / *b;
+                break;
+            }
+            if (!std::isfinite(*result)) {
+                SetError(error, u"Floating point overflow"_s);
                 return std::nullopt;
             }
-            result = *a / *b;
-            break;
-        }
-        if (!std::isfinite(result)) {
-            SetError(error, u"Floating point overflow"_s);
-            return std::nullopt;
         }
         return result;
     }
 };
+
+namespace {
+
+// One pass from the left over a text without blanks: sums of products of operands, an operand
+// being a number, a bracketed expression or a call. "+" and "-" bind weaker than "*" and "/",
+// equal priorities group from the left (10-2-3 is 5), and a missing operand counts as 0, so a
+// leading minus negates. Only brackets recurse, and their depth is checked before parsing, so
+// no input can exhaust the stack; the time grows with the length of the text.
+class TParser
+{
+public:
+    using Node = TExpression::Node;
+
+    TParser(const QString &text, QString *error)
+        : m_text(text)
+        , m_error(error)
+        , m_locale(ProgramLocale())
+    {}
+
+    std::unique_ptr<Node> Parse()
+    {
+        int depth = 0;
+        int deepest = 0;
+        int opens = 0;
+        int closes = 0;
+        bool closedTooEarly = false;
+        for (const QChar c : m_text) {
+            if (c == u'(') {
+                ++opens;
+                deepest = std::max(deepest, ++depth);
+            } else if (c == u')') {
+                ++closes;
+                if (--depth < 0)
+                    closedTooEarly = true;
+            }
+        }
+        if (opens > closes)
+            return Fail(u"Unclosed bracket."_s);
+        if (closes > opens || closedTooEarly)
+            return Fail(u"Excess closing bracket."_s);
+        if (deepest > TExpression::MaxDepth)
+            return Fail(u"Výraz má příliš mnoho vnořených závorek (nejvýše %1)."_s.arg(
+                TExpression::MaxDepth));
+
+        std::unique_ptr<Node> root = Sum();
+        if (root && m_at < m_text.size())
+            return MissingOperator();
+        return root;
+    }
+
+private:
+    std::unique_ptr<Node> Fail(const QString &message)
+    {
+        SetError(m_error, message);
+        return {};
+    }
+
+    std::unique_ptr<Node> MissingOperator()
+    {
+        return Fail(u"Ve výrazu chybí operátor před „%1“."_s.arg(m_text.mid(m_at, 20)));
+    }
+
+    bool At(QChar a, QChar b) const
+    {
+        return m_at < m_text.size() && (m_text.at(m_at) == a || m_text.at(m_at) == b);
+    }
+
+    std::unique_ptr<Node> Sum() { return Chain(u'+', u'-', &TParser::Product); }
+    std::unique_ptr<Node> Product() { return Chain(u'*', u'/', &TParser::Operand); }
+
+    std::unique_ptr<Node> Chain(QChar a, QChar b, std::unique_ptr<Node> (TParser::*part)())
+    {
+        std::unique_ptr<Node> first = (this->*part)();
+        if (!first || !At(a, b))
+            return first;
+        auto chain = std::make_unique<Node>();
+        chain->kind = Node::Kind::Chain;
+        chain->operands.push_back(std::move(first));
+        while (At(a, b)) {
+            chain->operators.append(m_text.at(m_at++));
+            std::unique_ptr<Node> next = (this->*part)();
+            if (!next)
+                return {};
+            chain->operands.push_back(std::move(next));
+        }
+        return chain;
+    }
+
+    std::unique_ptr<Node> Operand()
+    {
+        const qsizetype n = m_text.size();
+        if (m_at < n && m_text.at(m_at) == u'(') {
+            ++m_at;
+            std::unique_ptr<Node> inner = Sum();
+            if (!inner)
+                return {};
+            // The brackets pair (checked before), so anything but ")" here is a missing operator.
+            if (m_at >= n || m_text.at(m_at) != u')')
+                return MissingOperator();
+            ++m_at;
+            return AfterOperand(std::move(inner));
+        }
+
+        const qsizetype start = m_at;
+        while (m_at < n && !EndsOperand(m_text.at(m_at)))
+            ++m_at;
+        const QString operand = m_text.mid(start, m_at - start);
+
+        auto node = std::make_unique<Node>();
+        if (m_at < n && m_text.at(m_at) == u'(' && !operand.isEmpty()) {
+            // A call: its argument list is stepped over, its operators belong to the call.
+            int level = 0;
+            do {
+                if (m_text.at(m_at) == u'(')
+                    ++level;
+                else if (m_text.at(m_at) == u')')
+                    --level;
+                ++m_at;
+            } while (m_at < n && level > 0);
+            if (!IsName(operand))
+                return Fail(u"It not function: %1"_s.arg(m_text.mid(start, m_at - start)));
+            node->kind = Node::Kind::Call;
+            node->name = operand;
+            return AfterOperand(std::move(node));
+        }
+
+        bool ok = false;
+        const double number = operand.isEmpty() ? 0.0 : m_locale.toDouble(operand, &ok);
+        if (std::any_of(operand.begin(), operand.end(), [](QChar c) { return c.isLetter(); })) {
+            // Letters may still make a number ("1e3"); anything else is an error, not a 0.
+            if (!ok || !std::isfinite(number))
+                return Fail(u"'%1' is not a valid floating point value"_s.arg(operand));
+        }
+        // Digits and separators that make no number ("", "1,2,3") count as 0.
+        node->number = ok && std::isfinite(number) ? number : 0.0;
+        return AfterOperand(std::move(node));
+    }
+
+    // An operand is followed by an operator, a closing bracket or the end; "(1)2" or "2(3)" is
+    // an error rather than a silent 0.
+    std::unique_ptr<Node> AfterOperand(std::unique_ptr<Node> node)
+    {
+        if (m_at < m_text.size() && !IsOperator(m_text.at(m_at)) && m_text.at(m_at) != u')')
+            return MissingOperator();
+        return node;
+    }
+
+    const QString &m_text;
+    QString *m_error;
+    QLocale m_locale;
+    qsizetype m_at = 0;
+};
+
+} // namespace
 
 TExpression::TExpression() = default;
 TExpression::~TExpression() = default;
 
 bool TExpression::Parse(const QString &text, QString *error)
 {
-    m_root = Node::Parse(WithoutBlanks(text), error);
+    const QString compact = WithoutBlanks(text);
+    m_root = TParser(compact, error).Parse();
     return m_root != nullptr;
 }
 

@@ -16,15 +16,19 @@
 class TExpression
 {
 public:
+    // The deepest nesting of brackets a text may have; deeper ones fail with a message.
+    static constexpr int MaxDepth = 100;
+
     TExpression();
     ~TExpression();
     TExpression(const TExpression &) = delete;
     TExpression &operator=(const TExpression &) = delete;
 
-    // Builds the tree. Fails on brackets that do not pair ("Unclosed bracket.", "Excess closing
-    // bracket."), on a text with letters that is no number ("'abc' is not a valid floating
-    // point value") and on a call whose name is not followed by "(" ("It not function: %s").
-    // A failed parse leaves no tree.
+    // Builds the tree in time linear in the text. Fails on brackets that do not pair ("Unclosed
+    // bracket.", "Excess closing bracket.") or nest deeper than MaxDepth, on a text with letters
+    // that is no number ("'abc' is not a valid floating point value"), on a call form whose
+    // name is none ("It not function: %s") and on an operand followed by another without an
+    // operator between them ("(1)2"). A failed parse leaves no tree.
     bool Parse(const QString &text, QString *error = nullptr);
 
     // The value of the tree. Fails on a division by zero ("Floating point division by zero"),
@@ -32,8 +36,9 @@ public:
     // ("Unknown function: %s": none is defined) and when no tree was built ("Root is nil").
     std::optional<double> Compute(QString *error = nullptr) const;
 
-private:
     struct Node;
+
+private:
     std::unique_ptr<Node> m_root;
 };
 

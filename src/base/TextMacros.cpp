@@ -82,7 +82,11 @@ void SetError(QString *error, const QString &message)
 }
 
 // The result of one macro whose arguments are complete.
-std::optional<QString> MacroResult(QChar letter, const QStringList &arguments, QString *error)
+QString TooLong();
+bool Fits(qsizetype length, qsizetype limit, QString *error);
+
+std::optional<QString> MacroResult(QChar letter, const QStringList &arguments, qsizetype limit,
+                                   QString *error)
 {
     const QString &text = arguments.at(0);
     switch (letter.unicode()) {
@@ -97,7 +101,12 @@ std::optional<QString> MacroResult(QChar letter, const QStringList &arguments, Q
         const int length = std::max(IntegerArgument(arguments.at(2)), 0);
         if (text.size() > length)
             return text.left(length);
-        return PadText(arguments.at(1), text, length, arguments.at(3) == u"L"_s);
+        // The fill is added (length - text length) times, so a fill of several characters
+        // grows the text beyond the length: bound what it would become before building it.
+        const QString &fill = arguments.at(1);
+        if (!Fits(text.size() + (length - text.size()) * fill.size(), limit, error))
+            return std::nullopt;
+        return PadText(fill, text, length, arguments.at(3) == u"L"_s);
     }
     case u'E': {
         QString expression = text;
@@ -129,8 +138,13 @@ std::optional<QString> MacroResult(QChar letter, const QStringList &arguments, Q
     }
     case u'R': {
         QString result = text;
-        if (!arguments.at(1).isEmpty())
-            result.replace(arguments.at(1), arguments.at(2), Qt::CaseSensitive);
+        const QString &old = arguments.at(1);
+        if (old.isEmpty())
+            return result;
+        const qsizetype growth = text.count(old) * (arguments.at(2).size() - old.size());
+        if (!Fits(text.size() + growth, limit, error))
+            return std::nullopt;
+        result.replace(old, arguments.at(2), Qt::CaseSensitive);
         return result;
     }
     case u'T': {
@@ -150,17 +164,46 @@ std::optional<QString> MacroResult(QChar letter, const QStringList &arguments, Q
     }
 }
 
-} // namespace
-
-std::optional<QString> ExpandMacros(const QString &text, QString *error)
+QString TooLong()
 {
+    return u"Výsledek šablony by byl delší než %1 znaků."_s.arg(MacroResultLimit);
+}
+
+// The text is at most `limit` long; otherwise the error is set.
+bool Fits(qsizetype length, qsizetype limit, QString *error)
+{
+    if (length <= limit)
+        return true;
+    SetError(error, TooLong());
+    return false;
+}
+
+std::optional<QString> Expand(const QString &text, int depth, qsizetype limit, QString *error)
+{
+    if (depth > MacroNestingLimit) {
+        SetError(error, u"Šablona má příliš mnoho vnořených maker (nejvýše %1)."_s.arg(
+                            MacroNestingLimit));
+        return std::nullopt;
+    }
+    // The brackets from a macro's "(" to the end of the text must pair. The counts up to that
+    // "(" are carried forward, so a long row of macros is checked in one pass, not one per macro.
+    const qsizetype totalOpens = text.count(u'(');
+    const qsizetype totalCloses = text.count(u')');
+    qsizetype opensBefore = 0;
+    qsizetype closesBefore = 0;
+    qsizetype counted = 0;
+
     QString result;
     qsizetype copied = 0;
     qsizetype search = 0;
     for (;;) {
         const qsizetype dollar = text.indexOf(u'$', search);
-        if (dollar < 0)
-            return result + text.mid(copied);
+        if (dollar < 0) {
+            result += QStringView(text).mid(copied);
+            if (!Fits(result.size(), limit, error))
+                return std::nullopt;
+            return result;
+        }
         const qsizetype open = dollar + 2;
         // A "$" that starts no macro ("5 $", "US$") is plain text.
         if (open >= text.size() || !text.at(dollar + 1).isLetter() || text.at(open) != u'(') {
@@ -170,8 +213,13 @@ std::optional<QString> ExpandMacros(const QString &text, QString *error)
         const QChar letter = text.at(dollar + 1);
 
         // The whole rest of the text must pair its brackets, not just this macro.
-        const QStringView rest = QStringView(text).mid(open);
-        if (rest.count(u'(') != rest.count(u')')) {
+        for (; counted < open; ++counted) {
+            if (text.at(counted) == u'(')
+                ++opensBefore;
+            else if (text.at(counted) == u')')
+                ++closesBefore;
+        }
+        if (totalOpens - opensBefore != totalCloses - closesBefore) {
             ShowError(u"vole"_s);
             SetError(error, u"vole"_s);
             return std::nullopt;
@@ -190,7 +238,8 @@ std::optional<QString> ExpandMacros(const QString &text, QString *error)
         QStringList arguments;
         const qsizetype lastClose = inside.lastIndexOf(u')');
         if (lastClose >= 0) {
-            const std::optional<QString> first = ExpandMacros(inside.left(lastClose + 1), error);
+            const std::optional<QString> first
+                = Expand(inside.left(lastClose + 1), depth + 1, limit, error);
             if (!first)
                 return std::nullopt;
             arguments = inside.mid(lastClose + 1).split(u';');
@@ -203,11 +252,21 @@ std::optional<QString> ExpandMacros(const QString &text, QString *error)
             SetError(error, u"Too few arguments: %1"_s.arg(text.mid(dollar, close - dollar + 1)));
             return std::nullopt;
         }
-        const std::optional<QString> value = MacroResult(letter, arguments, error);
+        const std::optional<QString> value = MacroResult(letter, arguments, limit, error);
         if (!value)
             return std::nullopt;
         result += QStringView(text).mid(copied, dollar - copied);
         result += *value;
+        if (!Fits(result.size(), limit, error))
+            return std::nullopt;
         copied = search = close + 1;
     }
+}
+
+} // namespace
+
+std::optional<QString> ExpandMacros(const QString &text, QString *error)
+{
+    // A template may be long by itself; only what the macros add is bounded.
+    return Expand(text, 0, std::max<qsizetype>(MacroResultLimit, text.size()), error);
 }

@@ -20,7 +20,14 @@
 //   Z text                 without diacritics
 // Any other letter gives nothing. Numbers come out in Czech form ("2,5", "-6").
 
+// How deep macros may nest through their first argument.
+inline constexpr int MacroNestingLimit = 32;
+// How long the expanded text may grow (a longer template stays as long as it is): padding and
+// replacing beyond it fail instead of filling memory.
+inline constexpr qsizetype MacroResultLimit = 100000;
+
 // The expanded text, or nothing with the message in *error when a macro has too few arguments,
-// an expression, number or date is wrong, or the brackets of a macro do not pair; in the last
-// case the error box "vole" has already been shown.
+// an expression, number or date is wrong, macros nest deeper than MacroNestingLimit, the result
+// would exceed MacroResultLimit, or the brackets of a macro do not pair; in the last case the
+// error box "vole" has already been shown. Time and memory grow with the length of the text.
 std::optional<QString> ExpandMacros(const QString &text, QString *error = nullptr);

@@ -96,7 +96,9 @@ QStringList SplitDelimitedText(const QString &text, QChar delimiter)
 {
     // The classic delimited-text reading: blanks and control characters outside double quotes
     // separate items as the delimiter does, a quoted item keeps them and doubles its quotes, an
-    // empty item between two delimiters (or after a final one) counts.
+    // empty item between two delimiters (or after a final one) counts. A NUL is an ordinary
+    // character of an item: were it neither blank nor part of an item, the reading would stand
+    // still on it and add empty items for ever.
     QStringList items;
     const qsizetype n = text.size();
     auto isBlank = [](QChar c) { return c.unicode() >= 1 && c.unicode() <= u' '; };
@@ -121,7 +123,7 @@ QStringList SplitDelimitedText(const QString &text, QChar delimiter)
             }
         } else {
             const qsizetype start = p;
-            while (p < n && text.at(p).unicode() > u' ' && text.at(p) != delimiter)
+            while (p < n && !isBlank(text.at(p)) && text.at(p) != delimiter)
                 ++p;
             item = text.mid(start, p - start);
         }

@@ -62,6 +62,16 @@ private slots:
         QTest::newRow("Z") << u"$Z(Příliš žluťoučký kůň)"_s << u"Prilis zlutoucky kun"_s;
         QTest::newRow("receipt line")
             << u"Celkem: $D($O($E(12,34*3);3;3);_;6;L) Kč\r\n"_s << u"Celkem: ____37 Kč\r\n"_s;
+        // Hostile templates that must come back in bounds, and quickly.
+        QTest::newRow("long row of macros") << u"$U(a)"_s.repeated(20000) << u"A"_s.repeated(20000);
+        QTest::newRow("nesting at the limit")
+            << u"$L("_s.repeated(MacroNestingLimit + 1) + u'X' + u")"_s.repeated(MacroNestingLimit + 1)
+            << u"x"_s;
+        QTest::newRow("long template without macros") << u"x"_s.repeated(MacroResultLimit + 5)
+                                                       << u"x"_s.repeated(MacroResultLimit + 5);
+        QTest::newRow("D pad to the limit")
+            << u"$D(a;.;%1;L)"_s.arg(MacroResultLimit) << u"."_s.repeated(MacroResultLimit - 1) + u'a';
+        QTest::newRow("E long chain") << u"$E(%1)"_s.arg(u"1+"_s.repeated(50000) + u'1') << u"50001"_s;
     }
 
     void expandsTemplates()
@@ -130,6 +140,25 @@ private slots:
             << u"$O(2.5;1;1)"_s << u"'2.5' is not a valid floating point value"_s << false;
         QTest::newRow("T not a date")
             << u"$T(32.1.2024;d)"_s << u"'32.1.2024' is not a valid date"_s << false;
+        const QString tooDeep = u"Šablona má příliš mnoho vnořených maker (nejvýše %1)."_s.arg(
+            MacroNestingLimit);
+        const QString tooLong = u"Výsledek šablony by byl delší než %1 znaků."_s.arg(MacroResultLimit);
+        QTest::newRow("nested too deep")
+            << u"$L("_s.repeated(100000) + u'a' + u")"_s.repeated(100000) << tooDeep << false;
+        QTest::newRow("D huge length") << u"$D(a;0;2000000000;L)"_s << tooLong << false;
+        QTest::newRow("D long fill")
+            << u"$D(a;%1;1000;L)"_s.arg(u"x"_s.repeated(200)) << tooLong << false;
+        QTest::newRow("R growth")
+            << u"$R(%1;a;bbbb)"_s.arg(u"a"_s.repeated(MacroResultLimit / 2)) << tooLong << false;
+        QTest::newRow("R growth nested")
+            << u"$R($R($R($R($R(aaaaaaaaaa;a;aaaaaaaaaa);a;aaaaaaaaaa);a;aaaaaaaaaa);a;aaaaaaaaaa);a;aaaaaaaaaa)"_s
+            << tooLong << false;
+        QTest::newRow("padded many times")
+            << u"$D(a;.;%1;L)"_s.arg(MacroResultLimit).repeated(3) << tooLong << false;
+        QTest::newRow("E brackets too deep")
+            << u"$E(%1)"_s.arg(u"("_s.repeated(100000) + u'1' + u")"_s.repeated(100000))
+            << u"Výraz má příliš mnoho vnořených závorek (nejvýše %1)."_s.arg(TExpression::MaxDepth)
+            << false;
     }
 
     void failsWithoutEmptySuccess()
@@ -177,6 +206,13 @@ private slots:
         QTest::newRow("exponent") << u"1e3+1"_s << 1001.0;
         QTest::newRow("empty") << u""_s << 0.0;
         QTest::newRow("no number") << u"1,2,3"_s << 0.0;
+        QTest::newRow("negative after operator") << u"2*-3"_s << -3.0;
+        QTest::newRow("empty brackets") << u"2*()"_s << 0.0;
+        QTest::newRow("long chain") << u"1+"_s.repeated(200000) + u'1' << 200001.0;
+        QTest::newRow("long product") << u"1*"_s.repeated(200000) + u'2' << 2.0;
+        QTest::newRow("brackets at the limit")
+            << u"("_s.repeated(TExpression::MaxDepth) + u"2-1"_s + u")"_s.repeated(TExpression::MaxDepth)
+            << 1.0;
     }
 
     void evaluates()
@@ -205,6 +241,17 @@ private slots:
         QTest::newRow("function") << u"1+max(1;2)"_s << u"Unknown function: max"_s;
         QTest::newRow("operators inside call") << u"f(1+2)*3"_s << u"Unknown function: f"_s;
         QTest::newRow("call without name") << u"2f(1)"_s << u"It not function: 2f(1)"_s;
+        const QString tooDeep
+            = u"Výraz má příliš mnoho vnořených závorek (nejvýše %1)."_s.arg(TExpression::MaxDepth);
+        QTest::newRow("brackets too deep")
+            << u"("_s.repeated(TExpression::MaxDepth + 1) + u'1' + u")"_s.repeated(TExpression::MaxDepth + 1)
+            << tooDeep;
+        QTest::newRow("brackets very deep")
+            << u"("_s.repeated(1000000) + u'1' + u")"_s.repeated(1000000) << tooDeep;
+        QTest::newRow("operand after bracket")
+            << u"(1+2)3"_s << u"Ve výrazu chybí operátor před „3“."_s;
+        QTest::newRow("bracket after number") << u"1+2(3)"_s << u"It not function: 2(3)"_s;
+        QTest::newRow("chain overflow") << u"1e300*"_s.repeated(1000) + u'1' << u"Floating point overflow"_s;
     }
 
     void evaluationFails()

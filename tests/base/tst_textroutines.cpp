@@ -169,6 +169,10 @@ private slots:
         QTest::newRow("empty after final delimiter") << u"a,b,"_s << QStringList{u"a"_s, u"b"_s, QString()};
         QTest::newRow("leading blanks") << u"  a"_s << QStringList{u"a"_s};
         QTest::newRow("empty text") << QString() << QStringList{};
+        // A corrupt stored layout once made the reading stand still on a NUL and fill memory.
+        QTest::newRow("NUL inside an item") << u"a\0b,c"_s << QStringList{u"a\0b"_s, u"c"_s};
+        QTest::newRow("NUL alone") << u"\0"_s << QStringList{u"\0"_s};
+        QTest::newRow("NUL after delimiter and blank") << u"a, \0\0"_s << QStringList{u"a"_s, u"\0\0"_s};
     }
 
     void delimitedText()

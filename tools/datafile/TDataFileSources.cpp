@@ -7,11 +7,11 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QList>
+#include <QSaveFile>
 #include <QSet>
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -206,29 +206,19 @@ bool TDataFileSources::Pack(const QString &folder, const QString &fileName, QStr
     if (!ReadSourceFolder(folder, &entries, error) || !ApplyOrder(folder, &entries, error))
         return false;
 
-    // Built beside the target and renamed over it, so the result never holds an old entry and a
-    // refused pack leaves the old file whole.
-    const QString building = fileName + u".packing"_s;
-    QFile::remove(building);
-    try {
-        TDataFile file(building);
-        for (const TSourceEntry &entry : entries) {
-            if (file.WriteData(entry.Section, entry.Key, entry.Data) != entry.Data.size()) {
-                QFile::remove(building);
-                return Fail(error,
-                            u"Cannot write \"%1\" into \"%2\"."_s.arg(entry.Name(), building));
-            }
-        }
-    } catch (const TDataFileError &e) {
-        QFile::remove(building);
-        return Fail(error, e.Message());
+    // Built in memory and written beside the target, which it replaces only once complete, so
+    // the result never holds an old entry and a refused pack leaves the old file whole.
+    QByteArray bytes;
+    for (const TSourceEntry &entry : entries) {
+        const std::optional<QByteArray> stored
+            = TDataFile::EntryBytes(entry.Section, entry.Key, entry.Data);
+        if (!stored)
+            return Fail(error, u"Cannot store \"%1\" in a settings file."_s.arg(entry.Name()));
+        bytes.append(*stored);
     }
-    if (std::rename(QFile::encodeName(building).constData(),
-                    QFile::encodeName(fileName).constData())
-        != 0) {
-        QFile::remove(building);
-        return Fail(error, u"Cannot replace \"%1\"."_s.arg(fileName));
-    }
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return Fail(error, u"Cannot write \"%1\". %2"_s.arg(fileName, file.errorString()));
     return true;
 }
 
@@ -241,11 +231,8 @@ bool TDataFileSources::Unpack(const QString &fileName, const QString &folder, QS
 
     TDataFile file(fileName, TDataFile::TAccess::ReadOnly);
     const QList<TDataFile::THeader> headers = file.Entries();
-    qint64 covered = 0;
-    for (const TDataFile::THeader &header : headers)
-        covered = header.Position + TDataFile::HeaderSize + header.Length;
-    if (covered != QFileInfo(fileName).size())
-        return Fail(error, u"\"%1\" is damaged after byte %2."_s.arg(fileName).arg(covered));
+    if (const std::optional<qint64> tail = file.DamagedTail())
+        return Fail(error, u"\"%1\" is damaged after byte %2."_s.arg(fileName).arg(*tail));
 
     QSet<QString> names;
     QStringList order;

@@ -32,8 +32,10 @@ const QString UsageText
       "  --help                   shows this text\n"
       "\n"
       "Section and key names compare ignoring case. get and delete end with\n"
-      "status 1 and print nothing when the entry is missing. Exit status: 0 done,\n"
-      "1 failed or missing, 2 wrong arguments. The source folder layout is\n"
+      "status 1 and print nothing when the entry is missing. A file whose end is\n"
+      "damaged (bytes that form no whole entry) is listed up to the damage with a\n"
+      "warning and status 1; put and delete refuse to change it. Exit status: 0\n"
+      "done, 1 failed or missing, 2 wrong arguments. The source folder layout is\n"
       "described in mainset/README.md.\n"_s;
 
 int Complain(const QString &message, int status = Failed)
@@ -58,6 +60,19 @@ QString NameProblem(const QString &section, const QString &key)
     return {};
 }
 
+// Tells on standard error where the entries stop when bytes follow that form no whole entry.
+bool WarnOfDamage(TDataFile &file)
+{
+    const std::optional<qint64> tail = file.DamagedTail();
+    if (!tail)
+        return false;
+    Complain(u"File \"%1\" is damaged: the %2 bytes from byte %3 on form no whole entry; entries "
+             "stored there cannot be read."_s.arg(file.FileName())
+                 .arg(QFileInfo(file.FileName()).size() - *tail)
+                 .arg(*tail));
+    return true;
+}
+
 // The reading commands and delete never create a file that is not there.
 bool Exists(const QString &fileName)
 {
@@ -75,7 +90,9 @@ int List(const QString &fileName)
     QTextStream out(stdout);
     for (const TDataFile::THeader &entry : file.Entries())
         out << entry.Section << u'\t' << entry.Key << u'\t' << entry.Length << u'\n';
-    return Done;
+    out.flush();
+    // A list that silently stops at the damage would pass for the whole file.
+    return WarnOfDamage(file) ? Failed : Done;
 }
 
 int Get(const QString &fileName, const QString &section, const QString &key)
@@ -84,8 +101,10 @@ int Get(const QString &fileName, const QString &section, const QString &key)
         return Failed;
     TDataFile file(fileName, TDataFile::TAccess::ReadOnly);
     QByteArray data;
-    if (file.ReadData(section, key, data) < 0)
+    if (file.ReadData(section, key, data) < 0) {
+        WarnOfDamage(file);
         return Failed;
+    }
     QFile out;
     if (!out.open(stdout, QIODevice::WriteOnly) || out.write(data) != data.size())
         return Complain(u"Cannot write the data to standard output."_s);
@@ -101,9 +120,9 @@ int Put(const QString &fileName, const QString &section, const QString &key)
     if (!in.open(stdin, QIODevice::ReadOnly))
         return Complain(u"Cannot read standard input."_s);
     const QByteArray data = in.readAll();
-    TDataFile file(fileName);
+    TDataFile file(fileName, TDataFile::TAccess::ReadWrite, TDataFile::TDamagedTail::Refuse);
     if (file.WriteData(section, key, data) != data.size())
-        return Complain(u"Cannot write file \"%1\"."_s.arg(fileName));
+        return Complain(file.LastError());
     return Done;
 }
 
@@ -111,8 +130,12 @@ int Delete(const QString &fileName, const QString &section, const QString &key)
 {
     if (!Exists(fileName))
         return Failed;
-    TDataFile file(fileName);
-    return file.DeleteEntry(section, key) ? Done : Failed;
+    TDataFile file(fileName, TDataFile::TAccess::ReadWrite, TDataFile::TDamagedTail::Refuse);
+    if (file.DeleteEntry(section, key))
+        return Done;
+    if (!file.LastError().isEmpty())
+        Complain(file.LastError());
+    return Failed;
 }
 
 int Run(const QStringList &args)
