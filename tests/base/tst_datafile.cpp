@@ -4,6 +4,7 @@
 #include "SettingsFileBytes.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -312,6 +313,72 @@ private slots:
         QVERIFY(!file.ValueExists(u"Options"_s, u"B"_s));
         QCOMPARE(file.ReadSection(u"Options"_s), QStringList{u"A"_s});
         QCOMPARE(file.ReadInteger(u"Options"_s, u"B"_s, 77), 77);
+    }
+
+    // A crash in the middle of an older writer's append, or a cut copy, leaves bytes after the
+    // last whole entry. A value put after them would be out of every lookup's reach.
+    void damagedTail_data()
+    {
+        QTest::addColumn<QByteArray>("tail");
+        QTest::newRow("half a header") << Entry("Options", "B", Int32Le(2)).left(30);
+        QTest::newRow("cut in the data") << Entry("Options", "B", "123456789"_ba).chopped(4);
+        QTest::newRow("length near 2 GiB")
+            << EntryWithLength("Options", "B", std::numeric_limits<qint32>::max() - 40, "x"_ba);
+        QTest::newRow("negative length") << EntryWithLength("Options", "B", -80, "12345678"_ba);
+        QTest::newRow("one stray byte") << "\x01"_ba;
+    }
+
+    void damagedTail()
+    {
+        QFETCH(QByteArray, tail);
+        const QByteArray whole = Entry("Options", "A", Int32Le(1));
+        const QByteArray damaged = whole + tail;
+        Store(m_path, damaged);
+
+        TDataFile refusing(m_path, TDataFile::TAccess::ReadWrite, TDataFile::TDamagedTail::Refuse);
+        QCOMPARE(refusing.DamagedTail(), std::optional<qint64>(whole.size()));
+        QCOMPARE(refusing.ReadInteger(u"Options"_s, u"A"_s), 1);
+        QCOMPARE(refusing.WriteInteger(u"Options"_s, u"C"_s, 7), -1);
+        QVERIFY2(refusing.LastError().contains(u"damaged"_s), qPrintable(refusing.LastError()));
+        QVERIFY(!refusing.DeleteEntry(u"Options"_s, u"A"_s));
+        QCOMPARE(refusing.EraseSection(u"Options"_s), 0);
+        QCOMPARE(Contents(m_path), damaged);
+
+        QStringList notices;
+        TDataFile::SetRepairNotice([&](const QString &notice) { notices.append(notice); });
+        TDataFile seat(m_path);
+        QCOMPARE(seat.WriteInteger(u"Options"_s, u"C"_s, 7), 4);
+        TDataFile::SetRepairNotice({});
+        QCOMPARE(seat.ReadInteger(u"Options"_s, u"C"_s), 7);
+        QCOMPARE(seat.DamagedTail(), std::nullopt);
+        QCOMPARE(Contents(m_path), whole + Entry("Options", "C", Int32Le(7)));
+        const QStringList copies
+            = QDir(m_dir.path()).entryList({u"LocalSet.dat.damaged-*"_s}, QDir::Files);
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(Contents(m_dir.filePath(copies.first())), damaged);
+        QCOMPARE(notices.size(), 1);
+        QVERIFY2(notices.first().contains(copies.first()), qPrintable(notices.first()));
+
+        // Whole again: later writes neither copy nor tell.
+        QCOMPARE(seat.WriteInteger(u"Options"_s, u"C"_s, 8), 4);
+        QCOMPARE(QDir(m_dir.path()).entryList({u"LocalSet.dat.damaged-*"_s}, QDir::Files), copies);
+        QCOMPARE(notices.size(), 1);
+        for (const QString &copy : copies)
+            QFile::remove(m_dir.filePath(copy));
+    }
+
+    // Changes go to a new file that replaces the old one when complete: nothing is left beside
+    // it, and an object that holds the file open sees the new content.
+    void changesReplaceTheWholeFile()
+    {
+        TDataFile holder(m_path);
+        holder.WriteString(u"Options"_s, u"A"_s, u"první"_s);
+        TDataFile other(m_path);
+        QCOMPARE(other.WriteString(u"Options"_s, u"B"_s, u"druhý"_s), 6);
+        QCOMPARE(other.EraseSection(u"Options"_s), 2);
+        QCOMPARE(holder.ReadSection(u"Options"_s), QStringList());
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"LocalSet.dat"_s});
+        QCOMPARE(QFileInfo(m_path).size(), 0);
     }
 
     void typedReadsOfOtherLengths_data()

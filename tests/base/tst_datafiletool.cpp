@@ -139,6 +139,42 @@ private slots:
         QVERIFY(!QFileInfo::exists(m_dir.filePath(u"none.dat"_s)));
     }
 
+    // A file cut short after its first entry: the tool says so and changes nothing.
+    void damagedFile_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exit");
+        QTest::addColumn<QByteArray>("out");
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("list") << QStringList{u"list"_s} << 1 << "Options\tPocet\t4\n"_ba << true;
+        QTest::newRow("get before the damage")
+            << QStringList{u"get"_s, u"Options"_s, u"Pocet"_s} << 0 << Int32Le(1) << false;
+        QTest::newRow("get of a missing entry")
+            << QStringList{u"get"_s, u"Options"_s, u"Jine"_s} << 1 << QByteArray() << true;
+        QTest::newRow("put") << QStringList{u"put"_s, u"Options"_s, u"Jine"_s} << 1 << QByteArray()
+                             << true;
+        QTest::newRow("delete") << QStringList{u"delete"_s, u"Options"_s, u"Pocet"_s} << 1
+                                << QByteArray() << true;
+    }
+
+    void damagedFile()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exit);
+        QFETCH(QByteArray, out);
+        QFETCH(bool, warned);
+        const QByteArray damaged
+            = Entry("Options", "Pocet", Int32Le(1)) + Entry("Options", "Dalsi", "abc"_ba).left(50);
+        Store(m_file, damaged);
+        args.insert(1, m_file);
+        const TRun run = Run(args, "data");
+        QCOMPARE(run.Exit, exit);
+        QCOMPARE(run.Out, out);
+        QCOMPARE(run.Err.contains(u"is damaged"_s), warned);
+        QCOMPARE(Contents(m_file), damaged);
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), QStringList{QFileInfo(m_file).fileName()});
+    }
+
     void helpGoesToStandardOutput()
     {
         const TRun run = Run({u"--help"_s});
