@@ -127,7 +127,7 @@ int TIniFile::FindSection(const QStringList &lines, const QString &section, int 
 {
     for (int i = 0; i < lines.size(); ++i) {
         const std::optional<QString> name = HeaderName(lines.at(i));
-        if (!name || !SameName(*name, section))
+        if (!name || !SameName(*name, section.trimmed()))
             continue;
         int next = i + 1;
         while (next < lines.size() && !HeaderName(lines.at(next)))
@@ -194,34 +194,60 @@ double TIniFile::ReadFloat(const QString &section, const QString &key, double de
     return ok ? value : defaultValue;
 }
 
+bool TIniFile::Holds(const TContent &content, const QString &text) const
+{
+    // Only a plain file in the program's code page can lack a character; the marked forms and
+    // the Unicode stores hold every text.
+    return content.form != TForm::Plain || m_encoding == TEncoding::Utf8
+        || FitsProgramCodePage(text);
+}
+
 bool TIniFile::WriteString(const QString &section, const QString &key, const QString &value)
 {
+    // Names are read back trimmed, so they are written and looked up trimmed: " Con " and "Con"
+    // are one section, not a new copy at every write.
+    const QString sectionName = section.trimmed();
     const QString name = key.trimmed();
-    if (section.contains(u']') || HasLineBreak(section) || name.isEmpty() || name.contains(u'=')
-        || name.startsWith(u';') || name.startsWith(u'[') || HasLineBreak(name)
-        || HasLineBreak(value))
+    if (sectionName.contains(u']') || HasLineBreak(sectionName) || name.isEmpty()
+        || name.contains(u'=') || name.startsWith(u';') || name.startsWith(u'[')
+        || HasLineBreak(name) || HasLineBreak(value))
         return false;
 
     TContent content = Load();
+    // A character the file cannot hold would come back as "?": refused, never written changed.
+    if (!Holds(content, sectionName) || !Holds(content, name) || !Holds(content, value))
+        return false;
+    // Reading trims a value and drops one pair of enclosing quotes; a value that would lose
+    // something that way goes in with a pair of its own.
+    QString stored = value;
+    if (value != value.trimmed()
+        || (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'')
+            && value.back() == value.front()))
+        stored = u'"' + value + u'"';
+
     int end = 0;
-    const int header = FindSection(content.lines, section, &end);
+    const int header = FindSection(content.lines, sectionName, &end);
     if (header < 0) {
-        content.lines.append(u'[' + section + u']');
-        content.lines.append(name + u'=' + value);
-        return Save(content);
-    }
-    const int line = FindKey(content.lines, header + 1, end, name);
-    if (line >= 0) {
+        content.lines.append(u'[' + sectionName + u']');
+        content.lines.append(name + u'=' + stored);
+    } else if (const int line = FindKey(content.lines, header + 1, end, name); line >= 0) {
         // The stored spelling of the key stays, as on the seats.
-        content.lines[line] = *KeyName(content.lines.at(line)) + u'=' + value;
-        return Save(content);
+        content.lines[line] = *KeyName(content.lines.at(line)) + u'=' + stored;
+    } else {
+        // After the section's last line that is not blank, so that the blank line before the
+        // next section stays where it was.
+        int at = end;
+        while (at > header + 1 && content.lines.at(at - 1).trimmed().isEmpty())
+            --at;
+        content.lines.insert(at, name + u'=' + stored);
     }
-    // After the section's last line that is not blank, so that the blank line before the next
-    // section stays where it was.
-    int at = end;
-    while (at > header + 1 && content.lines.at(at - 1).trimmed().isEmpty())
-        --at;
-    content.lines.insert(at, name + u'=' + value);
+
+    // A write that reports success reads back: checked on the new lines before they are saved.
+    end = 0;
+    const int written = FindSection(content.lines, sectionName, &end);
+    const int line = written < 0 ? -1 : FindKey(content.lines, written + 1, end, name);
+    if (line < 0 || EntryValue(content.lines.at(line)) != value)
+        return false;
     return Save(content);
 }
 
@@ -299,12 +325,15 @@ QStringList TIniFile::ReadSectionValues(const QString &section) const
 
 bool TIniFile::AddSection(const QString &section)
 {
-    if (section.contains(u']') || HasLineBreak(section))
+    const QString name = section.trimmed();
+    if (name.contains(u']') || HasLineBreak(name))
         return false;
     TContent content = Load();
-    if (FindSection(content.lines, section, nullptr) >= 0)
+    if (FindSection(content.lines, name, nullptr) >= 0)
         return true;
-    content.lines.append(u'[' + section + u']');
+    if (!Holds(content, name))
+        return false;
+    content.lines.append(u'[' + name + u']');
     return Save(content);
 }
 

@@ -33,9 +33,12 @@ public:
     // Decimal comma or point; the default when the value is empty or does not read.
     double ReadFloat(const QString &section, const QString &key, double defaultValue = 0) const;
 
-    // False when the file cannot be written, or when the names or the value would not stay one
-    // entry: a section with "]" or a line break, an empty key or one with "=" or a line break,
-    // a key starting with ";" or "[", a value with a line break.
+    // False when the file cannot be written, when the names or the value would not stay one
+    // entry (a section with "]" or a line break, an empty key or one with "=" or a line break,
+    // a key starting with ";" or "[", a value with a line break), or when a name or the value
+    // has a character the file's code page lacks. Names are trimmed, as reading trims them; a
+    // value with blanks or quotes at its ends is written quoted so that it reads back whole.
+    // True means the value reads back as given.
     bool WriteString(const QString &section, const QString &key, const QString &value);
     bool WriteInteger(const QString &section, const QString &key, int value);
     // "1" or "0".
@@ -52,7 +55,8 @@ public:
     // "key=value" for each key of the section.
     QStringList ReadSectionValues(const QString &section) const;
 
-    // Adds an empty section when there is none of that name; false when it cannot be written.
+    // Adds an empty section when there is none of that name; false when it cannot be written or
+    // the name has a character the file's code page lacks.
     bool AddSection(const QString &section);
     // True when something was removed and the file rewritten.
     bool DeleteKey(const QString &section, const QString &key);
@@ -67,6 +71,8 @@ private:
     };
 
     TContent Load() const;
+    // True when the file, in its form and encoding, can hold the text unchanged.
+    bool Holds(const TContent &content, const QString &text) const;
     bool Save(const TContent &content) const;
     // Where the section's header stands, -1 when it has none; end is the line after its last
     // line (the next header or the end of the file).

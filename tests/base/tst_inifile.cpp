@@ -195,6 +195,42 @@ private slots:
         QTest::newRow("empty key") << u"Con"_s << u" "_s << u"x"_s;
         QTest::newRow("comment key") << u"Con"_s << u";x"_s << u"x"_s;
         QTest::newRow("']' in section") << u"Co]n"_s << u"x"_s << u"x"_s;
+        // Written as "?" they would read back changed, or address another entry.
+        QTest::newRow("section outside CP1250") << u"日本"_s << u"x"_s << u"x"_s;
+        QTest::newRow("key outside CP1250") << u"Con"_s << u"☺"_s << u"x"_s;
+        QTest::newRow("value outside CP1250") << u"Con"_s << u"ConnString"_s << u"DSN=日本"_s;
+    }
+
+    // A write that reports success reads back the same, and writing again changes nothing.
+    void writesReadBack_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("blanks around the section") << u" Con "_s << u"ConnString"_s << u"x"_s;
+        QTest::newRow("blanks around the key") << u"Con"_s << u"  Druhy "_s << u"x"_s;
+        QTest::newRow("blanks around the value") << u"Con"_s << u"ConnString"_s << u"  a b "_s;
+        QTest::newRow("enclosing quotes") << u"Con"_s << u"ConnString"_s << u"\"DSN=a\""_s;
+        QTest::newRow("enclosing apostrophes") << u"Con"_s << u"ConnString"_s << u"'a'"_s;
+        QTest::newRow("one quote") << u"Con"_s << u"ConnString"_s << u"\""_s;
+        QTest::newRow("empty") << u"Con"_s << u"ConnString"_s << QString();
+        QTest::newRow("section like a header") << u"[Con"_s << u"x"_s << u"y"_s;
+        QTest::newRow("Czech letters") << u"Čeština"_s << u"Řádek"_s << u"Žluťoučký kůň"_s;
+    }
+
+    void writesReadBack()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        Store(m_file, SeatFile);
+        TIniFile ini(m_file);
+        QVERIFY(ini.WriteString(section, key, value));
+        QCOMPARE(ini.ReadString(section, key, u"<default>"_s), value);
+        QCOMPARE(ini.ReadString(section.trimmed(), key.trimmed(), u"<default>"_s), value);
+        const QByteArray once = Contents(m_file);
+        QVERIFY(ini.WriteString(section, key, value));
+        QCOMPARE(Contents(m_file), once);
     }
 
     void entriesThatWouldBreakTheFileAreRefused()
