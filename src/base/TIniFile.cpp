@@ -78,12 +78,16 @@ TIniFile::TContent TIniFile::Load() const
         return content;
     const QByteArray bytes = file.readAll();
     QString text;
+    // Only the mark itself is dropped: a second one belongs to the text and must survive a
+    // rewrite, or every write would shorten the file by one.
     if (bytes.startsWith("\xFF\xFE")) {
         content.form = TForm::Utf16Mark;
-        text = DecodeTextFile(bytes);
+        QStringDecoder decoder(QStringDecoder::Utf16LE, QStringConverter::Flag::ConvertInitialBom);
+        text = decoder.decode(bytes.mid(2));
     } else if (bytes.startsWith("\xEF\xBB\xBF")) {
         content.form = TForm::Utf8Mark;
-        text = DecodeTextFile(bytes);
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        text = decoder.decode(bytes.mid(3));
     } else if (m_encoding == TEncoding::Utf8) {
         text = QString::fromUtf8(bytes);
     } else {

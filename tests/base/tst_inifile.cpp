@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QStringEncoder>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -253,6 +254,20 @@ private slots:
         QCOMPARE(Contents(m_file),
                  QByteArray(
                      "\xEF\xBB\xBF[Con]\r\nConnString=Řeř\xE2\x98\xBA\r\nDruhy=\xE2\x98\xBA\r\n"));
+    }
+
+    // Only the file's own mark is dropped on reading; a second one is text and stays.
+    void secondMarkStaysThroughRewrites()
+    {
+        QStringEncoder utf16(QStringEncoder::Utf16LE);
+        const QByteArray bytes = "\xFF\xFE"_ba + QByteArray(utf16.encode(u"\uFEFFx=1\r\n"_s));
+        Store(m_file, bytes);
+        TIniFile ini(m_file);
+        QVERIFY(ini.WriteString(u"Con"_s, u"A"_s, u"1"_s));
+        const QByteArray once = Contents(m_file);
+        QVERIFY(once.startsWith(bytes));
+        QVERIFY(ini.WriteString(u"Con"_s, u"A"_s, u"1"_s));
+        QCOMPARE(Contents(m_file), once);
     }
 
     void twoObjectsSeeEachOthersWrites()
