@@ -6,7 +6,8 @@
 # ...) and the test support; tests above the basics also get the test database. Every test gets
 # SRCDIR (its own source folder) and FIXTURES (tests/fixtures) as defines, runs on the offscreen
 # platform plugin and fails the configure step on unknown arguments. The time-out follows the
-# slowest label: 30 s for unit tests, 120 s for database and window tests.
+# slowest label: 30 s for unit tests, 120 s for database and window tests (three times that in
+# the sanitized build).
 function(velimo_add_test)
     cmake_parse_arguments(PARSE_ARGV 0 T "" "NAME;TIMEOUT" "SOURCES;LABELS;LIBS")
     if(T_UNPARSED_ARGUMENTS)
@@ -29,6 +30,10 @@ function(velimo_add_test)
     endforeach()
     if(T_TIMEOUT)
         set(timeout ${T_TIMEOUT})
+    endif()
+    if(VELIMO_SANITIZE)
+        # The sanitized build runs two to three times slower.
+        math(EXPR timeout "${timeout} * 3")
     endif()
 
     add_executable(${T_NAME} ${T_SOURCES})
