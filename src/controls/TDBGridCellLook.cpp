@@ -5,7 +5,9 @@
 TCellLook DecideCellLook(const TDBGridCellPlace &place, const TDBGridColors &colors)
 {
     TCellLook look;
-    look.background = place.flagged ? colors.flaggedRow : colors.base;
+    look.background = place.flagged                              ? colors.flaggedRow
+                      : place.oddRow && colors.alternate.isValid() ? colors.alternate
+                                                                   : colors.base;
     look.text = colors.text;
     if (place.currentCell) {
         if (place.finding) {

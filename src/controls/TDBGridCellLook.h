@@ -19,6 +19,7 @@ struct TDBGridCellPlace
     bool currentRow = false;   // a cell of the current record
     bool flagged = false;      // the row's colour field is true
     bool finding = false;      // find-as-you-type text is being typed
+    bool oddRow = false;       // every second row, for alternate colouring
 };
 
 struct TDBGridColors
@@ -31,6 +32,7 @@ struct TDBGridColors
     QColor find;             // ColorFind
     QColor selected;         // ColorSel, with xdmoColorSel
     QColor row;              // ColorRow, with xdmoColorRow
+    QColor alternate;        // the background of every second row; invalid: none
     bool colorSelected = false;
     bool colorRow = false;
 };

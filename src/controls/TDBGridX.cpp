@@ -160,6 +160,12 @@ void TDBGridX::SetXDMOptions(TXDMOptions options)
     viewport()->update();
 }
 
+void TDBGridX::SetAlternateColor(const QColor &color)
+{
+    m_alternateColor = color;
+    viewport()->update();
+}
+
 void TDBGridX::SetColorRow(const QColor &color)
 {
     m_colorRow = color;
@@ -349,6 +355,7 @@ TDBGridX::TCellLook TDBGridX::CellLook(const QModelIndex &index) const
                                m_colorFind,
                                m_colorSel,
                                m_colorRow,
+                               m_alternateColor,
                                m_options.testFlag(xdmoColorSel),
                                m_options.testFlag(xdmoColorRow)};
     if (!index.isValid())
@@ -357,7 +364,7 @@ TDBGridX::TCellLook TDBGridX::CellLook(const QModelIndex &index) const
     const bool currentCell = index == current;
     TCellLook look = DecideCellLook(
         {currentCell, current.isValid() && index.row() == current.row(), RowFlagged(index.row()),
-         currentCell && !m_findText.isEmpty()},
+         currentCell && !m_findText.isEmpty(), index.row() % 2 == 1},
         colors);
     QString trueValue;
     if (m_checkBoxes && IsBoolColumn(index.column(), &trueValue)) {

@@ -59,6 +59,9 @@ public:
     void SetXDMOptions(TXDMOptions options);
     QColor ColorRow() const { return m_colorRow; }
     void SetColorRow(const QColor &color);
+    // The background of every second row (an invalid colour: all rows alike).
+    QColor AlternateColor() const { return m_alternateColor; }
+    void SetAlternateColor(const QColor &color);
     QColor ColorSel() const { return m_colorSel; }
     void SetColorSel(const QColor &color);
     QColor ColorFind() const { return m_colorFind; }
@@ -155,6 +158,7 @@ private:
     TXDMOptions m_options;
     bool m_columnResize = true;
     QColor m_colorRow = QColor(0, 255, 255);
+    QColor m_alternateColor;
     QColor m_colorSel = QColor(0, 0, 128);
     QColor m_colorFind = QColor(255, 255, 0);
     QColor m_colorEnter = QColor(255, 251, 240);

@@ -59,11 +59,11 @@ QString TBoarderList::Statement(const QDate &periodDate, int searchColumn, const
     const QDate last = first.addMonths(1).addDays(-1);
     if (!searchText.isEmpty()) {
         const QString column = SearchColumns().value(searchColumn, SearchColumns().first());
-        lines[6] = FormatSql(u"WHERE %0:s LIKE \"%1:s%%\" AND"_s, {TSqlFragment{column}, searchText});
+        lines[SearchLine] = FormatSql(u"WHERE %0:s LIKE \"%1:s%%\" AND"_s, {TSqlFragment{column}, searchText});
     } else {
-        lines[6] = u"WHERE"_s;
+        lines[SearchLine] = u"WHERE"_s;
     }
-    lines[7] = FormatSql(u"(TS.PlatnostOd <= \"%s\") AND ((TS.PlatnostDo >= \"%s\")OR(TS.PlatnostDo IS NULL)"
+    lines[PeriodLine] = FormatSql(u"(TS.PlatnostOd <= \"%s\") AND ((TS.PlatnostDo >= \"%s\")OR(TS.PlatnostDo IS NULL)"
                          "OR(TS.PlatnostDo = \"0000-00-00\"))"_s,
                          {SqlDate(last), SqlDate(first)});
     return lines.join(u"\r\n"_s);

@@ -16,7 +16,10 @@ public:
     // The grid's columns: field and title.
     static const QList<std::pair<QString, QString>> &GridColumns();
 
-    // The statement lines with lines 7 and 8 left blank.
+    // The statement's lines left blank for the condition: the search, then the month.
+    static constexpr int SearchLine = 6;
+    static constexpr int PeriodLine = 7;
+    // The statement lines with the two condition lines left blank.
     static QStringList StatementLines();
     // The statement for the month of `periodDate` and the search (column position, text).
     static QString Statement(const QDate &periodDate, int searchColumn, const QString &searchText);

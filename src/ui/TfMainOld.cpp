@@ -95,6 +95,7 @@ TfMainOld::TfMainOld(TMainVars &vars, QWidget *parent)
     m_grid->SetColumns(columns);
     m_grid->SetXDMOptions(TDBGridX::xdmoTitleSort | TDBGridX::xdmoColorSel | TDBGridX::xdmoHintCell);
     m_grid->SetColorSel(QColor(Qt::yellow));
+    m_grid->SetAlternateColor(palette().color(QPalette::AlternateBase));
     m_grid->SetReadOnly(true);
     m_grid->setAlternatingRowColors(true);
     m_grid->installEventFilter(this);
@@ -115,11 +116,11 @@ TfMainOld::TfMainOld(TMainVars &vars, QWidget *parent)
         statusBar()->addWidget(panel, i % 2 == 1 ? 1 : 0);
         m_panels.append(panel);
     }
-    m_panels.at(5)->setStyleSheet(u"color: red;"_s);
-    QFont bold = m_panels.at(7)->font();
+    m_panels.at(OperationPanel)->setStyleSheet(u"color: red;"_s);
+    QFont bold = m_panels.at(OperatorPanel)->font();
     bold.setBold(true);
-    m_panels.at(7)->setFont(bold);
-    m_operationMirror = new TStatusBarMirror(m_vars.Status, m_panels.at(5));
+    m_panels.at(OperatorPanel)->setFont(bold);
+    m_operationMirror = new TStatusBarMirror(m_vars.Status, m_panels.at(OperationPanel));
 
     BuildMenus();
 
@@ -285,8 +286,8 @@ void TfMainOld::OnListLoaded(bool ok, const QString &error)
 
 void TfMainOld::UpdateStatusBar()
 {
-    m_panels.at(1)->setText(QString::number(m_list->Active() ? m_list->RecordCount() : 0));
-    m_panels.at(3)->setText(m_sortCaption);
+    m_panels.at(CountPanel)->setText(QString::number(m_list->Active() ? m_list->RecordCount() : 0));
+    m_panels.at(SortPanel)->setText(m_sortCaption);
 }
 
 QString TfMainOld::StatusPanelText(int panel) const
@@ -296,7 +297,7 @@ QString TfMainOld::StatusPanelText(int panel) const
 
 void TfMainOld::SetOperatorName(const QString &name)
 {
-    m_panels.at(7)->setText(name);
+    m_panels.at(OperatorPanel)->setText(name);
 }
 
 void TfMainOld::StartProgram(const QString &title)

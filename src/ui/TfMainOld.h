@@ -52,6 +52,17 @@ public:
     // with the text; false when none does.
     bool IncrementalSearch(const QString &text);
     QLineEdit *SearchField() const { return m_incremental; }
+    // The status bar's panels: a caption, then its value.
+    enum TStatusPanel {
+        CountCaptionPanel,
+        CountPanel,
+        SortCaptionPanel,
+        SortPanel,
+        OperationCaptionPanel,
+        OperationPanel,
+        OperatorCaptionPanel,
+        OperatorPanel,
+    };
     QString StatusPanelText(int panel) const;
     void SetOperatorName(const QString &name);
 

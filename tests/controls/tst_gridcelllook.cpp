@@ -10,8 +10,9 @@ class TstGridCellLook : public QObject
 private:
     static TDBGridColors Colors(bool colorSelected, bool colorRow)
     {
-        return {Qt::white, Qt::darkGray, Qt::blue, Qt::white, Qt::green,
-                Qt::cyan,  QColor(0x20, 0x40, 0x80), Qt::lightGray, colorSelected, colorRow};
+        return {Qt::white, Qt::darkGray, Qt::blue, Qt::white, Qt::green, Qt::cyan,
+                QColor(0x20, 0x40, 0x80), Qt::lightGray, QColor(0xEE, 0xEE, 0xEE), colorSelected,
+                colorRow};
     }
 
 private slots:
@@ -21,6 +22,7 @@ private slots:
         QTest::addColumn<bool>("currentRow");
         QTest::addColumn<bool>("flagged");
         QTest::addColumn<bool>("finding");
+        QTest::addColumn<bool>("oddRow");
         QTest::addColumn<bool>("colorSelected");
         QTest::addColumn<bool>("colorRow");
         QTest::addColumn<QColor>("background");
@@ -28,28 +30,33 @@ private slots:
         QTest::addColumn<bool>("bold");
 
         const QColor white(Qt::white);
-        QTest::newRow("plain cell") << false << false << false << false << true << true
-                                    << white << QColor(Qt::darkGray) << false;
-        QTest::newRow("flagged row") << false << false << true << false << true << true
-                                     << QColor(Qt::green) << QColor(Qt::darkGray) << false;
-        QTest::newRow("rest of the current row, row colour on")
-            << false << true << false << false << false << true << QColor(Qt::lightGray)
-            << QColor(Qt::darkGray) << false;
-        QTest::newRow("rest of the current row, row colour off")
-            << false << true << false << false << false << false << white << QColor(Qt::darkGray)
+        const QColor grey(Qt::darkGray);
+        const QColor alternate(0xEE, 0xEE, 0xEE);
+        // current cell, current row, flagged, finding, odd row, selection colour, row colour
+        QTest::newRow("plain cell") << false << false << false << false << false << true << true
+                                    << white << grey << false;
+        QTest::newRow("second row: alternate colour")
+            << false << false << false << false << true << true << true << alternate << grey << false;
+        QTest::newRow("flagged second row keeps the flag colour")
+            << false << false << true << false << true << true << true << QColor(Qt::green) << grey
             << false;
+        QTest::newRow("rest of the current row, row colour on")
+            << false << true << false << false << true << false << true << QColor(Qt::lightGray)
+            << grey << false;
+        QTest::newRow("rest of the current row, row colour off")
+            << false << true << false << false << false << false << false << white << grey << false;
         QTest::newRow("current cell while typing a search beats all")
-            << true << true << true << true << true << true << QColor(Qt::cyan)
+            << true << true << true << true << true << true << true << QColor(Qt::cyan)
             << QColor(Qt::black) << false;
-        QTest::newRow("current cell of a flagged row") << true << true << true << false << true
-                                                       << true << QColor(Qt::black)
-                                                       << QColor(Qt::yellow) << false;
+        QTest::newRow("current cell of a flagged row")
+            << true << true << true << false << false << true << true << QColor(Qt::black)
+            << QColor(Qt::yellow) << false;
         QTest::newRow("current cell, selection colour: inverted and bold")
-            << true << true << false << false << true << false << QColor(0x20, 0x40, 0x80)
+            << true << true << false << false << true << true << false << QColor(0x20, 0x40, 0x80)
             << QColor(0xDF, 0xBF, 0x7F) << true;
-        QTest::newRow("current cell, palette highlight") << true << true << false << false
-                                                         << false << true << QColor(Qt::blue)
-                                                         << white << false;
+        QTest::newRow("current cell, palette highlight")
+            << true << true << false << false << false << false << true << QColor(Qt::blue) << white
+            << false;
     }
 
     void look()
@@ -58,12 +65,13 @@ private slots:
         QFETCH(bool, currentRow);
         QFETCH(bool, flagged);
         QFETCH(bool, finding);
+        QFETCH(bool, oddRow);
         QFETCH(bool, colorSelected);
         QFETCH(bool, colorRow);
         QFETCH(QColor, background);
         QFETCH(QColor, text);
         QFETCH(bool, bold);
-        const TCellLook look = DecideCellLook({currentCell, currentRow, flagged, finding},
+        const TCellLook look = DecideCellLook({currentCell, currentRow, flagged, finding, oddRow},
                                               Colors(colorSelected, colorRow));
         QCOMPARE(look.background, background);
         QCOMPARE(look.text, text);

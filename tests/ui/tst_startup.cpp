@@ -104,7 +104,7 @@ private slots:
         TSQLFuncions f;
         QCOMPARE(f.FieldInteger(u"SELECT COUNT(*) AS n FROM users"_s, u"n"_s), 1);
         QVERIFY(startup.MainWindow()->RightsAction()->isVisible());
-        QCOMPARE(startup.MainWindow()->StatusPanelText(7), u"Správce"_s);
+        QCOMPARE(startup.MainWindow()->StatusPanelText(TfMainOld::OperatorPanel), u"Správce"_s);
     }
 
     void failingConnectionOffersTheConnectionWindow()
@@ -194,9 +194,13 @@ private slots:
         main->LoadList();
         QVERIFY(loaded.wait(5000));
         QCOMPARE(main->List()->RecordCount(), 4);
-        QCOMPARE(main->StatusPanelText(1), u"4"_s);
+        QCOMPARE(main->StatusPanelText(TfMainOld::CountPanel), u"4"_s);
         // Nothing was selected before: the first row by surname.
         QCOMPARE(main->List()->AsString(u"StravnikPrijmeni"_s), u"Adámek"_s);
+        main->resize(1024, 700);
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QVERIFY(main->grab().save(QCoreApplication::applicationDirPath() + u"/mainwindow.png"_s));
         QVERIFY(main->List()->Locate(u"Stravnik_Id"_s, 12));
 
         // Narrowed by surname prefix: the selected boarder stays selected.
