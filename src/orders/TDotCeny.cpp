@@ -97,46 +97,25 @@ bool TDotCeny::Prepare(int boarderId, const QDate &first, const QDate &last)
     m_busy = true;
     m_changes.clear();
     m_stats = {};
-    m_first = first;
-    m_last = last;
     Progress(u"Rozpis..."_s);
 
     TDbConnection *connection = TDbConnection::ForCurrentThread();
+    const QString condition =
+        boarderId != 0 ? FormatSql(u"and (ts.stravnik_id = %0:d)"_s, {boarderId}) : QString();
     bool ok = true;
     int index = 0;
     int count = 0;
     TRozpisCen walk;
-    auto walkSlice = [&](const QString &condition) {
-        return Walk(condition, walk, index, count);
-    };
-
-    if (boarderId != 0) {
-        ok = walkSlice(FormatSql(u"and (ts.stravnik_id = %0:d)"_s, {boarderId}));
-    } else {
-        // A small range is read whole; a long one in slices of whole boarders, since a
-        // boarder's groups never cross boarders.
-        const qint64 days = qMax<qint64>(1, first.daysTo(last) + 1);
-        const qint64 perSlice = qMax<qint64>(1, SliceBoarderDays / days);
-        TADOQueryX boarders;
-        boarders.SetConnection(connection);
-        if (!boarders.OpenText(u"SELECT DISTINCT Stravnik_Id FROM tstravnici "
-                               "WHERE Stravnik_Id IS NOT NULL ORDER BY Stravnik_Id"_s)) {
-            ok = false;
-        } else if (boarders.RecordCount() <= perSlice) {
-            boarders.Close();
-            ok = walkSlice(QString());
-        } else {
-            QList<qint64> ids;
-            for (const QVariantList &row : boarders.Rows())
-                ids.append(row.at(0).toLongLong());
-            boarders.Close();
-            for (qsizetype from = 0; ok && from < ids.size(); from += perSlice) {
-                const qsizetype to = qMin(ids.size(), from + perSlice) - 1;
-                ok = walkSlice(FormatSql(u"and (ts.stravnik_id between %0:d and %1:d)"_s,
-                                         {ids.at(from), ids.at(to)}));
-            }
-        }
+    // A month at a time: no group crosses a month (a day or a month of one boarder), so a
+    // year of a large canteen is read in pieces instead of sitting in memory whole.
+    for (QDate from = first; ok && from <= last;) {
+        const QDate monthEnd(from.year(), from.month(), from.daysInMonth());
+        const QDate to = qMin(monthEnd, last);
+        ok = Walk(condition, from, to, walk, index, count);
+        from = to.addDays(1);
     }
+    if (first > last)
+        ok = Walk(condition, first, last, walk, index, count);
 
     if (ok) {
         Progress(u"Posílání změn do DB"_s);
@@ -149,12 +128,13 @@ bool TDotCeny::Prepare(int boarderId, const QDate &first, const QDate &last)
     return ok;
 }
 
-bool TDotCeny::Walk(const QString &boarderCondition, TRozpisCen &walk, int &index, int &count)
+bool TDotCeny::Walk(const QString &boarderCondition, const QDate &first, const QDate &last,
+                    TRozpisCen &walk, int &index, int &count)
 {
     TADOQueryTorvik query(nullptr, u"RozpisCen1"_s);
     const QString file = m_mainSetFile.isEmpty() ? MainSetFileName() : m_mainSetFile;
     if (!query.DataSQLOpen(file, u"SQLCommand"_s, 3,
-                           {TSqlFragment{boarderCondition}, m_first, m_last}, u"RozpisCen1"_s))
+                           {TSqlFragment{boarderCondition}, first, last}, u"RozpisCen1"_s))
         return false;
 
     const QStringList names = {u"Objednavka_id"_s, u"Stravnik_id"_s, u"DM"_s, u"Day"_s,

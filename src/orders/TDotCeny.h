@@ -76,12 +76,9 @@ public:
     // one update that takes only the orders whose pieces are still the ones read, the clean-up.
     static QStringList WriteStatements(const QList<TChange> &changes);
 
-    // At most this many boarder-days are read at once; a larger range is read in boarder slices
-    // so that a year of a large canteen does not sit in memory whole.
-    static constexpr qint64 SliceBoarderDays = 100000;
-
 private:
-    bool Walk(const QString &boarderCondition, TRozpisCen &walk, int &index, int &count);
+    bool Walk(const QString &boarderCondition, const QDate &first, const QDate &last,
+              TRozpisCen &walk, int &index, int &count);
     bool Write(TDbConnection *connection);
     void Progress(const QString &text);
     void KeepResponsive(bool force = false);
@@ -90,8 +87,6 @@ private:
     TProgressEvent m_onProgress;
     QList<TChange> m_changes;
     TStats m_stats;
-    QDate m_first;
-    QDate m_last;
     bool m_busy = false;
     qint64 m_lastBreath = 0;
 };

@@ -219,8 +219,8 @@ private slots:
         QVERIFY(!prices.Prepare(0, QDate(), QDate(2026, 3, 1)));
     }
 
-    // A long range is read in boarder slices; the result is the same as in one piece.
-    void longRangeInSlices()
+    // A long range is read a month at a time; the monthly allowances come out as in one piece.
+    void longRangeByMonths()
     {
         QVERIFY(ExecMulti(QStringList{
             u"INSERT INTO tkategorie (Kategorie_Id, PocetDot, DM) VALUES (1, 1, 1)"_s,
@@ -231,8 +231,6 @@ private slots:
             u"INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Kusu) "
             "WITH RECURSIVE m (d) AS (SELECT DATE('2024-01-05') UNION ALL SELECT d + INTERVAL 1 MONTH FROM m WHERE d < '2025-12-05') "
             "SELECT t.Stravnik_Id, m.d + INTERVAL k.k DAY, 2, 1 FROM tstravnici t JOIN m JOIN (SELECT 0 AS k UNION SELECT 1) k"_s}) >= 0);
-        const qint64 boarderDays = 400LL * QDate(2024, 1, 1).daysTo(QDate(2025, 12, 31));
-        QVERIFY(boarderDays > 2 * TDotCeny::SliceBoarderDays);
         TDotCeny prices(m_mainSet);
         QVERIFY(prices.Prepare(0, QDate(2024, 1, 1), QDate(2025, 12, 31)));
         QCOMPARE(prices.LastStats().read, 400 * 24 * 2);

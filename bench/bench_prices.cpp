@@ -1,0 +1,128 @@
+// The subsidised-price preparation for one month of all boarders of a large canteen, against
+// its bound: the same rows written by one UPDATE ... JOIN from a temporary table. Also the
+// second preparation, when nothing has changed and nothing is written.
+#include "TCanteenGenerator.h"
+#include "base/TVersionInfo.h"
+#include "data/SqlRoutines.h"
+#include "data/TADOQueryX.h"
+#include "data/TDbConnection.h"
+#include "data/TTransaction.h"
+#include "orders/TDotCeny.h"
+#include "schema/TVersionSteps.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Back to the orders as generated (unsplit), so that the timed runs start from the same state.
+void Unsplit(const QDate &first, const QDate &last)
+{
+    ExecSQLFmt(u"UPDATE tobjednavky SET KusuC1 = 0, KusuC2 = 0 WHERE Datum BETWEEN '%0:s' AND '%1:s'"_s,
+               {first, last});
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() < 2) {
+        out << "usage: bench_prices DSN [BOARDERS]\n";
+        return 2;
+    }
+    const int boarders = args.size() > 2 ? args.at(2).toInt() : 3000;
+
+    TDbConnection admin;
+    if (!admin.Open(args.at(1))) {
+        out << "cannot connect: " << admin.LastError() << '\n';
+        return 1;
+    }
+    TDbConnection::SetProgram(&admin);
+    ExecSQL(u"DROP DATABASE IF EXISTS velimo_bench_prices"_s);
+    ExecSQL(u"CREATE DATABASE velimo_bench_prices CHARACTER SET utf8mb4 COLLATE utf8mb4_czech_ci"_s);
+    TDbConnection connection;
+    if (!connection.Open(args.at(1) + u";DATABASE=velimo_bench_prices"_s)) {
+        out << "cannot connect: " << connection.LastError() << '\n';
+        return 1;
+    }
+    TDbConnection::SetProgram(&connection);
+
+    QTemporaryDir dir;
+    const QString mainSet = dir.filePath(u"MainSet.dat"_s);
+    QFile::copy(u":/MainSet.dat"_s, mainSet);
+    TVersionSteps steps(mainSet, TVersionInfo::OfProgram().Text());
+    steps.SetSwitches({true, false, true, false});
+    steps.RunStructureSteps();
+
+    QElapsedTimer timer;
+    timer.start();
+    if (!TCanteenGenerator::Fill({boarders, QDate(2026, 1, 1), 12, true})) {
+        out << "the canteen could not be generated\n";
+        return 1;
+    }
+    out << "generated:         " << boarders << " boarders, 12 months in " << timer.elapsed() << " ms\n";
+
+    const QDate first(2026, 6, 1);
+    const QDate last(2026, 6, 30);
+    out << "orders of the month: "
+        << OpenFmtInteger(u"SELECT COUNT(*) AS n FROM tobjednavky WHERE Datum BETWEEN '%0:s' AND '%1:s'"_s,
+                          u"n"_s, {first, last})
+        << " (all months: " << OpenFmtInteger(u"SELECT COUNT(*) AS n FROM tobjednavky"_s, u"n"_s, {}) << ")\n";
+
+    TDotCeny prices(mainSet);
+    // One run to warm the server's caches, so that both timed runs find the same.
+    prices.Prepare(0, first, last);
+    Unsplit(first, last);
+
+    timer.restart();
+    const bool ok = prices.Prepare(0, first, last);
+    const qint64 prepareMs = timer.elapsed();
+    const TDotCeny::TStats stats = prices.LastStats();
+    const QList<TDotCeny::TChange> changes = prices.LastChanges();
+    if (!ok) {
+        out << "the preparation failed\n";
+        return 1;
+    }
+
+    // The bound: the same rows, the same temporary table, one UPDATE ... JOIN, one transaction,
+    // and no reading or walking.
+    Unsplit(first, last);
+    timer.restart();
+    {
+        TTransaction transaction;
+        TADOQueryX query;
+        for (const QString &statement : TDotCeny::WriteStatements(changes))
+            query.ExecText(statement);
+        transaction.Commit();
+    }
+    const qint64 boundMs = timer.elapsed();
+
+    timer.restart();
+    prices.Prepare(0, first, last);
+    const qint64 secondMs = timer.elapsed();
+    const TDotCeny::TStats second = prices.LastStats();
+
+    const double ratio = boundMs > 0 ? double(prepareMs) / double(boundMs) : 0.0;
+    const double secondShare = boundMs > 0 ? double(secondMs) / double(boundMs) : 0.0;
+    out << "rows read:         " << stats.read << ", changed " << stats.changed << ", written "
+        << stats.written << '\n'
+        << "preparation:       " << prepareMs << " ms\n"
+        << "bound:             " << boundMs << " ms (the same " << changes.size()
+        << " rows by one UPDATE ... JOIN from a temporary table)\n"
+        << "ratio " << QString::number(ratio, 'f', 2) << " (target at most 1.5)\n"
+        << "second preparation: " << secondMs << " ms, " << second.changed << " written, "
+        << QString::number(secondShare, 'f', 2) << " of the bound (target below 0.5)\n";
+
+    TDbConnection::SetProgram(&admin);
+    ExecSQL(u"DROP DATABASE velimo_bench_prices"_s);
+    TDbConnection::SetProgram(nullptr);
+    return 0;
+}
