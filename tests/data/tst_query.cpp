@@ -189,7 +189,7 @@ private slots:
 
     void editInsertDeleteWriteBackByKey()
     {
-        QVERIFY(ExecSQL(u"INSERT INTO tstravnicistat (Prijmeni, Kredit) VALUES (\"Novák\", 10), (\"Dvořák\", 20)"_s) == 2);
+        QCOMPARE(ExecSQL(u"INSERT INTO tstravnicistat (Prijmeni, Kredit) VALUES (\"Novák\", 10), (\"Dvořák\", 20)"_s), 2);
         TADOQueryX q;
         // An alias and a computed column must not disturb writing back.
         QVERIFY(q.OpenText(u"SELECT s.Stravnik_Id, s.Prijmeni AS Jmeno2, s.Kredit, 1 + 1 AS dva "
@@ -228,7 +228,7 @@ private slots:
 
     void tableWithoutKeyUpdatesOneRowByItsValues()
     {
-        QVERIFY(ExecSQL(u"INSERT INTO bezklice VALUES (\"A\", \"jedna\"), (\"A\", \"jedna\"), (\"B\", \"dva\")"_s) == 3);
+        QCOMPARE(ExecSQL(u"INSERT INTO bezklice VALUES (\"A\", \"jedna\"), (\"A\", \"jedna\"), (\"B\", \"dva\")"_s), 3);
         TADOQueryX q;
         QVERIFY(q.OpenText(u"SELECT * FROM bezklice ORDER BY Kod"_s));
         QVERIFY(q.SetAsStringPost(u"Nazev"_s, u"první"_s));
@@ -239,11 +239,11 @@ private slots:
 
     void refreshKeepStaysOnTheRecord()
     {
-        QVERIFY(ExecSQL(u"INSERT INTO tstravnicistat (Prijmeni) VALUES (\"a\"), (\"b\"), (\"c\")"_s) == 3);
+        QCOMPARE(ExecSQL(u"INSERT INTO tstravnicistat (Prijmeni) VALUES (\"a\"), (\"b\"), (\"c\")"_s), 3);
         TADOQueryX q;
         QVERIFY(q.OpenText(u"SELECT * FROM tstravnicistat ORDER BY Prijmeni"_s));
         q.SetRecNo(2);
-        QVERIFY(ExecSQL(u"UPDATE tstravnicistat SET Jmeno = \"x\""_s) == 3);
+        QCOMPARE(ExecSQL(u"UPDATE tstravnicistat SET Jmeno = \"x\""_s), 3);
         q.RefreshKeep();
         QCOMPARE(q.RecNo(), 2);
         QCOMPARE(q.AsString(u"Jmeno"_s), u"x"_s);
@@ -251,7 +251,7 @@ private slots:
 
     void expandRowsAndLargeFields()
     {
-        QVERIFY(ExecSQL(u"INSERT INTO tstravnicistat (Prijmeni, Jmeno, Kredit) VALUES (\"Novák\", \"Jan\", 12.5)"_s) == 1);
+        QCOMPARE(ExecSQL(u"INSERT INTO tstravnicistat (Prijmeni, Jmeno, Kredit) VALUES (\"Novák\", \"Jan\", 12.5)"_s), 1);
         TADOQueryX q;
         QVERIFY(q.OpenText(u"SELECT * FROM tstravnicistat"_s));
         QCOMPARE(q.ExpandRows(u"#Jmeno# #PRIJMENI##$E#Kredit: #Kredit#"_s),
@@ -364,7 +364,7 @@ private slots:
         const QString back = q.AsString(column);
         m_db.Program()->SetTextEncoding(TTextEncoding::Utf);
         QCOMPARE(back.size(), text.size());
-        QVERIFY(back == text);
+        QCOMPARE(back, text);
     }
 
     void transactionRollsBackUnlessCommitted()
@@ -372,16 +372,16 @@ private slots:
         {
             TTransaction t;
             QVERIFY(t.Active());
-            QVERIFY(ExecSQL(u"INSERT INTO tstravnicistat (Prijmeni) VALUES (\"zmizí\")"_s) == 1);
+            QCOMPARE(ExecSQL(u"INSERT INTO tstravnicistat (Prijmeni) VALUES (\"zmizí\")"_s), 1);
         }
         {
             TTransaction outer;
             {
                 TTransaction inner;
-                QVERIFY(ExecSQL(u"INSERT INTO tstravnicistat (Prijmeni) VALUES (\"vnitřní\")"_s) == 1);
+                QCOMPARE(ExecSQL(u"INSERT INTO tstravnicistat (Prijmeni) VALUES (\"vnitřní\")"_s), 1);
                 QVERIFY(inner.Commit());
             }
-            QVERIFY(ExecSQL(u"INSERT INTO tstravnicistat (Prijmeni) VALUES (\"vnější\")"_s) == 1);
+            QCOMPARE(ExecSQL(u"INSERT INTO tstravnicistat (Prijmeni) VALUES (\"vnější\")"_s), 1);
             QVERIFY(outer.Commit());
         }
         TADOQueryX q;

@@ -44,7 +44,7 @@ private slots:
             {212, u"Střední"_s, u"'2024-01-10'"_s, QString()},
         };
         for (const auto &[id, name, from, to] : periods) {
-            QVERIFY(ExecSQLFmt(u"INSERT INTO tstravnicistat VALUES (%0:d, \"%1:s\", \"\", 1)"_s, {id, name}) == 1);
+            QCOMPARE(ExecSQLFmt(u"INSERT INTO tstravnicistat VALUES (%0:d, \"%1:s\", \"\", 1)"_s, {id, name}), 1);
             QVERIFY(ExecSQLFmt(u"INSERT INTO tstravnici (Stravnik_Id, PlatnostOd, PlatnostDo, Kategorie_Id, Cip_Id) "
                                "VALUES (%0:d, %1:s, %2:s, 1, %3:d)"_s,
                                {id, TSqlFragment{from}, TSqlFragment{to.isEmpty() ? u"NULL"_s : to}, id == 1 ? 5 : 0}) == 1);

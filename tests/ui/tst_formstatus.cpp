@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QMainWindow>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTest>
 
@@ -85,11 +86,22 @@ private slots:
 
     void panelsOutlivingTheDisplayAreSafe()
     {
-        TPanelledWindow window;
-        new TStatusBarMirror(*m_status, window.panels.at(2));
+        auto window = std::make_unique<TPanelledWindow>();
+        window->window->show();
+        QPointer<TStatusBarMirror> mirror = new TStatusBarMirror(*m_status, window->panels.at(2));
+        m_status->SetStatus(u"Ukládání"_s);
+        QCOMPARE(window->panels.at(2)->text(), u"Ukládání"_s);
         m_form.reset();
         m_status.reset();
-        // The mirror's own destruction with the window must not touch the gone display.
+        // The panel keeps its last text and its mirror, which no longer reaches a display ...
+        QVERIFY(mirror);
+        QCOMPARE(window->panels.at(2)->text(), u"Ukládání"_s);
+        // ... and goes with its window without touching the gone one (the sanitized build
+        // reports any such use); a new display starts with no panels.
+        window.reset();
+        QVERIFY(!mirror);
+        TGlobalStatus fresh;
+        QCOMPARE(fresh.MirrorCount(), 0);
     }
 
     void emptyTextWhileHiddenChangesOnlyTexts()
@@ -161,18 +173,37 @@ private slots:
         QVERIFY(shown == ClockHands(now).second || shown == ClockHands(now.addSecs(-1)).second);
     }
 
+    void sqlProgressFollowsTheTexts_data()
+    {
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<bool>("visible");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("percent");
+        QTest::newRow("first part opens the window")
+            << QStringList{u"MultiComm 0 / 3"_s} << true << u"MultiComm 0 / 3"_s << 0;
+        QTest::newRow("third part of four")
+            << QStringList{u"MultiComm 0 / 3"_s, u"MultiComm 2 / 3"_s} << true
+            << u"MultiComm 2 / 3"_s << 50;
+        QTest::newRow("the empty text closes it")
+            << QStringList{u"MultiComm 0 / 3"_s, u"MultiComm 3 / 3"_s, QString()} << false
+            << QString() << 0;
+    }
+
     void sqlProgressFollowsTheTexts()
     {
+        QFETCH(QStringList, texts);
+        QFETCH(bool, visible);
+        QFETCH(QString, shown);
+        QFETCH(int, percent);
         auto progress = std::make_unique<TfSQLProgress>(m_status.get());
         const TGlobalStatus::TTextSink sink = m_status->SqlProgress();
-        sink(u"MultiComm 0 / 3"_s);
-        QVERIFY(progress->isVisible());
-        QCOMPARE(progress->Text(), u"MultiComm 0 / 3"_s);
-        QCOMPARE(progress->Percent(), 0);
-        sink(u"MultiComm 2 / 3"_s);
-        QCOMPARE(progress->Percent(), 50);
-        sink(QString());
-        QVERIFY(!progress->isVisible());
+        for (const QString &text : std::as_const(texts))
+            sink(text);
+        QCOMPARE(progress->isVisible(), visible);
+        if (visible) {
+            QCOMPARE(progress->Text(), shown);
+            QCOMPARE(progress->Percent(), percent);
+        }
         // Gone window: the sink is harmless.
         progress.reset();
         sink(u"MultiComm 1 / 3"_s);
