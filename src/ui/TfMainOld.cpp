@@ -10,6 +10,8 @@
 #include "controls/TDBGridX.h"
 #include "data/TADOQueryX.h"
 #include "data/TDbConnection.h"
+#include "orders/TDotCeny.h"
+#include "orders/TFormCiselniky.h"
 #include "users/RightsCatalogue.h"
 #include "users/TFormUzivatel.h"
 #include "users/TFormUzivatele.h"
@@ -159,6 +161,7 @@ void TfMainOld::BuildMenus()
     m_quitAction->setShortcut(Qt::Key_Escape);
 
     QMenu *settings = menuBar()->addMenu(u"Nastavení"_s);
+    m_codeListsAction = settings->addAction(u"Číselníky"_s, this, &TfMainOld::ShowCodeLists);
     m_rightsAction = settings->addAction(u"Uživatelská práva"_s, this, &TfMainOld::ShowRights);
     m_passwordAction = settings->addAction(u"Změna hesla"_s, this, &TfMainOld::ChangePassword);
     m_switchUserAction = settings->addAction(u"Přepnout uživatele"_s, this, &TfMainOld::SwitchUser);
@@ -187,6 +190,8 @@ void TfMainOld::BuildMenus()
         previousMonth->setEnabled(m_periodGroup->isEnabled());
         nextMonth->setEnabled(m_periodGroup->isEnabled());
         menu.addSeparator();
+        menu.addAction(m_codeListsAction);
+        menu.addSeparator();
         menu.addAction(m_quitAction);
         menu.exec(m_grid->viewport()->mapToGlobal(pos));
     });
@@ -195,6 +200,7 @@ void TfMainOld::BuildMenus()
 void TfMainOld::UpdateActions()
 {
     const TRightsManager &rights = m_vars.Rights;
+    m_codeListsAction->setEnabled(rights.HasRight(Right::CodeListsView));
     m_rightsAction->setVisible(rights.HasRight(Right::AdminRights));
     m_passwordAction->setVisible(rights.HasRight(Right::AdminPassword));
     m_periodGroup->setEnabled(rights.HasRight(Right::PeriodMove));
@@ -459,4 +465,16 @@ void TfMainOld::ShowAbout()
     if (!m_about)
         m_about = new TfOProgramu(this);
     m_about->exec();
+}
+
+void TfMainOld::ShowCodeLists()
+{
+    UpdateActions();
+    if (!m_codeListsAction->isEnabled())
+        return;
+    // The price recalculation of the window reports through the program's status display.
+    TDotCeny prices(m_vars.MainSetFile);
+    prices.SetOnProgress([this](const QString &text) { m_vars.Status.SetStatus(text); });
+    TFormCiselniky window(m_vars.Rights, prices, m_vars.Status, this);
+    window.Run();
 }

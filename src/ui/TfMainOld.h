@@ -66,6 +66,7 @@ public:
     QString StatusPanelText(int panel) const;
     void SetOperatorName(const QString &name);
 
+    QAction *CodeListsAction() const { return m_codeListsAction; }
     QAction *RightsAction() const { return m_rightsAction; }
     QAction *PasswordAction() const { return m_passwordAction; }
     QAction *SwitchUserAction() const { return m_switchUserAction; }
@@ -87,6 +88,7 @@ private:
     void SwitchUser();
     void ChangePassword();
     void ShowRights();
+    void ShowCodeLists();
     void ShowAbout();
     void Quit();
 
@@ -103,6 +105,7 @@ private:
     QList<QLabel *> m_panels;
     TStatusBarMirror *m_operationMirror = nullptr;
     QAction *m_quitAction = nullptr;
+    QAction *m_codeListsAction = nullptr;
     QAction *m_rightsAction = nullptr;
     QAction *m_passwordAction = nullptr;
     QAction *m_switchUserAction = nullptr;

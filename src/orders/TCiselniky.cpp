@@ -1,0 +1,274 @@
+#include "TCiselniky.h"
+
+#include "TDotCeny.h"
+#include "base/ProgramLocale.h"
+#include "base/TDialogs.h"
+#include "data/SqlRoutines.h"
+#include "data/TADOQueryX.h"
+#include "users/RightsCatalogue.h"
+#include "users/TRightsManager.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct TListInfo
+{
+    const char16_t *name;
+    const char16_t *statement; // empty for the dependent lists
+    int right;
+    // The column a new row gets a value in, so that the insert names a column.
+    const char16_t *newRowField;
+};
+
+const TListInfo kLists[TCiselniky::ListCount] = {
+    {u"qSkupiny", u"SELECT * FROM tskupiny ORDER BY SkupinaTxt", Right::CodeListsGroups, u"SkupinaTxt"},
+    {u"qTridy", u"SELECT * FROM ttridy ORDER BY TridaTxt", Right::CodeListsGroups, u"TridaTxt"},
+    {u"qChody", u"SELECT * FROM tchody ORDER BY PoradiChodu", Right::CodeListsCourses, u"ChodTxt"},
+    {u"qDruhPlatby", u"SELECT * FROM tdruhplatby", Right::CodeListsPayments, u"DruhPlatbyTxt"},
+    {u"qZpusobPlatby", u"SELECT * FROM tzpusobplatby", Right::CodeListsPayments, u"ZpusobPlatbyTxt"},
+    {u"qKategorie", u"SELECT * FROM tkategorie ORDER BY KategorieTxt", Right::CodeListsCategories, u"KategorieTxt"},
+    {u"qKategChody", u"", Right::CodeListsCategories, u"Kategorie_Id"},
+    {u"qCenik", u"", Right::CodeListsCategories, u"Kategorie_Id"},
+    // The course's name rides along for the grid; it is chosen by Chod_Id.
+    {u"qSablony", u"SELECT s.*, (SELECT ChodTxt FROM tchody c WHERE c.Chod_Id = s.Chod_Id) AS Chod "
+                  "FROM tsablony s", Right::CodeListsTemplates, u"SablonaTxt"},
+    {u"qFirmy", u"SELECT * FROM dodavatel WHERE (ss = 0) OR (ss = 1) ORDER BY nazev", Right::CodeListsFirms, u"nazev"},
+    {u"qStrediska", u"SELECT * FROM strediska", 0, u"nazev"},
+    {u"qVydejny", u"SELECT * FROM tvydejny", Right::CodeListsServingPoints, u"VydejnaTxt"},
+    {u"qPokladny", u"SELECT * FROM bufpokladny", 0, u"nazev"},
+    {u"qZdrojeObj", u"SELECT * FROM tzdrojeobj", 0, u"ZdrojObjTxt"},
+};
+
+} // namespace
+
+TCiselniky::TCiselniky(QObject *parent) : QObject(parent)
+{
+    for (const TListInfo &info : kLists)
+        m_queries.append(new TADOQueryX(this, QString::fromUtf16(info.name)));
+    connect(Query(Kategorie), &TADOQueryX::CurrentChanged, this, &TCiselniky::ReopenKategChody);
+    connect(Query(Kategorie), &TADOQueryX::AfterOpen, this, &TCiselniky::ReopenKategChody);
+    connect(Query(KategChody), &TADOQueryX::CurrentChanged, this, &TCiselniky::ReopenCenik);
+    connect(Query(KategChody), &TADOQueryX::AfterOpen, this, &TCiselniky::ReopenCenik);
+}
+
+TCiselniky::~TCiselniky() = default;
+
+bool TCiselniky::Open()
+{
+    bool ok = true;
+    m_open = true;
+    for (int list = 0; list < ListCount; ++list) {
+        const QString statement = QString::fromUtf16(kLists[list].statement);
+        if (!statement.isEmpty())
+            ok = m_queries.at(list)->OpenText(statement) && ok;
+    }
+    return ok;
+}
+
+void TCiselniky::Close()
+{
+    for (TADOQueryX *query : std::as_const(m_queries)) {
+        if (query->IsEditing())
+            query->Post();
+    }
+    m_open = false;
+    for (TADOQueryX *query : std::as_const(m_queries))
+        query->Close();
+}
+
+void TCiselniky::ReopenKategChody()
+{
+    if (!m_open)
+        return;
+    TADOQueryX *kategorie = Query(Kategorie);
+    TADOQueryX *links = Query(KategChody);
+    if (links->IsEditing())
+        links->Post();
+    const qint64 category = kategorie->HasRecords() ? kategorie->AsIntegerDef(u"Kategorie_Id"_s, 0) : 0;
+    // The course's name rides along for the grid; it is chosen by Chod_Id.
+    links->OpenFormat(u"SELECT Kategorie_Id AS Kategorie_Id, Chod_Id, KategChody_id, "
+                      "(SELECT ChodTxt FROM tchody c WHERE c.Chod_Id = tkategchody.Chod_Id) AS Chod "
+                      "FROM tkategchody WHERE (Kategorie_Id = %0:d)"_s,
+                      {category});
+    emit ListReopened(KategChody);
+}
+
+void TCiselniky::ReopenCenik()
+{
+    if (!m_open)
+        return;
+    TADOQueryX *links = Query(KategChody);
+    TADOQueryX *cenik = Query(Cenik);
+    if (cenik->IsEditing())
+        cenik->Post();
+    const bool any = links->HasRecords();
+    const qint64 category = any ? links->AsIntegerDef(u"Kategorie_Id"_s, 0) : 0;
+    const qint64 course = any ? links->AsIntegerDef(u"Chod_Id"_s, 0) : 0;
+    cenik->OpenFormat(u"SELECT tcenik.*, (SELECT nazev FROM strediska s WHERE s.id = tcenik.Stredisko_Id) "
+                      "AS Stredisko FROM tcenik WHERE Kategorie_Id = %0:d AND Chod_Id = %1:d ORDER BY PocetKusu"_s,
+                      {category, course});
+    emit ListReopened(Cenik);
+}
+
+int TCiselniky::EditRight(TList list)
+{
+    return kLists[list].right;
+}
+
+bool TCiselniky::CanEdit(const TRightsManager &rights, TList list)
+{
+    const int right = EditRight(list);
+    return right == 0 || rights.HasRight(right);
+}
+
+bool TCiselniky::AddRow(TList list)
+{
+    TADOQueryX *query = Query(list);
+    if (!query->Active())
+        return false;
+    if (query->IsEditing() && !query->Post())
+        return false;
+    if (!query->Insert())
+        return false;
+    if (list == KategChody) {
+        TADOQueryX *kategorie = Query(Kategorie);
+        if (!kategorie->HasRecords()) {
+            query->Cancel();
+            return false;
+        }
+        query->SetValue(u"Kategorie_Id"_s, kategorie->AsIntegerDef(u"Kategorie_Id"_s, 0));
+    } else if (list == Cenik) {
+        TADOQueryX *links = Query(KategChody);
+        if (!links->HasRecords()) {
+            query->Cancel();
+            return false;
+        }
+        query->SetValue(u"Kategorie_Id"_s, links->AsIntegerDef(u"Kategorie_Id"_s, 0));
+        query->SetValue(u"Chod_Id"_s, links->AsIntegerDef(u"Chod_Id"_s, 0));
+        query->SetValue(u"PlatnostCenyOd"_s, QDate::currentDate());
+    } else {
+        query->SetValue(QString::fromUtf16(kLists[list].newRowField), QString());
+    }
+    if (!query->Post()) {
+        query->Cancel();
+        return false;
+    }
+    return true;
+}
+
+TCiselniky::TCodeList TCiselniky::DruhPlatbyTypy()
+{
+    return {{1, u"Stravné"_s}, {2, u"Záloha za čip"_s}, {3, u"Ubytování"_s},
+            {4, u"Odvody, příjmy"_s}, {5, u"Bufet"_s}, {0, u"Neurčeno ..."_s}};
+}
+
+TCiselniky::TCodeList TCiselniky::ZpusobPlatbyTypy()
+{
+    return {{1, u"Hotovost"_s}, {2, u"Faktura"_s}, {3, u"Převod"_s}, {4, u"Banka"_s},
+            {5, u"Inkaso"_s}, {6, u"Srážka ze mzdy"_s}, {0, u"Neurčeno ..."_s}};
+}
+
+TCiselniky::TCodeList TCiselniky::TypySablon()
+{
+    return {{0, u"Provozovna"_s}, {1, u"Kategorie"_s}, {2, u"Skupina"_s}, {3, u"Třída"_s},
+            {4, u"Strávník"_s}};
+}
+
+TCiselniky::TCodeList TCiselniky::KategorieSpotrKose()
+{
+    return {{0, u"...nezohledňovat"_s},       {1, u"Obědové - 3-6 let"_s},
+            {2, u"Obědové - 7-10 let"_s},     {3, u"Obědové - 11-14 let"_s},
+            {4, u"Obědové - 15-18 let"_s},    {5, u"Celodenní - 3-6 let"_s},
+            {6, u"Celodenní - 7-10 let"_s},   {7, u"Celodenní - 11-14 let"_s},
+            {8, u"Celodenní - 15-18 let"_s}};
+}
+
+TCiselniky::TCodeList TCiselniky::Normy()
+{
+    TCodeList list;
+    for (int i = 1; i <= 10; ++i)
+        list.append({i, u"Norm "_s + QString::number(i).rightJustified(2, u' ')});
+    return list;
+}
+
+TCiselniky::TCodeList TCiselniky::DruhyFirem()
+{
+    return {{0, u"Společné firmy"_s}, {1, u"Stravné"_s}, {2, u"Sklad"_s}};
+}
+
+QString TCiselniky::OwnerStatement(int kind)
+{
+    static const QStringList keys = {{}, u"Kategorie_Id"_s, u"Skupina_Id"_s, u"Trida_Id"_s, u"Stravnik_Id"_s};
+    static const QStringList texts = {{}, u"KategorieTxt"_s, u"SkupinaTxt"_s, u"TridaTxt"_s, u"StravnikPrijmeni"_s};
+    static const QStringList tables = {{}, u"tkategorie"_s, u"tskupiny"_s, u"ttridy"_s, u"tstravnicistat"_s};
+    if (kind < 1 || kind > 4)
+        return {};
+    const TFmtArgs names = {TSqlFragment{keys.at(kind)}, TSqlFragment{texts.at(kind)},
+                            TSqlFragment{tables.at(kind)}, TSqlFragment{texts.at(kind)}};
+    return FormatSql(u"SELECT %s, %s FROM %s ORDER BY %s"_s, names);
+}
+
+std::optional<double> TCiselniky::ParseLimit(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    bool ok = false;
+    // The Czech way first ("12,5", "1 250,5"), then the decimal point some operators type.
+    double value = ProgramLocale().toDouble(trimmed, &ok);
+    if (!ok)
+        value = QLocale::c().toDouble(trimmed, &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+bool TCiselniky::ApplyCreditLimit(const QString &limitText, bool freeAccount)
+{
+    TADOQueryX *kategorie = Query(Kategorie);
+    if (!kategorie->HasRecords())
+        return false;
+    const std::optional<double> limit = ParseLimit(limitText);
+    if (!limit) {
+        ShowWarning(u"Limit kreditu \""_s + limitText + u"\" není číslo."_s);
+        return false;
+    }
+    if (!AskQuestion(u"Skutečně promítnout nastavení pro kategorii \""_s
+                     + kategorie->AsStringDef(u"KategorieTxt"_s) + u"\" ?"_s))
+        return false;
+    if (ExecSQLFmt(u"UPDATE tstravnici SET LimitKr = \"%0:s\", SimulaceKr = \"%1:d\" WHERE Kategorie_id = %2:d"_s,
+                   {QString::number(*limit, 'f', 2), freeAccount ? 1 : 0,
+                    kategorie->AsIntegerDef(u"Kategorie_Id"_s, 0)})
+        < 0)
+        return false;
+    ShowInfo(u"Dokončeno"_s);
+    return true;
+}
+
+bool TCiselniky::Recalculate(TDotCeny &prices, const QDate &from, const QDate &to,
+                             const std::function<void(const QString &)> &status)
+{
+    if (!AskQuestion(u"Opravdu spustit přepočet cen ?\r\nOperace může trvat několik minut."_s))
+        return false;
+    if (status)
+        status(u"Probíhá přepočet cen ..."_s);
+    bool ok = false;
+    {
+        const TDotCeny::TProgressOn progress;
+        ok = prices.Prepare(0, from, to);
+    }
+    if (status)
+        status(QString());
+    if (ok)
+        ShowInfo(u"Dokončeno"_s);
+    return ok;
+}
+
+QPair<QDate, QDate> TCiselniky::MonthOf(const QDate &date)
+{
+    const QDate first(date.year(), date.month(), 1);
+    return {first, first.addMonths(1).addDays(-1)};
+}

@@ -1,0 +1,382 @@
+#include "base/TGlobalStatus.h"
+#include "controls/TDBGridX.h"
+#include "data/SqlRoutines.h"
+#include "data/TADOQueryX.h"
+#include "data/TDbConnection.h"
+#include "data/TSQLFuncions.h"
+#include "orders/TCiselniky.h"
+#include "orders/TDotCeny.h"
+#include "orders/TFormCiselniky.h"
+#include "orders/TVlastniciLoader.h"
+#include "schema/TVersionSteps.h"
+#include "users/TRightsManager.h"
+
+#include "TDialogScript.h"
+#include "TTestDatabase.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// The code lists window on a small canteen: its pages, the lists that follow each other, the
+// fields that post as they are left, the rights, the two tools and the background owner list.
+class TstFormCiselniky : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_db.OpenAsProgram(), qPrintable(m_db.ErrorText()));
+        m_mainSet = m_dir.filePath(u"MainSet.dat"_s);
+        QVERIFY(QFile::copy(u":/MainSet.dat"_s, m_mainSet));
+        TDialogScript script;
+        TVersionSteps steps(m_mainSet, u"1.0.0.0"_s);
+        QVERIFY(steps.RunStructureSteps());
+        steps.RunDefaultSteps();
+        QVERIFY(ExecMulti(QStringList{
+            u"INSERT INTO tskupiny (Skupina_Id, SkupinaTxt) VALUES (1, '1. stupeň'), (2, '2. stupeň'), (3, 'Zaměstnanci')"_s,
+            u"INSERT INTO ttridy (Trida_Id, TridaTxt) VALUES (1, '1.A'), (2, '5.B'), (3, '9.C')"_s,
+            u"INSERT INTO tchody (Chod_Id, ChodTxt, ZkratkaChodu, PoradiChodu, TypChodu, ZobrazitChod, SymbolTerminalu, CisloChodu, VybranySymbol) VALUES "
+            "(1, 'Oběd 1', 'O1', 1, 1, 1, 'A', 1, 'a'), (2, 'Oběd 2', 'O2', 2, 1, 1, 'B', 2, 'b'), (3, 'Svačina', 'Sv', 3, 2, 0, 'S', 3, 's')"_s,
+            u"INSERT INTO tkategorie (Kategorie_Id, KategorieTxt, CisloKateg, VelikostPorce, PocetDot, DM) VALUES "
+            "(1, 'Žáci 7-10 let', 1, 2, 1, 0), (2, 'Zaměstnanci', 5, 3, 22, 1)"_s,
+            u"INSERT INTO tkategchody (KategChody_id, Kategorie_Id, Chod_Id) VALUES (1, 1, 1), (2, 1, 3), (3, 2, 1), (4, 2, 2)"_s,
+            u"INSERT INTO dodavatel (id, nazev, obec, ico, ss) VALUES (1, 'Školní jídelna', 'Brno', '12345678', 0), "
+            "(2, 'Město Brno', 'Brno', '44992785', 1), (3, 'Sklad potravin', 'Brno', '', 2)"_s,
+            u"INSERT INTO strediska (id, nazev) VALUES (1, 'Kuchyně'), (2, 'Výdej')"_s,
+            u"INSERT INTO tcenik (Cenik_Id, Kategorie_Id, Chod_Id, PlatnostCenyOd, PlatnostCenyDo, Cena1VcetneDPH, Cena2VcetneDPH, "
+            "FNVcetneDPH, FirmaC1, Stredisko_Id, DotChod, PocetKusu, PocetKusuDo, KatSpotr, Norm_id) VALUES "
+            "(1, 1, 1, '2025-09-01', '2025-12-31', 28, 74, 28, 2, 1, 1, 0, 1, 2, 3), "
+            "(2, 1, 1, '2026-01-01', NULL, 30, 78, 30, 2, 1, 1, 0, 1, 2, 3), "
+            "(3, 2, 2, '2025-09-01', NULL, 45.5, 82, 40, 1, 2, 1, 0, 1, 0, 1)"_s,
+            u"INSERT INTO tsablony (Sablony_Id, SablonaTxt, TypSablony, Vlastnik_Id, Chod_Id, LichyTyden, SudyTyden) VALUES "
+            "(1, 'Obědy žáků', 1, 1, 1, '1111100', '1111100'), (2, 'Svačiny 5.B', 3, 2, 3, '10101', '01010')"_s,
+            u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni, StravnikJmeno) VALUES (1, 'Novák', 'Jan'), (2, 'Dvořák', 'Eva')"_s,
+            u"INSERT INTO tstravnici (Stravnik_Id, Kategorie_Id, PlatnostOd, LimitKr, SimulaceKr) VALUES "
+            "(1, 1, '2025-09-01', 5, 1), (2, 2, '2025-09-01', 5, 1), (1, 1, '2024-09-01', 5, 1)"_s}) >= 0);
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        m_all.SetRights(QString(TRightsManager::RightCount, u'1'));
+    }
+
+    void cleanupTestCase() { TDbConnection::SetProgram(nullptr); }
+
+    // Every page opens with its rows; a screenshot of each page and price tab is left in the
+    // build folder to be looked at.
+    void pagesAndScreenshots()
+    {
+        TFormCiselniky window(m_all, m_prices, m_status);
+        QVERIFY(window.OpenLists());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.windowTitle(), u"Nastavení číselníků programu"_s);
+        QStringList pages;
+        for (int i = 0; i < window.Pages()->count(); ++i)
+            pages.append(window.Pages()->tabText(i));
+        QCOMPARE(pages, (QStringList{u"Skupiny, Třídy, Chody"_s, u"Druhy, způsoby plateb"_s, u"Kategorie - ceník"_s,
+                                     u"Šablony"_s, u"Firmy"_s, u" Místa "_s}));
+        QCOMPARE(window.Lists().Query(TCiselniky::Skupiny)->RecordCount(), 3);
+        QCOMPARE(window.Lists().Query(TCiselniky::Chody)->RecordCount(), 3);
+        QVERIFY(window.Lists().Query(TCiselniky::DruhyPlatby)->RecordCount() > 0);
+        QVERIFY(window.Lists().Query(TCiselniky::Vydejny)->RecordCount() > 0);
+        // Firms of kinds 0 and 1 only.
+        QCOMPARE(window.Lists().Query(TCiselniky::Firmy)->RecordCount(), 2);
+        const auto month = TCiselniky::MonthOf(QDate::currentDate());
+        QCOMPARE(window.RecalcFrom()->date(), month.first);
+        QCOMPARE(window.RecalcTo()->date(), month.second);
+        QCOMPARE(month.first.day(), 1);
+        QCOMPARE(month.second.addDays(1).day(), 1);
+
+        const QString folder = QCoreApplication::applicationDirPath() + u"/"_s;
+        for (int i = 0; i < window.Pages()->count(); ++i) {
+            window.Pages()->setCurrentIndex(i);
+            QTest::qWait(50);
+            QVERIFY(window.grab().save(folder + u"ciselniky_%1.png"_s.arg(i + 1)));
+        }
+        window.Pages()->setCurrentIndex(2);
+        auto *tabs = window.findChild<QTabWidget *>(u"CenikTabs"_s);
+        QVERIFY(tabs);
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            QTest::qWait(50);
+            QVERIFY(window.grab().save(folder + u"ciselniky_3_%1.png"_s.arg(i + 1)));
+        }
+        window.Pages()->setCurrentIndex(3);
+        QTRY_COMPARE(window.OwnerList()->count(), 2);
+        QVERIFY(window.grab().save(folder + u"ciselniky_4.png"_s));
+    }
+
+    // A category shows its courses, a course its price rows; the fields show the price row.
+    void listsFollowTheirMaster()
+    {
+        TFormCiselniky window(m_all, m_prices, m_status);
+        QVERIFY(window.OpenLists());
+        TCiselniky &lists = window.Lists();
+        // Categories by name: "Zaměstnanci" before "Žáci".
+        QCOMPARE(lists.Query(TCiselniky::Kategorie)->AsString(u"KategorieTxt"_s), u"Zaměstnanci"_s);
+        QCOMPARE(lists.Query(TCiselniky::KategChody)->RecordCount(), 2);
+        QVERIFY(lists.Query(TCiselniky::Kategorie)->Locate(u"Kategorie_Id"_s, 1));
+        QCOMPARE(lists.Query(TCiselniky::KategChody)->ColumnValues(u"Chod"_s), (QStringList{u"Oběd 1"_s, u"Svačina"_s}));
+        lists.Query(TCiselniky::KategChody)->First();
+        QCOMPARE(lists.Query(TCiselniky::Cenik)->RecordCount(), 2);
+        lists.Query(TCiselniky::Cenik)->Last();
+        auto *gross = qobject_cast<QLineEdit *>(window.Field(TCiselniky::Cenik, u"Cena1VcetneDPH"_s));
+        QVERIFY(gross);
+        QCOMPARE(gross->text(), u"30"_s);
+        auto *firm = qobject_cast<QComboBox *>(window.Field(TCiselniky::Cenik, u"FirmaC1"_s));
+        QCOMPARE(firm->currentText(), u"Město Brno"_s);
+        auto *norm = qobject_cast<QComboBox *>(window.Field(TCiselniky::Cenik, u"Norm_id"_s));
+        QCOMPARE(norm->currentText(), u"Norm  3"_s);
+        auto *dm = window.Field(TCiselniky::Kategorie, u"DM"_s)->findChild<QButtonGroup *>();
+        QCOMPARE(dm->checkedButton()->text(), u"Den"_s);
+        // A link without price rows empties the price fields.
+        lists.Query(TCiselniky::KategChody)->Last();
+        QCOMPARE(lists.Query(TCiselniky::Cenik)->RecordCount(), 0);
+        QCOMPARE(gross->text(), QString());
+    }
+
+    // Fields post as they are left, numbers typed the Czech way; a new row is written at once;
+    // closing posts what is still being edited.
+    void editsArePosted()
+    {
+        TFormCiselniky window(m_all, m_prices, m_status);
+        QVERIFY(window.OpenLists());
+        TCiselniky &lists = window.Lists();
+        QVERIFY(lists.Query(TCiselniky::Kategorie)->Locate(u"Kategorie_Id"_s, 2));
+        QVERIFY(lists.Query(TCiselniky::KategChody)->Locate(u"Chod_Id"_s, 2));
+        auto *gross = qobject_cast<QLineEdit *>(window.Field(TCiselniky::Cenik, u"Cena1VcetneDPH"_s));
+        gross->setText(u"46,5"_s);
+        emit gross->editingFinished();
+        TSQLFuncions f;
+        QCOMPARE(f.FirstText(u"SELECT CAST(Cena1VcetneDPH AS CHAR) FROM tcenik WHERE Cenik_Id = 3"_s), u"46.5"_s);
+        {
+            TDialogScript script;
+            script.Expect(u"\"čtyřicet\" není číslo."_s, u"Ok"_s);
+            gross->setText(u"čtyřicet"_s);
+            emit gross->editingFinished();
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+            QCOMPARE(gross->text(), u"46,5"_s);
+        }
+        auto *firm = qobject_cast<QComboBox *>(window.Field(TCiselniky::Cenik, u"FirmaC2"_s));
+        firm->setCurrentIndex(firm->findText(u"Školní jídelna"_s));
+        emit firm->activated(firm->currentIndex());
+        QCOMPARE(f.FirstText(u"SELECT FirmaC2 FROM tcenik WHERE Cenik_Id = 3"_s), u"1"_s);
+        auto *method = window.Field(TCiselniky::ZpusobyPlatby, u"ZpusobPlabtyHotovost"_s)->findChild<QButtonGroup *>();
+        method->button(5)->click();
+        QCOMPARE(f.FirstText(FormatSql(u"SELECT ZpusobPlabtyHotovost FROM tzpusobplatby WHERE ZpusobPlatby_Id = %0:d"_s,
+                                       {lists.Query(TCiselniky::ZpusobyPlatby)->AsInteger(u"ZpusobPlatby_Id"_s)})),
+                 u"5"_s);
+
+        // A grid cell posts through the query.
+        TDBGridX *groups = window.Grid(TCiselniky::Skupiny);
+        QVERIFY(groups->model()->setData(groups->model()->index(0, 1), u"1. stupeň ZŠ"_s));
+        QCOMPARE(f.FirstText(u"SELECT SkupinaTxt FROM tskupiny WHERE Skupina_Id = 1"_s), u"1. stupeň ZŠ"_s);
+        // The key column is never typed into.
+        groups->edit(groups->model()->index(0, 0));
+        QVERIFY(groups->viewport()->findChildren<QLineEdit *>().isEmpty());
+        groups->edit(groups->model()->index(0, 1));
+        QCOMPARE(groups->viewport()->findChildren<QLineEdit *>().size(), 1);
+
+        // Insert adds a row at once; a new price row belongs to the selected link.
+        QVERIFY(lists.AddRow(TCiselniky::Tridy));
+        QCOMPARE(f.FirstText(u"SELECT COUNT(*) FROM ttridy"_s), u"4"_s);
+        QVERIFY(lists.AddRow(TCiselniky::Cenik));
+        QCOMPARE(f.FirstText(u"SELECT COUNT(*) FROM tcenik WHERE Kategorie_Id = 2 AND Chod_Id = 2"_s), u"2"_s);
+
+        // An edit left pending is posted when the window closes.
+        lists.Query(TCiselniky::Vydejny)->First();
+        const int servingPoint = lists.Query(TCiselniky::Vydejny)->AsInteger(u"Vydejna_Id"_s);
+        lists.Query(TCiselniky::Vydejny)->SetValue(u"VydejnaTxt"_s, u"Hlavní výdejna"_s);
+        window.reject();
+        QCOMPARE(f.FirstText(FormatSql(u"SELECT VydejnaTxt FROM tvydejny WHERE Vydejna_Id = %0:d"_s, {servingPoint})),
+                 u"Hlavní výdejna"_s);
+        QVERIFY(!lists.Query(TCiselniky::Vydejny)->Active());
+    }
+
+    // Each right opens its lists for editing; without it the grid is read-only and the fields
+    // disabled. The tools stay usable.
+    void rights_data()
+    {
+        QTest::addColumn<int>("right");
+        QTest::addColumn<QList<int>>("lists");
+        QTest::newRow("16 groups and classes") << 16 << QList<int>{TCiselniky::Skupiny, TCiselniky::Tridy};
+        QTest::newRow("17 courses") << 17 << QList<int>{TCiselniky::Chody};
+        QTest::newRow("18 payment kinds and methods") << 18 << QList<int>{TCiselniky::DruhyPlatby, TCiselniky::ZpusobyPlatby};
+        QTest::newRow("19 categories and prices")
+            << 19 << QList<int>{TCiselniky::Kategorie, TCiselniky::KategChody, TCiselniky::Cenik};
+        QTest::newRow("20 templates") << 20 << QList<int>{TCiselniky::Sablony};
+        QTest::newRow("21 firms") << 21 << QList<int>{TCiselniky::Firmy};
+        QTest::newRow("22 serving points") << 22 << QList<int>{TCiselniky::Vydejny};
+    }
+
+    void rights()
+    {
+        QFETCH(int, right);
+        QFETCH(QList<int>, lists);
+        TRightsManager rights;
+        QString text(TRightsManager::RightCount, u'1');
+        text[right - 1] = u'0';
+        rights.SetRights(text);
+        TFormCiselniky window(rights, m_prices, m_status);
+        QVERIFY(window.OpenLists());
+        for (int list = 0; list < TCiselniky::ListCount; ++list) {
+            TDBGridX *grid = window.Grid(TCiselniky::TList(list));
+            if (!grid)
+                continue;
+            QCOMPARE(grid->ReadOnly(), lists.contains(list));
+        }
+        QWidget *field = window.Field(TCiselniky::TList(lists.first()), lists.first() == TCiselniky::Kategorie
+                                                                              ? u"PocetDot"_s
+                                                                              : QString());
+        if (field)
+            QVERIFY(!field->isEnabled());
+        if (right == 19) {
+            QVERIFY(!window.Field(TCiselniky::Cenik, u"Cena1VcetneDPH"_s)->isEnabled());
+            QVERIFY(!window.Field(TCiselniky::Cenik, u"DotChod"_s)->isEnabled());
+        }
+        QVERIFY(window.ApplyLimitButton()->isEnabled());
+        QVERIFY(window.RecalculateButton()->isEnabled());
+        QVERIFY(window.Grid(TCiselniky::Pokladny)->ReadOnly() == false);
+        QVERIFY(window.Grid(TCiselniky::ZdrojeObj)->ReadOnly() == false);
+    }
+
+    // "Promítnout": the question names the category; the limit is written as a number to every
+    // period of the category, whatever its dates.
+    void creditLimit_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("free");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("left at 0") << u"0"_s << false << u"Ano"_s << u"0:0,0:0"_s;
+        QTest::newRow("Czech decimal comma") << u"12,5"_s << true << u"Ano"_s << u"12.5:1,12.5:1"_s;
+        QTest::newRow("decimal point") << u"150.25"_s << false << u"Ano"_s << u"150.25:0,150.25:0"_s;
+        QTest::newRow("answered no") << u"99"_s << true << u"Ne"_s << u"5:1,5:1"_s;
+        QTest::newRow("not a number") << u"hodně"_s << true << QString() << u"5:1,5:1"_s;
+    }
+
+    void creditLimit()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, free);
+        QFETCH(QString, answer);
+        QFETCH(QString, expected);
+        QVERIFY(ExecSQL(u"UPDATE tstravnici SET LimitKr = 5, SimulaceKr = 1"_s) >= 0);
+        TFormCiselniky window(m_all, m_prices, m_status);
+        QVERIFY(window.OpenLists());
+        QVERIFY(window.Lists().Query(TCiselniky::Kategorie)->Locate(u"Kategorie_Id"_s, 1));
+        window.CreditLimit()->setText(typed);
+        window.FreeAccount()->setChecked(free);
+        TDialogScript script;
+        if (answer.isEmpty()) {
+            script.Expect(u"Limit kreditu \"hodně\" není číslo."_s, u"Ok"_s);
+        } else {
+            script.Expect(u"Skutečně promítnout nastavení pro kategorii \"Žáci 7-10 let\" ?"_s, answer);
+            if (answer == u"Ano"_s)
+                script.Expect(u"Dokončeno"_s, u"Ok"_s);
+        }
+        window.ApplyLimitButton()->click();
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        TSQLFuncions f;
+        QCOMPARE(f.ColumnCommaText(u"SELECT CONCAT(CAST(LimitKr AS CHAR), ':', SimulaceKr) FROM tstravnici WHERE Kategorie_Id = 1"_s),
+                 expected);
+        QCOMPARE(f.FirstText(u"SELECT CONCAT(CAST(LimitKr AS CHAR), ':', SimulaceKr) FROM tstravnici WHERE Kategorie_Id = 2"_s),
+                 u"5:1"_s);
+    }
+
+    // "Přepočítat" runs the split for every boarder over the range; a range the wrong way round
+    // still asks and runs, and finds nothing.
+    void recalculate()
+    {
+        QVERIFY(ExecMulti(QStringList{u"DELETE FROM tobjednavky"_s,
+                                      u"INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Kusu) VALUES "
+                                      "(1, '2026-02-02', 1, 2), (2, '2026-02-02', 2, 1)"_s}) >= 0);
+        TFormCiselniky window(m_all, m_prices, m_status);
+        QVERIFY(window.OpenLists());
+        window.RecalcFrom()->setDate(QDate(2026, 2, 28));
+        window.RecalcTo()->setDate(QDate(2026, 2, 1));
+        TSQLFuncions f;
+        {
+            TDialogScript script;
+            script.Expect(u"Opravdu spustit přepočet cen ?\r\nOperace může trvat několik minut."_s, u"Ano"_s)
+                .Expect(u"Dokončeno"_s, u"Ok"_s);
+            window.RecalculateButton()->click();
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        }
+        QCOMPARE(f.ColumnCommaText(u"SELECT CONCAT(KusuC1, '/', KusuC2) FROM tobjednavky ORDER BY Stravnik_Id"_s),
+                 u"0/0,0/0"_s);
+        {
+            TDialogScript script;
+            script.Expect(u"Opravdu spustit přepočet cen"_s, u"Ne"_s);
+            window.RecalcFrom()->setDate(QDate(2026, 2, 1));
+            window.RecalcTo()->setDate(QDate(2026, 2, 28));
+            window.RecalculateButton()->click();
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        }
+        QCOMPARE(f.ColumnCommaText(u"SELECT CONCAT(KusuC1, '/', KusuC2) FROM tobjednavky ORDER BY Stravnik_Id"_s),
+                 u"0/0,0/0"_s);
+        {
+            TDialogScript script;
+            script.Expect(u"Opravdu spustit přepočet cen"_s, u"Ano"_s).Expect(u"Dokončeno"_s, u"Ok"_s);
+            window.RecalculateButton()->click();
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        }
+        // Pupils: one subsidised piece a day; employees (course 2, price row 3): subsidised.
+        QCOMPARE(f.ColumnCommaText(u"SELECT CONCAT(KusuC1, '/', KusuC2) FROM tobjednavky ORDER BY Stravnik_Id"_s),
+                 u"1/1,1/0"_s);
+    }
+
+    // The owner list follows the template's kind; of requests in quick succession only the
+    // last one's answer is shown.
+    void ownerList()
+    {
+        TFormCiselniky window(m_all, m_prices, m_status);
+        QVERIFY(window.OpenLists());
+        TADOQueryX *templates = window.Lists().Query(TCiselniky::Sablony);
+        QVERIFY(templates->Locate(u"Sablony_Id"_s, 1));
+        QTRY_COMPARE(window.OwnerList()->count(), 2);
+        QCOMPARE(window.OwnerList()->currentText(), u"Žáci 7-10 let"_s);
+        QVERIFY(templates->Locate(u"Sablony_Id"_s, 2));
+        QTRY_VERIFY(window.OwnerList()->findText(u"1.A"_s) >= 0);
+        QCOMPARE(window.OwnerList()->currentText(), u"5.B"_s);
+
+        QSignalSpy loaded(window.OwnerLoader(), &TVlastniciLoader::Loaded);
+        window.OwnerLoader()->Request(4);
+        window.OwnerLoader()->Request(2);
+        window.OwnerLoader()->Request(1);
+        QTRY_VERIFY(!window.OwnerLoader()->Busy());
+        QTest::qWait(50);
+        QCOMPARE(loaded.count(), 1);
+        QCOMPARE(loaded.first().at(0).toInt(), 1);
+
+        // Kind 0 (the canteen) has no owners; choosing it in the window writes it.
+        auto *kinds = window.Field(TCiselniky::Sablony, u"TypSablony"_s)->findChild<QButtonGroup *>();
+        kinds->button(0)->click();
+        QTRY_COMPARE(window.OwnerList()->count(), 0);
+        QCOMPARE(TSQLFuncions().FirstText(u"SELECT TypSablony FROM tsablony WHERE Sablony_Id = 2"_s), u"0"_s);
+        QCOMPARE(TCiselniky::OwnerStatement(4), u"SELECT Stravnik_Id, StravnikPrijmeni FROM tstravnicistat ORDER BY StravnikPrijmeni"_s);
+    }
+
+private:
+    TTestDatabase m_db{u"ciselniky"_s};
+    QTemporaryDir m_dir;
+    QString m_mainSet;
+    TRightsManager m_all;
+    TGlobalStatus m_status;
+    TDotCeny m_prices{m_dir.filePath(u"MainSet.dat"_s)};
+};
+
+QTEST_MAIN(TstFormCiselniky)
+#include "tst_formciselniky.moc"
