@@ -23,6 +23,9 @@ bool TTables::Connect()
     ConnectionX.SetTextEncoding(Nastaveni.AsBoolean(QStringLiteral("KodovaniTextu"))
                                     ? TTextEncoding::Utf
                                     : TTextEncoding::Latin1);
+    // Without a data source the driver manager would pick its default one: a wrong database.
+    if (TConnectionSetup::DataSourceOf(connectionString).isEmpty())
+        return false;
     if (!ConnectionX.Open(TConnectionSetup::OdbcSourceOf(connectionString)))
         return false;
     Nastaveni.LoadConf();

@@ -14,7 +14,8 @@ public:
     TTables &operator=(const TTables &) = delete;
 
     // Opens the connection from the stored connection string, with the text encoding the seat
-    // chose, and makes it the program connection. The driver's message stays in LastError().
+    // chose, and makes it the program connection. The driver's message stays in LastError();
+    // a connection string without a data source fails with no message.
     bool Connect();
     QString LastError() const { return ConnectionX.LastError(); }
 
