@@ -90,6 +90,11 @@ TFormCiselniky::TFormCiselniky(TRightsManager &rights, TDotCeny &prices, TGlobal
     connect(m_lists->Query(TCiselniky::Firmy), &TADOQueryX::RowChanged, this, &TFormCiselniky::FillFirmCombos);
     connect(m_lists->Query(TCiselniky::Strediska), &TADOQueryX::RowsChanged, this, &TFormCiselniky::FillCentreCombo);
     connect(m_ownerLoader, &TVlastniciLoader::Loaded, this, &TFormCiselniky::OnOwnersLoaded);
+    // The lists that follow another one are sized again for what their new rows show.
+    connect(m_lists, &TCiselniky::ListReopened, this, [this](TCiselniky::TList list) {
+        if (TDBGridX *grid = m_grids.value(list))
+            grid->resizeColumnsToContents();
+    });
     resize(1000, 720);
 }
 
@@ -691,6 +696,8 @@ bool TFormCiselniky::OpenLists()
     m_to->setDate(month.second);
     for (int list = 0; list < TCiselniky::ListCount; ++list)
         Refresh(TCiselniky::TList(list));
+    for (TDBGridX *grid : std::as_const(m_grids))
+        grid->resizeColumnsToContents();
     UpdateActions();
     return ok;
 }

@@ -106,6 +106,9 @@ private slots:
             QVERIFY(window.grab().save(folder + u"ciselniky_%1.png"_s.arg(i + 1)));
         }
         window.Pages()->setCurrentIndex(2);
+        // The pupils' lunch has two price rows; the shots show the current one.
+        QVERIFY(window.Lists().Query(TCiselniky::Kategorie)->Locate(u"Kategorie_Id"_s, 1));
+        window.Lists().Query(TCiselniky::Cenik)->Last();
         auto *tabs = window.findChild<QTabWidget *>(u"CenikTabs"_s);
         QVERIFY(tabs);
         for (int i = 0; i < tabs->count(); ++i) {
