@@ -1,0 +1,221 @@
+#include "TBoarderRecords.h"
+
+#include "base/NamedTexts.h"
+#include "base/TextRoutines.h"
+#include "data/SqlRoutines.h"
+#include "data/TADOQueryX.h"
+#include "data/TLogger.h"
+#include "data/TTransaction.h"
+
+#include <QCryptographicHash>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString ShortDate(const QDate &date)
+{
+    return date.isValid() ? date.toString(u"d.M.yyyy"_s) : QString();
+}
+
+bool IsOpenEnd(const QDate &date)
+{
+    return !date.isValid();
+}
+
+TBoarderPeriod PeriodOf(const TADOQueryX &query)
+{
+    return {query.AsInteger(u"Stravnici_Id"_s), query.AsInteger(u"Stravnik_Id"_s),
+            query.AsDate(u"PlatnostOd"_s), query.AsDate(u"PlatnostDo"_s)};
+}
+
+} // namespace
+
+TBoarderRecords::TBoarderRecords(const QString &mainSetFile)
+    : m_mainSetFile(mainSetFile)
+{
+}
+
+TBoarderRecords::TNewBoarder TBoarderRecords::Create(const QString &surname,
+                                                     const QString &firstName, const QDate &from)
+{
+    TTransaction transaction;
+    const qint64 boarderId = InsertGetIdFmt(
+        u"INSERT INTO tstravnicistat (StravnikPrijmeni, StravnikJmeno) VALUES (\"%0:s\", \"%1:s\")"_s,
+        {surname, firstName});
+    if (boarderId <= 0)
+        return {};
+    const qint64 periodId = InsertGetIdFmt(
+        u"INSERT INTO tstravnici (Stravnik_Id, PlatnostOd) VALUES (%0:d, \"%1:s\")"_s,
+        {boarderId, SqlDate(from)});
+    if (periodId <= 0 || !transaction.Commit())
+        return {};
+    return {int(boarderId), int(periodId)};
+}
+
+QString TBoarderRecords::DuplicateVarSymbol(const QString &symbol, const QDate &today,
+                                            int boarderId)
+{
+    TADOQueryX query(nullptr, u"DuplicitniVS"_s);
+    // A period is valid today when it started and has not ended; the zero date is open.
+    if (!query.OpenFormat(
+            u"SELECT StravnikPrijmeni, StravnikJmeno, StravnikVarSymbol, tss.Stravnik_id, "
+            "ts.platnostod, ts.platnostdo FROM tstravnici AS ts LEFT JOIN tstravnicistat AS tss "
+            "ON ts.stravnik_id = tss.stravnik_id WHERE (ts.Stravnik_id <> %2:d) AND "
+            "(StravnikVarSymbol = \"%0:s\") AND (\"%1:s\" >= PlatnostOd AND ((PlatnostDo >= "
+            "\"%1:s\") OR (PlatnostDo = \"0000-00-00\") OR (PlatnostDo IS NULL))) "
+            "ORDER BY ts.PlatnostOd, ts.Stravnici_Id LIMIT 1"_s,
+            {symbol, SqlDate(today), boarderId})
+        || !query.HasRecords())
+        return {};
+    return u"%0 %1, ID%2 (%3 - %4)"_s.arg(
+        query.AsString(u"StravnikPrijmeni"_s), query.AsString(u"StravnikJmeno"_s),
+        QString::number(query.AsInteger(u"Stravnik_id"_s)), ShortDate(query.AsDate(u"platnostod"_s)),
+        ShortDate(query.AsDate(u"platnostdo"_s)));
+}
+
+bool TBoarderRecords::VarSymbolInUse(const QString &symbol)
+{
+    TADOQueryX query(nullptr, u"VarSymbol"_s);
+    return query.OpenFormat(
+               u"SELECT StravnikVarSymbol FROM tstravnici WHERE StravnikVarSymbol = \"%0:s\" LIMIT 1"_s,
+               {symbol})
+           && query.HasRecords();
+}
+
+QList<TBoarderPeriod> TBoarderRecords::Periods(int boarderId)
+{
+    QList<TBoarderPeriod> periods;
+    TADOQueryX query(nullptr, u"Platnosti"_s);
+    if (!query.OpenFormat(u"SELECT Stravnici_Id, Stravnik_Id, PlatnostOd, PlatnostDo FROM tstravnici "
+                          "WHERE Stravnik_Id = %0:d ORDER BY PlatnostOd, Stravnici_Id"_s,
+                          {boarderId}))
+        return periods;
+    for (query.First(); !query.Eof(); query.Next())
+        periods.append(PeriodOf(query));
+    return periods;
+}
+
+std::optional<TBoarderPeriod> TBoarderRecords::Period(int periodId)
+{
+    TADOQueryX query(nullptr, u"Platnost"_s);
+    if (!query.OpenFormat(u"SELECT * FROM tstravnici WHERE stravnici_id = %0:d"_s, {periodId})
+        || !query.HasRecords())
+        return std::nullopt;
+    return PeriodOf(query);
+}
+
+bool TBoarderRecords::CopyPeriod(int periodId, const QDate &from) const
+{
+    const QString text = ReadNamedText(m_mainSetFile, u"SQLCommand"_s, u"KopieStrav"_s);
+    if (text.isEmpty())
+        return ExecSQL(QString()) >= 0; // reports the missing statement as a failure
+    const QString statements = FormatSql(text, {periodId, SqlDate(from)});
+    return ExecMulti(statements, u';') >= 0;
+}
+
+bool TBoarderRecords::SetPeriodDates(int periodId, const QDate &from, const QDate &to)
+{
+    return ExecSQLFmt(u"UPDATE tstravnici SET PlatnostOd = '%0:s', PlatnostDo = %1:s "
+                      "WHERE Stravnici_id = %2:d"_s,
+                      {SqlDate(from),
+                       TSqlFragment{IsOpenEnd(to) ? u"NULL"_s : u"'"_s + SqlDate(to) + u"'"_s},
+                       periodId})
+           >= 0;
+}
+
+TBoarderRecords::TPeriodDeletion TBoarderRecords::DeletePeriod(int boarderId, int periodId)
+{
+    TTransaction transaction;
+    TADOQueryX query(nullptr, u"PocetPlatnosti"_s);
+    if (!query.OpenFormat(u"SELECT COUNT(*) AS Pocet FROM tstravnici WHERE stravnik_id = %0:d"_s,
+                          {boarderId}))
+        return TPeriodDeletion::Failed;
+    if (query.AsInteger(u"Pocet"_s) <= 1)
+        return TPeriodDeletion::LastPeriod;
+    if (ExecSQLFmt(u"DELETE FROM tstravnici WHERE Stravnici_Id = %0:d AND Stravnik_Id = %1:d"_s,
+                   {periodId, boarderId})
+            < 0
+        || !transaction.Commit())
+        return TPeriodDeletion::Failed;
+    return TPeriodDeletion::Deleted;
+}
+
+QString TBoarderRecords::WebLoginName(const QString &surname, int boarderId)
+{
+    QString name = surname.left(5).toLower() + QString::number(boarderId);
+    if (!name.isEmpty())
+        name[0] = name.at(0).toUpper();
+    return RemoveDiacritics(name);
+}
+
+QString TBoarderRecords::WebPassword(const QString &surname, const QString &firstName,
+                                     int boarderId)
+{
+    const QByteArray text = (surname + firstName + QString::number(boarderId)).toUtf8();
+    const QByteArray once = QCryptographicHash::hash(text, QCryptographicHash::Sha1);
+    const QByteArray twice = QCryptographicHash::hash(once, QCryptographicHash::Sha1);
+    const QString password = u"*"_s + QString::fromLatin1(twice.toHex().toUpper());
+    return RemoveDiacritics(password.right(7));
+}
+
+std::optional<TBoarderRecords::TWebLogin> TBoarderRecords::MakeWebLogin(int boarderId)
+{
+    TADOQueryX person(nullptr, u"WebOsoba"_s);
+    if (!person.OpenFormat(u"SELECT StravnikPrijmeni, StravnikJmeno FROM tstravnicistat "
+                           "WHERE stravnik_id = %0:d"_s,
+                           {boarderId})
+        || !person.HasRecords())
+        return std::nullopt;
+    const QString surname = person.AsString(u"StravnikPrijmeni"_s);
+    TWebLogin login{WebLoginName(surname, boarderId), {}};
+    // The server's own function where it has one (MySQL 8 has not: then the same computation
+    // here, without an error box).
+    TADOQueryX server(nullptr, u"WebHeslo"_s);
+    server.SetShowErrors(false);
+    if (server.OpenFormat(u"SELECT RIGHT(PASSWORD(CONCAT(StravnikPrijmeni, StravnikJmeno, "
+                          "Stravnik_Id)), 7) AS Heslo FROM tstravnicistat WHERE stravnik_id = %0:d"_s,
+                          {boarderId})
+        && server.HasRecords() && !server.AsString(u"Heslo"_s).isEmpty())
+        login.password = RemoveDiacritics(server.AsString(u"Heslo"_s));
+    else
+        login.password = WebPassword(surname, person.AsString(u"StravnikJmeno"_s), boarderId);
+    return login;
+}
+
+bool TBoarderRecords::SaveWebLogin(int boarderId, const TWebLogin &login)
+{
+    return ExecSQLFmt(u"UPDATE tstravnicistat SET StravnikLoginName = \"%0:s\", "
+                      "StravnikPassword = \"%1:s\" WHERE Stravnik_Id = %2:d"_s,
+                      {login.name, login.password, boarderId})
+           >= 0;
+}
+
+QStringList TBoarderRecords::AccessSheetLines(const QString &templateText,
+                                              const TWebLogin &login, bool keepDiacritics)
+{
+    QString text = FormatText(templateText, {login.name, login.password});
+    if (!keepDiacritics)
+        text = RemoveDiacritics(text);
+    text.replace(u"\r\n"_s, u"\n"_s);
+    return text.split(u'\n');
+}
+
+bool TBoarderRecords::DeleteWithHistory(int boarderId, const QString &operatorName,
+                                        TLogger *logger)
+{
+    TTransaction transaction;
+    const QStringList tables{u"tstravnici"_s, u"tstravnicistat"_s, u"tobjednavky"_s,
+                             u"tplatby"_s,    u"tuzaverka"_s,      u"tsabl"_s};
+    for (const QString &table : tables) {
+        if (ExecSQLFmt(u"DELETE FROM %0:s WHERE Stravnik_Id = %1:d"_s,
+                       {TSqlFragment{table}, boarderId})
+            < 0)
+            return false; // the guard rolls back what was deleted
+    }
+    if (!transaction.Commit())
+        return false;
+    if (logger)
+        logger->Log(u"Uživatel %0 zrušil strávníka ID %1"_s.arg(operatorName).arg(boarderId));
+    return true;
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class TLogger;
+
+// A boarder's validity period as the period grid and dialog show it.
+struct TBoarderPeriod
+{
+    int id = 0;          // Stravnici_Id
+    int boarderId = 0;   // Stravnik_Id
+    QDate from;
+    QDate to;            // invalid: open (NULL or the zero date)
+};
+
+// The register's writes that are not plain row edits: a new boarder, the periods, the variable
+// symbol checks, the web log-in data and the deletion with history. Every typed text goes into
+// the statements escaped.
+class TBoarderRecords
+{
+public:
+    explicit TBoarderRecords(const QString &mainSetFile);
+
+    struct TNewBoarder
+    {
+        int boarderId = 0;
+        int periodId = 0;
+    };
+    // The person with the names typed and one open period from `from`, both or neither;
+    // zeros when the insert failed.
+    static TNewBoarder Create(const QString &surname, const QString &firstName, const QDate &from);
+
+    // Another boarder's period valid on `today` with the symbol, as the save question names it
+    // ("Novák Jan, ID12 (1.9.2026 - 30.6.2027)"); empty when there is none.
+    static QString DuplicateVarSymbol(const QString &symbol, const QDate &today, int boarderId);
+    // True when any period carries the symbol.
+    static bool VarSymbolInUse(const QString &symbol);
+
+    // The boarder's periods by their first day.
+    static QList<TBoarderPeriod> Periods(int boarderId);
+    static std::optional<TBoarderPeriod> Period(int periodId);
+    // A copy of the period starting on `from`: the copied period ends the day before (when it
+    // would reach into the copy) and hands its chip to the copy. One transaction.
+    bool CopyPeriod(int periodId, const QDate &from) const;
+    // New first and last day; an invalid `to` stores an open period (NULL).
+    static bool SetPeriodDates(int periodId, const QDate &from, const QDate &to);
+
+    enum class TPeriodDeletion { Deleted, LastPeriod, Failed };
+    // Deletes the period unless it is the boarder's last one.
+    static TPeriodDeletion DeletePeriod(int boarderId, int periodId);
+
+    struct TWebLogin
+    {
+        QString name;
+        QString password;
+    };
+    // The log-in name: the first five letters of the surname in lower case, the id, the first
+    // letter in upper case, diacritics replaced by plain letters.
+    static QString WebLoginName(const QString &surname, int boarderId);
+    // The last seven characters of the server's PASSWORD() of surname + first name + id, as the
+    // program computes it ("*" and the upper-case hex SHA-1 of the SHA-1 of the UTF-8 bytes).
+    static QString WebPassword(const QString &surname, const QString &firstName, int boarderId);
+    // Both from the stored person: the password by the server's PASSWORD() when it has one,
+    // else by the program. Nothing when the person cannot be read.
+    static std::optional<TWebLogin> MakeWebLogin(int boarderId);
+    // Writes the log-in data into the person row.
+    static bool SaveWebLogin(int boarderId, const TWebLogin &login);
+
+    // The access sheet: the template with %0:s the name and %1:s the password, split into lines,
+    // without diacritics unless the printer supports them.
+    static QStringList AccessSheetLines(const QString &templateText, const TWebLogin &login,
+                                       bool keepDiacritics);
+
+    // The boarder with his periods, orders, payments, closing balances and templates, all or
+    // nothing; the event log names the operator. False (and nothing deleted) on a failure.
+    static bool DeleteWithHistory(int boarderId, const QString &operatorName, TLogger *logger);
+
+private:
+    QString m_mainSetFile;
+};

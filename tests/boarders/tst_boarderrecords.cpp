@@ -1,0 +1,209 @@
+#include "boarders/TBoarderRecords.h"
+#include "data/SqlRoutines.h"
+#include "data/TDbConnection.h"
+#include "data/TSQLFuncions.h"
+#include "schema/TVersionSteps.h"
+
+#include "TDialogScript.h"
+#include "TTestDatabase.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// The register's writes on a real database with the program's tables.
+class TstBoarderRecords : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QString Text(const QString &sql) { return TSQLFuncions().FirstText(sql); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_db.OpenAsProgram(), qPrintable(m_db.ErrorText()));
+        m_mainSet = m_dir.filePath(u"MainSet.dat"_s);
+        QVERIFY(QFile::copy(u":/MainSet.dat"_s, m_mainSet));
+        QFile::setPermissions(m_mainSet, QFile::ReadOwner | QFile::WriteOwner);
+        TDialogScript script;
+        TVersionSteps steps(m_mainSet, u"1.0.0.0"_s);
+        steps.RunStructureSteps();
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+    }
+
+    void cleanupTestCase() { TDbConnection::SetProgram(nullptr); }
+
+    void init()
+    {
+        QVERIFY(ExecMulti(QStringList{u"DELETE FROM tstravnici"_s, u"DELETE FROM tstravnicistat"_s,
+                                      u"DELETE FROM tobjednavky"_s, u"DELETE FROM tplatby"_s,
+                                      u"DELETE FROM tuzaverka"_s, u"DELETE FROM tsabl"_s})
+                >= 0);
+    }
+
+    void newBoarderHasOneOpenPeriodAndNoCategory()
+    {
+        const auto created = TBoarderRecords::Create(u"O\"Brien \\ 'x'"_s, QString(), QDate(2026, 9, 1));
+        QVERIFY(created.boarderId > 0 && created.periodId > 0);
+        QCOMPARE(Text(u"SELECT StravnikPrijmeni FROM tstravnicistat WHERE Stravnik_Id = %1"_s
+                          .arg(created.boarderId)),
+                 u"O\"Brien \\ 'x'"_s);
+        const QList<TBoarderPeriod> periods = TBoarderRecords::Periods(created.boarderId);
+        QCOMPARE(periods.size(), 1);
+        QCOMPARE(periods.first().from, QDate(2026, 9, 1));
+        QVERIFY(!periods.first().to.isValid());
+        QCOMPARE(Text(u"SELECT Kategorie_Id FROM tstravnici WHERE Stravnici_Id = %1"_s
+                          .arg(created.periodId)),
+                 u"0"_s);
+    }
+
+    void duplicateVarSymbol_data()
+    {
+        QTest::addColumn<QString>("otherFrom");
+        QTest::addColumn<QString>("otherTo");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("valid today, open") << u"2026-09-01"_s << u"NULL"_s << true;
+        QTest::newRow("valid today, zero end") << u"2026-09-01"_s << u"'0000-00-00'"_s << true;
+        QTest::newRow("valid today, ends later") << u"2026-09-01"_s << u"'2027-06-30'"_s << true;
+        QTest::newRow("ends today") << u"2026-09-01"_s << u"'2026-12-12'"_s << true;
+        QTest::newRow("ended before today") << u"2025-09-01"_s << u"'2026-06-30'"_s << false;
+        QTest::newRow("starts after today") << u"2027-01-01"_s << u"NULL"_s << false;
+    }
+
+    void duplicateVarSymbol()
+    {
+        QFETCH(QString, otherFrom);
+        QFETCH(QString, otherTo);
+        QFETCH(bool, asked);
+        QVERIFY(ExecMulti(QStringList{
+            u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni, StravnikJmeno) VALUES (5, 'Novák', 'Jan'), (6, 'Malá', 'Eva')"_s,
+            u"INSERT INTO tstravnici (Stravnik_Id, PlatnostOd, PlatnostDo, StravnikVarSymbol) VALUES "
+            "(5, '%1', %2, '777'), (6, '2026-01-01', NULL, '999')"_s.arg(otherFrom, otherTo)}) >= 0);
+        const QString found = TBoarderRecords::DuplicateVarSymbol(u"777"_s, QDate(2026, 12, 12), 6);
+        QCOMPARE(!found.isEmpty(), asked);
+        if (asked)
+            QVERIFY2(found.startsWith(u"Novák Jan, ID5 ("_s + QDate::fromString(otherFrom, Qt::ISODate).toString(u"d.M.yyyy"_s)),
+                     qPrintable(found));
+        // The boarder's own periods never count.
+        QCOMPARE(TBoarderRecords::DuplicateVarSymbol(u"777"_s, QDate(2026, 12, 12), 5).isEmpty(), true);
+        QVERIFY(TBoarderRecords::VarSymbolInUse(u"777"_s));
+        QVERIFY(!TBoarderRecords::VarSymbolInUse(u"778\" OR \"1\"=\"1"_s));
+    }
+
+    void copiedPeriodEndsTheDayBeforeAndHandsOverTheChip()
+    {
+        QVERIFY(ExecMulti(QStringList{
+            u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni) VALUES (7, 'Dvořák')"_s,
+            u"INSERT INTO tstravnici (Stravnici_Id, Stravnik_Id, PlatnostOd, Kategorie_Id, Cip_Id, StravnikVarSymbol) "
+            "VALUES (70, 7, '2026-01-01', 3, 44, '123')"_s}) >= 0);
+        TBoarderRecords records(m_mainSet);
+        TDialogScript script;
+        QVERIFY(records.CopyPeriod(70, QDate(2026, 12, 12)));
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        const QList<TBoarderPeriod> periods = TBoarderRecords::Periods(7);
+        QCOMPARE(periods.size(), 2);
+        QCOMPARE(periods.at(0).to, QDate(2026, 12, 11));
+        QCOMPARE(periods.at(1).from, QDate(2026, 12, 12));
+        QVERIFY(!periods.at(1).to.isValid());
+        QCOMPARE(Text(u"SELECT CONCAT(Cip_Id, '/', Kategorie_Id, '/', StravnikVarSymbol) FROM tstravnici WHERE Stravnici_Id = %1"_s
+                          .arg(periods.at(1).id)),
+                 u"44/3/123"_s);
+        QCOMPARE(Text(u"SELECT Cip_Id FROM tstravnici WHERE Stravnici_Id = 70"_s), u"0"_s);
+    }
+
+    void periodDates()
+    {
+        QCOMPARE(ExecSQL(u"INSERT INTO tstravnici (Stravnici_Id, Stravnik_Id, PlatnostOd, PlatnostDo) VALUES (80, 8, '2026-01-01', '0000-00-00')"_s), 1);
+        // The zero date reads as an open end.
+        QVERIFY(!TBoarderRecords::Period(80)->to.isValid());
+        QVERIFY(TBoarderRecords::SetPeriodDates(80, QDate(2026, 2, 1), QDate(2026, 6, 30)));
+        QCOMPARE(TBoarderRecords::Period(80)->to, QDate(2026, 6, 30));
+        QVERIFY(TBoarderRecords::SetPeriodDates(80, QDate(2026, 2, 1), QDate()));
+        QCOMPARE(Text(u"SELECT IFNULL(PlatnostDo, 'NULL') FROM tstravnici WHERE Stravnici_Id = 80"_s), u"NULL"_s);
+    }
+
+    void lastPeriodIsNeverDeleted()
+    {
+        QCOMPARE(ExecSQL(u"INSERT INTO tstravnici (Stravnici_Id, Stravnik_Id, PlatnostOd) VALUES (90, 9, '2026-01-01'), (91, 9, '2026-05-01')"_s), 2);
+        QCOMPARE(TBoarderRecords::DeletePeriod(9, 91), TBoarderRecords::TPeriodDeletion::Deleted);
+        QCOMPARE(TBoarderRecords::DeletePeriod(9, 90), TBoarderRecords::TPeriodDeletion::LastPeriod);
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tstravnici WHERE Stravnik_Id = 9"_s), u"1"_s);
+    }
+
+    void webLogin_data()
+    {
+        QTest::addColumn<QString>("surname");
+        QTest::addColumn<QString>("firstName");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("Nováková") << u"Nováková"_s << u"Jana"_s << 123 << u"Novak123"_s;
+        QTest::newRow("short surname") << u"Ry"_s << u"Ota"_s << 7 << u"Ry7"_s;
+        QTest::newRow("capital inside") << u"ŘEHOŘ"_s << u"Čeněk"_s << 45 << u"Rehor45"_s;
+        QTest::newRow("quote") << u"O\"Neil"_s << u"Al"_s << 9 << u"O\"nei9"_s;
+    }
+
+    void webLogin()
+    {
+        QFETCH(QString, surname);
+        QFETCH(QString, firstName);
+        QFETCH(int, id);
+        QFETCH(QString, name);
+        QCOMPARE(TBoarderRecords::WebLoginName(surname, id), name);
+        QVERIFY(ExecSQLFmt(u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni, StravnikJmeno) VALUES (%0:d, \"%1:s\", \"%2:s\")"_s,
+                           {id, surname, firstName}) == 1);
+        // The server's PASSWORD() and the program's computation agree.
+        const QString server = Text(u"SELECT RIGHT(PASSWORD(CONCAT(StravnikPrijmeni, StravnikJmeno, Stravnik_Id)), 7) FROM tstravnicistat WHERE Stravnik_Id = %1"_s.arg(id));
+        QCOMPARE(server.size(), 7);
+        QCOMPARE(TBoarderRecords::WebPassword(surname, firstName, id), server);
+        const auto login = TBoarderRecords::MakeWebLogin(id);
+        QVERIFY(login);
+        QCOMPARE(login->name, name);
+        QCOMPARE(login->password, server);
+        QVERIFY(TBoarderRecords::SaveWebLogin(id, *login));
+        QCOMPARE(Text(u"SELECT StravnikLoginName FROM tstravnicistat WHERE Stravnik_Id = %1"_s.arg(id)), name);
+    }
+
+    void accessSheet()
+    {
+        const TBoarderRecords::TWebLogin login{u"Novak123"_s, u"ABCDEF1"_s};
+        const QString text = u"Přístup do objednávek\r\nJméno: %0:s\r\nHeslo: %1:s"_s;
+        QCOMPARE(TBoarderRecords::AccessSheetLines(text, login, false),
+                 (QStringList{u"Pristup do objednavek"_s, u"Jmeno: Novak123"_s, u"Heslo: ABCDEF1"_s}));
+        QCOMPARE(TBoarderRecords::AccessSheetLines(text, login, true).first(), u"Přístup do objednávek"_s);
+    }
+
+    void deletionWithHistoryIsAllOrNothing()
+    {
+        QVERIFY(ExecMulti(QStringList{
+            u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni) VALUES (11, 'Pryč'), (12, 'Zůstává')"_s,
+            u"INSERT INTO tstravnici (Stravnik_Id, PlatnostOd) VALUES (11, '2026-01-01'), (11, '2026-06-01'), (12, '2026-01-01')"_s,
+            u"INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Vydejna_Id, Kusu) VALUES (11, '2026-03-02', 1, 1, 1), (12, '2026-03-02', 1, 1, 1)"_s,
+            u"INSERT INTO tplatby (Stravnik_Id, DatumPlatby) VALUES (11, '2026-03-01')"_s,
+            u"INSERT INTO tuzaverka (Stravnik_Id, DatumUzaverky) VALUES (11, '2026-02-28')"_s,
+            u"INSERT INTO tsabl (Stravnik_Id, CisloDne, Kusu, Chod_Id, Vydejna_Id) VALUES (11, 1, 1, 1, 1)"_s}) >= 0);
+        QVERIFY(TBoarderRecords::DeleteWithHistory(11, u"Správce"_s, nullptr));
+        for (const QString table : {u"tstravnici"_s, u"tstravnicistat"_s, u"tobjednavky"_s, u"tplatby"_s, u"tuzaverka"_s, u"tsabl"_s})
+            QCOMPARE(Text(u"SELECT COUNT(*) FROM %1 WHERE Stravnik_Id = 11"_s.arg(table)), u"0"_s);
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tobjednavky WHERE Stravnik_Id = 12"_s), u"1"_s);
+
+        // A failing statement midway leaves everything in place.
+        QVERIFY(ExecSQL(u"ALTER TABLE tuzaverka RENAME TO tuzaverka_pryc"_s) >= 0);
+        TDialogScript script;
+        script.Expect(u"tuzaverka"_s, u"Ok"_s);
+        QVERIFY(!TBoarderRecords::DeleteWithHistory(12, u"Správce"_s, nullptr));
+        QVERIFY(ExecSQL(u"ALTER TABLE tuzaverka_pryc RENAME TO tuzaverka"_s) >= 0);
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tstravnici WHERE Stravnik_Id = 12"_s), u"1"_s);
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tobjednavky WHERE Stravnik_Id = 12"_s), u"1"_s);
+    }
+
+private:
+    TTestDatabase m_db{u"boarderrecords"_s};
+    QTemporaryDir m_dir;
+    QString m_mainSet;
+};
+
+QTEST_GUILESS_MAIN(TstBoarderRecords)
+#include "tst_boarderrecords.moc"
