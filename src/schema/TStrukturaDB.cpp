@@ -2,10 +2,12 @@
 
 #include "ProgramTables.h"
 #include "base/TDataFile.h"
+#include "base/TDialogs.h"
 #include "base/TProgram.h"
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 namespace {
@@ -49,6 +51,76 @@ bool SameColumn(const TStrukturaDB::TColumn &a, const TStrukturaDB::TColumn &b)
         && a.defaultValue == b.defaultValue && a.extra == b.extra;
 }
 
+// What a column type can hold, as far as the width checks need it.
+struct TTypeRange
+{
+    enum class TKind { Text, Binary, Integer, Decimal, Float, Other };
+    TKind kind = TKind::Other;
+    qint64 size = 0;     // characters (texts), bytes (binaries, integers, floating types)
+    bool isUnsigned = false;
+    int digits = 0;      // decimals: digits before the point
+    int scale = 0;       // decimals: digits after the point
+};
+
+TTypeRange RangeOf(const QString &typeText)
+{
+    using TKind = TTypeRange::TKind;
+    static const QRegularExpression pattern(QStringLiteral("^([a-z]+)\\s*(?:\\(([^)]*)\\))?(.*)$"));
+    const QRegularExpressionMatch match = pattern.match(typeText.trimmed().toLower());
+    TTypeRange range;
+    if (!match.hasMatch())
+        return range;
+    const QString base = match.captured(1);
+    const QStringList args = match.captured(2).split(u',', Qt::SkipEmptyParts);
+    range.isUnsigned = match.captured(3).contains(QStringLiteral("unsigned"));
+    const qint64 length = args.value(0).trimmed().toLongLong();
+
+    static const QHash<QString, qint64> texts = {
+        {QStringLiteral("tinytext"), 255}, {QStringLiteral("text"), 65535},
+        {QStringLiteral("mediumtext"), 16777215}, {QStringLiteral("longtext"), 4294967295LL}};
+    static const QHash<QString, qint64> blobs = {
+        {QStringLiteral("tinyblob"), 255}, {QStringLiteral("blob"), 65535},
+        {QStringLiteral("mediumblob"), 16777215}, {QStringLiteral("longblob"), 4294967295LL}};
+    static const QHash<QString, qint64> integers = {
+        {QStringLiteral("tinyint"), 1}, {QStringLiteral("smallint"), 2},
+        {QStringLiteral("mediumint"), 3}, {QStringLiteral("int"), 4},
+        {QStringLiteral("integer"), 4}, {QStringLiteral("bigint"), 8}};
+
+    if (base == u"char" || base == u"varchar") {
+        range.kind = TKind::Text;
+        range.size = base == u"char" && args.isEmpty() ? 1 : length;
+    } else if (texts.contains(base)) {
+        range.kind = TKind::Text;
+        range.size = texts.value(base);
+    } else if (base == u"binary" || base == u"varbinary") {
+        range.kind = TKind::Binary;
+        range.size = base == u"binary" && args.isEmpty() ? 1 : length;
+    } else if (blobs.contains(base)) {
+        range.kind = TKind::Binary;
+        range.size = blobs.value(base);
+    } else if (integers.contains(base)) {
+        range.kind = TKind::Integer;
+        range.size = integers.value(base);
+    } else if (base == u"decimal" || base == u"numeric" || base == u"dec") {
+        range.kind = TKind::Decimal;
+        const int precision = args.isEmpty() ? 10 : int(length);
+        range.scale = args.size() > 1 ? args.at(1).trimmed().toInt() : 0;
+        range.digits = precision - range.scale;
+    } else if (base == u"float" || base == u"double" || base == u"real") {
+        range.kind = TKind::Float;
+        range.size = base == u"float" ? 4 : 8;
+    }
+    return range;
+}
+
+QString ColumnList(const QStringList &columns)
+{
+    QStringList quoted;
+    for (const QString &column : columns)
+        quoted.append(BackQuoted(column));
+    return quoted.join(u',');
+}
+
 } // namespace
 
 TStrukturaDB::TStrukturaDB(const QString &mainSetFile)
@@ -74,6 +146,33 @@ void TStrukturaDB::ClearStatus()
         m_status.clear();
 }
 
+void TStrukturaDB::Log(const QString &text)
+{
+    if (m_status.log)
+        m_status.log(text);
+}
+
+bool TStrukturaDB::HoldsMore(const QString &wider, const QString &narrower)
+{
+    using TKind = TTypeRange::TKind;
+    const TTypeRange a = RangeOf(wider);
+    const TTypeRange b = RangeOf(narrower);
+    if (a.kind != b.kind || a.kind == TKind::Other)
+        return false;
+    switch (a.kind) {
+    case TKind::Integer:
+        // An unsigned column cannot take the negative values of a signed one, whatever its size.
+        if (a.isUnsigned && !b.isUnsigned)
+            return false;
+        return a.size > b.size;
+    case TKind::Decimal:
+        return a.digits >= b.digits && a.scale >= b.scale
+            && (a.digits > b.digits || a.scale > b.scale);
+    default:
+        return a.size > b.size;
+    }
+}
+
 QString TStrukturaDB::DefinitionEntry(const QString &table, const QString &createStatement)
 {
     QString statement = createStatement;
@@ -81,20 +180,37 @@ QString TStrukturaDB::DefinitionEntry(const QString &table, const QString &creat
     return u'#' + table + kCrLf + statement + QStringLiteral("/*\t*/");
 }
 
-QString TStrukturaDB::CompareTable(const QString &table, const QList<TColumn> &reference,
-                                   const QList<TColumn> &actual,
-                                   const QList<TIndexRow> &referenceIndexes,
-                                   const QList<TIndexRow> &actualIndexes)
+TStrukturaDB::TTableChange TStrukturaDB::CompareTable(const QString &table,
+                                                      const QList<TColumn> &reference,
+                                                      const QList<TColumn> &actual,
+                                                      const QList<TIndexRow> &referenceIndexes,
+                                                      const QList<TIndexRow> &actualIndexes)
 {
+    TTableChange change;
+    change.table = table;
     QStringList clauses;
     for (const TColumn &column : reference) {
         const auto found = std::find_if(actual.begin(), actual.end(), [&](const TColumn &a) {
             return a.field.compare(column.field, Qt::CaseInsensitive) == 0;
         });
-        if (found == actual.end())
+        if (found == actual.end()) {
             clauses.append(ColumnClause(QStringLiteral("ADD"), column));
-        else if (!SameColumn(column, *found))
-            clauses.append(ColumnClause(QStringLiteral("MODIFY"), column));
+            continue;
+        }
+        if (SameColumn(column, *found))
+            continue;
+        // Narrowing would cut the stored values that need the width: the column keeps its
+        // type and takes only the rest of the definition.
+        TColumn target = column;
+        if (HoldsMore(found->type, column.type)) {
+            target.type = found->type;
+            change.keptWider.append(
+                QStringLiteral("Sloupec %1.%2 zůstává %3, širší než %4 podle definice programu: "
+                               "zúžení by zkrátilo uložené hodnoty.")
+                    .arg(table, found->field, found->type, column.type));
+        }
+        if (!SameColumn(target, *found))
+            clauses.append(ColumnClause(QStringLiteral("MODIFY"), target));
     }
     QString columnPart;
     if (!clauses.isEmpty())
@@ -141,7 +257,7 @@ QString TStrukturaDB::CompareTable(const QString &table, const QList<TColumn> &r
             int nonUnique = 0;
             for (const TIndexRow &row : referenceIndexes) {
                 if (row.keyName == name) {
-                    columns.append(BackQuoted(row.columnName));
+                    columns.append(row.columnName);
                     nonUnique = row.nonUnique;
                 }
             }
@@ -152,17 +268,21 @@ QString TStrukturaDB::CompareTable(const QString &table, const QList<TColumn> &r
                 add = QStringLiteral("ADD UNIQUE ") + BackQuoted(name) + QStringLiteral(" (%1)");
             else
                 add = QStringLiteral("ADD INDEX ") + BackQuoted(name) + QStringLiteral(" (%1)");
-            indexPart += (k > 0 ? QStringLiteral(",") : QString()) + kCrLf + add.arg(columns.join(u','));
+            if (nonUnique == 0)
+                change.uniqueKeys.append({name, columns});
+            indexPart += (k > 0 ? QStringLiteral(",") : QString()) + kCrLf + add.arg(ColumnList(columns));
         }
     }
 
     if (columnPart.isEmpty() && indexPart.isEmpty())
-        return {};
+        return change;
     if (columnPart.isEmpty())
-        return QStringLiteral("ALTER TABLE ") + BackQuoted(table) + kCrLf + indexPart + kCrLf;
-    if (indexPart.isEmpty())
-        return columnPart + kCrLf;
-    return columnPart + QStringLiteral(",") + kCrLf + indexPart;
+        change.statement = QStringLiteral("ALTER TABLE ") + BackQuoted(table) + kCrLf + indexPart + kCrLf;
+    else if (indexPart.isEmpty())
+        change.statement = columnPart + kCrLf;
+    else
+        change.statement = columnPart + QStringLiteral(",") + kCrLf + indexPart;
+    return change;
 }
 
 QList<TStrukturaDB::TColumn> TStrukturaDB::ReadColumns(const QString &table)
@@ -198,9 +318,9 @@ QList<TStrukturaDB::TIndexRow> TStrukturaDB::ReadIndexes(const QString &table)
     return rows;
 }
 
-QStringList TStrukturaDB::CollectChanges()
+QList<TStrukturaDB::TTableChange> TStrukturaDB::CollectTableChanges()
 {
-    QStringList changes;
+    QList<TTableChange> changes;
     QStringList keys;
     {
         TDataFile file(m_mainSetFile, TDataFile::TAccess::ReadOnly);
@@ -229,34 +349,110 @@ QStringList TStrukturaDB::CollectChanges()
         if (existing.contains(table, Qt::CaseInsensitive)) {
             ExecSQL(QStringLiteral("DROP TABLE IF EXISTS ttmp"));
             ExecSQL(FormatSql(definition, {TSqlFragment{QStringLiteral("ttmp")}}));
-            const QString change = CompareTable(table, ReadColumns(QStringLiteral("ttmp")),
-                                                ReadColumns(table),
-                                                ReadIndexes(QStringLiteral("ttmp")),
-                                                ReadIndexes(table));
-            if (!change.isEmpty())
+            TTableChange change = CompareTable(table, ReadColumns(QStringLiteral("ttmp")),
+                                               ReadColumns(table),
+                                               ReadIndexes(QStringLiteral("ttmp")),
+                                               ReadIndexes(table));
+            if (!change.statement.isEmpty() || !change.keptWider.isEmpty())
                 changes.append(change);
         } else {
-            changes.append(FormatSql(definition, {TSqlFragment{table}}));
+            TTableChange change;
+            change.table = table;
+            change.statement = FormatSql(definition, {TSqlFragment{table}});
+            changes.append(change);
         }
     }
     ClearStatus();
     return changes;
 }
 
-void TStrukturaDB::Upgrade()
+QStringList TStrukturaDB::CollectChanges()
 {
-    const QStringList changes = CollectChanges();
+    QStringList statements;
+    for (const TTableChange &change : CollectTableChanges()) {
+        if (!change.statement.isEmpty())
+            statements.append(change.statement);
+    }
+    return statements;
+}
+
+QString TStrukturaDB::CollidingRows(const QString &table, const TUniqueKey &key)
+{
+    // The first few value combinations that occur more than once, with their counts.
+    TADOQueryX query(nullptr, QStringLiteral("StrukturaCollisions"));
+    query.SetShowErrors(false);
+    const QString columns = ColumnList(key.columns);
+    if (!query.OpenText(QStringLiteral("SELECT %1, COUNT(*) AS `Pocet_Radku` FROM %2 GROUP BY %1 "
+                                       "HAVING COUNT(*) > 1 ORDER BY %1 LIMIT 10")
+                            .arg(columns, BackQuoted(table))))
+        return {};
+    QStringList lines;
+    for (query.First(); !query.Eof(); query.Next()) {
+        QStringList values;
+        for (const QString &column : key.columns)
+            values.append(column + u'=' + TADOQueryX::ValueText(query.Value(column)));
+        lines.append(QStringLiteral("%1: %2×").arg(values.join(QStringLiteral(", ")),
+                                                  query.AsString(QStringLiteral("Pocet_Radku"))));
+    }
+    return lines.join(u'\n');
+}
+
+bool TStrukturaDB::Execute(const TTableChange &change)
+{
+    TADOQueryX query(nullptr, QStringLiteral("StrukturaUpgrade"));
+    query.SetShowErrors(false);
+    if (query.ExecText(change.statement) >= 0)
+        return true;
+    QString message = QStringLiteral("Úprava struktury tabulky %1 se nezdařila: %2")
+                          .arg(change.table, query.LastError().trimmed());
+    for (const TUniqueKey &key : change.uniqueKeys) {
+        const QString rows = CollidingRows(change.table, key);
+        if (!rows.isEmpty())
+            message += QStringLiteral("\nKlíč %1 (%2) nelze vytvořit, tyto hodnoty se v tabulce "
+                                      "opakují:\n%3")
+                           .arg(key.name, key.columns.join(QStringLiteral(", ")), rows);
+    }
+    m_failures.append(message);
+    // The error box is also the log line: the event log notes every message shown.
+    ShowError(message);
+    return false;
+}
+
+bool TStrukturaDB::Upgrade()
+{
+    m_failures.clear();
+    const QList<TTableChange> changes = CollectTableChanges();
+    for (const TTableChange &change : changes) {
+        for (const QString &note : change.keptWider)
+            Log(note);
+    }
+
+    // Strict mode for the changes: in the lax mode of the program's sessions a change that does
+    // not fit the stored values cuts or converts them without a word.
+    QString mode;
+    {
+        TADOQueryX query(nullptr, QStringLiteral("StrukturaMode"));
+        if (query.OpenText(QStringLiteral("SELECT @@SESSION.sql_mode AS `Mode`")) && query.HasRecords())
+            mode = query.AsString(QStringLiteral("Mode"));
+    }
+    const QString strict = mode.isEmpty() ? QStringLiteral("STRICT_ALL_TABLES")
+                                          : mode + QStringLiteral(",STRICT_ALL_TABLES");
+    ExecSQLFmt(QStringLiteral("SET SESSION sql_mode = '%0:s'"), {strict});
+
     const int n = int(changes.size());
     for (int i = 1; i <= n; ++i) {
+        const TTableChange &change = changes.at(i - 1);
         QString text = QStringLiteral("Probíhá aktualizace struktur... %1 / %2").arg(i).arg(n);
         if (TProgram::ServiceMode())
-            text += u' ' + changes.at(i - 1);
+            text += u' ' + change.statement;
         ShowText(text);
         ShowProgress(i - 1, n - 1);
-        if (!changes.at(i - 1).trimmed().isEmpty())
-            ExecSQL(changes.at(i - 1));
+        if (!change.statement.trimmed().isEmpty())
+            Execute(change);
     }
+    ExecSQLFmt(QStringLiteral("SET SESSION sql_mode = '%0:s'"), {mode});
     ClearStatus();
+    return m_failures.isEmpty();
 }
 
 void TStrukturaDB::SnapshotDefinitions(const QString &table)

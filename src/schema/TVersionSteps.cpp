@@ -1,5 +1,6 @@
 #include "TVersionSteps.h"
 
+#include "ProgramTables.h"
 #include "TDefaultContents.h"
 #include "base/TDataFile.h"
 #include "base/TDialogs.h"
@@ -43,12 +44,44 @@ bool TVersionSteps::RunStructureSteps()
         return false;
     if (TProgram::ServiceMode() && !ConfirmYesNo(QStringLiteral("Struktury ?")))
         return false;
+    m_failures.clear();
     RenameOldEmailColumn();
     TStrukturaDB structure(m_mainSetFile);
     structure.SetStatus(m_status);
-    structure.Upgrade();
+    if (!structure.Upgrade()) {
+        // Stamped, the database would pass for up to date and the failed change (a unique key
+        // the order statements rely on, say) would never be tried again.
+        m_failures = structure.Failures();
+        return false;
+    }
     StampVersion();
     return true;
+}
+
+QString TVersionSteps::MainSetProblem(const QString &mainSetFile)
+{
+    const QString damaged = QStringLiteral("Soubor %1 je poškozený: %2 Smažte jej, program při "
+                                           "příštím spuštění zapíše dodanou kopii.");
+    try {
+        TDataFile file(mainSetFile, TDataFile::TAccess::ReadOnly);
+        if (const std::optional<qint64> tail = file.DamagedTail())
+            return damaged.arg(mainSetFile,
+                               QStringLiteral("od bajtu %1 netvoří celé položky.").arg(*tail));
+        const QStringList defined = file.ReadSection(QStringLiteral("Reinkarnace"));
+        QStringList missing;
+        for (const QString &table : ProgramTables()) {
+            if (!defined.contains(table) && !missing.contains(table))
+                missing.append(table);
+        }
+        if (!missing.isEmpty())
+            return damaged.arg(mainSetFile, QStringLiteral("chybí v něm definice tabulek %1.")
+                                                .arg(missing.join(QStringLiteral(", "))));
+    } catch (const TDataFileFormatError &) {
+        return damaged.arg(mainSetFile, QStringLiteral("nemá formát souboru nastavení."));
+    } catch (const TDataFileError &error) {
+        return QStringLiteral("Soubor %1 nelze číst: %2").arg(mainSetFile, error.Message());
+    }
+    return {};
 }
 
 void TVersionSteps::RenameOldEmailColumn()

@@ -3,6 +3,7 @@
 #include "TStrukturaDB.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -35,8 +36,17 @@ public:
     bool StructureDue(const QString &databaseVersion) const;
 
     // Steps up to the update checks: read the versions, upgrade the structure when due and
-    // stamp the version. True when the structure step ran.
+    // stamp the version. True when the structure step ran and every statement succeeded. When a
+    // statement failed the version stays unstamped, so the next start tries again; Failures()
+    // says which tables and why.
     bool RunStructureSteps();
+    bool StructureFailed() const { return !m_failures.isEmpty(); }
+    QStringList Failures() const { return m_failures; }
+
+    // What is wrong with the settings file of table definitions: empty when it reads whole and
+    // holds a definition of every program table; otherwise a message for the operator (it may
+    // be damaged at its end, cut short or not a settings file at all).
+    static QString MainSetProblem(const QString &mainSetFile);
     // Steps after the update checks: default rows and the data fixes.
     void RunDefaultSteps();
 
@@ -49,4 +59,5 @@ private:
     TSwitches m_switches;
     TStrukturaDB::TStatus m_status;
     std::function<void(const QString &)> m_splashLine;
+    QStringList m_failures;
 };

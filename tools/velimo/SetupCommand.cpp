@@ -2,6 +2,7 @@
 
 #include "TToolContext.h"
 #include "ToolArguments.h"
+#include "base/TDataFile.h"
 #include "base/TVersionInfo.h"
 #include "schema/TVersionSteps.h"
 
@@ -33,6 +34,13 @@ int SetupCommand::Run(TToolContext &context, QStringList arguments)
         return ToolFailure;
     }
 
+    // A damaged or cut MainSet.dat would leave tables out without a word, or end in the middle.
+    const QString problem = TVersionSteps::MainSetProblem(mainSet);
+    if (!problem.isEmpty()) {
+        TToolContext::PrintError(problem);
+        return ToolFailure;
+    }
+
     TGlobalStatus &status = context.Status();
     TVersionSteps steps(mainSet, TVersionInfo::OfProgram().Text());
     TVersionSteps::TSwitches switches;
@@ -43,9 +51,27 @@ int SetupCommand::Run(TToolContext &context, QStringList arguments)
                      [&status] {
                          status.SetProgress(-1);
                          status.ClearStatus();
-                     }});
-    steps.RunStructureSteps();
-    steps.RunDefaultSteps();
+                     },
+                     [](const QString &note) { TToolContext::PrintLine(note); }});
+    try {
+        steps.RunStructureSteps();
+        if (steps.StructureFailed()) {
+            status.SetProgress(-1);
+            TToolContext::PrintError(
+                QStringLiteral("Struktura databáze nebyla upravena (%1 %2); verze programu nebyla "
+                               "zapsána, příští spuštění úpravu zkusí znovu.")
+                    .arg(steps.Failures().size())
+                    .arg(steps.Failures().size() == 1 ? QStringLiteral("chyba")
+                                                      : QStringLiteral("chyby")));
+            return ToolFailure;
+        }
+        steps.RunDefaultSteps();
+    } catch (const TDataFileError &error) {
+        status.SetProgress(-1);
+        TToolContext::PrintError(
+            QStringLiteral("Soubor %1 nelze číst: %2").arg(mainSet, error.Message()));
+        return ToolFailure;
+    }
     status.SetProgress(-1);
 
     if (context.ErrorCount() > 0) {
