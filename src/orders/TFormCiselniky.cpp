@@ -1,6 +1,7 @@
 #include "TFormCiselniky.h"
 
 #include "TCiselnikGrid.h"
+#include "TCisloDokladu.h"
 #include "TDotCeny.h"
 #include "TVlastniciLoader.h"
 #include "base/ProgramLocale.h"
@@ -243,9 +244,7 @@ QWidget *TFormCiselniky::BuildPaymentsPage()
     auto *test = new QPushButton(u"Test"_s);
     test->setObjectName(u"Test"_s);
     test->setAutoDefault(false);
-    // The document numbering this shows comes with the payments; until then there is nothing
-    // to show.
-    test->setEnabled(false);
+    connect(test, &QPushButton::clicked, this, &TFormCiselniky::TestFormat);
     methodsLayout->addWidget(test, 0, Qt::AlignLeft);
     layout->addWidget(Group(u" Způsoby plateb "_s, methods));
     return page;
@@ -759,4 +758,14 @@ bool TFormCiselniky::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void TFormCiselniky::TestFormat()
+{
+    TADOQueryX *methods = m_lists->Query(TCiselniky::ZpusobyPlatby);
+    if (!methods->HasRecords())
+        return;
+    if (methods->IsEditing())
+        methods->Post();
+    ShowInfo(TCisloDokladu::ForMethod(int(methods->AsIntegerDef(u"ZpusobPlatby_Id"_s, 0))));
 }

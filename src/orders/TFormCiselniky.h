@@ -57,6 +57,8 @@ public:
     void UpdateActions();
     void ApplyCreditLimit();
     void Recalculate();
+    // "Test": the document number the selected payment method's format gives now.
+    void TestFormat();
 
 protected:
     void done(int result) override;

@@ -372,6 +372,29 @@ private slots:
         QCOMPARE(TCiselniky::OwnerStatement(4), u"SELECT Stravnik_Id, StravnikPrijmeni FROM tstravnicistat ORDER BY StravnikPrijmeni"_s);
     }
 
+    // "Test" shows the number the selected method's format would give now, nothing stored; a
+    // method without a format shows an empty box.
+    void testFormat()
+    {
+        QVERIFY(ExecSQL(u"UPDATE tzpusobplatby SET Format = IF(ZpusobPlatby_Id = 1, '%Nm1(0,6,L)/%RR', ''), NextNum = 42"_s) > 0);
+        TFormCiselniky window(m_all, m_prices, m_status);
+        QVERIFY(window.OpenLists());
+        TADOQueryX *methods = window.Lists().Query(TCiselniky::ZpusobyPlatby);
+        auto *test = window.findChild<QPushButton *>(u"Test"_s);
+        QVERIFY(methods->Locate(u"ZpusobPlatby_Id"_s, 1));
+        TDialogScript script;
+        const QString year = QString::number(QDate::currentDate().year() % 100).rightJustified(2, u'0');
+        script.Expect(u"000042/"_s + year, u"Ok"_s);
+        test->click();
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QVERIFY(methods->Locate(u"ZpusobPlatby_Id"_s, 2));
+        script.Expect(QString(), u"Ok"_s);
+        test->click();
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QCOMPARE(script.LastRequest().message, QString());
+        QCOMPARE(TSQLFuncions().FirstText(u"SELECT NextNum FROM tzpusobplatby WHERE ZpusobPlatby_Id = 1"_s), u"42"_s);
+    }
+
 private:
     TTestDatabase m_db{u"ciselniky"_s};
     QTemporaryDir m_dir;
