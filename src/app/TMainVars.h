@@ -6,6 +6,7 @@
 #include "data/TNastaveniX.h"
 #include "data/TSQLFuncions.h"
 #include "schema/TStrukturaDB.h"
+#include "boarders/TStravnik.h"
 #include "users/TRightsManager.h"
 
 #include <QString>
@@ -48,6 +49,8 @@ public:
     TNastaveni Settings;
     TSQLFuncions SqlFunctions;
     TLogger Logger;
+    // The boarder the boarder window works on.
+    TStravnik Stravnik;
     TGlobalStatus Status;
     // The status display's callbacks in the form the structure upgrade takes them.
     TStrukturaDB::TStatus StructureStatus();

@@ -10,7 +10,11 @@
 #include "controls/TDBGridX.h"
 #include "data/TADOQueryX.h"
 #include "data/TDbConnection.h"
+#include "boarders/TBoarderRecords.h"
+#include "boarders/TFormInsert.h"
+#include "boarders/TFormUdaje.h"
 #include "orders/TDotCeny.h"
+#include "reports/PrintOrPreview.h"
 #include "orders/TFormCiselniky.h"
 #include "users/RightsCatalogue.h"
 #include "users/TFormUzivatel.h"
@@ -150,6 +154,7 @@ TfMainOld::TfMainOld(TMainVars &vars, QWidget *parent)
         UpdateStatusBar();
     });
     connect(m_incremental, &QLineEdit::textEdited, this, &TfMainOld::IncrementalSearch);
+    connect(m_grid, &QAbstractItemView::doubleClicked, this, &TfMainOld::OpenBoarder);
 }
 
 TfMainOld::~TfMainOld() = default;
@@ -157,6 +162,12 @@ TfMainOld::~TfMainOld() = default;
 void TfMainOld::BuildMenus()
 {
     QMenu *boarder = menuBar()->addMenu(u"Strávník"_s);
+    m_addBoarderAction = boarder->addAction(u"Přidat strávníka"_s, this, &TfMainOld::AddBoarder);
+    m_addBoarderAction->setShortcut(Qt::Key_Insert);
+    m_openBoarderAction = boarder->addAction(u"Otevřít údaje strávníka"_s, this, &TfMainOld::OpenBoarder);
+    m_openBoarderAction->setShortcut(Qt::Key_F4);
+    m_deleteBoarderAction = boarder->addAction(u"Zrušit strávníka"_s, this, &TfMainOld::DeleteBoarder);
+    boarder->addSeparator();
     m_quitAction = boarder->addAction(u"Ukončit program"_s, this, &TfMainOld::Quit);
     m_quitAction->setShortcut(Qt::Key_Escape);
 
@@ -190,6 +201,10 @@ void TfMainOld::BuildMenus()
         previousMonth->setEnabled(m_periodGroup->isEnabled());
         nextMonth->setEnabled(m_periodGroup->isEnabled());
         menu.addSeparator();
+        menu.addAction(m_addBoarderAction);
+        menu.addAction(m_openBoarderAction);
+        menu.addAction(m_deleteBoarderAction);
+        menu.addSeparator();
         menu.addAction(m_codeListsAction);
         menu.addSeparator();
         menu.addAction(m_quitAction);
@@ -201,6 +216,11 @@ void TfMainOld::UpdateActions()
 {
     const TRightsManager &rights = m_vars.Rights;
     m_codeListsAction->setEnabled(rights.HasRight(Right::CodeListsView));
+    m_addBoarderAction->setEnabled(rights.HasRight(Right::BoarderAdd));
+    // Deleting with history is offered only while the list has the focus.
+    const bool deletion = rights.HasRight(Right::BoarderDelete);
+    m_deleteBoarderAction->setVisible(deletion);
+    m_deleteBoarderAction->setEnabled(deletion && m_grid->hasFocus());
     m_rightsAction->setVisible(rights.HasRight(Right::AdminRights));
     m_passwordAction->setVisible(rights.HasRight(Right::AdminPassword));
     m_periodGroup->setEnabled(rights.HasRight(Right::PeriodMove));
@@ -279,7 +299,10 @@ void TfMainOld::OnListLoaded(bool ok, const QString &error)
         return;
     }
     m_list->Sort(m_keepSort, m_keepDescending);
-    if (m_keepBoarder < 0 || !m_list->Locate(u"Stravnik_Id"_s, m_keepBoarder))
+    // After the boarder window saved, its period; otherwise the boarder looked at before.
+    const bool period = m_keepPeriod > 0 && m_list->Locate(u"Stravnici_Id"_s, m_keepPeriod);
+    m_keepPeriod = -1;
+    if (!period && (m_keepBoarder < 0 || !m_list->Locate(u"Stravnik_Id"_s, m_keepBoarder)))
         m_list->First();
     if (!m_columnsFitted && m_list->HasRecords()) {
         // The first list sizes the columns to what they show; the operator's changes stay.
@@ -387,6 +410,10 @@ bool TfMainOld::eventFilter(QObject *watched, QEvent *event)
             ShowIncrementalSearch(text);
             return true;
         }
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            OpenBoarder();
+            return true;
+        }
     } else if (watched == m_incremental) {
         switch (key->key()) {
         case Qt::Key_Escape:
@@ -477,4 +504,89 @@ void TfMainOld::ShowCodeLists()
     prices.SetOnProgress([this](const QString &text) { m_vars.Status.SetStatus(text); });
     TFormCiselniky window(m_vars.Rights, prices, m_vars.Status, this);
     window.Run();
+}
+
+TFormUdaje *TfMainOld::BoarderWindow()
+{
+    if (!m_boarderWindow) {
+        m_boarderRecords = std::make_unique<TBoarderRecords>(m_vars.MainSetFile);
+        TNastaveni &settings = m_vars.Settings;
+        TBoarderOptions options;
+        options.nextVarSymbol = [&settings] { return settings.NextVarSymbol(); };
+        options.advanceVarSymbol = [&settings] { settings.AdvanceCounterVS(); };
+        options.accessSheetTemplate = [&settings] { return settings.TextIO(); };
+        options.printerKeepsDiacritics = [&settings] { return settings.ParagonPodporaDiak(); };
+        options.printLines = [this, &settings](const QString &title, const QStringList &lines) {
+            return PrintOrPreviewLines(title, lines, settings.ParagonTisk(), this);
+        };
+        m_boarderWindow = new TFormUdaje(m_vars.Rights, *m_boarderRecords, options, this);
+        connect(m_boarderWindow, &TFormUdaje::Saved, this, [this](int periodId) {
+            m_keepPeriod = periodId;
+            LoadList();
+        });
+    }
+    return m_boarderWindow;
+}
+
+void TfMainOld::OpenBoarder()
+{
+    HideIncrementalSearch();
+    if (!m_list->Active() || !m_list->HasRecords()) {
+        ShowInfo(u"Nenalezen žádný záznam"_s);
+        return;
+    }
+    TStravnik &boarder = m_vars.Stravnik;
+    boarder.boarderId = m_list->AsInteger(u"Stravnik_Id"_s);
+    boarder.periodId = m_list->AsInteger(u"Stravnici_Id"_s);
+    boarder.periodDate = TBoarderList::PeriodDate(Month(), Year());
+    boarder.servingPoint = m_list->IsNull(u"defaultVydejna"_s) ? 1 : m_list->AsInteger(u"defaultVydejna"_s);
+    boarder.chipCode = m_list->AsString(u"CipKod"_s);
+    BoarderWindow()->ShowModal(boarder);
+    boarder.Clear();
+}
+
+void TfMainOld::AddBoarder()
+{
+    UpdateActions();
+    if (!m_addBoarderAction->isEnabled())
+        return;
+    TFormInsert dialog(this);
+    dialog.Prepare();
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const TBoarderRecords::TNewBoarder created =
+        TBoarderRecords::Create(dialog.Surname(), dialog.FirstName(), dialog.From());
+    if (created.boarderId <= 0)
+        return;
+    m_keepPeriod = created.periodId;
+    LoadList();
+    TStravnik &boarder = m_vars.Stravnik;
+    boarder.Clear();
+    boarder.boarderId = created.boarderId;
+    boarder.periodId = created.periodId;
+    boarder.periodDate = dialog.From();
+    BoarderWindow()->ShowModal(boarder);
+    boarder.Clear();
+}
+
+void TfMainOld::DeleteBoarder()
+{
+    UpdateActions();
+    if (!m_deleteBoarderAction->isEnabled() || !m_list->HasRecords())
+        return;
+    const TDialogAnswer answer = ShowDialog(
+        u"Odstranit strávníka z databází včetně historie ?\nTato funkce provede nenávratnou operaci,\n"
+        "která zruší označeného strávníka včetně jeho historie !!!"_s,
+        TMsgDlgType::Warning, {TMsgDlgBtn::Yes, TMsgDlgBtn::No}, {}, false, u"Mazání strávníka"_s);
+    if (answer.result != mrYes)
+        return;
+    const int boarderId = m_list->AsInteger(u"Stravnik_Id"_s);
+    m_vars.Status.SetStatus(u"Mázání strávníka včetně historie..."_s);
+    const bool deleted = TBoarderRecords::DeleteWithHistory(boarderId, m_vars.Rights.UserName(),
+                                                            &m_vars.Logger);
+    m_vars.Status.ClearStatus();
+    if (!deleted)
+        return;
+    LoadList();
+    ShowInfo(u"Strávník odstraněn."_s);
 }

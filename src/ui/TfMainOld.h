@@ -2,6 +2,8 @@
 
 #include <QMainWindow>
 
+#include <memory>
+
 class QAction;
 class QComboBox;
 class QGroupBox;
@@ -12,7 +14,9 @@ class QSpinBox;
 class TADOQueryX;
 class TBoarderListLoader;
 class TDBGridX;
+class TFormUdaje;
 class TFormUzivatel;
+class TBoarderRecords;
 class TFormUzivatele;
 class TMainVars;
 class TfOProgramu;
@@ -66,6 +70,15 @@ public:
     QString StatusPanelText(int panel) const;
     void SetOperatorName(const QString &name);
 
+    // The boarder commands, callable from tests as from the menu.
+    void OpenBoarder();
+    void AddBoarder();
+    void DeleteBoarder();
+    // The boarder window (created on first use).
+    TFormUdaje *BoarderWindow();
+    QAction *OpenBoarderAction() const { return m_openBoarderAction; }
+    QAction *AddBoarderAction() const { return m_addBoarderAction; }
+    QAction *DeleteBoarderAction() const { return m_deleteBoarderAction; }
     QAction *CodeListsAction() const { return m_codeListsAction; }
     QAction *RightsAction() const { return m_rightsAction; }
     QAction *PasswordAction() const { return m_passwordAction; }
@@ -106,6 +119,12 @@ private:
     TStatusBarMirror *m_operationMirror = nullptr;
     QAction *m_quitAction = nullptr;
     QAction *m_codeListsAction = nullptr;
+    QAction *m_openBoarderAction = nullptr;
+    QAction *m_addBoarderAction = nullptr;
+    QAction *m_deleteBoarderAction = nullptr;
+    std::unique_ptr<TBoarderRecords> m_boarderRecords;
+    TFormUdaje *m_boarderWindow = nullptr;
+    int m_keepPeriod = -1;
     QAction *m_rightsAction = nullptr;
     QAction *m_passwordAction = nullptr;
     QAction *m_switchUserAction = nullptr;

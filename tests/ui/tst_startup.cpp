@@ -9,6 +9,8 @@
 #include "platform/OdbcInstaller.h"
 #include "base/RegistryStore.h"
 #include "ui/TStartup.h"
+#include "boarders/TFormUdaje.h"
+#include "boarders/TFormInsert.h"
 #include "ui/TfMainOld.h"
 #include "users/TfPrihlaseni.h"
 
@@ -25,6 +27,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QDateEdit>
+#include <QTableWidget>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -176,6 +180,57 @@ private slots:
         const int month = main->Month();
         main->NextMonth();
         QCOMPARE(main->Month(), month);
+    }
+
+    void boarderCommandsOfTheMainWindow()
+    {
+        TStartup startup({u"Obrisk"_s});
+        LogInAs(startup, u"Správce"_s);
+        QVERIFY(startup.Run());
+        QVERIFY(ExecMulti(QStringList{u"DELETE FROM tstravnici"_s, u"DELETE FROM tstravnicistat"_s}) >= 0);
+        TfMainOld *main = startup.MainWindow();
+        QSignalSpy loaded(main, &TfMainOld::ListLoaded);
+        main->LoadList();
+        QVERIFY(loaded.wait(5000));
+        TDialogScript script;
+        // An empty list: nothing to open.
+        script.Expect(u"Nenalezen žádný záznam"_s, u"Ok"_s);
+        main->OpenBoarder();
+        QVERIFY(script.Done());
+
+        // Insert: the new boarder's window opens on his one open period.
+        bool windowOpened = false;
+        WhenReady(main, [] { return qobject_cast<TFormInsert *>(QApplication::activeModalWidget()); }, [] {
+            auto *dialog = qobject_cast<TFormInsert *>(QApplication::activeModalWidget());
+            dialog->SurnameField()->setText(u"Nováková"_s);
+            dialog->FirstNameField()->setText(u"Jana"_s);
+            dialog->FromField()->setDate(QDate(2026, 12, 1));
+            dialog->accept();
+        });
+        WhenReady(main, [main] { return main->BoarderWindow()->isVisible() && main->BoarderWindow()->Loaded(); },
+                  [main, &windowOpened] {
+                      windowOpened = main->BoarderWindow()->Field(u"StravnikPrijmeni"_s)->text() == u"Nováková"_s
+                          && main->BoarderWindow()->PeriodGrid()->rowCount() == 1;
+                      main->BoarderWindow()->reject();
+                  });
+        QTest::keyClick(main->Grid(), Qt::Key_Insert);
+        QVERIFY(windowOpened);
+        QCOMPARE(TSQLFuncions().FirstText(u"SELECT CONCAT(COUNT(*), '|', MIN(PlatnostOd), '|', IFNULL(MAX(PlatnostDo), 'NULL')) FROM tstravnici"_s),
+                 u"1|2026-12-01|NULL"_s);
+        main->SetPeriod(12, 2026);
+        main->LoadList();
+        QVERIFY(loaded.wait(5000));
+        QCOMPARE(main->List()->AsString(u"StravnikPrijmeni"_s), u"Nováková"_s);
+
+        // Deleting with history: only while the list has the focus.
+        main->Grid()->setFocus();
+        main->activateWindow();
+        QVERIFY(QTest::qWaitFor([main] { return main->Grid()->hasFocus(); }, 2000));
+        script.Expect(u"Odstranit strávníka z databází včetně historie ?"_s, u"Ano"_s)
+            .Expect(u"Strávník odstraněn."_s, u"Ok"_s);
+        main->DeleteBoarder();
+        QVERIFY(script.Done());
+        QCOMPARE(TSQLFuncions().FirstText(u"SELECT COUNT(*) FROM tstravnicistat"_s), u"0"_s);
     }
 
     void listReloadKeepsTheSelectedBoarder()

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// What the boarder window needs of the program's options and printing, handed in when it is
+// created: the variable symbol counter, the access sheet's template and its printer.
+struct TBoarderOptions
+{
+    // The next generated variable symbol (prefix, counter, suffix) and the counter's step.
+    std::function<QString()> nextVarSymbol;
+    std::function<void()> advanceVarSymbol;
+    // The access sheet's text with %0:s the log-in name and %1:s the password.
+    std::function<QString()> accessSheetTemplate;
+    // Whether the printer prints diacritics.
+    std::function<bool()> printerKeepsDiacritics;
+    // Prints the lines under the title; false when nothing was printed.
+    std::function<bool(const QString &title, const QStringList &lines)> printLines;
+};

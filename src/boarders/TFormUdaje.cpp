@@ -1,0 +1,729 @@
+#include "TFormUdaje.h"
+
+#include "TBoarderRecords.h"
+#include "TFormStravPlatnost.h"
+#include "base/DateTimeFormat.h"
+#include "base/ProgramLocale.h"
+#include "base/TDialogs.h"
+#include "base/TextRoutines.h"
+#include "data/TADOQueryX.h"
+#include "data/TFormat.h"
+#include "users/RightsCatalogue.h"
+#include "users/TRightsManager.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kPersonStatement = u"SELECT Stravnik_Id, StravnikJmeno, StravnikPrijmeni, StravnikPoznamka, "
+                                 "DatumNarozeni, RodCislo, StravnikLoginName, StravnikPassword, InkMax, InkMin\r\n"
+                                 "FROM tstravnicistat\r\n"
+                                 "WHERE Stravnik_Id = %0:d"_s;
+const QString kPeriodStatement = u"SELECT tstravnici.*, CONCAT(tcipy.CipPoradCislo,\" - \", tcipy.CipKod) AS Popis\r\n"
+                                 "FROM tstravnici\r\n"
+                                 "LEFT JOIN tcipy\r\n"
+                                 "ON (tstravnici.Cip_Id = tcipy.cip_Id)\r\n"
+                                 "WHERE (Stravnik_Id = %0:d)\r\n"
+                                 "ORDER BY PlatnostOd, Stravnici_Id"_s;
+
+QString ShortDate(const QDate &date)
+{
+    return date.isValid() ? date.toString(u"d.M.yyyy"_s) : QString();
+}
+
+QString NumberText(const QVariant &value)
+{
+    return value.isValid() && !value.isNull() ? ProgramLocale().toString(value.toDouble(), 'f', 2)
+                                              : QString();
+}
+
+} // namespace
+
+TFormUdaje::TFormUdaje(TRightsManager &rights, TBoarderRecords &records, TBoarderOptions options,
+                       QWidget *parent)
+    : QDialog(parent)
+    , m_rights(rights)
+    , m_records(records)
+    , m_options(std::move(options))
+    , m_person(new TADOQueryX(this, u"qOsoba"_s))
+    , m_periods(new TADOQueryX(this, u"qPlatnosti"_s))
+    , m_periodDialog(new TFormStravPlatnost(this))
+{
+    setWindowTitle(u"Údaje strávníka"_s);
+    m_pages = new QTabWidget(this);
+    m_dataPage = new QWidget(m_pages);
+    BuildPage(m_dataPage);
+    m_pages->addTab(m_dataPage, u" Údaje strávníka "_s);
+    auto *ordersPage = new QWidget(m_pages);
+    auto *ordersLayout = new QVBoxLayout(ordersPage);
+    ordersLayout->addWidget(new QLabel(u"Objednávky a finance strávníka se zde zobrazí v další verzi."_s, ordersPage),
+                            0, Qt::AlignCenter);
+    m_pages->addTab(ordersPage, u" Objednávky a finance "_s);
+    // Leaving the page with changes asks first; "Storno" keeps the operator on it.
+    connect(m_pages, &QTabWidget::tabBarClicked, this, [this](int index) {
+        if (index != m_pages->currentIndex() && m_pages->currentWidget() == m_dataPage
+            && !SettleChanges())
+            QMetaObject::invokeMethod(this, [this] { m_pages->setCurrentWidget(m_dataPage); },
+                                      Qt::QueuedConnection);
+    });
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_pages);
+    resize(1000, 720);
+}
+
+TFormUdaje::~TFormUdaje()
+{
+    ++m_generation; // a load still on its way finds no window
+}
+
+QLineEdit *TFormUdaje::AddLine(QFormLayout *form, const QString &caption, bool person,
+                               const QString &column, TKind kind, int maxLength)
+{
+    auto *edit = new QLineEdit(form->parentWidget());
+    edit->setObjectName(column);
+    if (maxLength > 0)
+        edit->setMaxLength(maxLength);
+    form->addRow(caption, edit);
+    const TBinding binding{edit, person, column, kind};
+    m_bindings.append(binding);
+    if (kind == TKind::Text) {
+        connect(edit, &QLineEdit::textEdited, this, [this, binding] { WriteBack(binding); });
+    } else {
+        connect(edit, &QLineEdit::editingFinished, this, [this] { TakeTypedValues(); });
+    }
+    return edit;
+}
+
+QComboBox *TFormUdaje::AddCombo(QFormLayout *form, const QString &caption, const QString &column,
+                                const QString &statement)
+{
+    auto *combo = new QComboBox(form->parentWidget());
+    combo->setObjectName(column);
+    combo->setProperty("statement", statement);
+    form->addRow(caption, combo);
+    const TBinding binding{combo, false, column, TKind::Combo};
+    m_bindings.append(binding);
+    connect(combo, &QComboBox::activated, this, [this, binding] { WriteBack(binding); });
+    return combo;
+}
+
+void TFormUdaje::BuildPage(QWidget *page)
+{
+    auto group = [page](const QString &title) { return new QGroupBox(title, page); };
+    auto button = [this](QWidget *parent, const QString &caption, auto slot) {
+        auto *b = new QPushButton(caption, parent);
+        connect(b, &QPushButton::clicked, this, slot);
+        m_buttons.append(b);
+        return b;
+    };
+
+    QGroupBox *required = group(u" Povinné údaje - zařazení strávníka "_s);
+    auto *requiredForm = new QFormLayout(required);
+    AddLine(requiredForm, u"Příjmení :"_s, true, u"StravnikPrijmeni"_s, TKind::Text, 25);
+    AddLine(requiredForm, u"Jméno :"_s, true, u"StravnikJmeno"_s, TKind::Text, 25);
+    AddCombo(requiredForm, u"Kategorie :"_s, u"Kategorie_Id"_s,
+             u"SELECT Kategorie_Id, KategorieTxt FROM tkategorie ORDER BY KategorieTxt"_s);
+    AddCombo(requiredForm, u"Skupina :"_s, u"Skupina_Id"_s,
+             u"SELECT Skupina_Id, SkupinaTxt FROM tskupiny ORDER BY SkupinaTxt"_s);
+    AddCombo(requiredForm, u"Třída :"_s, u"Trida_Id"_s,
+             u"SELECT Trida_Id, TridaTxt FROM ttridy ORDER BY TridaTxt"_s);
+    AddCombo(requiredForm, u"Způsob platby Menu :"_s, u"ZpusobPlatbyMenu_Id"_s,
+             u"SELECT ZpusobPlatby_Id, ZpusobPlatbyTxt FROM tzpusobplatby ORDER BY ZpusobPlatbyTxt"_s);
+
+    QGroupBox *bank = group(u" Bankovní spojení "_s);
+    auto *bankForm = new QFormLayout(bank);
+    AddLine(bankForm, u"Číslo účtu :"_s, false, u"StravnikCisloUctu"_s, TKind::Text, 20);
+    AddLine(bankForm, u"Kód B :"_s, false, u"StravnikKodBanky"_s, TKind::Text, 4);
+    AddLine(bankForm, u"Variabilní symbol :"_s, false, u"StravnikVarSymbol"_s, TKind::Text, 10);
+    AddLine(bankForm, u"Specifický symbol :"_s, false, u"StravnikSpecSymbol"_s, TKind::Text, 10);
+
+    QGroupBox *other = group(u" Ostatní údaje "_s);
+    auto *otherForm = new QFormLayout(other);
+    AddLine(otherForm, u"Ulice :"_s, false, u"StravnikUliceCislo"_s, TKind::Text, 35);
+    AddLine(otherForm, u"Město :"_s, false, u"StravnikMesto"_s, TKind::Text, 35);
+    AddLine(otherForm, u"PSČ :"_s, false, u"StravnikPSC"_s, TKind::Text, 6);
+    AddLine(otherForm, u"Telefon :"_s, false, u"StravnikGSM"_s, TKind::Text, 10);
+    AddLine(otherForm, u"E-Mail :"_s, false, u"StravnikEMail"_s, TKind::Text, 50);
+    AddLine(otherForm, u"Poznámka :"_s, true, u"StravnikPoznamka"_s, TKind::Text, 250);
+    auto *idField = new QLineEdit(other);
+    idField->setObjectName(u"Stravnik_Id"_s);
+    idField->setReadOnly(true);
+    otherForm->addRow(u"ID strávníka :"_s, idField);
+    AddLine(otherForm, u"Osobní číslo :"_s, false, u"StravnikCis"_s, TKind::Integer);
+    AddLine(otherForm, u"Rodné číslo :"_s, true, u"RodCislo"_s, TKind::Text, 20);
+    AddLine(otherForm, u"Datum narození :"_s, true, u"DatumNarozeni"_s, TKind::Date);
+    otherForm->addRow(QString(), button(other, u"V symbol"_s, &TFormUdaje::GenerateVarSymbol));
+
+    QGroupBox *chip = group(u" Údaje čipu "_s);
+    auto *chipForm = new QFormLayout(chip);
+    m_chipLine = new QLineEdit(chip);
+    m_chipLine->setReadOnly(true);
+    chipForm->addRow(u"Pořadové číslo, kód čipu :"_s, m_chipLine);
+    m_chipEdit = new QPushButton(u"Úprava čipu"_s, chip);
+    m_chipEdit->setEnabled(false);
+    m_chipEdit->setToolTip(u"Úprava čipu bude dostupná s evidencí čipů."_s);
+    chipForm->addRow(QString(), m_chipEdit);
+
+    QGroupBox *validity = group(u" Platnost strávníka v aktuálním období "_s);
+    auto *validityLayout = new QVBoxLayout(validity);
+    m_periodGrid = new QTableWidget(0, 2, validity);
+    m_periodGrid->setHorizontalHeaderLabels({u"Platnost od"_s, u"Platnost do"_s});
+    m_periodGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_periodGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_periodGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_periodGrid->verticalHeader()->hide();
+    m_periodGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_periodGrid->setStyleSheet(
+        u"QTableWidget::item:selected { background: red; color: white; }"_s);
+    m_periodGrid->setMinimumHeight(90);
+    connect(m_periodGrid, &QTableWidget::currentCellChanged, this,
+            [this](int row, int, int previous, int) {
+                if (row != previous && row >= 0)
+                    SelectPeriodRow(row);
+            });
+    connect(m_periodGrid, &QTableWidget::cellDoubleClicked, this, [this] {
+        if (m_editPeriod->isEnabled())
+            EditPeriod();
+    });
+    validityLayout->addWidget(m_periodGrid);
+    auto *periodButtons = new QHBoxLayout;
+    m_newPeriod = button(validity, u"Nová platnost"_s, &TFormUdaje::NewPeriod);
+    m_editPeriod = button(validity, u"Oprava platnosti"_s, &TFormUdaje::EditPeriod);
+    m_deletePeriod = button(validity, u"Zrušit platnost"_s, &TFormUdaje::DeletePeriod);
+    for (QPushButton *b : {m_newPeriod, m_editPeriod, m_deletePeriod})
+        periodButtons->addWidget(b);
+    validityLayout->addLayout(periodButtons);
+
+    QGroupBox *web = group(u" Internetové objednávky "_s);
+    auto *webForm = new QFormLayout(web);
+    AddLine(webForm, u"Přihlašovací jméno :"_s, true, u"StravnikLoginName"_s, TKind::Text, 30);
+    AddLine(webForm, u"Heslo :"_s, true, u"StravnikPassword"_s, TKind::Text, 30);
+    auto *webButtons = new QHBoxLayout;
+    webButtons->addWidget(button(web, u"Heslo"_s, &TFormUdaje::GenerateWebLogin));
+    webButtons->addWidget(button(web, u"Tisk"_s, &TFormUdaje::PrintAccessSheet));
+    webForm->addRow(QString(), webButtons);
+
+    QGroupBox *settings = group(u" Nastavení "_s);
+    auto *settingsForm = new QFormLayout(settings);
+    m_freeAccount = new QCheckBox(u"Volný účet"_s, settings);
+    m_freeAccount->setObjectName(u"SimulaceKr"_s);
+    settingsForm->addRow(m_freeAccount);
+    const TBinding freeAccount{m_freeAccount, false, u"SimulaceKr"_s, TKind::Check};
+    m_bindings.append(freeAccount);
+    connect(m_freeAccount, &QCheckBox::clicked, this, [this, freeAccount] { WriteBack(freeAccount); });
+    AddLine(settingsForm, u"Limit volného účtu :"_s, false, u"LimitKr"_s, TKind::Float);
+
+    QGroupBox *debit = group(u" Inkaso "_s);
+    auto *debitForm = new QFormLayout(debit);
+    AddLine(debitForm, u"Minimální :"_s, true, u"InkMin"_s, TKind::Float);
+    AddLine(debitForm, u"Maximální :"_s, true, u"InkMax"_s, TKind::Float);
+
+    QGroupBox *save = group(u" Uložení "_s);
+    auto *saveLayout = new QVBoxLayout(save);
+    QPushButton *saveButton = button(save, u"Uložit údaje"_s, &TFormUdaje::SaveAndClose);
+    saveButton->setDefault(true);
+    saveLayout->addWidget(saveButton);
+    saveLayout->addWidget(button(save, u"Storno"_s, &TFormUdaje::reject));
+
+    // Three columns: classification and bank; other data; chip, validity, web and settings.
+    auto *grid = new QGridLayout(page);
+    grid->addWidget(required, 0, 0);
+    grid->addWidget(bank, 1, 0);
+    grid->addWidget(settings, 2, 0);
+    grid->addWidget(debit, 3, 0);
+    grid->addWidget(other, 0, 1, 4, 1);
+    grid->addWidget(chip, 0, 2);
+    grid->addWidget(validity, 1, 2);
+    grid->addWidget(web, 2, 2);
+    grid->addWidget(save, 3, 2);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(2, 1);
+    grid->setRowStretch(1, 1);
+}
+
+QLineEdit *TFormUdaje::Field(const QString &column) const
+{
+    return m_dataPage->findChild<QLineEdit *>(column);
+}
+
+QComboBox *TFormUdaje::Combo(const QString &column) const
+{
+    return m_dataPage->findChild<QComboBox *>(column);
+}
+
+QPushButton *TFormUdaje::Button(const QString &caption) const
+{
+    for (QPushButton *b : m_buttons) {
+        if (b->text() == caption)
+            return b;
+    }
+    return nullptr;
+}
+
+int TFormUdaje::SelectedPeriodId() const
+{
+    return m_periods->HasRecords() ? m_periods->AsInteger(u"Stravnici_Id"_s) : 0;
+}
+
+void TFormUdaje::Open(const TStravnik &boarder)
+{
+    m_boarder = boarder;
+    m_loaded = false;
+    m_dataPage->setEnabled(false);
+    m_pages->setCurrentWidget(m_dataPage);
+    // The code lists of the drop-down lists are read again: another seat may have changed them.
+    for (const TBinding &binding : std::as_const(m_bindings)) {
+        if (binding.kind != TKind::Combo)
+            continue;
+        auto *combo = static_cast<QComboBox *>(binding.widget);
+        const QSignalBlocker block(combo);
+        combo->clear();
+        TADOQueryX list(nullptr, u"Ciselnik"_s);
+        if (list.OpenText(combo->property("statement").toString())) {
+            for (list.First(); !list.Eof(); list.Next())
+                combo->addItem(list.Value(1).toString(), list.Value(0).toInt());
+        }
+    }
+    StartLoad();
+}
+
+int TFormUdaje::ShowModal(const TStravnik &boarder)
+{
+    Open(boarder);
+    const int result = exec();
+    m_person->Close();
+    m_periods->Close();
+    m_boarder.Clear();
+    return result;
+}
+
+void TFormUdaje::StartLoad()
+{
+    const quint64 generation = ++m_generation;
+    const int boarderId = m_boarder.boarderId;
+    QPointer<TFormUdaje> self(this);
+    (void)QtConcurrent::run([self, generation, boarderId] {
+        // The worker's queries run on the worker thread's own connection.
+        auto person = std::make_shared<TADOQueryX>(nullptr, u"qOsoba"_s);
+        auto periods = std::make_shared<TADOQueryX>(nullptr, u"qPlatnosti"_s);
+        person->OpenFormat(kPersonStatement, {boarderId});
+        periods->OpenFormat(kPeriodStatement, {boarderId});
+        person->moveToThread(QCoreApplication::instance()->thread());
+        periods->moveToThread(QCoreApplication::instance()->thread());
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, generation, person, periods] {
+            if (self && generation == self->m_generation)
+                self->FinishLoad(*person, *periods);
+        }, Qt::QueuedConnection);
+    });
+}
+
+void TFormUdaje::FinishLoad(TADOQueryX &person, TADOQueryX &periods)
+{
+    m_person->TakeResult(person);
+    m_periods->TakeResult(periods);
+    if (!m_periods->Locate(u"Stravnici_Id"_s, m_boarder.periodId))
+        m_periods->First();
+    FillPeriodGrid();
+    ShowPerson();
+    ShowPeriod();
+    UpdateCaption();
+    UpdateActions();
+    m_loaded = true;
+    m_dataPage->setEnabled(true);
+    emit LoadFinished();
+}
+
+void TFormUdaje::UpdateCaption()
+{
+    const QString name = (m_person->AsStringDef(u"StravnikPrijmeni"_s) + u' '
+                          + m_person->AsStringDef(u"StravnikJmeno"_s));
+    const QDate month = m_boarder.periodDate.isValid() ? m_boarder.periodDate : QDate::currentDate();
+    setWindowTitle(u"Údaje strávníka : %1 (%2)  - %3"_s.arg(
+        name, QString::number(m_boarder.boarderId),
+        FormatDateTime(u"mmmm yyyy"_s, QDateTime(month, QTime(0, 0)))));
+}
+
+void TFormUdaje::FillPeriodGrid()
+{
+    const QSignalBlocker block(m_periodGrid);
+    m_periodGrid->setRowCount(m_periods->RecordCount());
+    const int current = m_periods->RecNo() - 1;
+    const int from = m_periods->FieldIndex(u"PlatnostOd"_s);
+    const int to = m_periods->FieldIndex(u"PlatnostDo"_s);
+    for (int row = 0; row < m_periods->RecordCount(); ++row) {
+        const QVariantList &values = m_periods->Rows().at(row);
+        m_periodGrid->setItem(row, 0, new QTableWidgetItem(ShortDate(values.value(from).toDate())));
+        m_periodGrid->setItem(row, 1, new QTableWidgetItem(ShortDate(values.value(to).toDate())));
+    }
+    if (current >= 0)
+        m_periodGrid->selectRow(current);
+}
+
+void TFormUdaje::ShowPerson()
+{
+    m_showing = true;
+    for (const TBinding &binding : std::as_const(m_bindings)) {
+        if (!binding.person)
+            continue;
+        auto *edit = static_cast<QLineEdit *>(binding.widget);
+        const QVariant value = m_person->HasRecords() ? m_person->Value(binding.column) : QVariant();
+        if (binding.kind == TKind::Date)
+            edit->setText(ShortDate(value.toDate()));
+        else if (binding.kind == TKind::Float)
+            edit->setText(NumberText(value));
+        else
+            edit->setText(m_person->HasRecords() ? m_person->AsString(binding.column) : QString());
+    }
+    if (QLineEdit *id = Field(u"Stravnik_Id"_s))
+        id->setText(QString::number(m_boarder.boarderId));
+    m_showing = false;
+}
+
+void TFormUdaje::ShowPeriod()
+{
+    m_showing = true;
+    const bool any = m_periods->HasRecords();
+    for (const TBinding &binding : std::as_const(m_bindings)) {
+        if (binding.person)
+            continue;
+        const QVariant value = any ? m_periods->Value(binding.column) : QVariant();
+        switch (binding.kind) {
+        case TKind::Combo: {
+            auto *combo = static_cast<QComboBox *>(binding.widget);
+            const QSignalBlocker block(combo);
+            combo->setCurrentIndex(combo->findData(value.toInt()));
+            break;
+        }
+        case TKind::Check:
+            static_cast<QCheckBox *>(binding.widget)->setChecked(value.toInt() == 1);
+            break;
+        case TKind::Float:
+            static_cast<QLineEdit *>(binding.widget)->setText(NumberText(value));
+            break;
+        case TKind::Integer:
+            static_cast<QLineEdit *>(binding.widget)->setText(
+                value.isValid() && !value.isNull() ? QString::number(value.toLongLong()) : QString());
+            break;
+        default:
+            static_cast<QLineEdit *>(binding.widget)->setText(any ? m_periods->AsString(binding.column) : QString());
+        }
+    }
+    m_chipLine->setText(any ? m_periods->AsString(u"Popis"_s) : QString());
+    m_showing = false;
+}
+
+TADOQueryX *TFormUdaje::RowOf(const TBinding &binding) const
+{
+    return binding.person ? m_person : m_periods;
+}
+
+void TFormUdaje::WriteBack(const TBinding &binding)
+{
+    TADOQueryX *row = RowOf(binding);
+    if (m_showing || !row->HasRecords())
+        return;
+    switch (binding.kind) {
+    case TKind::Text:
+        row->SetAsString(binding.column, static_cast<QLineEdit *>(binding.widget)->text());
+        break;
+    case TKind::Combo:
+        row->SetAsInteger(binding.column, static_cast<QComboBox *>(binding.widget)->currentData().toInt());
+        break;
+    case TKind::Check:
+        row->SetAsInteger(binding.column, static_cast<QCheckBox *>(binding.widget)->isChecked() ? 1 : 0);
+        break;
+    default:
+        break; // dates and numbers are taken by TakeTypedValues
+    }
+}
+
+bool TFormUdaje::TakeTypedValues()
+{
+    if (m_showing)
+        return true;
+    for (const TBinding &binding : std::as_const(m_bindings)) {
+        if (binding.kind != TKind::Date && binding.kind != TKind::Float && binding.kind != TKind::Integer)
+            continue;
+        TADOQueryX *row = RowOf(binding);
+        if (!row->HasRecords())
+            continue;
+        auto *edit = static_cast<QLineEdit *>(binding.widget);
+        const QString text = edit->text().trimmed();
+        const QVariant stored = row->Value(binding.column);
+        QVariant typed;
+        bool ok = true;
+        if (!text.isEmpty()) {
+            if (binding.kind == TKind::Date) {
+                const QDate date = ReadShortDate(text);
+                ok = date.isValid();
+                typed = date;
+            } else if (binding.kind == TKind::Float) {
+                const double number = ProgramLocale().toDouble(text, &ok);
+                typed = number;
+            } else {
+                const qint64 number = text.toLongLong(&ok);
+                typed = number;
+            }
+        }
+        if (!ok) {
+            ShowWarning(u"Hodnota \"%1\" není platné %2."_s.arg(
+                text, binding.kind == TKind::Date ? u"datum"_s : u"číslo"_s));
+            m_showing = true;
+            edit->setText(binding.kind == TKind::Date ? ShortDate(stored.toDate())
+                          : binding.kind == TKind::Float
+                              ? NumberText(stored)
+                              : (stored.isValid() && !stored.isNull() ? QString::number(stored.toLongLong()) : QString()));
+            m_showing = false;
+            return false;
+        }
+        const bool same = (!typed.isValid() && (!stored.isValid() || stored.isNull()))
+                          || (typed.isValid() && stored.isValid() && !stored.isNull()
+                              && (binding.kind == TKind::Date ? typed.toDate() == stored.toDate()
+                                                              : typed.toDouble() == stored.toDouble()));
+        if (!same)
+            row->SetValue(binding.column, typed);
+    }
+    return true;
+}
+
+bool TFormUdaje::Modified() const
+{
+    return m_person->IsEditing() || m_periods->IsEditing();
+}
+
+bool TFormUdaje::Save()
+{
+    if (!m_loaded || !TakeTypedValues())
+        return false;
+    const QString symbol = m_periods->HasRecords() ? m_periods->AsString(u"StravnikVarSymbol"_s).trimmed()
+                                                   : QString();
+    if (!symbol.isEmpty() && m_periods->IsEditing()) {
+        const QString other = TBoarderRecords::DuplicateVarSymbol(symbol, QDate::currentDate(),
+                                                                  m_boarder.boarderId);
+        // "Ne" writes nothing and keeps the window open with the edits.
+        if (!other.isEmpty()
+            && !AskQuestion(u"Byl nalezen duplicitní variabilní symbol. Pokračovat ?\n\n"_s + other))
+            return false;
+    }
+    if (m_person->IsEditing() && !m_person->Post())
+        return false;
+    if (m_periods->IsEditing() && !m_periods->Post())
+        return false;
+    emit Saved(SelectedPeriodId());
+    return true;
+}
+
+void TFormUdaje::SaveAndClose()
+{
+    if (Save())
+        accept();
+}
+
+bool TFormUdaje::SettleChanges()
+{
+    TakeTypedValues();
+    if (!Modified())
+        return true;
+    const TDialogAnswer answer = ShowDialog(
+        u"Údaje byly změněny ! Vyberte akci ?\n\nZrušit - zruší provedené změny\n"
+        "Uložit - provedené změny uloží do databáze\nStorno - navrátí zpět k úpravám údajů"_s,
+        TMsgDlgType::Warning, {TMsgDlgBtn::No, TMsgDlgBtn::Yes, TMsgDlgBtn::Cancel}, {}, false,
+        u"Změna údajů !!!"_s, {u"Zrušit"_s, u"Uložit"_s, u"Storno"_s});
+    switch (answer.result) {
+    case mrNo:
+        CancelChanges();
+        return true;
+    case mrYes:
+        return Save();
+    default:
+        return false;
+    }
+}
+
+void TFormUdaje::CancelChanges()
+{
+    m_person->Cancel();
+    m_periods->Cancel();
+    ShowPerson();
+    ShowPeriod();
+}
+
+void TFormUdaje::reject()
+{
+    if (m_loaded && !SettleChanges())
+        return;
+    QDialog::reject();
+}
+
+bool TFormUdaje::PostPeriodChanges()
+{
+    TakeTypedValues();
+    return !m_periods->IsEditing() || m_periods->Post();
+}
+
+void TFormUdaje::SelectPeriodRow(int row)
+{
+    if (row + 1 == m_periods->RecNo())
+        return;
+    // The edits of the period shown so far stay: they are written before another one shows.
+    if (!PostPeriodChanges()) {
+        const QSignalBlocker block(m_periodGrid);
+        m_periodGrid->selectRow(m_periods->RecNo() - 1);
+        return;
+    }
+    m_periods->SetRecNo(row + 1);
+    {
+        const QSignalBlocker block(m_periodGrid);
+        m_periodGrid->selectRow(row);
+    }
+    ShowPeriod();
+}
+
+void TFormUdaje::ReloadPeriods(int selectId)
+{
+    m_periods->Cancel();
+    m_periods->OpenFormat(kPeriodStatement, {m_boarder.boarderId});
+    if (selectId <= 0 || !m_periods->Locate(u"Stravnici_Id"_s, selectId))
+        m_periods->Last();
+    FillPeriodGrid();
+    ShowPeriod();
+    UpdateActions();
+}
+
+void TFormUdaje::NewPeriod()
+{
+    if (!m_periods->HasRecords() || !m_rights.HasRight(Right::ValidityEdit) || !PostPeriodChanges())
+        return;
+    if (!m_records.CopyPeriod(SelectedPeriodId(), QDate::currentDate()))
+        return;
+    ReloadPeriods(0);
+    EditPeriod();
+}
+
+void TFormUdaje::EditPeriod()
+{
+    if (!m_periods->HasRecords() || !m_rights.HasRight(Right::ValidityEdit) || !PostPeriodChanges())
+        return;
+    const int id = SelectedPeriodId();
+    const std::optional<TBoarderPeriod> period = TBoarderRecords::Period(id);
+    if (!period)
+        return;
+    m_periodDialog->Prepare(period->from, period->to);
+    if (m_periodDialog->exec() != QDialog::Accepted)
+        return;
+    if (TBoarderRecords::SetPeriodDates(id, m_periodDialog->From(), m_periodDialog->To()))
+        emit Saved(id);
+    ReloadPeriods(id);
+}
+
+void TFormUdaje::DeletePeriod()
+{
+    if (!m_periods->HasRecords() || !m_rights.HasRight(Right::ValidityDelete))
+        return;
+    if (!AskQuestion(u"Opravdu zrušit vybranou platnost strávníka ?"_s))
+        return;
+    switch (TBoarderRecords::DeletePeriod(m_boarder.boarderId, SelectedPeriodId())) {
+    case TBoarderRecords::TPeriodDeletion::LastPeriod:
+        ShowWarning(u"Poslední platnost strávníka nelze zrušit !"_s);
+        return;
+    case TBoarderRecords::TPeriodDeletion::Failed:
+        return;
+    case TBoarderRecords::TPeriodDeletion::Deleted:
+        break;
+    }
+    ReloadPeriods(0);
+    emit Saved(SelectedPeriodId());
+}
+
+void TFormUdaje::GenerateVarSymbol()
+{
+    if (!m_periods->HasRecords() || !m_options.nextVarSymbol)
+        return;
+    const QString symbol = m_options.nextVarSymbol();
+    if (TBoarderRecords::VarSymbolInUse(symbol)) {
+        ShowWarning(u"Byl nalezen duplicitní varibilní symbol : "_s + symbol
+                    + u"\nZvyšte počítadlo variabilních symbolů v nastavení programu."_s);
+        return;
+    }
+    if (!m_periods->AsString(u"StravnikVarSymbol"_s).isEmpty()
+        && !AskQuestion(u"Strávník má již variabilní symbol přidělen. Přidělit jiný ?"_s))
+        return;
+    m_periods->SetAsString(u"StravnikVarSymbol"_s, symbol);
+    m_showing = true;
+    Field(u"StravnikVarSymbol"_s)->setText(symbol);
+    m_showing = false;
+    if (m_options.advanceVarSymbol)
+        m_options.advanceVarSymbol();
+}
+
+void TFormUdaje::GenerateWebLogin()
+{
+    if (!m_person->HasRecords())
+        return;
+    if ((!m_person->AsString(u"StravnikLoginName"_s).isEmpty()
+         || !m_person->AsString(u"StravnikPassword"_s).isEmpty())
+        && !AskQuestion(u"Opravdu nahradit údaje ?"_s))
+        return;
+    TakeTypedValues();
+    if (m_person->IsEditing() && !m_person->Post())
+        return;
+    const std::optional<TBoarderRecords::TWebLogin> login = TBoarderRecords::MakeWebLogin(m_boarder.boarderId);
+    if (!login || !TBoarderRecords::SaveWebLogin(m_boarder.boarderId, *login))
+        return;
+    const bool print = AskQuestion(u"Vytisknout informace ?"_s);
+    m_person->OpenFormat(kPersonStatement, {m_boarder.boarderId});
+    ShowPerson();
+    if (print)
+        PrintAccessSheet();
+}
+
+void TFormUdaje::PrintAccessSheet()
+{
+    if (!m_options.printLines || !m_options.accessSheetTemplate)
+        return;
+    const TBoarderRecords::TWebLogin login{Field(u"StravnikLoginName"_s)->text(),
+                                           Field(u"StravnikPassword"_s)->text()};
+    const bool keep = m_options.printerKeepsDiacritics && m_options.printerKeepsDiacritics();
+    m_options.printLines(u"WWWInfo"_s,
+                         TBoarderRecords::AccessSheetLines(m_options.accessSheetTemplate(), login, keep));
+}
+
+void TFormUdaje::UpdateActions()
+{
+    const bool edit = m_rights.HasRight(Right::BoarderEdit);
+    for (const TBinding &binding : std::as_const(m_bindings)) {
+        if (auto *line = qobject_cast<QLineEdit *>(binding.widget))
+            line->setReadOnly(!edit);
+        else if (binding.kind == TKind::Combo)
+            binding.widget->setEnabled(edit && (binding.column != u"Kategorie_Id"_s
+                                                || m_rights.HasRight(Right::BoarderCategory)));
+        else
+            binding.widget->setEnabled(edit);
+    }
+    for (QPushButton *b : {Button(u"V symbol"_s), Button(u"Heslo"_s)})
+        b->setEnabled(edit);
+    m_newPeriod->setEnabled(m_rights.HasRight(Right::ValidityEdit));
+    m_editPeriod->setEnabled(m_rights.HasRight(Right::ValidityEdit));
+    m_deletePeriod->setEnabled(m_rights.HasRight(Right::ValidityDelete));
+}

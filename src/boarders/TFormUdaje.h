@@ -1,0 +1,130 @@
+#pragma once
+
+#include "TBoarderOptions.h"
+#include "TStravnik.h"
+
+#include <QDialog>
+#include <QList>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+class QWidget;
+class TADOQueryX;
+class TBoarderRecords;
+class TRightsManager;
+class TFormStravPlatnost;
+
+// The boarder window. Its page " Údaje strávníka " edits the person and the selected validity
+// period in place; they are written only by saving. The page " Objednávky a finance " belongs
+// to the orders and payments.
+class TFormUdaje : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TFormUdaje(TRightsManager &rights, TBoarderRecords &records, TBoarderOptions options,
+               QWidget *parent = nullptr);
+    ~TFormUdaje() override;
+
+    // Starts reading the boarder in the background; the page is usable once Loaded() is true
+    // (LoadFinished is emitted). ShowModal opens and runs the window.
+    void Open(const TStravnik &boarder);
+    int ShowModal(const TStravnik &boarder);
+    bool Loaded() const { return m_loaded; }
+    const TStravnik &Boarder() const { return m_boarder; }
+    // True while the person or the period has changes not written.
+    bool Modified() const;
+
+    // The commands, callable from tests as from the buttons.
+    // Writes the changes after the duplicate symbol check; false when nothing was written.
+    bool Save();
+    // "Uložit údaje": saves and closes; a refused save keeps the window open with the edits.
+    void SaveAndClose();
+    // Asks what to do with changes before the page is left; false: stay.
+    bool SettleChanges();
+    void SelectPeriodRow(int row);
+    void NewPeriod();
+    void EditPeriod();
+    void DeletePeriod();
+    void GenerateVarSymbol();
+    void GenerateWebLogin();
+    void PrintAccessSheet();
+    // Re-evaluates the rights of the page.
+    void UpdateActions();
+    // "Storno", Esc and closing: asks about changes first.
+    void reject() override;
+
+    QLineEdit *Field(const QString &column) const;
+    QComboBox *Combo(const QString &column) const;
+    QCheckBox *FreeAccountBox() const { return m_freeAccount; }
+    QTableWidget *PeriodGrid() const { return m_periodGrid; }
+    QLineEdit *ChipLine() const { return m_chipLine; }
+    QPushButton *Button(const QString &caption) const;
+    QTabWidget *Pages() const { return m_pages; }
+    int SelectedPeriodId() const;
+    // The period dialog the period commands open (tests answer it).
+    TFormStravPlatnost *PeriodDialog() const { return m_periodDialog; }
+
+signals:
+    void LoadFinished();
+    // Something was written: the main list shows the period again.
+    void Saved(int periodId);
+
+
+private:
+    enum class TKind { Text, Integer, Float, Date, Combo, Check };
+    struct TBinding
+    {
+        QWidget *widget;
+        bool person;      // the person row, else the period row
+        QString column;
+        TKind kind;
+    };
+
+    void BuildPage(QWidget *page);
+    QLineEdit *AddLine(class QFormLayout *form, const QString &caption, bool person,
+                       const QString &column, TKind kind = TKind::Text, int maxLength = 0);
+    QComboBox *AddCombo(class QFormLayout *form, const QString &caption, const QString &column,
+                        const QString &statement);
+    void StartLoad();
+    void FinishLoad(TADOQueryX &person, TADOQueryX &periods);
+    void ReloadPeriods(int selectId);
+    void ShowPerson();
+    void ShowPeriod();
+    void FillPeriodGrid();
+    void UpdateCaption();
+    void WriteBack(const TBinding &binding);
+    // Writes the typed dates and numbers into their rows; false (with a warning) when one does
+    // not read, the field then shows the stored value again.
+    bool TakeTypedValues();
+    bool PostPeriodChanges();
+    void CancelChanges();
+    TADOQueryX *RowOf(const TBinding &binding) const;
+
+    TRightsManager &m_rights;
+    TBoarderRecords &m_records;
+    TBoarderOptions m_options;
+    TStravnik m_boarder;
+    TADOQueryX *m_person = nullptr;
+    TADOQueryX *m_periods = nullptr;
+    QList<TBinding> m_bindings;
+    bool m_loaded = false;
+    bool m_showing = false;
+    quint64 m_generation = 0;
+
+    QTabWidget *m_pages = nullptr;
+    QWidget *m_dataPage = nullptr;
+    QTableWidget *m_periodGrid = nullptr;
+    QLineEdit *m_chipLine = nullptr;
+    QCheckBox *m_freeAccount = nullptr;
+    QPushButton *m_newPeriod = nullptr;
+    QPushButton *m_editPeriod = nullptr;
+    QPushButton *m_deletePeriod = nullptr;
+    QPushButton *m_chipEdit = nullptr;
+    QList<QPushButton *> m_buttons;
+    TFormStravPlatnost *m_periodDialog = nullptr;
+};

@@ -1,0 +1,383 @@
+#include "boarders/TBoarderRecords.h"
+#include "boarders/TFormInsert.h"
+#include "boarders/TFormStravPlatnost.h"
+#include "boarders/TFormUdaje.h"
+#include "data/SqlRoutines.h"
+#include "data/TDbConnection.h"
+#include "data/TSQLFuncions.h"
+#include "schema/TVersionSteps.h"
+#include "users/TRightsManager.h"
+
+#include "TDialogScript.h"
+#include "TTestDatabase.h"
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+// The boarder window on a real database: loading, editing, saving with its questions, the
+// period commands, the variable symbol and the web log-in data.
+class TstFormUdaje : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QString Text(const QString &sql) { return TSQLFuncions().FirstText(sql); }
+
+    std::unique_ptr<TFormUdaje> OpenWindow(int boarderId = 1, int periodId = 11)
+    {
+        auto window = std::make_unique<TFormUdaje>(m_rights, *m_records, m_options);
+        TStravnik boarder;
+        boarder.boarderId = boarderId;
+        boarder.periodId = periodId;
+        boarder.periodDate = QDate(2026, 12, 1);
+        QSignalSpy loaded(window.get(), &TFormUdaje::LoadFinished);
+        window->Open(boarder);
+        // The page waits for the background reading.
+        if (!window->Loaded())
+            loaded.wait(5000);
+        return window;
+    }
+
+    static void Type(QLineEdit *field, const QString &text)
+    {
+        // As typed: the text changes through the edit's own signals.
+        field->setText(text);
+        emit field->textEdited(text);
+        emit field->editingFinished();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_db.OpenAsProgram(), qPrintable(m_db.ErrorText()));
+        m_mainSet = m_dir.filePath(u"MainSet.dat"_s);
+        QVERIFY(QFile::copy(u":/MainSet.dat"_s, m_mainSet));
+        QFile::setPermissions(m_mainSet, QFile::ReadOwner | QFile::WriteOwner);
+        TDialogScript script;
+        TVersionSteps steps(m_mainSet, u"1.0.0.0"_s);
+        steps.RunStructureSteps();
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        m_records = std::make_unique<TBoarderRecords>(m_mainSet);
+        m_options.nextVarSymbol = [this] { return u"26%1"_s.arg(m_counter, 4, 10, QChar(u'0')); };
+        m_options.advanceVarSymbol = [this] { ++m_counter; };
+        m_options.accessSheetTemplate = [] { return u"Objednávky přes internet\r\nJméno: %0:s\r\nHeslo: %1:s"_s; };
+        m_options.printerKeepsDiacritics = [] { return false; };
+        m_options.printLines = [this](const QString &title, const QStringList &lines) {
+            m_printed = QStringList{title} + lines;
+            return true;
+        };
+    }
+
+    void cleanupTestCase() { TDbConnection::SetProgram(nullptr); }
+
+    void init()
+    {
+        m_rights.SetRights(QString(45, u'1'));
+        m_counter = 1;
+        m_printed.clear();
+        QVERIFY(ExecMulti(QStringList{
+            u"DELETE FROM tstravnici"_s, u"DELETE FROM tstravnicistat"_s, u"DELETE FROM tkategorie"_s,
+            u"DELETE FROM tcipy"_s,
+            u"INSERT INTO tkategorie (Kategorie_Id, KategorieTxt) VALUES (1, 'Žáci'), (2, 'Zaměstnanci')"_s,
+            u"INSERT INTO tcipy (Cip_Id, CipKod, CipPoradCislo) VALUES (5, '00A1B2C3', '0042')"_s,
+            u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni, StravnikJmeno, DatumNarozeni, InkMin) "
+            "VALUES (1, 'Nováková', 'Jana', '2012-05-04', 100), (2, 'Dvořák', 'Petr', NULL, NULL)"_s,
+            u"INSERT INTO tstravnici (Stravnici_Id, Stravnik_Id, PlatnostOd, PlatnostDo, Kategorie_Id, Cip_Id, StravnikVarSymbol, StravnikMesto) "
+            "VALUES (10, 1, '2025-09-01', '2026-06-30', 1, 0, '', 'Brno'), (11, 1, '2026-09-01', NULL, 2, 5, '', 'Praha'), "
+            "(20, 2, '2026-01-01', NULL, 1, 0, '555', '')"_s}) >= 0);
+    }
+
+    void opensOnTheListRowsPeriod()
+    {
+        auto window = OpenWindow();
+        QVERIFY(window->Loaded());
+        QCOMPARE(window->windowTitle(), u"Údaje strávníka : Nováková Jana (1)  - prosinec 2026"_s);
+        QCOMPARE(window->Field(u"StravnikPrijmeni"_s)->text(), u"Nováková"_s);
+        QCOMPARE(window->Field(u"DatumNarozeni"_s)->text(), u"4.5.2012"_s);
+        QCOMPARE(window->Field(u"InkMin"_s)->text(), u"100,00"_s);
+        QCOMPARE(window->Field(u"StravnikMesto"_s)->text(), u"Praha"_s);
+        QCOMPARE(window->Combo(u"Kategorie_Id"_s)->currentText(), u"Zaměstnanci"_s);
+        QCOMPARE(window->ChipLine()->text(), u"0042 - 00A1B2C3"_s);
+        QCOMPARE(window->PeriodGrid()->rowCount(), 2);
+        QCOMPARE(window->PeriodGrid()->item(1, 1)->text(), QString());
+        QCOMPARE(window->PeriodGrid()->currentRow(), 1);
+        // Another period shows its own data.
+        window->SelectPeriodRow(0);
+        QCOMPARE(window->Field(u"StravnikMesto"_s)->text(), u"Brno"_s);
+        QCOMPARE(window->PeriodGrid()->item(0, 1)->text(), u"30.6.2026"_s);
+        QVERIFY(!window->Modified());
+        window->resize(1000, 720);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(window->grab().save(QCoreApplication::applicationDirPath() + u"/formudaje.png"_s));
+    }
+
+    void rightsDecideWhatIsEditable_data()
+    {
+        QTest::addColumn<QList<int>>("granted");
+        QTest::addColumn<bool>("fields");
+        QTest::addColumn<bool>("category");
+        QTest::addColumn<bool>("periods");
+        QTest::addColumn<bool>("deletion");
+        QTest::newRow("everything") << QList<int>{5, 7, 39, 40} << true << true << true << true;
+        QTest::newRow("fields without the category") << QList<int>{5} << true << false << false << false;
+        QTest::newRow("category without fields") << QList<int>{7} << false << false << false << false;
+        QTest::newRow("periods only") << QList<int>{39} << false << false << true << false;
+        QTest::newRow("period deletion only") << QList<int>{40} << false << false << false << true;
+    }
+
+    void rightsDecideWhatIsEditable()
+    {
+        QFETCH(QList<int>, granted);
+        QFETCH(bool, fields);
+        QFETCH(bool, category);
+        QFETCH(bool, periods);
+        QFETCH(bool, deletion);
+        QString rights(45, u'0');
+        for (int right : granted)
+            rights[right - 1] = u'1';
+        m_rights.SetRights(rights);
+        auto window = OpenWindow();
+        QCOMPARE(!window->Field(u"StravnikPrijmeni"_s)->isReadOnly(), fields);
+        QCOMPARE(window->Combo(u"Trida_Id"_s)->isEnabled(), fields);
+        QCOMPARE(window->Combo(u"Kategorie_Id"_s)->isEnabled(), category);
+        QCOMPARE(window->Button(u"Nová platnost"_s)->isEnabled(), periods);
+        QCOMPARE(window->Button(u"Oprava platnosti"_s)->isEnabled(), periods);
+        QCOMPARE(window->Button(u"Zrušit platnost"_s)->isEnabled(), deletion);
+    }
+
+    void savesBothRowsEscaped()
+    {
+        auto window = OpenWindow();
+        QSignalSpy saved(window.get(), &TFormUdaje::Saved);
+        Type(window->Field(u"StravnikPrijmeni"_s), u"O\"Brien \\ 'x'"_s);
+        Type(window->Field(u"StravnikUliceCislo"_s), u"Dlouhá 5"_s);
+        Type(window->Field(u"InkMax"_s), u"12,5"_s);
+        window->Combo(u"Kategorie_Id"_s)->setCurrentIndex(window->Combo(u"Kategorie_Id"_s)->findText(u"Žáci"_s));
+        emit window->Combo(u"Kategorie_Id"_s)->activated(0);
+        QVERIFY(window->Modified());
+        TDialogScript script;
+        QVERIFY(window->Save());
+        QVERIFY(script.Done());
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(saved.first().first().toInt(), 11);
+        QCOMPARE(Text(u"SELECT CONCAT(StravnikPrijmeni, '|', InkMax) FROM tstravnicistat WHERE Stravnik_Id = 1"_s),
+                 u"O\"Brien \\ 'x'|12.5"_s);
+        QCOMPARE(Text(u"SELECT CONCAT(StravnikUliceCislo, '|', Kategorie_Id) FROM tstravnici WHERE Stravnici_Id = 11"_s),
+                 u"Dlouhá 5|1"_s);
+        // The other period is untouched.
+        QCOMPARE(Text(u"SELECT IFNULL(StravnikUliceCislo, '-') FROM tstravnici WHERE Stravnici_Id = 10"_s), u"-"_s);
+    }
+
+    void badNumberOrDateIsRefused()
+    {
+        auto window = OpenWindow();
+        TDialogScript script;
+        script.Expect(u"Hodnota \"31.2.2012\" není platné datum."_s, u"Ok"_s);
+        Type(window->Field(u"DatumNarozeni"_s), u"31.2.2012"_s);
+        QVERIFY(script.Done());
+        QCOMPARE(window->Field(u"DatumNarozeni"_s)->text(), u"4.5.2012"_s);
+        QVERIFY(!window->Modified());
+        // An emptied date stores NULL.
+        Type(window->Field(u"DatumNarozeni"_s), QString());
+        QVERIFY(window->Save());
+        QCOMPARE(Text(u"SELECT IFNULL(DatumNarozeni, 'NULL') FROM tstravnicistat WHERE Stravnik_Id = 1"_s), u"NULL"_s);
+    }
+
+    void duplicateVarSymbolAsksAndNoKeepsTheEdits()
+    {
+        auto window = OpenWindow();
+        Type(window->Field(u"StravnikVarSymbol"_s), u"555"_s);
+        TDialogScript script;
+        script.Expect(u"Byl nalezen duplicitní variabilní symbol. Pokračovat ?\n\nDvořák Petr, ID2 (1.1.2026 - )"_s, u"Ne"_s);
+        window->SaveAndClose();
+        QVERIFY(script.Done());
+        QCOMPARE(window->result(), 0);
+        QVERIFY(window->Modified());
+        QCOMPARE(window->Field(u"StravnikVarSymbol"_s)->text(), u"555"_s);
+        QCOMPARE(Text(u"SELECT StravnikVarSymbol FROM tstravnici WHERE Stravnici_Id = 11"_s), QString());
+        script.Expect(u"Byl nalezen duplicitní variabilní symbol"_s, u"Ano"_s);
+        QVERIFY(window->Save());
+        QCOMPARE(Text(u"SELECT StravnikVarSymbol FROM tstravnici WHERE Stravnici_Id = 11"_s), u"555"_s);
+        QVERIFY(script.Done());
+    }
+
+    void leavingWithChangesAsks_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("goesOn");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("Zrušit drops the changes") << u"Zrušit"_s << true << u"Nováková"_s;
+        QTest::newRow("Uložit writes them") << u"Uložit"_s << true << u"Nová"_s;
+        QTest::newRow("Storno stays") << u"Storno"_s << false << u"Nováková"_s;
+    }
+
+    void leavingWithChangesAsks()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, goesOn);
+        QFETCH(QString, stored);
+        auto window = OpenWindow();
+        Type(window->Field(u"StravnikPrijmeni"_s), u"Nová"_s);
+        TDialogScript script;
+        script.Expect(u"Údaje byly změněny ! Vyberte akci ?\n\nZrušit - zruší provedené změny\n"
+                      "Uložit - provedené změny uloží do databáze\nStorno - navrátí zpět k úpravám údajů"_s,
+                      answer);
+        QCOMPARE(window->SettleChanges(), goesOn);
+        QVERIFY(script.Done());
+        QCOMPARE(script.LastRequest().caption, u"Změna údajů !!!"_s);
+        QCOMPARE(Text(u"SELECT StravnikPrijmeni FROM tstravnicistat WHERE Stravnik_Id = 1"_s), stored);
+        QCOMPARE(window->Modified(), !goesOn);
+        // Without changes nothing is asked.
+        if (goesOn)
+            QVERIFY(window->SettleChanges());
+    }
+
+    void newPeriodStartsTodayAndOpensTheDialog()
+    {
+        auto window = OpenWindow();
+        TFormStravPlatnost *dialog = window->PeriodDialog();
+        QDate shownFrom;
+        bool shownOpen = false;
+        QTimer::singleShot(0, dialog, [&] {
+            shownFrom = dialog->FromCalendar()->selectedDate();
+            shownOpen = !dialog->ToGroup()->isChecked();
+            dialog->grab().save(QCoreApplication::applicationDirPath() + u"/formstravplatnost.png"_s);
+            dialog->reject();
+        });
+        window->NewPeriod();
+        QCOMPARE(shownFrom, QDate::currentDate());
+        QVERIFY(shownOpen);
+        QCOMPARE(window->PeriodGrid()->rowCount(), 3);
+        QCOMPARE(window->PeriodGrid()->currentRow(), 2);
+        QCOMPARE(window->ChipLine()->text(), u"0042 - 00A1B2C3"_s);
+        QCOMPARE(Text(u"SELECT Cip_Id FROM tstravnici WHERE Stravnici_Id = 11"_s), u"0"_s);
+    }
+
+    void editPeriodStoresAnOpenEnd()
+    {
+        auto window = OpenWindow();
+        window->SelectPeriodRow(0);
+        TFormStravPlatnost *dialog = window->PeriodDialog();
+        QTimer::singleShot(0, dialog, [dialog] {
+            dialog->FromCalendar()->setSelectedDate(QDate(2025, 9, 2));
+            dialog->ToGroup()->setChecked(false);
+            dialog->accept();
+        });
+        window->EditPeriod();
+        QCOMPARE(Text(u"SELECT CONCAT(PlatnostOd, '|', IFNULL(PlatnostDo, 'NULL')) FROM tstravnici WHERE Stravnici_Id = 10"_s),
+                 u"2025-09-02|NULL"_s);
+        QCOMPARE(window->SelectedPeriodId(), 10);
+        QCOMPARE(window->PeriodGrid()->item(0, 1)->text(), QString());
+    }
+
+    void lastPeriodIsNotDeleted()
+    {
+        auto window = OpenWindow(2, 20);
+        TDialogScript script;
+        script.Expect(u"Opravdu zrušit vybranou platnost strávníka ?"_s, u"Ano"_s)
+            .Expect(u"Poslední platnost strávníka nelze zrušit !"_s, u"Ok"_s);
+        window->DeletePeriod();
+        QVERIFY(script.Done());
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tstravnici WHERE Stravnik_Id = 2"_s), u"1"_s);
+        auto two = OpenWindow();
+        script.Expect(u"Opravdu zrušit vybranou platnost strávníka ?"_s, u"Ano"_s);
+        two->DeletePeriod();
+        QVERIFY(script.Done());
+        QCOMPARE(two->PeriodGrid()->rowCount(), 1);
+    }
+
+    void varSymbol()
+    {
+        auto window = OpenWindow();
+        // A used symbol leaves the field and the counter alone.
+        QCOMPARE(ExecSQL(u"UPDATE tstravnici SET StravnikVarSymbol = '260001' WHERE Stravnici_Id = 20"_s), 1);
+        TDialogScript script;
+        script.Expect(u"Byl nalezen duplicitní varibilní symbol : 260001"_s, u"Ok"_s);
+        window->GenerateVarSymbol();
+        QVERIFY(script.Done());
+        QCOMPARE(window->Field(u"StravnikVarSymbol"_s)->text(), QString());
+        QCOMPARE(m_counter, 1);
+        // A free one goes into the field and advances the counter; the save writes it.
+        ++m_counter;
+        window->GenerateVarSymbol();
+        QCOMPARE(window->Field(u"StravnikVarSymbol"_s)->text(), u"260002"_s);
+        QCOMPARE(m_counter, 3);
+        script.Expect(u"Strávník má již variabilní symbol přidělen. Přidělit jiný ?"_s, u"Ne"_s);
+        window->GenerateVarSymbol();
+        QVERIFY(script.Done());
+        QCOMPARE(window->Field(u"StravnikVarSymbol"_s)->text(), u"260002"_s);
+        QVERIFY(window->Save());
+        QCOMPARE(Text(u"SELECT StravnikVarSymbol FROM tstravnici WHERE Stravnici_Id = 11"_s), u"260002"_s);
+    }
+
+    void webLoginAndAccessSheet()
+    {
+        QCOMPARE(ExecSQL(u"UPDATE tstravnicistat SET Stravnik_Id = 123 WHERE Stravnik_Id = 1"_s), 1);
+        QCOMPARE(ExecSQL(u"UPDATE tstravnici SET Stravnik_Id = 123 WHERE Stravnik_Id = 1"_s), 2);
+        auto window = OpenWindow(123, 11);
+        TDialogScript script;
+        script.Expect(u"Vytisknout informace ?"_s, u"Ano"_s);
+        window->GenerateWebLogin();
+        QVERIFY(script.Done());
+        QCOMPARE(window->Field(u"StravnikLoginName"_s)->text(), u"Novak123"_s);
+        const QString password = window->Field(u"StravnikPassword"_s)->text();
+        QCOMPARE(password, TBoarderRecords::WebPassword(u"Nováková"_s, u"Jana"_s, 123));
+        QCOMPARE(m_printed, (QStringList{u"WWWInfo"_s, u"Objednavky pres internet"_s,
+                                         u"Jmeno: Novak123"_s, u"Heslo: "_s + password}));
+        // Filled in already: asked first; "Ne" changes nothing.
+        script.Expect(u"Opravdu nahradit údaje ?"_s, u"Ne"_s);
+        window->GenerateWebLogin();
+        QVERIFY(script.Done());
+    }
+
+    void twoSeatsLastSaveWinsPerRow()
+    {
+        auto first = OpenWindow();
+        auto second = OpenWindow();
+        Type(first->Field(u"StravnikPrijmeni"_s), u"První"_s);
+        Type(first->Field(u"StravnikMesto"_s), u"Olomouc"_s);
+        Type(second->Field(u"StravnikPrijmeni"_s), u"Druhá"_s);
+        QVERIFY(first->Save());
+        QVERIFY(second->Save());
+        QCOMPARE(Text(u"SELECT StravnikPrijmeni FROM tstravnicistat WHERE Stravnik_Id = 1"_s), u"Druhá"_s);
+        QCOMPARE(Text(u"SELECT StravnikMesto FROM tstravnici WHERE Stravnici_Id = 11"_s), u"Olomouc"_s);
+    }
+
+    void newBoarderDialog()
+    {
+        TFormInsert dialog;
+        dialog.SurnameField()->setText(u"staré"_s);
+        dialog.Prepare();
+        QCOMPARE(dialog.Surname(), QString());
+        QCOMPARE(dialog.From(), QDate::currentDate());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(dialog.grab().save(QCoreApplication::applicationDirPath() + u"/forminsert.png"_s));
+    }
+
+private:
+    TTestDatabase m_db{u"formudaje"_s};
+    QTemporaryDir m_dir;
+    QString m_mainSet;
+    TRightsManager m_rights;
+    std::unique_ptr<TBoarderRecords> m_records;
+    TBoarderOptions m_options;
+    int m_counter = 1;
+    QStringList m_printed;
+};
+
+QTEST_MAIN(TstFormUdaje)
+#include "tst_formudaje.moc"
