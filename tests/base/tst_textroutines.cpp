@@ -185,18 +185,42 @@ private slots:
             QCOMPARE(SplitDelimitedText(CommaText(items), u','), items);
     }
 
-    void digitsAndDates()
+    void isDigits_data()
     {
-        QVERIFY(IsDigits(QString()));
-        QVERIFY(IsDigits(u"0123"_s));
-        QVERIFY(!IsDigits(u"12a"_s));
-        QVERIFY(!IsDigits(u"-1"_s));
-        QVERIFY(IsDate(u"29.2.2024"_s));
-        QVERIFY(IsDate(u"1. 12. 2026"_s));
-        QVERIFY(!IsDate(u"29.2.2023"_s));
-        QVERIFY(!IsDate(u"30.12.1899"_s));
-        QVERIFY(!IsDate(u"abc"_s));
-        QCOMPARE(ReadShortDate(u"5.1.26"_s), QDate(2026, 1, 5));
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("digits");
+        QTest::newRow("empty") << QString() << true;
+        QTest::newRow("leading zero") << u"0123"_s << true;
+        QTest::newRow("letter") << u"12a"_s << false;
+        QTest::newRow("sign") << u"-1"_s << false;
+    }
+
+    void isDigits()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, digits);
+        QCOMPARE(IsDigits(text), digits);
+    }
+
+    void dates_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("date"); // invalid: not a date
+        QTest::newRow("leap day") << u"29.2.2024"_s << QDate(2024, 2, 29);
+        QTest::newRow("blanks after the dots") << u"1. 12. 2026"_s << QDate(2026, 12, 1);
+        QTest::newRow("two-digit year") << u"5.1.26"_s << QDate(2026, 1, 5);
+        QTest::newRow("no leap day") << u"29.2.2023"_s << QDate();
+        QTest::newRow("day zero of the platform") << u"30.12.1899"_s << QDate();
+        QTest::newRow("text") << u"abc"_s << QDate();
+    }
+
+    void dates()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDate, date);
+        QCOMPARE(IsDate(text), date.isValid());
+        if (date.isValid())
+            QCOMPARE(ReadShortDate(text), date);
     }
 
     void oemText()
