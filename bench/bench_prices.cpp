@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -78,42 +80,53 @@ int main(int argc, char *argv[])
         << " (all months: " << OpenFmtInteger(u"SELECT COUNT(*) AS n FROM tobjednavky"_s, u"n"_s, {}) << ")\n";
 
     TDotCeny prices(mainSet);
-    // One run to warm the server's caches, so that both timed runs find the same.
+    // One run to warm the server's caches, so that every timed run finds the same.
     prices.Prepare(0, first, last);
-    Unsplit(first, last);
-
-    timer.restart();
-    const bool ok = prices.Prepare(0, first, last);
-    const qint64 prepareMs = timer.elapsed();
-    const TDotCeny::TStats stats = prices.LastStats();
     const QList<TDotCeny::TChange> changes = prices.LastChanges();
-    if (!ok) {
-        out << "the preparation failed\n";
-        return 1;
-    }
+    TDotCeny::TStats stats;
+    TDotCeny::TStats second;
 
-    // The bound: the same rows, the same temporary table, one UPDATE ... JOIN, one transaction,
-    // and no reading or walking.
-    Unsplit(first, last);
-    timer.restart();
-    {
-        TTransaction transaction;
-        TADOQueryX query;
-        for (const QString &statement : TDotCeny::WriteStatements(changes))
-            query.ExecText(statement);
-        transaction.Commit();
-    }
-    const qint64 boundMs = timer.elapsed();
+    // The machine may be busy with other work: each of the three is timed in rounds, from the
+    // same starting state each time, and the best round counts.
+    constexpr int kRounds = 3;
+    qint64 prepareMs = std::numeric_limits<qint64>::max();
+    qint64 boundMs = prepareMs;
+    qint64 secondMs = prepareMs;
+    for (int round = 0; round < kRounds; ++round) {
+        Unsplit(first, last);
+        timer.restart();
+        if (!prices.Prepare(0, first, last)) {
+            out << "the preparation failed\n";
+            return 1;
+        }
+        prepareMs = qMin(prepareMs, timer.elapsed());
+        stats = prices.LastStats();
 
-    timer.restart();
-    prices.Prepare(0, first, last);
-    const qint64 secondMs = timer.elapsed();
-    const TDotCeny::TStats second = prices.LastStats();
+        // The bound: the same rows, the same temporary table, one UPDATE ... JOIN, one
+        // transaction, and no reading or walking.
+        Unsplit(first, last);
+        timer.restart();
+        {
+            TTransaction transaction;
+            TADOQueryX query;
+            for (const QString &statement : TDotCeny::WriteStatements(changes))
+                query.ExecText(statement);
+            transaction.Commit();
+        }
+        boundMs = qMin(boundMs, timer.elapsed());
+
+        // Everything is split already: read and walk, nothing to write.
+        timer.restart();
+        prices.Prepare(0, first, last);
+        secondMs = qMin(secondMs, timer.elapsed());
+        second = prices.LastStats();
+    }
 
     const double ratio = boundMs > 0 ? double(prepareMs) / double(boundMs) : 0.0;
     const double secondShare = boundMs > 0 ? double(secondMs) / double(boundMs) : 0.0;
     out << "rows read:         " << stats.read << ", changed " << stats.changed << ", written "
         << stats.written << '\n'
+        << "best of " << kRounds << " rounds each\n"
         << "preparation:       " << prepareMs << " ms\n"
         << "bound:             " << boundMs << " ms (the same " << changes.size()
         << " rows by one UPDATE ... JOIN from a temporary table)\n"
