@@ -43,6 +43,19 @@ private slots:
                              "  `VydejnaTxt` varchar(30) DEFAULT NULL,\n"
                              "  PRIMARY KEY (`Vydejna_Id`)\n"
                              ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"_s));
+        file.WriteString(u"Reinkarnace"_s, u"tobjednavky"_s,
+                         TStrukturaDB::DefinitionEntry(u"tobjednavky"_s,
+                             u"CREATE TABLE `tobjednavky` (\n"
+                             "  `Objednavka_Id` int(11) NOT NULL AUTO_INCREMENT,\n"
+                             "  `Stravnik_Id` int(11) NOT NULL,\n"
+                             "  `Prijmeni` varchar(25) DEFAULT NULL,\n"
+                             "  `Datum` date NOT NULL,\n"
+                             "  `Chod_Id` int(11) NOT NULL,\n"
+                             "  `Vydejna_Id` int(11) NOT NULL DEFAULT 1,\n"
+                             "  `Kusu` int(11) NOT NULL DEFAULT 0,\n"
+                             "  PRIMARY KEY (`Objednavka_Id`),\n"
+                             "  UNIQUE KEY `ixObjednavka` (`Stravnik_Id`,`Datum`,`Chod_Id`,`Vydejna_Id`)\n"
+                             ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"_s));
         // Not a program table: never created.
         file.WriteString(u"Reinkarnace"_s, u"cizi"_s,
                          u"#cizi\r\nCREATE TABLE %0:s (a int)/*\t*/"_s);
@@ -52,7 +65,7 @@ private slots:
 
     void init()
     {
-        ExecSQL(u"DROP TABLE IF EXISTS tskupiny, tvydejny, cizi, ttmp"_s);
+        ExecSQL(u"DROP TABLE IF EXISTS tskupiny, tvydejny, tobjednavky, cizi, ttmp"_s);
     }
 
     void listsAreComplete()
@@ -68,10 +81,11 @@ private slots:
         QStringList texts;
         structure.SetStatus({[&](const QString &t) { texts << t; }, {}, {}});
         const QStringList changes = structure.CollectChanges();
-        QCOMPARE(changes.size(), 2);
+        QCOMPARE(changes.size(), 3);
         QVERIFY(changes.at(0).startsWith(u"#tskupiny\r\nCREATE TABLE `tskupiny`"_s));
-        QCOMPARE(texts, (QStringList{u"Test tskupiny 1 / 3"_s, u"Test tvydejny 2 / 3"_s, u"Test cizi 3 / 3"_s}));
-        structure.Upgrade();
+        QCOMPARE(texts, (QStringList{u"Test tskupiny 1 / 4"_s, u"Test tvydejny 2 / 4"_s,
+                                     u"Test tobjednavky 3 / 4"_s, u"Test cizi 4 / 4"_s}));
+        QVERIFY(structure.Upgrade());
         QVERIFY(structure.CollectChanges().isEmpty());
         TADOQueryX q;
         QVERIFY(q.OpenText(u"SHOW TABLES LIKE 'cizi'"_s));
@@ -125,7 +139,7 @@ private slots:
         // tvydejny is missing here, so its CREATE comes too.
         QStringList forSkupiny;
         for (const QString &c : changes) {
-            if (!c.startsWith(u"#tvydejny"_s))
+            if (!c.startsWith(u"#tvydejny"_s) && !c.startsWith(u"#tobjednavky"_s))
                 forSkupiny << c;
         }
         QCOMPARE(forSkupiny.join(u'|'), expected);
@@ -135,6 +149,89 @@ private slots:
         TADOQueryX q;
         QVERIFY(q.OpenText(u"SELECT SkupinaTxt FROM tskupiny WHERE Skupina_Id = 7"_s));
         QCOMPARE(q.AsString(u"SkupinaTxt"_s), u"1.A"_s);
+    }
+
+    // An older database against the definitions: no stored value may be lost. A column wider
+    // than its definition stays wide; a change the stored values do not fit fails in strict
+    // mode and says why, for a unique key with the rows that collide.
+    void upgradeKeepsStoredValues_data()
+    {
+        QTest::addColumn<QString>("create");
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<bool>("succeeds");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("stored");
+        const QString older = u"CREATE TABLE tobjednavky (Objednavka_Id int NOT NULL AUTO_INCREMENT, "
+                              "Stravnik_Id int NOT NULL, Prijmeni %1, Datum date NOT NULL, "
+                              "Chod_Id int NOT NULL, Vydejna_Id int NOT NULL DEFAULT 1, Kusu %2, "
+                              "PRIMARY KEY (Objednavka_Id) %3)"_s;
+        const QString key = u", UNIQUE KEY ixObjednavka (Stravnik_Id, Datum, Chod_Id, Vydejna_Id)"_s;
+        const QString surname = u"Dlouhé-Příjmení-Se-Třiceti-Sedmi-Znak"_s;
+        QTest::newRow("wider column kept")
+            << older.arg(u"varchar(40)"_s, u"int NOT NULL DEFAULT 0"_s, key)
+            << u"(5, '%1', '2026-03-02', 1, 1, 1)"_s.arg(surname) << true
+            << u"Sloupec tobjednavky.Prijmeni zůstává varchar(40), širší než varchar(25)"_s
+            << surname;
+        QTest::newRow("wider text kept")
+            << older.arg(u"text"_s, u"int NOT NULL DEFAULT 0"_s, key)
+            << u"(5, '%1', '2026-03-02', 1, 1, 1)"_s.arg(surname.repeated(3)) << true
+            << u"zůstává text"_s << surname.repeated(3);
+        QTest::newRow("number that is no number")
+            << older.arg(u"varchar(25)"_s, u"varchar(10)"_s, key)
+            << u"(5, 'Nový', '2026-03-02', 1, 1, 'dva')"_s << false
+            << u"Úprava struktury tabulky tobjednavky se nezdařila"_s << u"Nový"_s;
+        QTest::newRow("colliding orders")
+            << older.arg(u"varchar(25)"_s, u"int NOT NULL DEFAULT 0"_s, QString())
+            << u"(5, 'Nový', '2026-03-02', 1, 1, 1), (5, 'Nový', '2026-03-02', 1, 1, 2), "
+               "(5, 'Nový', '2026-03-02', 2, 1, 1), (6, 'Starý', '2026-03-03', 1, 2, 1), "
+               "(6, 'Starý', '2026-03-03', 1, 2, 1), (6, 'Starý', '2026-03-03', 1, 2, 1)"_s
+            << false
+            << u"Klíč ixObjednavka (Stravnik_Id, Datum, Chod_Id, Vydejna_Id) nelze vytvořit, tyto "
+               "hodnoty se v tabulce opakují:\nStravnik_Id=5, Datum=2.3.2026, Chod_Id=1, "
+               "Vydejna_Id=1: 2×\nStravnik_Id=6, Datum=3.3.2026, Chod_Id=1, Vydejna_Id=2: 3×"_s
+            << u"Nový"_s;
+    }
+
+    void upgradeKeepsStoredValues()
+    {
+        QFETCH(QString, create);
+        QFETCH(QString, rows);
+        QFETCH(bool, succeeds);
+        QFETCH(QString, said);
+        QFETCH(QString, stored);
+        QVERIFY(ExecSQL(create) >= 0);
+        QVERIFY(ExecSQL(u"INSERT INTO tobjednavky (Stravnik_Id, Prijmeni, Datum, Chod_Id, "
+                        "Vydejna_Id, Kusu) VALUES "_s + rows) > 0);
+        TADOQueryX before;
+        QVERIFY(before.OpenText(u"SELECT * FROM tobjednavky ORDER BY Objednavka_Id"_s));
+
+        TDialogScript script;
+        if (!succeeds)
+            script.Expect(said, u"Ok"_s);
+        QStringList notes;
+        TStrukturaDB structure(m_mainSet);
+        structure.SetStatus({{}, {}, {}, [&](const QString &note) { notes << note; }});
+        QCOMPARE(structure.Upgrade(), succeeds);
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QVERIFY2((succeeds ? notes.join(u'\n') : structure.Failures().join(u'\n')).contains(said),
+                 qPrintable(notes.join(u'\n') + structure.Failures().join(u'\n')));
+
+        // Every stored value is still there, and the session is lax again as the program set it.
+        TADOQueryX after;
+        QVERIFY(after.OpenText(u"SELECT * FROM tobjednavky ORDER BY Objednavka_Id"_s));
+        QCOMPARE(after.RecordCount(), before.RecordCount());
+        for (before.First(), after.First(); !before.Eof(); before.Next(), after.Next()) {
+            for (const QString &field : {u"Prijmeni"_s, u"Kusu"_s, u"Datum"_s})
+                QCOMPARE(after.AsString(field), before.AsString(field));
+        }
+        after.First();
+        QCOMPARE(after.AsString(u"Prijmeni"_s), stored);
+        TADOQueryX mode;
+        QVERIFY(mode.OpenText(u"SELECT @@SESSION.sql_mode AS m"_s));
+        QVERIFY(!mode.AsString(u"m"_s).contains(u"STRICT"_s));
+        // A kept column is not proposed again at the next start.
+        if (succeeds)
+            QVERIFY(structure.CollectChanges().filter(u"tobjednavky"_s).isEmpty());
     }
 
     void snapshotStoresTheLiveDefinition()

@@ -148,6 +148,31 @@ private slots:
         QCOMPARE(f.FieldInteger(u"SELECT COUNT(*) AS n FROM tstravnici WHERE PlatnostDo IS NULL"_s, u"n"_s), 1);
     }
 
+    // Stamped after a failed statement, the database would pass for up to date and the change
+    // would never be tried again.
+    void failedStatementLeavesTheVersionUnstamped()
+    {
+        QVERIFY(ExecSQL(u"CREATE TABLE verze (id int primary key, stravne varchar(20))"_s) >= 0);
+        QVERIFY(ExecSQL(u"INSERT INTO verze VALUES (1, \"1.0.0.0\")"_s) == 1);
+        QVERIFY(ExecSQL(u"CREATE TABLE users (id int NOT NULL, jmeno varchar(30), heslo varchar(30), "
+                        "stravne varchar(100) NOT NULL DEFAULT '')"_s) >= 0);
+        QVERIFY(ExecSQL(u"INSERT INTO users (id, jmeno) VALUES (1, 'A'), (1, 'B')"_s) == 2);
+        TDialogScript script;
+        script.Expect(u"Úprava struktury tabulky users se nezdařila"_s, u"Ok"_s);
+        TVersionSteps steps(m_mainSet, u"2.0.0.0"_s);
+        QVERIFY(!steps.RunStructureSteps());
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QVERIFY(steps.StructureFailed());
+        QCOMPARE(steps.Failures().size(), 1);
+        QVERIFY2(steps.Failures().first().contains(u"id=1: 2×"_s), qPrintable(steps.Failures().first()));
+        QCOMPARE(TVersionSteps::DatabaseVersion(), u"1.0.0.0"_s);
+
+        QVERIFY(ExecSQL(u"DELETE FROM users WHERE jmeno = 'B'"_s) == 1);
+        QVERIFY(steps.RunStructureSteps());
+        QVERIFY(!steps.StructureFailed());
+        QCOMPARE(TVersionSteps::DatabaseVersion(), u"2.0.0.0"_s);
+    }
+
     void serviceModeAsksFirst()
     {
         TProgram::SetServiceMode(true);
