@@ -28,7 +28,8 @@ const QStringList &ProgramTables()
         QStringLiteral("tzpusobplatby"),  QStringLiteral("users"),
         QStringLiteral("ulog"),           QStringLiteral("bufpokladny"),
         QStringLiteral("bufskup"),        QStringLiteral("tuserset"),
-        QStringLiteral("timportstrav"),   QStringLiteral("verze"),
+        QStringLiteral("timportstrav"),   QStringLiteral("tsluzby"),
+        QStringLiteral("verze"),
     };
     return tables;
 }

@@ -70,7 +70,8 @@ private slots:
 
     void listsAreComplete()
     {
-        QCOMPARE(ProgramTables().size(), 52);
+        QCOMPARE(ProgramTables().size(), 53);
+        QVERIFY(ProgramTables().contains(u"tsluzby"_s));
         QCOMPARE(ProgramTables().count(u"bufpokladny"_s), 2);
         QCOMPARE(FamilyTables().size(), 80);
     }
