@@ -437,7 +437,7 @@ QWidget *TFormCiselniky::BuildTemplatesPage()
     auto *layout = new QHBoxLayout(page);
     layout->addWidget(AddGrid(TCiselniky::Sablony,
                               {{u"SablonaTxt"_s, u"Název"_s}, {u"Chod"_s, u"Chod"_s}, {u"TypSablony"_s, u"Typ ID"_s}},
-                              {u"Chod"_s, u"TypSablony"_s}),
+                              {u"Chod"_s}),
                       1);
     auto *box = new QGroupBox(u" Vlastnosti šablony "_s);
     auto *form = new QFormLayout(box);
