@@ -47,6 +47,7 @@ TStartup::TStartup(const QStringList &arguments)
 
 TStartup::~TStartup()
 {
+    TDataFile::SetRepairNotice({});
     // Windows before the data modules they use.
     m_login.reset();
     m_connect.reset();
@@ -125,6 +126,12 @@ void TStartup::RunSteps()
 
     WriteEmbeddedFiles();
     m_vars = std::make_unique<TMainVars>();
+    // A damaged or cut MainSet.dat would leave tables uncreated, or end the start-up midway.
+    if (const QString problem = TVersionSteps::MainSetProblem(m_vars->MainSetFile);
+        !problem.isEmpty())
+        throw TStartupStop{problem};
+    // A seat file repaired on writing (its damaged tail cut, a copy kept) goes into the log.
+    TDataFile::SetRepairNotice([this](const QString &notice) { m_vars->Logger.Log(notice); });
     m_sqlProgress = std::make_unique<TfSQLProgress>(&m_vars->Status);
     EnsureEncodingEntry();
     m_title = TitleFor(m_arguments, false);
@@ -162,7 +169,9 @@ void TStartup::RunSteps()
     TVersionSteps steps(m_vars->MainSetFile, TVersionInfo::OfProgram().Text());
     steps.SetSwitches({switches.Has(u"dostr"_s), switches.Has(u"nostr"_s), switches.Has(u"nodef"_s),
                        switches.Has(u"dodef"_s)});
-    steps.SetStatus(m_vars->StructureStatus());
+    TStrukturaDB::TStatus structureStatus = m_vars->StructureStatus();
+    structureStatus.log = [this](const QString &note) { m_vars->Logger.Log(note); };
+    steps.SetStatus(structureStatus);
     steps.SetSplashLine([this](const QString &line) { Step(line); });
     steps.RunStructureSteps();
     steps.RunDefaultSteps();

@@ -5,6 +5,7 @@
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
 #include "data/TDbConnection.h"
+#include "data/TLogger.h"
 #include "data/TSQLFuncions.h"
 #include "platform/OdbcInstaller.h"
 #include "base/RegistryStore.h"
@@ -28,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QDateEdit>
+#include <QDir>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -137,6 +139,47 @@ private slots:
         LogInAs(startup, u"Správce"_s);
         QVERIFY(startup.Run());
         QVERIFY(shown);
+    }
+
+    // A cut MainSet.dat ends the start-up with a message and a log line, before the database.
+    void damagedMainSetEndsWithAMessage()
+    {
+        QFile shipped(u":/MainSet.dat"_s);
+        QVERIFY(shipped.open(QIODevice::ReadOnly));
+        const QByteArray cut = shipped.readAll().left(1000);
+        QFile mainSet(m_folder->filePath(u"MainSet.dat"_s));
+        QVERIFY(mainSet.open(QIODevice::WriteOnly));
+        QCOMPARE(mainSet.write(cut), cut.size());
+        mainSet.close();
+        const qint64 whole = TDataFile(mainSet.fileName(), TDataFile::TAccess::ReadOnly).Entries().constLast().End();
+
+        TDialogScript script;
+        script.Expect(u"MainSet.dat je poškozený"_s, u"Ok"_s);
+        TStartup startup({u"Obrisk"_s});
+        QVERIFY(!startup.Run());
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QVERIFY(!TProgram::Started());
+        QFile log(m_folder->filePath(u"Log/"_s + TLogger::ProgramFileName(QDate::currentDate())));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(log.readAll().contains("od bajtu " + QByteArray::number(whole)));
+    }
+
+    // A seat file whose end is damaged is repaired on the first write: a copy kept, a log line.
+    void damagedLocalSetIsKeptAndCut()
+    {
+        QFile localSet(m_folder->filePath(u"LocalSet.dat"_s));
+        QVERIFY(localSet.open(QIODevice::WriteOnly));
+        localSet.write(QByteArray(30, 'x'));
+        localSet.close();
+        TStartup startup({u"Obrisk"_s});
+        LogInAs(startup, u"Správce"_s);
+        QVERIFY(startup.Run());
+        const QStringList copies = QDir(m_folder->path()).entryList({u"LocalSet.dat.damaged-*"_s});
+        QCOMPARE(copies.size(), 1);
+        QVERIFY(TDataFile(localSet.fileName()).ReadBool(u"Options"_s, u"KodovaniTextu"_s, false));
+        QFile log(m_folder->filePath(u"Log/"_s + TLogger::ProgramFileName(QDate::currentDate())));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(log.readAll().contains(copies.first().toLatin1()));
     }
 
     void failedLogInEndsTheProgram()
