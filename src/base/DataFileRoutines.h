@@ -5,8 +5,10 @@
 
 // Single-call routines on a settings file (LocalSet.dat, MainSet.dat): each opens the file, does
 // one operation and closes it again. Reads of a missing file give the defaults and leave no file
-// behind; writes create it. Like TDataFile, they throw TDataFileFormatError on a file in the
-// wrong format and TDataFileError on a file that cannot be opened or created.
+// behind; writes create it, and repair a file with a damaged tail as the program's own seat files
+// are repaired (TDataFile::TDamagedTail::KeepCopyAndCut). Like TDataFile, they throw
+// TDataFileFormatError on a file in the wrong format and TDataFileError on a file that cannot be
+// opened or created.
 
 // How a named text comes back: as stored, lower-cased (the stored statements) or upper-cased.
 enum class TTextCase { Unchanged = 0, Lower = 1, Upper = 2 };
