@@ -143,9 +143,9 @@ bool RegistryStore::ReadBool(const QString &name, bool defaultValue) const
 
 bool RegistryStore::WriteString(const QString &name, const QString &value)
 {
-    // Quoted, because the ini reading trims values and drops one pair of enclosing quotes: a
-    // registry text comes back exactly as written, spaces and quotes included.
-    return CanWrite() && m_file.WriteString(m_key, name, u'"' + value + u'"');
+    // The ini file quotes what its reading would trim or unquote, so a registry text comes back
+    // exactly as written, spaces and quotes included.
+    return CanWrite() && m_file.WriteString(m_key, name, value);
 }
 
 bool RegistryStore::WriteInteger(const QString &name, int value)
