@@ -98,7 +98,8 @@ QByteArray TFuzzInput::Next(qsizetype maxSize)
     case 0:
         return Random(Below(std::min<qsizetype>(maxSize, 256) + 1));
     default: {
-        const QByteArray seed = m_seeds.isEmpty() ? QByteArray() : m_seeds.at(Below(m_seeds.size()));
+        const QByteArray seed
+            = m_seeds.isEmpty() ? QByteArray() : m_seeds.at(Below(m_seeds.size()));
         return Mutated(seed, maxSize);
     }
     }

@@ -21,10 +21,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <thread>
-
-#include <fcntl.h>
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -106,8 +105,10 @@ void Watchdog()
             std::_Exit(1);
         }
         if (started != 0 && ResidentBytes() > MemoryLimit) {
-            std::fprintf(stderr, "fuzz_readers: an input of the reader %s grows the process "
-                                 "beyond 2 GiB\n", g_reader);
+            std::fprintf(stderr,
+                         "fuzz_readers: an input of the reader %s grows the process "
+                         "beyond 2 GiB\n",
+                         g_reader);
             SaveInput("memory");
             std::_Exit(1);
         }
@@ -270,30 +271,45 @@ struct TReader
 QList<TReader> Readers()
 {
     return {
-        {"delimited", Delimited,
-         {"a,b,c", "%S,clWhite,  clBlack b", "\"Ob\xC4\x9B" "d 1\",\"a,b\"",
-          "\"\xC5\x98" "ekl \"\"ne\"\"\",x", ",a,,b", ";a;b;"},
-         QByteArray(",; \"\t\r\nab1\0", 12), MaxInputSize},
-        {"expression", Expression,
+        {"delimited",
+         Delimited,
+         {"a,b,c", "%S,clWhite,  clBlack b",
+          "\"Ob\xC4\x9B"
+          "d 1\",\"a,b\"",
+          "\"\xC5\x98"
+          "ekl \"\"ne\"\"\",x",
+          ",a,,b", ";a;b;"},
+         QByteArray(",; \"\t\r\nab1\0", 12),
+         MaxInputSize},
+        {"expression",
+         Expression,
          {"1+2*3-4/2", "(1+2)*3", "((10-2)-3)", "2*(-3)", "1e3+1", "f(1+2)*3", "1,5*3", "8/2/2"},
-         "0123456789+-*/(),.e aZ_\t", MaxInputSize},
-        {"macros", Macros,
-         {"$U($Z(\xC5\xBD" "lu\xC5\xA5\xC3\xA1k))", "$D($U(ab)c;.;5;L)", "$L(AB)-$U(cd)",
-          "$E((1+2)*3)", "$O(2,5;2;3)", "$T(5.3.2024;dddd d. mmmm yyyy)", "$R(a-b-c;-;+)",
-          "$C(abcdef;2;3)", "$M(a-b-c;-)", "$A(d.m.yyyy hh:nn)",
-          "Celkem: $D($O($E(12,34*3);3;3);_;6;L) K\xC4\x8D\r\n"},
-         "$()ACDELMORTUZ;,.0123456789+-*/ abdmy\"", MaxInputSize},
-        {"inifile", IniFile,
+         "0123456789+-*/(),.e aZ_\t",
+         MaxInputSize},
+        {"macros",
+         Macros,
+         {"$U($Z(\xC5\xBD"
+          "lu\xC5\xA5\xC3\xA1k))",
+          "$D($U(ab)c;.;5;L)", "$L(AB)-$U(cd)", "$E((1+2)*3)", "$O(2,5;2;3)",
+          "$T(5.3.2024;dddd d. mmmm yyyy)", "$R(a-b-c;-;+)", "$C(abcdef;2;3)", "$M(a-b-c;-)",
+          "$A(d.m.yyyy hh:nn)", "Celkem: $D($O($E(12,34*3);3;3);_;6;L) K\xC4\x8D\r\n"},
+         "$()ACDELMORTUZ;,.0123456789+-*/ abdmy\"",
+         MaxInputSize},
+        {"inifile",
+         IniFile,
          {"[Con]\r\nConnString=DSN=velimo\r\n\r\n[System]\r\n; comment\r\nidt=\"  q  \"\r\n"
           "Jmeno=\x8Elu\x9Do\r\n",
           "\xEF\xBB\xBF[Con]\r\nConnString=a\r\n", "\xFF\xFE[\0C\0]\0\r\0\n\0"},
-         QByteArray("[]=;\r\n \"'ab12\xC4\x8D\xE8\0", 18), 64 * 1024},
-        {"datafile", DataFile,
+         QByteArray("[]=;\r\n \"'ab12\xC4\x8D\xE8\0", 18),
+         64 * 1024},
+        {"datafile",
+         DataFile,
          {DataFileSeed({{"Options", "KodovaniTextu", "\1"},
                         {"SQLCommand", "Cenik", "select 1\r\nfrom x"},
                         {"Reinkarnace", "tcipy", "#tcipy\r\nCREATE TABLE %0:s (a int)"}}),
           DataFileSeed({{"Default", "tchody", "Chod_Id:ftInteger\r\n1"}})},
-         QByteArray(), 64 * 1024},
+         QByteArray(),
+         64 * 1024},
     };
 }
 
@@ -322,7 +338,8 @@ int Usage()
     QTextStream(stderr)
         << "Usage: fuzz_readers SECONDS [READER]\n"
            "       fuzz_readers --replay READER FILE\n"
-           "Readers: delimited, expression, macros, inifile, datafile. Each reader gets random and\n"
+           "Readers: delimited, expression, macros, inifile, datafile. Each reader gets random "
+           "and\n"
            "mutated inputs for SECONDS; an input that hangs, crashes or breaks a promise is saved\n"
            "as fuzz-READER-WHAT.bin and the run ends with status 1.\n";
     return 2;

@@ -69,25 +69,22 @@ private slots:
         lower[1].field = u"stravnikprijmeni"_s;
         TIndexes lowerIndexes = indexes;
         lowerIndexes[1].columnName = u"stravnikprijmeni"_s;
-        QTest::newRow("name in other case") << lower << lowerIndexes << QString() << 0 << QStringList();
+        QTest::newRow("name in other case")
+            << lower << lowerIndexes << QString() << 0 << QStringList();
 
         QTest::newRow("widened by the definition")
             << WithType(same, u"StravnikPrijmeni"_s, u"varchar(20)"_s) << indexes
             << u"ALTER TABLE `tstravnicistat`\r\nMODIFY COLUMN `StravnikPrijmeni` varchar(25)\r\n"_s
             << 0 << QStringList();
         // A surname of 37 characters must not become its first 25.
-        QTest::newRow("wider text kept")
-            << WithType(same, u"StravnikPrijmeni"_s, u"varchar(40)"_s) << indexes << QString() << 1
-            << QStringList();
-        QTest::newRow("text type kept")
-            << WithType(same, u"StravnikPrijmeni"_s, u"text"_s) << indexes << QString() << 1
-            << QStringList();
-        QTest::newRow("bigint kept")
-            << WithType(same, u"Kusu"_s, u"bigint(20)"_s) << indexes << QString() << 1
-            << QStringList();
-        QTest::newRow("wider decimal kept")
-            << WithType(same, u"Cena"_s, u"decimal(12,2)"_s) << indexes << QString() << 1
-            << QStringList();
+        QTest::newRow("wider text kept") << WithType(same, u"StravnikPrijmeni"_s, u"varchar(40)"_s)
+                                         << indexes << QString() << 1 << QStringList();
+        QTest::newRow("text type kept") << WithType(same, u"StravnikPrijmeni"_s, u"text"_s)
+                                        << indexes << QString() << 1 << QStringList();
+        QTest::newRow("bigint kept") << WithType(same, u"Kusu"_s, u"bigint(20)"_s) << indexes
+                                     << QString() << 1 << QStringList();
+        QTest::newRow("wider decimal kept") << WithType(same, u"Cena"_s, u"decimal(12,2)"_s)
+                                            << indexes << QString() << 1 << QStringList();
         // Neither holds the other: changed, and the server's strict mode refuses a loss.
         QTest::newRow("unsigned is no wider")
             << WithType(same, u"Kusu"_s, u"bigint(20) unsigned"_s) << indexes
@@ -123,8 +120,10 @@ private slots:
                "ADD PRIMARY KEY (`Stravnik_Id`),\r\nADD UNIQUE `ixJmeno` (`StravnikPrijmeni`,`Kusu`)\r\n"_s
             << 0 << QStringList{u"PRIMARY"_s, u"ixJmeno"_s};
         QTest::newRow("column and key")
-            << TColumns(same.begin(), same.end() - 1) << TIndexes(indexes.begin(), indexes.end() - 1)
-            << u"ALTER TABLE `tstravnicistat`\r\nADD COLUMN `Cena` decimal(10,2),\r\nDROP PRIMARY KEY,\r\n"
+            << TColumns(same.begin(), same.end() - 1)
+            << TIndexes(indexes.begin(), indexes.end() - 1)
+            << u"ALTER TABLE `tstravnicistat`\r\nADD COLUMN `Cena` decimal(10,2),\r\nDROP PRIMARY "
+               u"KEY,\r\n"
                "DROP INDEX `ixJmeno`,\r\n\r\nADD PRIMARY KEY (`Stravnik_Id`),\r\n"
                "ADD UNIQUE `ixJmeno` (`StravnikPrijmeni`,`Kusu`)"_s
             << 0 << QStringList{u"PRIMARY"_s, u"ixJmeno"_s};

@@ -1,10 +1,9 @@
+#include "TTestDatabase.h"
 #include "base/TDataFile.h"
 #include "data/SqlRoutines.h"
 #include "data/TDbConnection.h"
 #include "data/TSQLFuncions.h"
 #include "platform/OdbcInstaller.h"
-
-#include "TTestDatabase.h"
 
 #include <QFile>
 #include <QProcess>
@@ -68,9 +67,10 @@ private slots:
             = TDataFile(copy, TDataFile::TAccess::ReadOnly).Entries();
         QVERIFY(entries.size() > 20);
         const qint64 boundary = entries.at(10).End();
-        QTest::newRow("cut in an entry")
-            << m_shipped.left(boundary + 100) << u"od bajtu %1 netvoří celé položky"_s.arg(boundary);
-        QTest::newRow("cut after an entry") << m_shipped.left(boundary) << u"chybí v něm definice tabulek"_s;
+        QTest::newRow("cut in an entry") << m_shipped.left(boundary + 100)
+                                         << u"od bajtu %1 netvoří celé položky"_s.arg(boundary);
+        QTest::newRow("cut after an entry")
+            << m_shipped.left(boundary) << u"chybí v něm definice tabulek"_s;
         QByteArray firstByte = m_shipped;
         firstByte[0] = char(firstByte.at(0) ^ 0x40);
         QTest::newRow("first byte changed") << firstByte << u"nemá formát souboru nastavení"_s;
@@ -84,7 +84,8 @@ private slots:
         StoreMainSet(mainSet);
         const TResult run = Setup();
         QCOMPARE(run.exit, 1);
-        QVERIFY2(run.err.contains(u"je poškozený"_s) && run.err.contains(message), qPrintable(run.err));
+        QVERIFY2(run.err.contains(u"je poškozený"_s) && run.err.contains(message),
+                 qPrintable(run.err));
         QCOMPARE(TablesOfDatabase(), QString());
         QCOMPARE(Contents(m_seat.filePath(u"MainSet.dat"_s)), mainSet);
     }
@@ -96,21 +97,24 @@ private slots:
     {
         StoreMainSet(m_shipped);
         QCOMPARE(Setup().exit, 0);
-        QVERIFY(ExecMulti(QStringList{
-            u"ALTER TABLE tobjednavky DROP INDEX ixObjednavka"_s,
-            u"INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Vydejna_Id, Kusu) VALUES "
-            "(5, '2026-03-02', 1, 1, 1), (5, '2026-03-02', 1, 1, 2), (5, '2026-03-02', 2, 1, 1)"_s,
-            u"UPDATE verze SET stravne = '0.9.0.0'"_s}) >= 0);
+        QVERIFY(
+            ExecMulti(QStringList{
+                u"ALTER TABLE tobjednavky DROP INDEX ixObjednavka"_s,
+                u"INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Vydejna_Id, Kusu) VALUES "
+                "(5, '2026-03-02', 1, 1, 1), (5, '2026-03-02', 1, 1, 2), (5, '2026-03-02', 2, 1, 1)"_s,
+                u"UPDATE verze SET stravne = '0.9.0.0'"_s})
+            >= 0);
 
         const TResult failed = Setup();
         QCOMPARE(failed.exit, 1);
         QVERIFY2(failed.err.contains(u"Úprava struktury tabulky tobjednavky se nezdařila"_s),
                  qPrintable(failed.err));
-        QVERIFY2(failed.err.contains(u"Klíč ixObjednavka (Stravnik_Id, Datum, Chod_Id, Vydejna_Id)"_s)
-                     && failed.err.contains(
-                         u"Stravnik_Id=5, Datum=2.3.2026, Chod_Id=1, Vydejna_Id=1: 2×"_s)
-                     && !failed.err.contains(u"Chod_Id=2"_s),
-                 qPrintable(failed.err));
+        QVERIFY2(
+            failed.err.contains(u"Klíč ixObjednavka (Stravnik_Id, Datum, Chod_Id, Vydejna_Id)"_s)
+                && failed.err.contains(
+                    u"Stravnik_Id=5, Datum=2.3.2026, Chod_Id=1, Vydejna_Id=1: 2×"_s)
+                && !failed.err.contains(u"Chod_Id=2"_s),
+            qPrintable(failed.err));
         QVERIFY2(failed.err.contains(u"verze programu nebyla zapsána"_s), qPrintable(failed.err));
         QCOMPARE(Version(), u"0.9.0.0"_s);
         QCOMPARE(TSQLFuncions().ColumnCommaText(u"SELECT COUNT(*) FROM tobjednavky"_s), u"3"_s);
@@ -120,9 +124,11 @@ private slots:
         QVERIFY2(repaired.exit == 0, qPrintable(repaired.err));
         QVERIFY(Version() != u"0.9.0.0"_s);
         QVERIFY(ExecSQL(u"INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Vydejna_Id) "
-                        "VALUES (5, '2026-03-02', 1, 1) ON DUPLICATE KEY UPDATE Kusu = 7"_s) >= 0);
-        QCOMPARE(TSQLFuncions().ColumnCommaText(u"SELECT Kusu FROM tobjednavky WHERE Chod_Id = 1"_s),
-                 u"7"_s);
+                        "VALUES (5, '2026-03-02', 1, 1) ON DUPLICATE KEY UPDATE Kusu = 7"_s)
+                >= 0);
+        QCOMPARE(
+            TSQLFuncions().ColumnCommaText(u"SELECT Kusu FROM tobjednavky WHERE Chod_Id = 1"_s),
+            u"7"_s);
     }
 
 private:
@@ -151,10 +157,7 @@ private:
                 QString::fromUtf8(tool.readAllStandardError())};
     }
 
-    static QString TablesOfDatabase()
-    {
-        return TSQLFuncions().ColumnCommaText(u"SHOW TABLES"_s);
-    }
+    static QString TablesOfDatabase() { return TSQLFuncions().ColumnCommaText(u"SHOW TABLES"_s); }
 
     static QString Version()
     {
