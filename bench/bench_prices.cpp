@@ -134,8 +134,10 @@ int main(int argc, char *argv[])
         << "second preparation: " << secondMs << " ms, " << second.changed << " written, "
         << QString::number(secondShare, 'f', 2) << " of the bound (target below 0.5)\n";
 
+    // VELIMO_BENCH_KEEP keeps the canteen for looking at the statement by hand.
     TDbConnection::SetProgram(&admin);
-    ExecSQL(u"DROP DATABASE velimo_bench_prices"_s);
+    if (qEnvironmentVariableIsEmpty("VELIMO_BENCH_KEEP"))
+        ExecSQL(u"DROP DATABASE velimo_bench_prices"_s);
     TDbConnection::SetProgram(nullptr);
     return 0;
 }
