@@ -62,6 +62,11 @@ QString TVersionSteps::MainSetProblem(const QString &mainSetFile)
 {
     const QString damaged = QStringLiteral("Soubor %1 je poškozený: %2 Smažte jej, program při "
                                            "příštím spuštění zapíše dodanou kopii.");
+    // A copy from another version may lack a table too; without its definition the table would
+    // silently not be created, so it is refused the same way.
+    const QString incomplete = QStringLiteral("Soubor %1 je poškozený nebo z jiné verze programu: "
+                                              "%2 Smažte jej, program při příštím spuštění "
+                                              "zapíše dodanou kopii.");
     try {
         TDataFile file(mainSetFile, TDataFile::TAccess::ReadOnly);
         if (const std::optional<qint64> tail = file.DamagedTail())
@@ -74,7 +79,7 @@ QString TVersionSteps::MainSetProblem(const QString &mainSetFile)
                 missing.append(table);
         }
         if (!missing.isEmpty())
-            return damaged.arg(mainSetFile, QStringLiteral("chybí v něm definice tabulek %1.")
+            return incomplete.arg(mainSetFile, QStringLiteral("chybí v něm definice tabulek %1.")
                                                 .arg(missing.join(QStringLiteral(", "))));
     } catch (const TDataFileFormatError &) {
         return damaged.arg(mainSetFile, QStringLiteral("nemá formát souboru nastavení."));
