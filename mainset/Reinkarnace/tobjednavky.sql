@@ -23,5 +23,6 @@ CREATE TABLE `%0:s` (
   `Platne` int(11) DEFAULT 1,
   PRIMARY KEY (`Objednavka_Id`),
   UNIQUE KEY `ixObjednavka` (`Stravnik_Id`,`Datum`,`Chod_Id`,`Vydejna_Id`),
-  KEY `ixDatum` (`Datum`,`Vydejna_Id`)
+  KEY `ixDatum` (`Datum`,`Vydejna_Id`),
+  KEY `ixStravnikChod` (`Stravnik_Id`,`Chod_Id`,`Datum`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci/*	*/

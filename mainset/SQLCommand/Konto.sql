@@ -1,0 +1,56 @@
+-- The boarder's current balance (column ZustatekKonta).
+-- Argument: 0 the boarder.
+-- The latest closing balance holds everything up to its own date; to it are added the payments
+-- of the kinds that move the account (DruhPlatbyKonto = 1) and taken away the ordered meals, both
+-- dated after the closing date, including meals ordered ahead. Without a closing balance from
+-- the beginning.
+-- Which price values an order: the price row of the boarder's category for the course that is
+-- valid on the order's day (so a price change in the middle of a month charges the days before
+-- it at the old price and the days from it on at the new one), and only when one of the
+-- boarder's validity periods covers that day (the period gives the category; a NULL or zero end
+-- is open). Periods or price rows that overlap end where the next one starts, as in the
+-- subsidised-price split, so every order is charged once and exactly the orders the split
+-- splits are charged.
+-- The split of the subsidised-price preparation decides the price: KusuC1 pieces at price 1,
+-- KusuC2 at price 2. Pieces the split does not cover yet (an order changed since) are charged
+-- at price 2, the full price, so an order is never worth less than its pieces.
+-- Only the boarder's own rows are read, through indexes: his periods, the price rows of his
+-- categories, then for each course and stretch of days his orders by (Stravnik_Id, Chod_Id,
+-- Datum) and his payments by (Stravnik_Id, DatumPlatby).
+SELECT ROUND(IFNULL((SELECT ZustatekKontaUz FROM tuzaverka WHERE Stravnik_Id = %0:d AND DatumUzaverky IS NOT NULL
+        ORDER BY DatumUzaverky DESC, Uzaverka_Id DESC LIMIT 1), 0)
+  + (SELECT IFNULL(SUM(pl.Castka), 0)
+ FROM tplatby pl JOIN tdruhplatby d ON d.DruhPlatby_Id = pl.DruhPlatby_Id AND d.DruhPlatbyKonto = 1
+ WHERE pl.Stravnik_Id = %0:d AND pl.DatumPlatby > (SELECT IFNULL(MAX(DatumUzaverky), '0001-01-01') FROM tuzaverka WHERE Stravnik_Id = %0:d AND DatumUzaverky IS NOT NULL))
+  - (SELECT IFNULL(SUM(LEAST(o.KusuC1, o.Kusu) * i.C1 + (o.Kusu - LEAST(o.KusuC1, o.Kusu)) * i.C2), 0)
+ FROM (SELECT pe.Chod_Id, pe.Cena1 AS C1, pe.Cena2 AS C2,
+          CAST(GREATEST(pe.Od, v.Od, (SELECT IFNULL(MAX(DatumUzaverky), '0001-01-01') FROM tuzaverka WHERE Stravnik_Id = %0:d AND DatumUzaverky IS NOT NULL) + INTERVAL 1 DAY) AS DATE) AS Od, CAST(LEAST(pe.Do, v.Do, '9999-12-31') AS DATE) AS Do
+   FROM (
+     SELECT Kategorie_Id, Od,
+            CAST(LEAST(Do, IFNULL(LEAD(Od) OVER (ORDER BY Od, Stravnici_Id) - INTERVAL 1 DAY,
+                                  '9999-12-31')) AS DATE) AS Do
+     FROM (
+       SELECT Stravnici_Id, Kategorie_Id,
+              CAST(IF(PlatnostOd IS NULL OR PlatnostOd = '0000-00-00', '1000-01-01', PlatnostOd) AS DATE) AS Od,
+              CAST(IF(PlatnostDo IS NULL OR PlatnostDo = '0000-00-00', '9999-12-31', PlatnostDo) AS DATE) AS Do
+       FROM tstravnici WHERE Stravnik_Id = %0:d
+     ) periods
+   ) v
+   JOIN (
+     SELECT Kategorie_Id, Chod_Id, Cena1, Cena2, Od,
+            CAST(LEAST(Do, IFNULL(LEAD(Od) OVER (PARTITION BY Kategorie_Id, Chod_Id ORDER BY Od, Cenik_Id)
+                                  - INTERVAL 1 DAY, '9999-12-31')) AS DATE) AS Do
+     FROM (
+       SELECT c.Cenik_Id, c.Kategorie_Id, c.Chod_Id,
+              IFNULL(c.Cena1VcetneDPH, 0) AS Cena1, IFNULL(c.Cena2VcetneDPH, 0) AS Cena2,
+              CAST(IF(c.PlatnostCenyOd IS NULL OR c.PlatnostCenyOd = '0000-00-00', '1000-01-01',
+                      c.PlatnostCenyOd) AS DATE) AS Od,
+              CAST(IF(c.PlatnostCenyDo IS NULL OR c.PlatnostCenyDo = '0000-00-00', '9999-12-31',
+                      c.PlatnostCenyDo) AS DATE) AS Do
+       FROM tcenik c JOIN tkategorie k ON k.Kategorie_Id = c.Kategorie_Id
+       WHERE c.Kategorie_Id IN (SELECT Kategorie_Id FROM tstravnici WHERE Stravnik_Id = %0:d)
+     ) pricerows
+   ) pe ON pe.Kategorie_Id = v.Kategorie_Id
+   WHERE CAST(GREATEST(pe.Od, v.Od, (SELECT IFNULL(MAX(DatumUzaverky), '0001-01-01') FROM tuzaverka WHERE Stravnik_Id = %0:d AND DatumUzaverky IS NOT NULL) + INTERVAL 1 DAY) AS DATE) <= CAST(LEAST(pe.Do, v.Do, '9999-12-31') AS DATE)) i
+ STRAIGHT_JOIN tobjednavky o
+   ON o.Stravnik_Id = %0:d AND o.Chod_Id = i.Chod_Id AND o.Datum BETWEEN i.Od AND i.Do), 2) AS ZustatekKonta
