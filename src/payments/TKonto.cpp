@@ -32,6 +32,7 @@ double TKonto::RoundHellers(double amount)
 std::optional<double> TKonto::AccountBalance(int boarderId) const
 {
     TADOQueryTorvik query(nullptr, u"Konto"_s);
+    query.SetShowErrors(m_showErrors);
     if (!query.DataSQLOpen(MainSetFile(), u"SQLCommand"_s, 1, {boarderId}, PricedKey(u"Konto"_s))
         || !query.HasRecords() || !query.FieldExists(u"ZustatekKonta"_s))
         return std::nullopt;
@@ -42,6 +43,7 @@ std::optional<TKonto::TStav> TKonto::Account(int boarderId, const QDate &first,
                                               const QDate &last) const
 {
     TADOQueryTorvik query(nullptr, u"KontoSQL"_s);
+    query.SetShowErrors(m_showErrors);
     const TFmtArgs args = {boarderId, boarderId, first,     last,  boarderId, first,    last,
                            boarderId, boarderId, first,     first, boarderId, first};
     if (!query.DataSQLOpen(MainSetFile(), u"SQLCommand"_s, int(args.size()), args,

@@ -28,6 +28,8 @@ public:
     // The key of a statement that prices orders, with "_C1" when work without subsidies is on.
     QString PricedKey(const QString &name) const;
     QString MainSetFile() const;
+    // Off on worker threads: a failure is then told by the empty result alone, not by a box.
+    void SetShowErrors(bool show) { m_showErrors = show; }
 
     // The boarder's current balance ("Konto"), rounded to hellers; none when the statement
     // failed (the query component has said why).
@@ -42,4 +44,5 @@ public:
 private:
     QString m_mainSetFile;
     std::function<bool()> m_bezDotace;
+    bool m_showErrors = true;
 };

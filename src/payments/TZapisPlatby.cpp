@@ -1,0 +1,150 @@
+#include "TZapisPlatby.h"
+
+#include "TGenerator.h"
+#include "TKonto.h"
+
+#include "base/TDialogs.h"
+#include "data/SqlRoutines.h"
+#include "data/TADOQueryX.h"
+#include "data/TLogger.h"
+#include "data/TTransaction.h"
+
+#include <QTime>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kBoarderStatement = u"SELECT tstravnici.Stravnik_id, StravnikJmeno, StravnikPrijmeni, "
+    "ZpusobPlatbyMenu_id, CipKod, tcipy.Cip_Id, CipPoradCislo FROM tstravnici LEFT JOIN tstravnicistat "
+    "ON (tstravnici.stravnik_id = tstravnicistat.stravnik_id) LEFT JOIN tcipy ON (tstravnici.Cip_id = "
+    "tcipy.Cip_id)WHERE tstravnici.Stravnik_id = %0:d AND (PlatnostOd <= Current_Date() AND "
+    "(PlatnostDo >= Current_Date() OR (PlatnostDo IS NULL OR PlatnostDo = \"0000-00-00\")))"_s;
+
+const QString kInsertStatement = u"INSERT INTO tplatby (DatumPlatby, CasPlatby, Stravnik_id, Castka, "
+    "ZpusobPlatby_id, DruhPlatby_id, Pokladna_id, U_id, CisloDokladu, Poznamka, StavKonta, DZPL, CZPL)"
+    "VALUES (\"%0:s\", \"%1:s\", %2:d, \"%3:s\", %4:d, %5:d, %6:d, %7:d, \"%8:s\", \"%9:s\", \"%10:s\", "
+    "CurDate(), CurTime())"_s;
+
+} // namespace
+
+TZapisPlatby::TZapisPlatby(TPaymentContext context) : m_context(std::move(context)) {}
+
+std::optional<TZapisPlatby::TBoarder> TZapisPlatby::ReadBoarder(int boarderId)
+{
+    TADOQueryX query(nullptr, u"qStravnik"_s);
+    if (!query.OpenFormat(kBoarderStatement, {boarderId}) || !query.HasRecords())
+        return std::nullopt;
+    TBoarder boarder;
+    boarder.boarderId = boarderId;
+    boarder.name = query.AsStringDef(u"StravnikPrijmeni"_s) + u' ' + query.AsStringDef(u"StravnikJmeno"_s);
+    boarder.zpusobPlatbyMenuId = int(query.AsIntegerDef(u"ZpusobPlatbyMenu_id"_s));
+    boarder.cipKod = query.AsStringDef(u"CipKod"_s);
+    boarder.cipId = int(query.AsIntegerDef(u"Cip_Id"_s));
+    boarder.cipPoradCislo = query.AsStringDef(u"CipPoradCislo"_s);
+    return boarder;
+}
+
+int TZapisPlatby::FirstKindOfType(int type)
+{
+    return int(OpenFmtInteger(u"SELECT DruhPlatby_id FROM tdruhplatby WHERE DruhPlatbyTyp = %0:d "
+                              "ORDER BY DruhPlatby_id LIMIT 1"_s,
+                              u"DruhPlatby_id"_s, {type}));
+}
+
+int TZapisPlatby::FirstMethodOfClass(int methodClass)
+{
+    return int(OpenFmtInteger(u"SELECT ZpusobPlatby_id FROM tzpusobplatby WHERE ZpusobPlabtyHotovost = %0:d "
+                              "ORDER BY ZpusobPlatby_id LIMIT 1"_s,
+                              u"ZpusobPlatby_id"_s, {methodClass}));
+}
+
+std::optional<double> TZapisPlatby::ParseAmount(const QString &text)
+{
+    QString plain = text.trimmed();
+    plain.replace(u',', u'.');
+    bool ok = false;
+    const double value = plain.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+bool TZapisPlatby::AmountAcceptable(const QString &text)
+{
+    const auto amount = ParseAmount(text);
+    return amount && TKonto::RoundHellers(*amount) != 0.0;
+}
+
+QString TZapisPlatby::AmountText(double amount)
+{
+    QString text = QString::number(TKonto::RoundHellers(amount), 'f', 2);
+    while (text.contains(u'.') && (text.endsWith(u'0') || text.endsWith(u'.')))
+        text.chop(1);
+    return text.replace(u'.', u',');
+}
+
+TZapisPlatby::TOutcome TZapisPlatby::Save(const TBoarder &boarder, const TPayment &payment,
+                                          bool printReceipt)
+{
+    TOutcome outcome;
+    const auto amount = ParseAmount(payment.amountText);
+    if (!amount)
+        return outcome;
+    TKonto konto(m_context.mainSetFile, m_context.bezDotace);
+    const auto balance = konto.AccountBalance(boarder.boarderId);
+    if (!balance)
+        return outcome; // the query component has said why; nothing is written
+    outcome.stavKonta = *balance;
+    if (TKonto::RoundHellers(*amount + *balance) < 0
+        && !AskQuestion(u"Zapsáním platby zůstane záporné konto strávníka !!!\r\nSkutečně zapsat ?"_s)) {
+        outcome.result = TResult::Declined;
+        return outcome;
+    }
+
+    // The number and the row go in together: a failed insert gives the number back instead of
+    // leaving a gap in the method's series.
+    TGenerator local({m_context.pokladnaId, m_context.userName, m_context.userId, m_context.mainSetFile});
+    TGenerator &generator = TGenerator::Program() ? *TGenerator::Program() : local;
+    TTransaction transaction;
+    QString number = payment.number.trimmed().isEmpty() ? QString() : payment.number;
+    if (number.isEmpty())
+        number = generator.MakeDocumentNumber(payment.methodId);
+    QString amountText = payment.amountText.trimmed();
+    amountText.replace(u',', u'.');
+    const qint64 id = InsertGetIdFmt(
+        kInsertStatement,
+        {payment.date, QTime::currentTime().toString(u"HH:mm:ss"_s), boarder.boarderId, amountText,
+         payment.methodId, payment.kindId, m_context.Number(m_context.pokladnaId),
+         m_context.Number(m_context.userId), number, payment.note,
+         QString::number(*balance, 'f', 2)});
+    if (id <= 0 || !transaction.Commit())
+        return outcome;
+    outcome.paymentId = id;
+    outcome.number = number;
+    outcome.result = TResult::Saved;
+
+    if (OpenFmtInteger(u"SELECT druhplatbytyp FROM tdruhplatby WHERE druhplatby_id = %0:d"_s,
+                       u"druhplatbytyp"_s, {payment.kindId})
+            == 2
+        && m_context.logger) {
+        m_context.logger->LogChip(boarder.cipKod, boarder.cipPoradCislo, 0, 0, 0, boarder.boarderId,
+                                  boarder.cipId, {}, {},
+                                  u"Platba za čip : "_s + payment.amountText);
+    }
+    if (printReceipt && m_context.printReceipt)
+        m_context.printReceipt(id);
+    if (m_context.logger) {
+        m_context.logger->Log(FormatText(
+            u"Zadání platby StravID : %0:d, Datum : %1:s, DruhID : %2:s, Zpusob : %3:s, Castka : %4:s, "
+            "Pokladna : %5:d, UID : %6:d"_s,
+            {boarder.boarderId, payment.date.toString(u"yyyy-MM-dd"_s), payment.kindText,
+             payment.methodText, payment.amountText, m_context.Number(m_context.pokladnaId),
+             m_context.Number(m_context.userId)}));
+    }
+    if (m_context.writeTerminals)
+        m_context.writeTerminals(boarder.boarderId);
+    return outcome;
+}
