@@ -16,6 +16,8 @@
 #include "orders/TDotCeny.h"
 #include "reports/PrintOrPreview.h"
 #include "orders/TFormCiselniky.h"
+#include "payments/TFormZapisPlatby.h"
+#include "payments/TGenerator.h"
 #include "users/RightsCatalogue.h"
 #include "users/TFormUzivatel.h"
 #include "users/TFormUzivatele.h"
@@ -157,7 +159,11 @@ TfMainOld::TfMainOld(TMainVars &vars, QWidget *parent)
     connect(m_grid, &QAbstractItemView::doubleClicked, this, &TfMainOld::OpenBoarder);
 }
 
-TfMainOld::~TfMainOld() = default;
+TfMainOld::~TfMainOld()
+{
+    if (m_generator && TGenerator::Program() == m_generator.get())
+        TGenerator::SetProgram(nullptr);
+}
 
 void TfMainOld::BuildMenus()
 {
@@ -167,6 +173,8 @@ void TfMainOld::BuildMenus()
     m_openBoarderAction = boarder->addAction(u"Otevřít údaje strávníka"_s, this, &TfMainOld::OpenBoarder);
     m_openBoarderAction->setShortcut(Qt::Key_F4);
     m_deleteBoarderAction = boarder->addAction(u"Zrušit strávníka"_s, this, &TfMainOld::DeleteBoarder);
+    m_paymentAction = boarder->addAction(u"Zapsat platbu"_s, this, &TfMainOld::EnterPayment);
+    m_paymentAction->setShortcut(Qt::Key_F5);
     boarder->addSeparator();
     m_quitAction = boarder->addAction(u"Ukončit program"_s, this, &TfMainOld::Quit);
     m_quitAction->setShortcut(Qt::Key_Escape);
@@ -221,6 +229,8 @@ void TfMainOld::UpdateActions()
     const bool deletion = rights.HasRight(Right::BoarderDelete);
     m_deleteBoarderAction->setVisible(deletion);
     m_deleteBoarderAction->setEnabled(deletion && m_grid->hasFocus());
+    m_paymentAction->setEnabled(rights.HasRight(Right::PaymentEntry) && m_list->Active()
+                                && m_list->HasRecords());
     m_rightsAction->setVisible(rights.HasRight(Right::AdminRights));
     m_passwordAction->setVisible(rights.HasRight(Right::AdminPassword));
     m_periodGroup->setEnabled(rights.HasRight(Right::PeriodMove));
@@ -526,6 +536,42 @@ TFormUdaje *TfMainOld::BoarderWindow()
         });
     }
     return m_boarderWindow;
+}
+
+TFormZapisPlatby *TfMainOld::PaymentDialog()
+{
+    if (!m_paymentDialog) {
+        TNastaveni &settings = m_vars.Settings;
+        const TRightsManager &rights = m_vars.Rights;
+        TPaymentContext context;
+        context.mainSetFile = m_vars.MainSetFile;
+        context.bezDotace = [&settings] { return settings.BezDotace(); };
+        context.pokladnaId = [&settings] { return settings.PokladnaID(); };
+        context.userId = [&rights] { return int(rights.UserId()); };
+        context.userName = [&rights] { return rights.UserName(); };
+        context.nenabizetZpPl = [&settings] { return settings.NenabizetZpPl(); };
+        context.autoUctenka = [&settings] { return settings.AutoUctenka(); };
+        context.setAutoUctenka = [&settings](bool on) { settings.SetAutoUctenka(on); };
+        context.logger = &m_vars.Logger;
+        // The receipts come with the payment journal; until then nothing is printed.
+        context.printReceipt = [](qint64) { return false; };
+        if (!TGenerator::Program()) {
+            m_generator = std::make_unique<TGenerator>(TGenerator::TContext{
+                context.pokladnaId, context.userName, context.userId, context.mainSetFile});
+            TGenerator::SetProgram(m_generator.get());
+        }
+        m_paymentDialog = new TFormZapisPlatby(context, this);
+    }
+    return m_paymentDialog;
+}
+
+void TfMainOld::EnterPayment()
+{
+    HideIncrementalSearch();
+    UpdateActions();
+    if (!m_paymentAction->isEnabled())
+        return;
+    PaymentDialog()->ShowModal(m_list->AsInteger(u"Stravnik_Id"_s));
 }
 
 void TfMainOld::OpenBoarder()

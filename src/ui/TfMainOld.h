@@ -15,6 +15,8 @@ class TADOQueryX;
 class TBoarderListLoader;
 class TDBGridX;
 class TFormUdaje;
+class TFormZapisPlatby;
+class TGenerator;
 class TFormUzivatel;
 class TBoarderRecords;
 class TFormUzivatele;
@@ -79,6 +81,10 @@ public:
     QAction *OpenBoarderAction() const { return m_openBoarderAction; }
     QAction *AddBoarderAction() const { return m_addBoarderAction; }
     QAction *DeleteBoarderAction() const { return m_deleteBoarderAction; }
+    // "Zapsat platbu" for the selected boarder, and its dialog (created on first use).
+    void EnterPayment();
+    TFormZapisPlatby *PaymentDialog();
+    QAction *PaymentAction() const { return m_paymentAction; }
     QAction *CodeListsAction() const { return m_codeListsAction; }
     QAction *RightsAction() const { return m_rightsAction; }
     QAction *PasswordAction() const { return m_passwordAction; }
@@ -124,6 +130,9 @@ private:
     QAction *m_deleteBoarderAction = nullptr;
     std::unique_ptr<TBoarderRecords> m_boarderRecords;
     TFormUdaje *m_boarderWindow = nullptr;
+    QAction *m_paymentAction = nullptr;
+    TFormZapisPlatby *m_paymentDialog = nullptr;
+    std::unique_ptr<TGenerator> m_generator;
     int m_keepPeriod = -1;
     QAction *m_rightsAction = nullptr;
     QAction *m_passwordAction = nullptr;
