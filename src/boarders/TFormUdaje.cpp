@@ -2,6 +2,7 @@
 
 #include "TBoarderRecords.h"
 #include "TFormStravPlatnost.h"
+#include "payments/TFinancePanel.h"
 #include "base/DateTimeFormat.h"
 #include "base/ProgramLocale.h"
 #include "base/TDialogs.h"
@@ -75,6 +76,7 @@ TFormUdaje::TFormUdaje(TRightsManager &rights, TBoarderRecords &records, TBoarde
     BuildPage(m_dataPage);
     m_pages->addTab(m_dataPage, u" Údaje strávníka "_s);
     auto *ordersPage = new QWidget(m_pages);
+    m_ordersPage = ordersPage;
     auto *ordersLayout = new QVBoxLayout(ordersPage);
     ordersLayout->addWidget(new QLabel(u"Objednávky a finance strávníka se zde zobrazí v další verzi."_s, ordersPage),
                             0, Qt::AlignCenter);
@@ -89,6 +91,19 @@ TFormUdaje::TFormUdaje(TRightsManager &rights, TBoarderRecords &records, TBoarde
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_pages);
     resize(1000, 720);
+}
+
+void TFormUdaje::SetFinancePanel(TFinancePanel *panel)
+{
+    // The panels take the place of the page's placeholder.
+    QLayout *layout = m_ordersPage->layout();
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_finance = panel;
+    panel->setParent(m_ordersPage);
+    layout->addWidget(panel);
 }
 
 TFormUdaje::~TFormUdaje()
@@ -351,6 +366,10 @@ void TFormUdaje::FinishLoad(TADOQueryX &person, TADOQueryX &periods)
     UpdateActions();
     m_loaded = true;
     m_dataPage->setEnabled(true);
+    if (m_finance) {
+        m_finance->SetBoarder(m_boarder.boarderId, m_boarder.periodDate);
+        m_finance->RefreshFinance();
+    }
     emit LoadFinished();
 }
 

@@ -17,6 +17,7 @@ class TADOQueryX;
 class TBoarderRecords;
 class TRightsManager;
 class TFormStravPlatnost;
+class TFinancePanel;
 
 // The boarder window. Its page " Údaje strávníka " edits the person and the selected validity
 // period in place; they are written only by saving. The page " Objednávky a finance " belongs
@@ -68,6 +69,10 @@ public:
     int SelectedPeriodId() const;
     // The period dialog the period commands open (tests answer it).
     TFormStravPlatnost *PeriodDialog() const { return m_periodDialog; }
+    // The finance panels on the page " Objednávky a finance " (the window takes them over);
+    // they are read again for each boarder the window loads.
+    void SetFinancePanel(TFinancePanel *panel);
+    TFinancePanel *FinancePanel() const { return m_finance; }
 
 signals:
     void LoadFinished();
@@ -127,4 +132,6 @@ private:
     QPushButton *m_chipEdit = nullptr;
     QList<QPushButton *> m_buttons;
     TFormStravPlatnost *m_periodDialog = nullptr;
+    QWidget *m_ordersPage = nullptr;
+    TFinancePanel *m_finance = nullptr;
 };

@@ -16,6 +16,7 @@
 #include "orders/TDotCeny.h"
 #include "reports/PrintOrPreview.h"
 #include "orders/TFormCiselniky.h"
+#include "payments/TFinancePanel.h"
 #include "payments/TFormZapisPlatby.h"
 #include "payments/TGenerator.h"
 #include "users/RightsCatalogue.h"
@@ -530,6 +531,13 @@ TFormUdaje *TfMainOld::BoarderWindow()
             return PrintOrPreviewLines(title, lines, settings.ParagonTisk(), this);
         };
         m_boarderWindow = new TFormUdaje(m_vars.Rights, *m_boarderRecords, options, this);
+        const TRightsManager &rights = m_vars.Rights;
+        m_boarderWindow->SetFinancePanel(new TFinancePanel(
+            PaymentContext(), [&rights](int right) { return rights.HasRight(right); },
+            [this, &rights](int boarderId) {
+                if (rights.HasRight(Right::PaymentEntry))
+                    PaymentDialog()->ShowModal(boarderId);
+            }));
         connect(m_boarderWindow, &TFormUdaje::Saved, this, [this](int periodId) {
             m_keepPeriod = periodId;
             LoadList();
@@ -538,30 +546,34 @@ TFormUdaje *TfMainOld::BoarderWindow()
     return m_boarderWindow;
 }
 
+TPaymentContext TfMainOld::PaymentContext()
+{
+    TNastaveni &settings = m_vars.Settings;
+    const TRightsManager &rights = m_vars.Rights;
+    TPaymentContext context;
+    context.mainSetFile = m_vars.MainSetFile;
+    context.bezDotace = [&settings] { return settings.BezDotace(); };
+    context.pokladnaId = [&settings] { return settings.PokladnaID(); };
+    context.userId = [&rights] { return int(rights.UserId()); };
+    context.userName = [&rights] { return rights.UserName(); };
+    context.nenabizetZpPl = [&settings] { return settings.NenabizetZpPl(); };
+    context.autoUctenka = [&settings] { return settings.AutoUctenka(); };
+    context.setAutoUctenka = [&settings](bool on) { settings.SetAutoUctenka(on); };
+    context.logger = &m_vars.Logger;
+    // The receipts come with the payment journal; until then nothing is printed.
+    context.printReceipt = [](qint64) { return false; };
+    if (!TGenerator::Program()) {
+        m_generator = std::make_unique<TGenerator>(TGenerator::TContext{
+            context.pokladnaId, context.userName, context.userId, context.mainSetFile});
+        TGenerator::SetProgram(m_generator.get());
+    }
+    return context;
+}
+
 TFormZapisPlatby *TfMainOld::PaymentDialog()
 {
-    if (!m_paymentDialog) {
-        TNastaveni &settings = m_vars.Settings;
-        const TRightsManager &rights = m_vars.Rights;
-        TPaymentContext context;
-        context.mainSetFile = m_vars.MainSetFile;
-        context.bezDotace = [&settings] { return settings.BezDotace(); };
-        context.pokladnaId = [&settings] { return settings.PokladnaID(); };
-        context.userId = [&rights] { return int(rights.UserId()); };
-        context.userName = [&rights] { return rights.UserName(); };
-        context.nenabizetZpPl = [&settings] { return settings.NenabizetZpPl(); };
-        context.autoUctenka = [&settings] { return settings.AutoUctenka(); };
-        context.setAutoUctenka = [&settings](bool on) { settings.SetAutoUctenka(on); };
-        context.logger = &m_vars.Logger;
-        // The receipts come with the payment journal; until then nothing is printed.
-        context.printReceipt = [](qint64) { return false; };
-        if (!TGenerator::Program()) {
-            m_generator = std::make_unique<TGenerator>(TGenerator::TContext{
-                context.pokladnaId, context.userName, context.userId, context.mainSetFile});
-            TGenerator::SetProgram(m_generator.get());
-        }
-        m_paymentDialog = new TFormZapisPlatby(context, this);
-    }
+    if (!m_paymentDialog)
+        m_paymentDialog = new TFormZapisPlatby(PaymentContext(), this);
     return m_paymentDialog;
 }
 

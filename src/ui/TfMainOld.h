@@ -17,6 +17,7 @@ class TDBGridX;
 class TFormUdaje;
 class TFormZapisPlatby;
 class TGenerator;
+struct TPaymentContext;
 class TFormUzivatel;
 class TBoarderRecords;
 class TFormUzivatele;
@@ -133,6 +134,8 @@ private:
     QAction *m_paymentAction = nullptr;
     TFormZapisPlatby *m_paymentDialog = nullptr;
     std::unique_ptr<TGenerator> m_generator;
+    // What the payment windows take from the program.
+    TPaymentContext PaymentContext();
     int m_keepPeriod = -1;
     QAction *m_rightsAction = nullptr;
     QAction *m_passwordAction = nullptr;

@@ -1,9 +1,12 @@
+#include "boarders/TBoarderRecords.h"
+#include "boarders/TFormUdaje.h"
 #include "data/SqlRoutines.h"
 #include "data/TDbConnection.h"
 #include "data/TSQLFuncions.h"
 #include "payments/TFinancePanel.h"
 #include "schema/TVersionSteps.h"
 #include "users/RightsCatalogue.h"
+#include "users/TRightsManager.h"
 
 #include "TDialogScript.h"
 #include "TTestDatabase.h"
@@ -12,6 +15,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -212,6 +217,34 @@ private slots:
         panel->PrintDocument();
         QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
         QVERIFY(ExecSQLFmt(u"DELETE FROM tobjednavky WHERE Datum = '%0:s'"_s, {today}) >= 0);
+    }
+
+    // Mounted on the boarder window's page, the panels are read for each boarder it loads.
+    void pageOfTheBoarderWindow()
+    {
+        TRightsManager rights;
+        rights.SetRights(QString(45, u'1'));
+        TBoarderRecords records(m_mainSet);
+        TFormUdaje window(rights, records, TBoarderOptions());
+        auto panel = Panel();
+        TFinancePanel *mounted = panel.release();
+        window.SetFinancePanel(mounted);
+        TStravnik boarder;
+        boarder.boarderId = 5;
+        boarder.periodId = int(Text(u"SELECT MAX(Stravnici_Id) FROM tstravnici WHERE Stravnik_Id = 5"_s).toInt());
+        boarder.periodDate = QDate(2026, 3, 1);
+        QSignalSpy loaded(&window, &TFormUdaje::LoadFinished);
+        window.Open(boarder);
+        QVERIFY(window.Loaded() || loaded.wait(5000));
+        QCOMPARE(mounted->BoarderId(), 5);
+        QVERIFY(WaitIdle(*mounted));
+        QCOMPARE(Account(*mounted), (QStringList{u"700,00"_s, u"95,00"_s, u"340,00"_s, u"945,00"_s}));
+        window.Pages()->setCurrentIndex(1);
+        window.resize(1000, 720);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.grab().save(QCoreApplication::applicationDirPath() + u"/formudaje_finance.png"_s));
+        window.hide();
     }
 
 private:
