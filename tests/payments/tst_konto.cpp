@@ -8,6 +8,7 @@
 #include "TTestDatabase.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -153,6 +154,38 @@ private slots:
         QVERIFY(query.DataSQLOpen(m_mainSet, u"SQLCommand"_s, 1, {5}, u"PlatbaStravFull"_s));
         QCOMPARE(query.RecordCount(), 5);
         QCOMPARE(query.AsDate(u"DatumPlatby"_s), QDate(2026, 1, 10));
+    }
+
+    // velimo balance prints the same figures; bad usage ends with 2.
+    void balanceCommand_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exit");
+        QTest::addColumn<QString>("out");
+        QTest::newRow("balance") << QStringList{u"5"_s} << 0 << u"Zůstatek konta strávníka 5: 800,00\n"_s;
+        QTest::newRow("with a period")
+            << QStringList{u"5"_s, u"--from"_s, u"1.3.2026"_s, u"--to"_s, u"2026-03-31"_s} << 0
+            << u"Zůstatek konta strávníka 5: 800,00\nObdobí 1.3.2026 - 31.3.2026\nPřevod : 700,00\n"
+               "Objednáno : 95,00\nZaplaceno : 300,00\nZůstatek : 905,00\n"_s;
+        QTest::newRow("period without its end") << QStringList{u"5"_s, u"--from"_s, u"1.3.2026"_s} << 2 << QString();
+        QTest::newRow("no boarder") << QStringList{} << 2 << QString();
+        QTest::newRow("boarder not a number") << QStringList{u"x"_s} << 2 << QString();
+    }
+
+    void balanceCommand()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exit);
+        QFETCH(QString, out);
+        QProcess tool;
+        tool.start(QStringLiteral(VELIMO_TOOL), QStringList{u"--dsn"_s, m_db.ConnectionString(), u"balance"_s} + arguments);
+        QVERIFY(tool.waitForFinished(60000));
+        const QString err = QString::fromUtf8(tool.readAllStandardError());
+        QCOMPARE(tool.exitCode(), exit);
+        if (exit == 0)
+            QCOMPARE(QString::fromUtf8(tool.readAllStandardOutput()), out);
+        else
+            QVERIFY2(!err.isEmpty(), "a refusal says why");
     }
 
 private:

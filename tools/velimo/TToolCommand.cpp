@@ -1,5 +1,6 @@
 #include "TToolCommand.h"
 
+#include "BalanceCommand.h"
 #include "PricesCommand.h"
 #include "SetupCommand.h"
 #include "TToolContext.h"
@@ -44,6 +45,7 @@ std::vector<std::unique_ptr<TToolCommand>> ToolCommands()
     std::vector<std::unique_ptr<TToolCommand>> commands;
     commands.push_back(std::make_unique<SetupCommand>());
     commands.push_back(std::make_unique<PricesCommand>());
+    commands.push_back(std::make_unique<BalanceCommand>());
     return commands;
 }
 
