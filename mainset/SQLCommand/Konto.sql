@@ -16,21 +16,25 @@
 -- at price 2, the full price, so an order is never worth less than its pieces.
 -- Only the boarder's own rows are read, through indexes: his periods, the price rows of his
 -- categories, then for each course and stretch of days his orders by (Stravnik_Id, Chod_Id,
--- Datum) and his payments by (Stravnik_Id, DatumPlatby).
+-- Datum) and his payments by (Stravnik_Id, DatumPlatby). The orders are joined by ranges
+-- (BETWEEN a column and its copy) rather than equalities on purpose: an equality lets the
+-- server read all of the boarder's orders of the course for every stretch, a range per stretch
+-- reads only the stretch's days.
 SELECT ROUND(IFNULL((SELECT ZustatekKontaUz FROM tuzaverka WHERE Stravnik_Id = %0:d AND DatumUzaverky IS NOT NULL
         ORDER BY DatumUzaverky DESC, Uzaverka_Id DESC LIMIT 1), 0)
   + (SELECT IFNULL(SUM(pl.Castka), 0)
  FROM tplatby pl JOIN tdruhplatby d ON d.DruhPlatby_Id = pl.DruhPlatby_Id AND d.DruhPlatbyKonto = 1
  WHERE pl.Stravnik_Id = %0:d AND pl.DatumPlatby > (SELECT IFNULL(MAX(DatumUzaverky), '0001-01-01') FROM tuzaverka WHERE Stravnik_Id = %0:d AND DatumUzaverky IS NOT NULL))
   - (SELECT IFNULL(SUM(LEAST(o.KusuC1, o.Kusu) * i.C1 + (o.Kusu - LEAST(o.KusuC1, o.Kusu)) * i.C2), 0)
- FROM (SELECT pe.Chod_Id, pe.Cena1 AS C1, pe.Cena2 AS C2,
+ FROM (SELECT v.Stravnik_Id AS SOd, v.Stravnik_Id AS SDo, pe.Chod_Id, pe.Chod_Id AS ChodDo,
+          pe.Cena1 AS C1, pe.Cena2 AS C2,
           CAST(GREATEST(pe.Od, v.Od, (SELECT IFNULL(MAX(DatumUzaverky), '0001-01-01') FROM tuzaverka WHERE Stravnik_Id = %0:d AND DatumUzaverky IS NOT NULL) + INTERVAL 1 DAY) AS DATE) AS Od, CAST(LEAST(pe.Do, v.Do, '9999-12-31') AS DATE) AS Do
    FROM (
-     SELECT Kategorie_Id, Od,
+     SELECT Stravnik_Id, Kategorie_Id, Od,
             CAST(LEAST(Do, IFNULL(LEAD(Od) OVER (ORDER BY Od, Stravnici_Id) - INTERVAL 1 DAY,
                                   '9999-12-31')) AS DATE) AS Do
      FROM (
-       SELECT Stravnici_Id, Kategorie_Id,
+       SELECT Stravnici_Id, Stravnik_Id, Kategorie_Id,
               CAST(IF(PlatnostOd IS NULL OR PlatnostOd = '0000-00-00', '1000-01-01', PlatnostOd) AS DATE) AS Od,
               CAST(IF(PlatnostDo IS NULL OR PlatnostDo = '0000-00-00', '9999-12-31', PlatnostDo) AS DATE) AS Do
        FROM tstravnici WHERE Stravnik_Id = %0:d
@@ -53,4 +57,5 @@ SELECT ROUND(IFNULL((SELECT ZustatekKontaUz FROM tuzaverka WHERE Stravnik_Id = %
    ) pe ON pe.Kategorie_Id = v.Kategorie_Id
    WHERE CAST(GREATEST(pe.Od, v.Od, (SELECT IFNULL(MAX(DatumUzaverky), '0001-01-01') FROM tuzaverka WHERE Stravnik_Id = %0:d AND DatumUzaverky IS NOT NULL) + INTERVAL 1 DAY) AS DATE) <= CAST(LEAST(pe.Do, v.Do, '9999-12-31') AS DATE)) i
  STRAIGHT_JOIN tobjednavky o
-   ON o.Stravnik_Id = %0:d AND o.Chod_Id = i.Chod_Id AND o.Datum BETWEEN i.Od AND i.Do), 2) AS ZustatekKonta
+   ON o.Stravnik_Id BETWEEN i.SOd AND i.SDo AND o.Chod_Id BETWEEN i.Chod_Id AND i.ChodDo
+   AND o.Datum BETWEEN i.Od AND i.Do), 2) AS ZustatekKonta

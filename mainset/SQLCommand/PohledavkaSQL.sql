@@ -18,14 +18,15 @@ SELECT ch.ChodTxt, SUM(LEAST(o.KusuC1, o.Kusu)) AS Pocet1, i.C1 AS Cena1VcetneDP
        SUM((o.Kusu - LEAST(o.KusuC1, o.Kusu))) AS Pocet2, i.C2 AS Cena2VcetneDPH,
        ROUND(SUM((o.Kusu - LEAST(o.KusuC1, o.Kusu))) * i.C2, 2) AS Celkem2,
        ROUND(SUM(LEAST(o.KusuC1, o.Kusu) * i.C1 + (o.Kusu - LEAST(o.KusuC1, o.Kusu)) * i.C2), 2) AS CelkemCel
-FROM (SELECT pe.Chod_Id, pe.Cena1 AS C1, pe.Cena2 AS C2,
+FROM (SELECT v.Stravnik_Id AS SOd, v.Stravnik_Id AS SDo, pe.Chod_Id, pe.Chod_Id AS ChodDo,
+          pe.Cena1 AS C1, pe.Cena2 AS C2,
           CAST(GREATEST(pe.Od, v.Od, '%1:s') AS DATE) AS Od, CAST(LEAST(pe.Do, v.Do, '%2:s') AS DATE) AS Do
    FROM (
-     SELECT Kategorie_Id, Od,
+     SELECT Stravnik_Id, Kategorie_Id, Od,
             CAST(LEAST(Do, IFNULL(LEAD(Od) OVER (ORDER BY Od, Stravnici_Id) - INTERVAL 1 DAY,
                                   '9999-12-31')) AS DATE) AS Do
      FROM (
-       SELECT Stravnici_Id, Kategorie_Id,
+       SELECT Stravnici_Id, Stravnik_Id, Kategorie_Id,
               CAST(IF(PlatnostOd IS NULL OR PlatnostOd = '0000-00-00', '1000-01-01', PlatnostOd) AS DATE) AS Od,
               CAST(IF(PlatnostDo IS NULL OR PlatnostDo = '0000-00-00', '9999-12-31', PlatnostDo) AS DATE) AS Do
        FROM tstravnici WHERE Stravnik_Id = %0:d
@@ -48,7 +49,8 @@ FROM (SELECT pe.Chod_Id, pe.Cena1 AS C1, pe.Cena2 AS C2,
    ) pe ON pe.Kategorie_Id = v.Kategorie_Id
    WHERE CAST(GREATEST(pe.Od, v.Od, '%1:s') AS DATE) <= CAST(LEAST(pe.Do, v.Do, '%2:s') AS DATE)) i
 STRAIGHT_JOIN tobjednavky o
-  ON o.Stravnik_Id = %0:d AND o.Chod_Id = i.Chod_Id AND o.Datum BETWEEN i.Od AND i.Do
+  ON o.Stravnik_Id BETWEEN i.SOd AND i.SDo AND o.Chod_Id BETWEEN i.Chod_Id AND i.ChodDo
+  AND o.Datum BETWEEN i.Od AND i.Do
 LEFT JOIN tchody ch ON ch.Chod_Id = i.Chod_Id
 GROUP BY IFNULL(ch.PoradiChodu, 0), i.Chod_Id, ch.ChodTxt, i.C1, i.C2
 HAVING SUM(o.Kusu) <> 0
