@@ -2,6 +2,7 @@
 
 #include "TKonto.h"
 
+#include "base/TDialogs.h"
 #include "data/TADOQueryX.h"
 
 #include <QCheckBox>
@@ -116,8 +117,11 @@ bool TFormZapisPlatby::Open(int boarderId, bool afterChip)
 
 int TFormZapisPlatby::ShowModal(int boarderId, bool afterChip)
 {
-    if (!Open(boarderId, afterChip))
+    if (!Open(boarderId, afterChip)) {
+        // Without a validity period covering today the payment would have no boarder to show.
+        ShowWarning(u"Strávník nemá platnost pro dnešní den, platbu nelze zapsat."_s);
         return QDialog::Rejected;
+    }
     return exec();
 }
 
