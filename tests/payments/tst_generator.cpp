@@ -98,15 +98,19 @@ private slots:
     {
         const QDate today = QDate::currentDate();
         QVERIFY(ExecSQLFmt(u"INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Vydejna_Id, Kusu) VALUES "
-                           "(5, '%0:s', 2, 2, 1), (5, '%0:s', 1, 1, 2), (5, '%1:s', 1, 1, 3), (5, '%0:s', 1, 2, 0)"_s,
-                           {today, QDate(2024, 2, 3)}) == 4);
+                           "(5, '%0:s', 2, 2, 1), (5, '%0:s', 1, 1, 2), (5, '%1:s', 1, 1, 3), (5, '%0:s', 1, 2, 0), "
+                           "(5, '2024-02-29', 1, 1, 1), (5, '2024-03-02', 2, 1, 2), (5, '2024-01-31', 1, 1, 1)"_s,
+                           {today, QDate(2024, 2, 3)}) == 7);
         TGenerator generator = Generator();
         QVERIFY(generator.LoadQuery(u"SELECT 5 AS Stravnik_id, DATE('2024-02-20') AS DatumPlatby"_s));
         generator.timeStamp = QDateTime::currentDateTime();
         QCOMPARE(generator.ExpandTemplate(u"%OBJD"_s),
                  u"Oběd 2 ks, Vydejna : Hlavní\r\nVečeře 1 ks, Vydejna : Dílny"_s);
-        // 20 February: January to March; the lunch of 3 February in a month of 29 days.
-        QCOMPARE(generator.ExpandTemplate(u"%OBJ"_s), u"O-2.2024-oo3oooooooooooooooooooooooooo"_s);
+        // 20 February: the months of 6 February to 5 March (the lunch of 31 January is left out),
+        // grouped by course and month; one character for each day of the month.
+        QCOMPARE(generator.ExpandTemplate(u"%OBJ"_s),
+                 u"O-2.2024-oo3ooooooooooooooooooooooooo1\r\n"
+                 "V-3.2024-o2ooooooooooooooooooooooooooooo"_s);
         QVERIFY(ExecSQL(u"DELETE FROM tobjednavky"_s) >= 0);
     }
 

@@ -126,22 +126,33 @@ private slots:
     }
 
     // The receivables of March: the lunch in two rows, one for each price; the totals add up to
-    // what the account panel shows as ordered.
+    // what the account panel shows as ordered. Without subsidies every piece is at price 1.
+    void receivables_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("split prices") << u"PohledavkaSQL"_s
+            << QStringList{u"Oběd|1|30|30|0|60|0|30"_s, u"Oběd|1|35|35|0|70|0|35"_s, u"Polévka|0|10|0|2|15|30|30"_s};
+        QTest::newRow("without subsidies") << u"PohledavkaSQL_C1"_s
+            << QStringList{u"Oběd|1|30|30|0|60|0|30"_s, u"Oběd|1|35|35|0|70|0|35"_s, u"Polévka|2|10|20|0|15|0|20"_s};
+    }
+
     void receivables()
     {
-        TADOQueryTorvik query(nullptr, u"PohledavkaSQL"_s);
+        QFETCH(QString, key);
+        QFETCH(QStringList, rows);
+        TADOQueryTorvik query(nullptr, key);
         QVERIFY(query.DataSQLOpen(m_mainSet, u"SQLCommand"_s, 3,
-                                  {5, QDate(2026, 3, 1), QDate(2026, 3, 31)}, u"PohledavkaSQL"_s));
-        QStringList rows;
+                                  {5, QDate(2026, 3, 1), QDate(2026, 3, 31)}, key));
+        QStringList read;
         for (query.First(); !query.Eof(); query.Next()) {
             QStringList values;
             for (const QString &field : {u"ChodTxt"_s, u"Pocet1"_s, u"Cena1VcetneDPH"_s, u"Celkem1"_s,
                                          u"Pocet2"_s, u"Cena2VcetneDPH"_s, u"Celkem2"_s, u"CelkemCel"_s})
                 values.append(query.AsString(field));
-            rows.append(values.join(u'|'));
+            read.append(values.join(u'|'));
         }
-        QCOMPARE(rows, (QStringList{u"Oběd|1|30|30|0|60|0|30"_s, u"Oběd|1|35|35|0|70|0|35"_s,
-                                    u"Polévka|0|10|0|2|15|30|30"_s}));
+        QCOMPARE(read, rows);
     }
 
     void paymentLists()
