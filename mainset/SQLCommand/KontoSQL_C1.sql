@@ -30,7 +30,7 @@ SELECT IFNULL((SELECT ZustatekKontaUz FROM tuzaverka WHERE Stravnik_Id = %7:d AN
   + (SELECT IFNULL(SUM(pl.Castka), 0)
  FROM tplatby pl JOIN tdruhplatby d ON d.DruhPlatby_Id = pl.DruhPlatby_Id AND d.DruhPlatbyKonto = 1
  WHERE pl.Stravnik_Id = %8:d AND pl.DatumPlatby > (SELECT IFNULL(MAX(DatumUzaverky), '0001-01-01') FROM tuzaverka WHERE Stravnik_Id = %8:d AND DatumUzaverky IS NOT NULL AND DatumUzaverky < '%9:s') AND pl.DatumPlatby < '%10:s')
-  - (SELECT IFNULL(SUM(o.Kusu * i.C1 + 0 * i.C2), 0)
+  - (SELECT IFNULL(SUM(o.Kusu * i.C1), 0)
  FROM (SELECT v.Stravnik_Id AS SOd, v.Stravnik_Id AS SDo, pe.Chod_Id, pe.Chod_Id AS ChodDo,
           pe.Cena1 AS C1, pe.Cena2 AS C2,
           CAST(GREATEST(pe.Od, v.Od, (SELECT IFNULL(MAX(DatumUzaverky), '0001-01-01') FROM tuzaverka WHERE Stravnik_Id = %11:d AND DatumUzaverky IS NOT NULL AND DatumUzaverky < '%12:s') + INTERVAL 1 DAY) AS DATE) AS Od, CAST(LEAST(pe.Do, v.Do, '%12:s' - INTERVAL 1 DAY) AS DATE) AS Do
@@ -64,7 +64,7 @@ SELECT IFNULL((SELECT ZustatekKontaUz FROM tuzaverka WHERE Stravnik_Id = %7:d AN
  STRAIGHT_JOIN tobjednavky o
    ON o.Stravnik_Id BETWEEN i.SOd AND i.SDo AND o.Chod_Id BETWEEN i.Chod_Id AND i.ChodDo
    AND o.Datum BETWEEN i.Od AND i.Do) AS Prevod,
-  (SELECT IFNULL(SUM(o.Kusu * i.C1 + 0 * i.C2), 0)
+  (SELECT IFNULL(SUM(o.Kusu * i.C1), 0)
  FROM (SELECT v.Stravnik_Id AS SOd, v.Stravnik_Id AS SDo, pe.Chod_Id, pe.Chod_Id AS ChodDo,
           pe.Cena1 AS C1, pe.Cena2 AS C2,
           CAST(GREATEST(pe.Od, v.Od, '%2:s') AS DATE) AS Od, CAST(LEAST(pe.Do, v.Do, '%3:s') AS DATE) AS Do

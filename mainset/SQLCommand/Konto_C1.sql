@@ -23,7 +23,7 @@ SELECT ROUND(IFNULL((SELECT ZustatekKontaUz FROM tuzaverka WHERE Stravnik_Id = %
   + (SELECT IFNULL(SUM(pl.Castka), 0)
  FROM tplatby pl JOIN tdruhplatby d ON d.DruhPlatby_Id = pl.DruhPlatby_Id AND d.DruhPlatbyKonto = 1
  WHERE pl.Stravnik_Id = %0:d AND pl.DatumPlatby > (SELECT IFNULL(MAX(DatumUzaverky), '0001-01-01') FROM tuzaverka WHERE Stravnik_Id = %0:d AND DatumUzaverky IS NOT NULL))
-  - (SELECT IFNULL(SUM(o.Kusu * i.C1 + 0 * i.C2), 0)
+  - (SELECT IFNULL(SUM(o.Kusu * i.C1), 0)
  FROM (SELECT v.Stravnik_Id AS SOd, v.Stravnik_Id AS SDo, pe.Chod_Id, pe.Chod_Id AS ChodDo,
           pe.Cena1 AS C1, pe.Cena2 AS C2,
           CAST(GREATEST(pe.Od, v.Od, (SELECT IFNULL(MAX(DatumUzaverky), '0001-01-01') FROM tuzaverka WHERE Stravnik_Id = %0:d AND DatumUzaverky IS NOT NULL) + INTERVAL 1 DAY) AS DATE) AS Od, CAST(LEAST(pe.Do, v.Do, '9999-12-31') AS DATE) AS Do

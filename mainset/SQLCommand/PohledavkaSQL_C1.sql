@@ -13,9 +13,9 @@
 -- Work without subsidies: every piece is charged at price 1.
 SELECT ch.ChodTxt, SUM(o.Kusu) AS Pocet1, i.C1 AS Cena1VcetneDPH,
        ROUND(SUM(o.Kusu) * i.C1, 2) AS Celkem1,
-       SUM(0) AS Pocet2, i.C2 AS Cena2VcetneDPH,
-       ROUND(SUM(0) * i.C2, 2) AS Celkem2,
-       ROUND(SUM(o.Kusu * i.C1 + 0 * i.C2), 2) AS CelkemCel
+       0 AS Pocet2, i.C2 AS Cena2VcetneDPH,
+       0 AS Celkem2,
+       ROUND(SUM(o.Kusu * i.C1), 2) AS CelkemCel
 FROM (SELECT v.Stravnik_Id AS SOd, v.Stravnik_Id AS SDo, pe.Chod_Id, pe.Chod_Id AS ChodDo,
           pe.Cena1 AS C1, pe.Cena2 AS C2,
           CAST(GREATEST(pe.Od, v.Od, '%1:s') AS DATE) AS Od, CAST(LEAST(pe.Do, v.Do, '%2:s') AS DATE) AS Do
