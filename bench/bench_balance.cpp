@@ -60,7 +60,8 @@ int main(int argc, char *argv[])
     }
     TDbConnection::SetProgram(&admin);
     ExecSQL(u"DROP DATABASE IF EXISTS velimo_bench_balance"_s);
-    ExecSQL(u"CREATE DATABASE velimo_bench_balance CHARACTER SET utf8mb4 COLLATE utf8mb4_czech_ci"_s);
+    ExecSQL(
+        u"CREATE DATABASE velimo_bench_balance CHARACTER SET utf8mb4 COLLATE utf8mb4_czech_ci"_s);
     TDbConnection connection;
     if (!connection.Open(args.at(1) + u";DATABASE=velimo_bench_balance"_s)) {
         out << "cannot connect: " << connection.LastError() << '\n';
@@ -84,10 +85,12 @@ int main(int argc, char *argv[])
     // Payments: a monthly deposit of every boarder, a chip deposit that does not move the
     // account for every tenth, and a closing balance at the end of March for every other one.
     ExecMulti(QStringList{
-        u"INSERT INTO tdruhplatby (DruhPlatby_Id, DruhPlatbyTxt, DruhPlatbyTyp, DruhPlatbyKonto) VALUES "
+        u"INSERT INTO tdruhplatby (DruhPlatby_Id, DruhPlatbyTxt, DruhPlatbyTyp, DruhPlatbyKonto) "
+        u"VALUES "
         "(1, 'Stravné', 1, 1), (2, 'Záloha za čip', 2, 0)"_s,
         u"INSERT INTO tplatby (Stravnik_Id, DatumPlatby, Castka, DruhPlatby_Id, ZpusobPlatby_Id) "
-        "SELECT s.Stravnik_Id, m.d, 1000, 1, 1 FROM tstravnicistat s JOIN (SELECT '2026-01-05' AS d UNION ALL "
+        "SELECT s.Stravnik_Id, m.d, 1000, 1, 1 FROM tstravnicistat s JOIN (SELECT '2026-01-05' AS "
+        "d UNION ALL "
         "SELECT '2026-02-05' UNION ALL SELECT '2026-03-05' UNION ALL SELECT '2026-04-05' UNION ALL "
         "SELECT '2026-05-05' UNION ALL SELECT '2026-06-05' UNION ALL SELECT '2026-07-05' UNION ALL "
         "SELECT '2026-08-05' UNION ALL SELECT '2026-09-05' UNION ALL SELECT '2026-10-05' UNION ALL "
@@ -98,9 +101,11 @@ int main(int argc, char *argv[])
         "SELECT Stravnik_Id, '2026-03-31', 150 FROM tstravnicistat WHERE Stravnik_Id % 2 = 0"_s,
         u"ANALYZE TABLE tobjednavky, tplatby, tuzaverka, tstravnici, tcenik"_s});
     TDotCeny(mainSet).Prepare(0, QDate(2026, 1, 1), QDate(2026, 12, 31));
-    out << "generated:         " << boarders << " boarders, 12 months in " << timer.elapsed() << " ms\n"
+    out << "generated:         " << boarders << " boarders, 12 months in " << timer.elapsed()
+        << " ms\n"
         << "orders: " << OpenFmtInteger(u"SELECT COUNT(*) AS n FROM tobjednavky"_s, u"n"_s, {})
-        << ", payments: " << OpenFmtInteger(u"SELECT COUNT(*) AS n FROM tplatby"_s, u"n"_s, {}) << '\n';
+        << ", payments: " << OpenFmtInteger(u"SELECT COUNT(*) AS n FROM tplatby"_s, u"n"_s, {})
+        << '\n';
 
     TADOQueryX ids;
     ids.OpenText(u"SELECT Stravnik_Id FROM tstravnicistat ORDER BY Stravnik_Id"_s);
@@ -122,15 +127,17 @@ int main(int argc, char *argv[])
     TFigures figures[2];
     const char *names[2] = {"Konto", "KontoSQL"};
     for (int id : sampleIds) {
-        const qint64 own = OpenFmtInteger(u"SELECT (SELECT COUNT(*) FROM tobjednavky WHERE Stravnik_Id = %0:d) + "
-                                          "(SELECT COUNT(*) FROM tplatby WHERE Stravnik_Id = %0:d) AS n"_s,
-                                          u"n"_s, {id});
+        const qint64 own = OpenFmtInteger(
+            u"SELECT (SELECT COUNT(*) FROM tobjednavky WHERE Stravnik_Id = %0:d) + "
+            "(SELECT COUNT(*) FROM tplatby WHERE Stravnik_Id = %0:d) AS n"_s,
+            u"n"_s, {id});
         for (int statement = 0; statement < 2; ++statement) {
             const qint64 before = HandlerReads();
             timer.restart();
-            const bool ok = statement == 0
-                ? konto.AccountBalance(id).has_value()
-                : konto.Account(id, QDate(2026, 6, 1), QDate(2026, 6, 30)).has_value();
+            const bool ok
+                = statement == 0
+                      ? konto.AccountBalance(id).has_value()
+                      : konto.Account(id, QDate(2026, 6, 1), QDate(2026, 6, 30)).has_value();
             const qint64 ms = timer.elapsed();
             const qint64 examined = HandlerReads() - before - overhead;
             if (!ok) {
@@ -144,13 +151,14 @@ int main(int argc, char *argv[])
             f.worst = qMax(f.worst, own > 0 ? double(examined) / double(own) : 0.0);
         }
     }
-    out << "sample: " << sampleIds.size() << " boarders, " << figures[0].own / qMax(1, int(sampleIds.size()))
+    out << "sample: " << sampleIds.size() << " boarders, "
+        << figures[0].own / qMax(1, int(sampleIds.size()))
         << " own order and payment rows each on average\n";
     for (int statement = 0; statement < 2; ++statement) {
         const TFigures &f = figures[statement];
         const double ratio = f.own > 0 ? double(f.examined) / double(f.own) : 0.0;
-        out << "ratio " << names[statement] << " " << QString::number(ratio, 'f', 2)
-            << " (worst " << QString::number(f.worst, 'f', 2) << ", target at most 2.00), "
+        out << "ratio " << names[statement] << " " << QString::number(ratio, 'f', 2) << " (worst "
+            << QString::number(f.worst, 'f', 2) << ", target at most 2.00), "
             << QString::number(double(f.ms) / qMax(1, int(sampleIds.size())), 'f', 2)
             << " ms per balance\n";
     }

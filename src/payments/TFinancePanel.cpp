@@ -2,7 +2,6 @@
 
 #include "TGenerator.h"
 #include "TKonto.h"
-
 #include "base/NamedTexts.h"
 #include "base/TDialogs.h"
 #include "data/SqlRoutines.h"
@@ -26,9 +25,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QStringList kAccountColumns = {u"ZustatekKonta"_s, u"Objed1DPH"_s, u"Castka"_s, u"Zustatek"_s};
-const QStringList kReceivableColumns = {u"ChodTxt"_s, u"Pocet1"_s, u"Cena1VcetneDPH"_s, u"Celkem1"_s,
-                                        u"Pocet2"_s, u"Cena2VcetneDPH"_s, u"Celkem2"_s, u"CelkemCel"_s};
+const QStringList kAccountColumns
+    = {u"ZustatekKonta"_s, u"Objed1DPH"_s, u"Castka"_s, u"Zustatek"_s};
+const QStringList kReceivableColumns
+    = {u"ChodTxt"_s, u"Pocet1"_s,         u"Cena1VcetneDPH"_s, u"Celkem1"_s,
+       u"Pocet2"_s,  u"Cena2VcetneDPH"_s, u"Celkem2"_s,        u"CelkemCel"_s};
 
 QTableWidget *ReadOnlyGrid(const QStringList &titles, QWidget *parent)
 {
@@ -44,7 +45,8 @@ QTableWidget *ReadOnlyGrid(const QStringList &titles, QWidget *parent)
 
 QString Amount(const TADOQueryX &query, const QString &field)
 {
-    return QString::number(TKonto::RoundHellers(query.AsFloatDef(field)), 'f', 2).replace(u'.', u',');
+    return QString::number(TKonto::RoundHellers(query.AsFloatDef(field)), 'f', 2)
+        .replace(u'.', u',');
 }
 
 } // namespace
@@ -58,7 +60,8 @@ TFinancePanel::TFinancePanel(TPaymentContext context, std::function<bool(int)> h
 {
     auto *accountBox = new QGroupBox(u" Konto strávníka "_s, this);
     auto *accountForm = new QFormLayout(accountBox);
-    const QStringList captions = {u"Převod :"_s, u"Objednáno :"_s, u"Zaplaceno :"_s, u"Zůstatek :"_s};
+    const QStringList captions
+        = {u"Převod :"_s, u"Objednáno :"_s, u"Zaplaceno :"_s, u"Zůstatek :"_s};
     for (int i = 0; i < 4; ++i) {
         m_account[i] = new QLineEdit(accountBox);
         m_account[i]->setReadOnly(true);
@@ -69,15 +72,16 @@ TFinancePanel::TFinancePanel(TPaymentContext context, std::function<bool(int)> h
 
     auto *receivablesBox = new QGroupBox(u" Pohledávky "_s, this);
     auto *receivablesLayout = new QVBoxLayout(receivablesBox);
-    m_receivables = ReadOnlyGrid({u"Chod"_s, u"KS1"_s, u"C1"_s, u"Cel1"_s, u"KS2"_s, u"C2"_s,
-                                  u"Cel2"_s, u"Cel"_s},
-                                 receivablesBox);
+    m_receivables = ReadOnlyGrid(
+        {u"Chod"_s, u"KS1"_s, u"C1"_s, u"Cel1"_s, u"KS2"_s, u"C2"_s, u"Cel2"_s, u"Cel"_s},
+        receivablesBox);
     receivablesLayout->addWidget(m_receivables);
 
     auto *paymentsBox = new QGroupBox(u" Přehled plateb "_s, this);
     auto *paymentsLayout = new QVBoxLayout(paymentsBox);
     m_choice = new QComboBox(paymentsBox);
-    m_choice->addItems({u"Přehled plateb pro vybrané období"_s, u"Všechny platby vybraného strávníka"_s});
+    m_choice->addItems(
+        {u"Přehled plateb pro vybrané období"_s, u"Všechny platby vybraného strávníka"_s});
     m_payments = ReadOnlyGrid({u"Datum"_s, u"Druh"_s, u"Způsob"_s, u"Částka"_s}, paymentsBox);
     paymentsLayout->addWidget(m_choice);
     paymentsLayout->addWidget(m_payments);
@@ -142,7 +146,7 @@ bool TFinancePanel::SameRequest(const TRequest &a, const TRequest &b) const
 bool TFinancePanel::Idle() const
 {
     return !m_platby.Busy(TPlatby::Konto) && !m_platby.Busy(TPlatby::Platby)
-        && !m_platby.Busy(TPlatby::Pohled);
+           && !m_platby.Busy(TPlatby::Pohled);
 }
 
 void TFinancePanel::RefreshFinance()
@@ -188,9 +192,10 @@ void TFinancePanel::StartLoader(TPlatby::TLoader loader)
     switch (loader) {
     case TPlatby::Konto:
         key = NamedTextVariant(u"KontoSQL"_s, bezDotace);
-        args = {request.boarderId, request.boarderId, request.first, request.last, request.boarderId,
-                request.first, request.last, request.boarderId, request.boarderId, request.first,
-                request.first, request.boarderId, request.first};
+        args = {request.boarderId, request.boarderId, request.first, request.last,
+                request.boarderId, request.first,     request.last,  request.boarderId,
+                request.boarderId, request.first,     request.first, request.boarderId,
+                request.first};
         break;
     case TPlatby::Pohled:
         key = NamedTextVariant(u"PohledavkaSQL"_s, bezDotace);
@@ -210,10 +215,13 @@ void TFinancePanel::StartLoader(TPlatby::TLoader loader)
         result->SetShowErrors(false);
         result->DataSQLOpen(file, u"SQLCommand"_s, int(args.size()), args, key);
         result->moveToThread(QCoreApplication::instance()->thread());
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, loader, request, result] {
-            if (self)
-                self->FinishLoader(loader, request, *result);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, loader, request, result] {
+                if (self)
+                    self->FinishLoader(loader, request, *result);
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -260,7 +268,8 @@ void TFinancePanel::ShowReceivables(TADOQueryX &result)
         for (int column = 0; column < kReceivableColumns.size(); ++column) {
             const QString &field = kReceivableColumns.at(column);
             const bool amount = field.startsWith(u"Cen"_s) || field.startsWith(u"Celkem"_s);
-            auto *item = new QTableWidgetItem(amount ? Amount(result, field) : result.AsStringDef(field));
+            auto *item
+                = new QTableWidgetItem(amount ? Amount(result, field) : result.AsStringDef(field));
             if (column > 0)
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             m_receivables->setItem(row, column, item);
@@ -280,9 +289,13 @@ void TFinancePanel::ShowPayments(TADOQueryX &result)
         int row = 0;
         for (result.First(); !result.Eof(); result.Next(), ++row) {
             m_paymentIds.append(result.AsIntegerDef(u"Platba_Id"_s));
-            m_payments->setItem(row, 0, new QTableWidgetItem(result.AsDate(u"DatumPlatby"_s).toString(u"d.M.yyyy"_s)));
-            m_payments->setItem(row, 1, new QTableWidgetItem(result.AsStringDef(u"DruhPlatbyTxt"_s)));
-            m_payments->setItem(row, 2, new QTableWidgetItem(result.AsStringDef(u"ZpusobPlatbyTxt"_s)));
+            m_payments->setItem(
+                row, 0,
+                new QTableWidgetItem(result.AsDate(u"DatumPlatby"_s).toString(u"d.M.yyyy"_s)));
+            m_payments->setItem(row, 1,
+                                new QTableWidgetItem(result.AsStringDef(u"DruhPlatbyTxt"_s)));
+            m_payments->setItem(row, 2,
+                                new QTableWidgetItem(result.AsStringDef(u"ZpusobPlatbyTxt"_s)));
             auto *amount = new QTableWidgetItem(Amount(result, u"Castka"_s));
             amount->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             m_payments->setItem(row, 3, amount);
@@ -299,8 +312,8 @@ void TFinancePanel::UpdateActions()
     const bool rows = !m_paymentIds.isEmpty();
     Button(u"Tisk účtenky"_s)->setEnabled(rows);
     Button(u"Zrušení platby"_s)->setEnabled(rows && m_hasRight && m_hasRight(Right::PaymentDelete));
-    Button(u"Zapsat platbu"_s)->setEnabled(m_boarderId > 0 && m_hasRight
-                                          && m_hasRight(Right::PaymentEntry));
+    Button(u"Zapsat platbu"_s)
+        ->setEnabled(m_boarderId > 0 && m_hasRight && m_hasRight(Right::PaymentEntry));
     Button(u"Tisk dokladu"_s)->setEnabled(m_boarderId > 0);
 }
 
@@ -325,10 +338,12 @@ void TFinancePanel::PrintDocument()
 {
     if (m_boarderId <= 0)
         return;
-    TGenerator local({m_context.pokladnaId, m_context.userName, m_context.userId, m_context.mainSetFile});
+    TGenerator local(
+        {m_context.pokladnaId, m_context.userName, m_context.userId, m_context.mainSetFile});
     TGenerator &generator = TGenerator::Program() ? *TGenerator::Program() : local;
-    generator.LoadQuery(u"SELECT Stravnik_id, StravnikJmeno, StravnikPrijmeni from tstravnicistat where stravnik_id = "_s
-                        + QString::number(m_boarderId));
+    generator.LoadQuery(
+        u"SELECT Stravnik_id, StravnikJmeno, StravnikPrijmeni from tstravnicistat where stravnik_id = "_s
+        + QString::number(m_boarderId));
     generator.timeStamp = QDateTime::currentDateTime();
     ShowInfo(generator.ExpandTemplate(u"%D.%M.%RRRR, %OBJD"_s));
 }
@@ -338,9 +353,9 @@ void TFinancePanel::DeletePayment()
     const int row = m_payments->currentRow();
     if (!Button(u"Zrušení platby"_s)->isEnabled() || row < 0 || row >= m_paymentIds.size())
         return;
-    const TDialogAnswer answer = ShowDialog(u"Opravdu smazat vybranou platbu ?"_s, TMsgDlgType::Confirmation,
-                                            {TMsgDlgBtn::Yes, TMsgDlgBtn::No}, {}, false,
-                                            u"Mazání platby..."_s, {u"Ano"_s, u"Ne"_s});
+    const TDialogAnswer answer = ShowDialog(
+        u"Opravdu smazat vybranou platbu ?"_s, TMsgDlgType::Confirmation,
+        {TMsgDlgBtn::Yes, TMsgDlgBtn::No}, {}, false, u"Mazání platby..."_s, {u"Ano"_s, u"Ne"_s});
     if (answer.result != mrYes)
         return;
     if (ExecSQLFmt(u"DELETE FROM tplatby WHERE (Platba_Id = %0:d)"_s, {m_paymentIds.at(row)}) < 0)

@@ -1,7 +1,6 @@
 #include "TFormZapisPlatby.h"
 
 #include "TKonto.h"
-
 #include "base/TDialogs.h"
 #include "data/TADOQueryX.h"
 
@@ -20,7 +19,9 @@
 using namespace Qt::StringLiterals;
 
 TFormZapisPlatby::TFormZapisPlatby(TPaymentContext context, QWidget *parent)
-    : QDialog(parent), m_context(std::move(context)), m_writer(m_context)
+    : QDialog(parent)
+    , m_context(std::move(context))
+    , m_writer(m_context)
 {
     setWindowTitle(u"Zápis platby"_s);
     auto *form = new QFormLayout;
@@ -130,17 +131,22 @@ void TFormZapisPlatby::FillLists(int kindId)
     m_method->clear();
     m_kind->clear();
     TADOQueryX list(nullptr, u"qSeznam"_s);
-    if (list.OpenText(u"SELECT ZpusobPlatby_id, ZpusobPlatbyTxt, Format FROM tzpusobplatby ORDER BY ZpusobPlatbyTxt"_s)) {
+    if (list.OpenText(
+            u"SELECT ZpusobPlatby_id, ZpusobPlatbyTxt, Format FROM tzpusobplatby ORDER BY ZpusobPlatbyTxt"_s)) {
         for (list.First(); !list.Eof(); list.Next())
-            m_method->addItem(list.AsStringDef(u"ZpusobPlatbyTxt"_s), list.AsIntegerDef(u"ZpusobPlatby_id"_s));
+            m_method->addItem(list.AsStringDef(u"ZpusobPlatbyTxt"_s),
+                              list.AsIntegerDef(u"ZpusobPlatby_id"_s));
     }
-    if (list.OpenText(u"SELECT DruhPlatby_id, DruhPlatbyTxt FROM tdruhplatby ORDER BY DruhPlatbyTxt"_s)) {
+    if (list.OpenText(
+            u"SELECT DruhPlatby_id, DruhPlatbyTxt FROM tdruhplatby ORDER BY DruhPlatbyTxt"_s)) {
         for (list.First(); !list.Eof(); list.Next())
-            m_kind->addItem(list.AsStringDef(u"DruhPlatbyTxt"_s), list.AsIntegerDef(u"DruhPlatby_id"_s));
+            m_kind->addItem(list.AsStringDef(u"DruhPlatbyTxt"_s),
+                            list.AsIntegerDef(u"DruhPlatby_id"_s));
     }
     m_kind->setCurrentIndex(m_kind->findData(qint64(kindId)));
-    const int methodId = m_context.Flag(m_context.nenabizetZpPl) ? TZapisPlatby::FirstMethodOfClass(1)
-                                                                  : m_boarder->zpusobPlatbyMenuId;
+    const int methodId = m_context.Flag(m_context.nenabizetZpPl)
+                             ? TZapisPlatby::FirstMethodOfClass(1)
+                             : m_boarder->zpusobPlatbyMenuId;
     m_method->setCurrentIndex(m_method->findData(qint64(methodId)));
 }
 
@@ -164,11 +170,14 @@ void TFormZapisPlatby::StartBalanceFetch()
     (void)QtConcurrent::run([self, opening, boarderId, konto] {
         // The worker's query runs on the worker thread's own connection.
         const std::optional<double> balance = konto.AccountBalance(boarderId);
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, opening, balance] {
-            // A balance of an earlier opening (or of another boarder) never fills the fields.
-            if (self && opening == self->m_opening)
-                self->ShowBalance(balance);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, opening, balance] {
+                // A balance of an earlier opening (or of another boarder) never fills the fields.
+                if (self && opening == self->m_opening)
+                    self->ShowBalance(balance);
+            },
+            Qt::QueuedConnection);
     });
 }
 

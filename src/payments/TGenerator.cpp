@@ -60,7 +60,8 @@ void ReplaceName(QString &text, const QString &name, const QString &value)
         const qsizetype open = at + name.size();
         const qsizetype close = text.indexOf(u')', open);
         const QString spec = close < 0 ? text.mid(open) : text.mid(open, close - open + 1);
-        const QString inside = close < 0 ? text.mid(open + 1) : text.mid(open + 1, close - open - 1);
+        const QString inside
+            = close < 0 ? text.mid(open + 1) : text.mid(open + 1, close - open - 1);
         const QStringList items = SpecItems(inside);
         bool digits = items.size() == 3 && !items.at(1).isEmpty();
         for (QChar c : items.value(1))
@@ -129,10 +130,10 @@ QString Expand(const QString &templateText, const TValues &values)
 // The record placeholders, from %P to %OBJ, in their order.
 const QStringList &RecordNames()
 {
-    static const QStringList names = {
-        u"%P"_s,    u"%USR"_s, u"%U"_s,   u"%IUSR"_s, u"%IPSW"_s,  u"%S_ID"_s, u"%CSTKA"_s,
-        u"%CDOKL"_s, u"%CSPL"_s, u"%DTPL"_s, u"%SJM"_s, u"%SPR"_s, u"%SVS"_s,   u"%SSS"_s,
-        u"%DPL"_s,  u"%ZPL"_s, u"%STKON"_s, u"%KOPIE"_s, u"%OBJD"_s, u"%OBJ"_s};
+    static const QStringList names
+        = {u"%P"_s,     u"%USR"_s,  u"%U"_s,     u"%IUSR"_s,  u"%IPSW"_s, u"%S_ID"_s, u"%CSTKA"_s,
+           u"%CDOKL"_s, u"%CSPL"_s, u"%DTPL"_s,  u"%SJM"_s,   u"%SPR"_s,  u"%SVS"_s,  u"%SSS"_s,
+           u"%DPL"_s,   u"%ZPL"_s,  u"%STKON"_s, u"%KOPIE"_s, u"%OBJD"_s, u"%OBJ"_s};
     return names;
 }
 
@@ -143,7 +144,9 @@ QString Amount(double value)
 
 } // namespace
 
-TGenerator::TGenerator(TContext context) : m_context(std::move(context)) {}
+TGenerator::TGenerator(TContext context)
+    : m_context(std::move(context))
+{}
 
 TGenerator *TGenerator::Program()
 {
@@ -212,7 +215,9 @@ QString TGenerator::ExpandTemplate(const QString &templateText)
 {
     workText = templateText;
     const QList<std::function<QString()>> record = {
-        [this] { return m_context.pokladnaId ? QString::number(m_context.pokladnaId()) : QString(); },
+        [this] {
+            return m_context.pokladnaId ? QString::number(m_context.pokladnaId()) : QString();
+        },
         [this] { return m_context.userName ? m_context.userName() : QString(); },
         [this] { return m_context.userId ? QString::number(m_context.userId()) : QString(); },
         [this] { return stravnikLoginName; },
@@ -221,8 +226,9 @@ QString TGenerator::ExpandTemplate(const QString &templateText)
         [this] { return Amount(castka); },
         [this] { return cisloDokladu; },
         [this] {
-            return FormatDateTime(u"tt"_s, QDateTime(QDate(2000, 1, 1),
-                                                     casPlatby.isValid() ? casPlatby : QTime(0, 0)));
+            return FormatDateTime(
+                u"tt"_s,
+                QDateTime(QDate(2000, 1, 1), casPlatby.isValid() ? casPlatby : QTime(0, 0)));
         },
         [this] { return FormatDateTime(u"ddddd"_s, datumPlatby.startOfDay()); },
         [this] { return stravnikJmeno; },
@@ -294,7 +300,7 @@ QString TGenerator::MonthSchedule()
             lastOrder = order;
             lastMonth = month;
             head = query.AsStringDef(u"ZkratkaChodu"_s) + u'-' + QString::number(month) + u'.'
-                + QString::number(year) + u'-';
+                   + QString::number(year) + u'-';
             const QDate firstOfMonth(int(year), int(month), 1);
             days = QString(firstOfMonth.isValid() ? firstOfMonth.daysInMonth() : 31, u'o');
         }
@@ -332,8 +338,8 @@ QString TGenerator::PreviewDocumentNumber(int methodId, const QDateTime &stamp)
 {
     timeStamp = stamp;
     TADOQueryX query(nullptr, u"CisloDokladu"_s);
-    if (!query.OpenFormat(u"SELECT NextNum, Format FROM tzpusobplatby WHERE ZpusobPlatby_id = %0:d"_s,
-                          {methodId})
+    if (!query.OpenFormat(
+            u"SELECT NextNum, Format FROM tzpusobplatby WHERE ZpusobPlatby_id = %0:d"_s, {methodId})
         || !query.HasRecords())
         return {};
     const QString format = query.AsStringDef(u"Format"_s);

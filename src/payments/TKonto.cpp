@@ -9,9 +9,9 @@
 using namespace Qt::StringLiterals;
 
 TKonto::TKonto(const QString &mainSetFile, std::function<bool()> bezDotace)
-    : m_mainSetFile(mainSetFile), m_bezDotace(std::move(bezDotace))
-{
-}
+    : m_mainSetFile(mainSetFile)
+    , m_bezDotace(std::move(bezDotace))
+{}
 
 QString TKonto::PricedKey(const QString &name) const
 {
@@ -40,12 +40,12 @@ std::optional<double> TKonto::AccountBalance(int boarderId) const
 }
 
 std::optional<TKonto::TStav> TKonto::Account(int boarderId, const QDate &first,
-                                              const QDate &last) const
+                                             const QDate &last) const
 {
     TADOQueryTorvik query(nullptr, u"KontoSQL"_s);
     query.SetShowErrors(m_showErrors);
-    const TFmtArgs args = {boarderId, boarderId, first,     last,  boarderId, first,    last,
-                           boarderId, boarderId, first,     first, boarderId, first};
+    const TFmtArgs args = {boarderId, boarderId, first, last,  boarderId, first, last,
+                           boarderId, boarderId, first, first, boarderId, first};
     if (!query.DataSQLOpen(MainSetFile(), u"SQLCommand"_s, int(args.size()), args,
                            PricedKey(u"KontoSQL"_s))
         || !query.HasRecords())

@@ -2,7 +2,6 @@
 
 #include "TGenerator.h"
 #include "TKonto.h"
-
 #include "base/TDialogs.h"
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
@@ -17,20 +16,28 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kBoarderStatement = u"SELECT tstravnici.Stravnik_id, StravnikJmeno, StravnikPrijmeni, "
-    "ZpusobPlatbyMenu_id, CipKod, tcipy.Cip_Id, CipPoradCislo FROM tstravnici LEFT JOIN tstravnicistat "
-    "ON (tstravnici.stravnik_id = tstravnicistat.stravnik_id) LEFT JOIN tcipy ON (tstravnici.Cip_id = "
-    "tcipy.Cip_id)WHERE tstravnici.Stravnik_id = %0:d AND (PlatnostOd <= Current_Date() AND "
-    "(PlatnostDo >= Current_Date() OR (PlatnostDo IS NULL OR PlatnostDo = \"0000-00-00\")))"_s;
+const QString kBoarderStatement
+    = u"SELECT tstravnici.Stravnik_id, StravnikJmeno, StravnikPrijmeni, "
+      "ZpusobPlatbyMenu_id, CipKod, tcipy.Cip_Id, CipPoradCislo FROM tstravnici LEFT JOIN "
+      "tstravnicistat "
+      "ON (tstravnici.stravnik_id = tstravnicistat.stravnik_id) LEFT JOIN tcipy ON "
+      "(tstravnici.Cip_id = "
+      "tcipy.Cip_id)WHERE tstravnici.Stravnik_id = %0:d AND (PlatnostOd <= Current_Date() AND "
+      "(PlatnostDo >= Current_Date() OR (PlatnostDo IS NULL OR PlatnostDo = \"0000-00-00\")))"_s;
 
-const QString kInsertStatement = u"INSERT INTO tplatby (DatumPlatby, CasPlatby, Stravnik_id, Castka, "
-    "ZpusobPlatby_id, DruhPlatby_id, Pokladna_id, U_id, CisloDokladu, Poznamka, StavKonta, DZPL, CZPL)"
-    "VALUES (\"%0:s\", \"%1:s\", %2:d, \"%3:s\", %4:d, %5:d, %6:d, %7:d, \"%8:s\", \"%9:s\", \"%10:s\", "
-    "CurDate(), CurTime())"_s;
+const QString kInsertStatement
+    = u"INSERT INTO tplatby (DatumPlatby, CasPlatby, Stravnik_id, Castka, "
+      "ZpusobPlatby_id, DruhPlatby_id, Pokladna_id, U_id, CisloDokladu, Poznamka, StavKonta, DZPL, "
+      "CZPL)"
+      "VALUES (\"%0:s\", \"%1:s\", %2:d, \"%3:s\", %4:d, %5:d, %6:d, %7:d, \"%8:s\", \"%9:s\", "
+      "\"%10:s\", "
+      "CurDate(), CurTime())"_s;
 
 } // namespace
 
-TZapisPlatby::TZapisPlatby(TPaymentContext context) : m_context(std::move(context)) {}
+TZapisPlatby::TZapisPlatby(TPaymentContext context)
+    : m_context(std::move(context))
+{}
 
 std::optional<TZapisPlatby::TBoarder> TZapisPlatby::ReadBoarder(int boarderId)
 {
@@ -39,7 +46,8 @@ std::optional<TZapisPlatby::TBoarder> TZapisPlatby::ReadBoarder(int boarderId)
         return std::nullopt;
     TBoarder boarder;
     boarder.boarderId = boarderId;
-    boarder.name = query.AsStringDef(u"StravnikPrijmeni"_s) + u' ' + query.AsStringDef(u"StravnikJmeno"_s);
+    boarder.name
+        = query.AsStringDef(u"StravnikPrijmeni"_s) + u' ' + query.AsStringDef(u"StravnikJmeno"_s);
     boarder.zpusobPlatbyMenuId = int(query.AsIntegerDef(u"ZpusobPlatbyMenu_id"_s));
     boarder.cipKod = query.AsStringDef(u"CipKod"_s);
     boarder.cipId = int(query.AsIntegerDef(u"Cip_Id"_s));
@@ -56,9 +64,10 @@ int TZapisPlatby::FirstKindOfType(int type)
 
 int TZapisPlatby::FirstMethodOfClass(int methodClass)
 {
-    return int(OpenFmtInteger(u"SELECT ZpusobPlatby_id FROM tzpusobplatby WHERE ZpusobPlabtyHotovost = %0:d "
-                              "ORDER BY ZpusobPlatby_id LIMIT 1"_s,
-                              u"ZpusobPlatby_id"_s, {methodClass}));
+    return int(OpenFmtInteger(
+        u"SELECT ZpusobPlatby_id FROM tzpusobplatby WHERE ZpusobPlabtyHotovost = %0:d "
+        "ORDER BY ZpusobPlatby_id LIMIT 1"_s,
+        u"ZpusobPlatby_id"_s, {methodClass}));
 }
 
 std::optional<double> TZapisPlatby::ParseAmount(const QString &text)
@@ -99,14 +108,16 @@ TZapisPlatby::TOutcome TZapisPlatby::Save(const TBoarder &boarder, const TPaymen
         return outcome; // the query component has said why; nothing is written
     outcome.stavKonta = *balance;
     if (TKonto::RoundHellers(*amount + *balance) < 0
-        && !AskQuestion(u"Zapsáním platby zůstane záporné konto strávníka !!!\r\nSkutečně zapsat ?"_s)) {
+        && !AskQuestion(
+            u"Zapsáním platby zůstane záporné konto strávníka !!!\r\nSkutečně zapsat ?"_s)) {
         outcome.result = TResult::Declined;
         return outcome;
     }
 
     // The number and the row go in together: a failed insert gives the number back instead of
     // leaving a gap in the method's series.
-    TGenerator local({m_context.pokladnaId, m_context.userName, m_context.userId, m_context.mainSetFile});
+    TGenerator local(
+        {m_context.pokladnaId, m_context.userName, m_context.userId, m_context.mainSetFile});
     TGenerator &generator = TGenerator::Program() ? *TGenerator::Program() : local;
     TTransaction transaction;
     QString number = payment.number.trimmed().isEmpty() ? QString() : payment.number;
@@ -114,12 +125,12 @@ TZapisPlatby::TOutcome TZapisPlatby::Save(const TBoarder &boarder, const TPaymen
         number = generator.MakeDocumentNumber(payment.methodId);
     QString amountText = payment.amountText.trimmed();
     amountText.replace(u',', u'.');
-    const qint64 id = InsertGetIdFmt(
-        kInsertStatement,
-        {payment.date, QTime::currentTime().toString(u"HH:mm:ss"_s), boarder.boarderId, amountText,
-         payment.methodId, payment.kindId, m_context.Number(m_context.pokladnaId),
-         m_context.Number(m_context.userId), number, payment.note,
-         QString::number(*balance, 'f', 2)});
+    const qint64 id = InsertGetIdFmt(kInsertStatement,
+                                     {payment.date, QTime::currentTime().toString(u"HH:mm:ss"_s),
+                                      boarder.boarderId, amountText, payment.methodId,
+                                      payment.kindId, m_context.Number(m_context.pokladnaId),
+                                      m_context.Number(m_context.userId), number, payment.note,
+                                      QString::number(*balance, 'f', 2)});
     if (id <= 0 || !transaction.Commit())
         return outcome;
     outcome.paymentId = id;
@@ -137,12 +148,13 @@ TZapisPlatby::TOutcome TZapisPlatby::Save(const TBoarder &boarder, const TPaymen
     if (printReceipt && m_context.printReceipt)
         m_context.printReceipt(id);
     if (m_context.logger) {
-        m_context.logger->Log(FormatText(
-            u"Zadání platby StravID : %0:d, Datum : %1:s, DruhID : %2:s, Zpusob : %3:s, Castka : %4:s, "
-            "Pokladna : %5:d, UID : %6:d"_s,
-            {boarder.boarderId, payment.date.toString(u"yyyy-MM-dd"_s), payment.kindText,
-             payment.methodText, payment.amountText, m_context.Number(m_context.pokladnaId),
-             m_context.Number(m_context.userId)}));
+        m_context.logger->Log(FormatText(u"Zadání platby StravID : %0:d, Datum : %1:s, DruhID : "
+                                         u"%2:s, Zpusob : %3:s, Castka : %4:s, "
+                                         "Pokladna : %5:d, UID : %6:d"_s,
+                                         {boarder.boarderId, payment.date.toString(u"yyyy-MM-dd"_s),
+                                          payment.kindText, payment.methodText, payment.amountText,
+                                          m_context.Number(m_context.pokladnaId),
+                                          m_context.Number(m_context.userId)}));
     }
     if (m_context.writeTerminals)
         m_context.writeTerminals(boarder.boarderId);

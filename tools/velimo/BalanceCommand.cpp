@@ -10,7 +10,8 @@ namespace {
 
 QString Amount(double value)
 {
-    return QString::number(TKonto::RoundHellers(value), 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
+    return QString::number(TKonto::RoundHellers(value), 'f', 2)
+        .replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
 } // namespace
@@ -43,7 +44,8 @@ int BalanceCommand::Run(TToolContext &context, QStringList arguments)
         if (text) {
             period[i] = ParseToolDate(*text);
             if (!period[i])
-                return BadUsage(QStringLiteral("chybné datum %1 (zadejte 2026-03-01 nebo 1.3.2026)").arg(*text));
+                return BadUsage(QStringLiteral("chybné datum %1 (zadejte 2026-03-01 nebo 1.3.2026)")
+                                    .arg(*text));
         }
     }
     if (period[0].has_value() != period[1].has_value())
@@ -70,7 +72,8 @@ int BalanceCommand::Run(TToolContext &context, QStringList arguments)
     try {
         bezDotace = TNastaveni().BezDotace();
     } catch (const TDataFileFormatError &) {
-        TToolContext::PrintError(QStringLiteral("LocalSet.dat místa je poškozen, volbu BezDotace nelze přečíst."));
+        TToolContext::PrintError(
+            QStringLiteral("LocalSet.dat místa je poškozen, volbu BezDotace nelze přečíst."));
         return ToolFailure;
     }
     const TKonto konto(mainSet, [bezDotace] { return bezDotace; });
@@ -79,7 +82,8 @@ int BalanceCommand::Run(TToolContext &context, QStringList arguments)
         TToolContext::PrintError(QStringLiteral("Stav konta se nepodařilo spočítat."));
         return ToolFailure;
     }
-    TToolContext::PrintLine(QStringLiteral("Zůstatek konta strávníka %1: %2").arg(boarder).arg(Amount(*balance)));
+    TToolContext::PrintLine(
+        QStringLiteral("Zůstatek konta strávníka %1: %2").arg(boarder).arg(Amount(*balance)));
     if (period[0]) {
         const auto stav = konto.Account(boarder, *period[0], *period[1]);
         if (!stav || context.ErrorCount() > 0) {
