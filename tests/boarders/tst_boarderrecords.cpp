@@ -185,7 +185,7 @@ private slots:
             u"INSERT INTO tuzaverka (Stravnik_Id, DatumUzaverky) VALUES (11, '2026-02-28')"_s,
             u"INSERT INTO tsabl (Stravnik_Id, CisloDne, Kusu, Chod_Id, Vydejna_Id) VALUES (11, 1, 1, 1, 1)"_s}) >= 0);
         QVERIFY(TBoarderRecords::DeleteWithHistory(11, u"Správce"_s, nullptr));
-        for (const QString table : {u"tstravnici"_s, u"tstravnicistat"_s, u"tobjednavky"_s, u"tplatby"_s, u"tuzaverka"_s, u"tsabl"_s})
+        for (const QString &table : {u"tstravnici"_s, u"tstravnicistat"_s, u"tobjednavky"_s, u"tplatby"_s, u"tuzaverka"_s, u"tsabl"_s})
             QCOMPARE(Text(u"SELECT COUNT(*) FROM %1 WHERE Stravnik_Id = 11"_s.arg(table)), u"0"_s);
         QCOMPARE(Text(u"SELECT COUNT(*) FROM tobjednavky WHERE Stravnik_Id = 12"_s), u"1"_s);
 
