@@ -8,6 +8,8 @@
 
 #include <QTextStream>
 
+#include <exception>
+
 namespace {
 
 QString ToolHelp(const std::vector<std::unique_ptr<TToolCommand>> &commands)
@@ -102,7 +104,15 @@ int RunTool(const QStringList &commandLine, bool terminal)
             return ToolSuccess;
         }
         TToolContext context(seat, dataSource, terminal);
-        return command->Run(context, arguments);
+        // A damaged settings file or any other failure ends the command with its message, never
+        // with an abort: a nightly job must see exit status 1 and the reason.
+        try {
+            return command->Run(context, arguments);
+        } catch (const std::exception &error) {
+            TToolContext::PrintError(QStringLiteral("%1 selhal: %2")
+                                         .arg(name, QString::fromUtf8(error.what())));
+            return ToolFailure;
+        }
     }
     err << "velimo: neznámý příkaz " << name << " (velimo --help vypíše příkazy)" << Qt::endl;
     return ToolBadUsage;
