@@ -19,9 +19,9 @@ TGenerator *g_program = nullptr;
 
 using TValues = QList<QPair<QString, std::function<QString()>>>;
 
-// The items of a fill specification: separated by commas or blanks, double quotes group (a blank
+// The items of a fill format: separated by commas or blanks, double quotes group (a blank
 // filler is written " ").
-QStringList SpecItems(const QString &inside)
+QStringList FillItems(const QString &inside)
 {
     QStringList items;
     QString item;
@@ -47,7 +47,7 @@ QStringList SpecItems(const QString &inside)
     return items;
 }
 
-// One placeholder replaced in the text: first every occurrence with a valid fill specification,
+// One placeholder replaced in the text: first every occurrence with a valid fill format,
 // padded, then the bare ones.
 void ReplaceName(QString &text, const QString &name, const QString &value)
 {
@@ -59,10 +59,10 @@ void ReplaceName(QString &text, const QString &name, const QString &value)
             break;
         const qsizetype open = at + name.size();
         const qsizetype close = text.indexOf(u')', open);
-        const QString spec = close < 0 ? text.mid(open) : text.mid(open, close - open + 1);
+        const QString format = close < 0 ? text.mid(open) : text.mid(open, close - open + 1);
         const QString inside
             = close < 0 ? text.mid(open + 1) : text.mid(open + 1, close - open - 1);
-        const QStringList items = SpecItems(inside);
+        const QStringList items = FillItems(inside);
         bool digits = items.size() == 3 && !items.at(1).isEmpty();
         for (QChar c : items.value(1))
             digits = digits && c.isDigit();
@@ -75,7 +75,7 @@ void ReplaceName(QString &text, const QString &name, const QString &value)
             const QString fill = items.at(0).repeated(width - value.size());
             padded = items.at(2) == u"L"_s ? fill + value : value + fill;
         }
-        text.replace(name + spec, padded);
+        text.replace(name + format, padded);
     }
     text.replace(name, value);
 }

@@ -40,7 +40,7 @@ public:
     bool LoadQuery(const QString &statement);
 
     // The template with every placeholder replaced, in the fixed order in which names that begin
-    // with others come first; a name followed by a fill specification "(filler,width,L|R)" is
+    // with others come first; a name followed by a fill format "(filler,width,L|R)" is
     // padded to the width.
     QString ExpandTemplate(const QString &templateText);
 
