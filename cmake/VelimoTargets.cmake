@@ -42,6 +42,9 @@ function(velimo_add_test)
     if(NOT VELIMO_TEST_LAYER MATCHES "^velimo_(platform|base)$")
         target_link_libraries(${T_NAME} PRIVATE velimo_testdatabase)
     endif()
+    if(NOT VELIMO_TEST_LAYER MATCHES "^velimo_(platform|base|data)$")
+        target_link_libraries(${T_NAME} PRIVATE velimo_testprogram)
+    endif()
     target_compile_definitions(${T_NAME} PRIVATE
         SRCDIR="${CMAKE_CURRENT_SOURCE_DIR}/"
         FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures/")

@@ -9,7 +9,7 @@
 #include "users/TRightsManager.h"
 
 #include "TDialogScript.h"
-#include "TTestDatabase.h"
+#include "TProgramDatabase.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -61,14 +61,8 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY2(m_db.OpenAsProgram(), qPrintable(m_db.ErrorText()));
-        m_mainSet = m_dir.filePath(u"MainSet.dat"_s);
-        QVERIFY(QFile::copy(u":/MainSet.dat"_s, m_mainSet));
-        QFile::setPermissions(m_mainSet, QFile::ReadOwner | QFile::WriteOwner);
-        TDialogScript script;
-        TVersionSteps steps(m_mainSet, u"1.0.0.0"_s);
-        steps.RunStructureSteps();
-        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QVERIFY2(m_db.OpenWithTables(), qPrintable(m_db.ErrorText()));
+        m_mainSet = m_db.MainSetFile();
         m_records = std::make_unique<TBoarderRecords>(m_mainSet);
         m_options.nextVarSymbol = [this] { return u"26%1"_s.arg(m_counter, 4, 10, QChar(u'0')); };
         m_options.advanceVarSymbol = [this] { ++m_counter; };
@@ -369,7 +363,7 @@ private slots:
     }
 
 private:
-    TTestDatabase m_db{u"formudaje"_s};
+    TProgramDatabase m_db{u"formudaje"_s};
     QTemporaryDir m_dir;
     QString m_mainSet;
     TRightsManager m_rights;

@@ -7,7 +7,7 @@
 #include "schema/TVersionSteps.h"
 
 #include "TDialogScript.h"
-#include "TTestDatabase.h"
+#include "TProgramDatabase.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,13 +23,8 @@ class TstDotCeny : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY2(m_db.OpenAsProgram(), qPrintable(m_db.ErrorText()));
-        m_mainSet = m_dir.filePath(u"MainSet.dat"_s);
-        QVERIFY(QFile::copy(u":/MainSet.dat"_s, m_mainSet));
-        TDialogScript script;
-        TVersionSteps steps(m_mainSet, u"1.0.0.0"_s);
-        QVERIFY(steps.RunStructureSteps());
-        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QVERIFY2(m_db.OpenWithTables(), qPrintable(m_db.ErrorText()));
+        m_mainSet = m_db.MainSetFile();
         // Course types: soup 1, two lunches of type 2 (in this order), a snack of type 3.
         QVERIFY(ExecSQL(u"INSERT INTO tchody (Chod_Id, ChodTxt, ZkratkaChodu, PoradiChodu, TypChodu) VALUES "
                         "(1, 'Polévka', 'Pol', 1, 1), (2, 'Oběd 1', 'O1', 2, 2), (3, 'Oběd 2', 'O2', 3, 2), "
@@ -242,7 +237,7 @@ private slots:
     }
 
 private:
-    TTestDatabase m_db{u"dotceny"_s};
+    TProgramDatabase m_db{u"dotceny"_s};
     QTemporaryDir m_dir;
     QString m_mainSet;
 };

@@ -12,7 +12,7 @@
 #include "users/TRightsManager.h"
 
 #include "TDialogScript.h"
-#include "TTestDatabase.h"
+#include "TProgramDatabase.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -39,13 +39,10 @@ class TstFormCiselniky : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY2(m_db.OpenAsProgram(), qPrintable(m_db.ErrorText()));
-        m_mainSet = m_dir.filePath(u"MainSet.dat"_s);
-        QVERIFY(QFile::copy(u":/MainSet.dat"_s, m_mainSet));
+        QVERIFY2(m_db.OpenWithTables(), qPrintable(m_db.ErrorText()));
+        m_mainSet = m_db.MainSetFile();
         TDialogScript script;
-        TVersionSteps steps(m_mainSet, u"1.0.0.0"_s);
-        QVERIFY(steps.RunStructureSteps());
-        steps.RunDefaultSteps();
+        TVersionSteps(m_mainSet, u"1.0.0.0"_s).RunDefaultSteps();
         QVERIFY(ExecMulti(QStringList{
             u"INSERT INTO tskupiny (Skupina_Id, SkupinaTxt) VALUES (1, '1. stupeň'), (2, '2. stupeň'), (3, 'Zaměstnanci')"_s,
             u"INSERT INTO ttridy (Trida_Id, TridaTxt) VALUES (1, '1.A'), (2, '5.B'), (3, '9.C')"_s,
@@ -396,12 +393,12 @@ private slots:
     }
 
 private:
-    TTestDatabase m_db{u"ciselniky"_s};
+    TProgramDatabase m_db{u"ciselniky"_s};
     QTemporaryDir m_dir;
     QString m_mainSet;
     TRightsManager m_all;
     TGlobalStatus m_status;
-    TDotCeny m_prices{m_dir.filePath(u"MainSet.dat"_s)};
+    TDotCeny m_prices{m_db.MainSetFile()};
 };
 
 QTEST_MAIN(TstFormCiselniky)

@@ -4,7 +4,7 @@
 #include "schema/TVersionSteps.h"
 
 #include "TDialogScript.h"
-#include "TTestDatabase.h"
+#include "TProgramDatabase.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -20,12 +20,9 @@ class TstPricesCommand : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY2(m_db.OpenAsProgram(), qPrintable(m_db.ErrorText()));
-        const QString mainSet = m_dir.filePath(u"MainSet.dat"_s);
-        QVERIFY(QFile::copy(u":/MainSet.dat"_s, mainSet));
+        QVERIFY2(m_db.OpenWithTables(), qPrintable(m_db.ErrorText()));
+        const QString mainSet = m_db.MainSetFile();
         TDialogScript script;
-        TVersionSteps steps(mainSet, u"1.0.0.0"_s);
-        QVERIFY(steps.RunStructureSteps());
         QVERIFY(ExecMulti(QStringList{
             u"INSERT INTO tchody (Chod_Id, ChodTxt, TypChodu) VALUES (1, 'Oběd', 1)"_s,
             u"INSERT INTO tkategorie (Kategorie_Id, PocetDot, DM) VALUES (1, 1, 0)"_s,
@@ -116,7 +113,7 @@ private:
             u"SELECT CONCAT(KusuC1, '/', KusuC2) FROM tobjednavky ORDER BY Objednavka_Id"_s);
     }
 
-    TTestDatabase m_db{u"prices"_s};
+    TProgramDatabase m_db{u"prices"_s};
     TTestDatabase m_empty{u"prices_empty"_s};
     QTemporaryDir m_dir;
 };

@@ -9,7 +9,7 @@
 #include "users/TRightsManager.h"
 
 #include "TDialogScript.h"
-#include "TTestDatabase.h"
+#include "TProgramDatabase.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -68,14 +68,8 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY2(m_db.OpenAsProgram(), qPrintable(m_db.ErrorText()));
-        m_mainSet = m_dir.filePath(u"MainSet.dat"_s);
-        QVERIFY(QFile::copy(u":/MainSet.dat"_s, m_mainSet));
-        QFile::setPermissions(m_mainSet, QFile::ReadOwner | QFile::WriteOwner);
-        TDialogScript script;
-        TVersionSteps steps(m_mainSet, u"1.0.0.0"_s);
-        QVERIFY(steps.RunStructureSteps());
-        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QVERIFY2(m_db.OpenWithTables(), qPrintable(m_db.ErrorText()));
+        m_mainSet = m_db.MainSetFile();
         QVERIFY(ExecMulti(QStringList{
             u"INSERT INTO tchody (Chod_Id, ChodTxt, ZkratkaChodu, PoradiChodu) VALUES (1, 'Oběd', 'O', 1), (2, 'Polévka', 'P', 2)"_s,
             u"INSERT INTO tvydejny (Vydejna_Id, VydejnaTxt) VALUES (1, 'Hlavní')"_s,
@@ -248,7 +242,7 @@ private slots:
     }
 
 private:
-    TTestDatabase m_db{u"financepanel"_s};
+    TProgramDatabase m_db{u"financepanel"_s};
     QTemporaryDir m_dir;
     QString m_mainSet;
     QList<qint64> m_receipts;

@@ -8,7 +8,7 @@
 #include "schema/TVersionSteps.h"
 
 #include "TDialogScript.h"
-#include "TTestDatabase.h"
+#include "TProgramDatabase.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -59,15 +59,9 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY2(m_db.OpenAsProgram(), qPrintable(m_db.ErrorText()));
+        QVERIFY2(m_db.OpenWithTables(), qPrintable(m_db.ErrorText()));
+        m_mainSet = m_db.MainSetFile();
         m_logger.SetUserIdSource([] { return 9; });
-        m_mainSet = m_dir.filePath(u"MainSet.dat"_s);
-        QVERIFY(QFile::copy(u":/MainSet.dat"_s, m_mainSet));
-        QFile::setPermissions(m_mainSet, QFile::ReadOwner | QFile::WriteOwner);
-        TDialogScript script;
-        TVersionSteps steps(m_mainSet, u"1.0.0.0"_s);
-        QVERIFY(steps.RunStructureSteps());
-        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
         QVERIFY(ExecMulti(QStringList{
             u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikJmeno, StravnikPrijmeni) VALUES "
             "(5, 'Jan', 'Novák'), (6, 'Eva', 'Malá'), (7, 'Petr', 'Bývalý')"_s,
@@ -277,7 +271,7 @@ private slots:
     }
 
 private:
-    TTestDatabase m_db{u"formzapisplatby"_s};
+    TProgramDatabase m_db{u"formzapisplatby"_s};
     QTemporaryDir m_dir;
     QString m_mainSet;
     TLogger m_logger;

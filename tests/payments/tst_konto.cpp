@@ -5,7 +5,7 @@
 #include "schema/TVersionSteps.h"
 
 #include "TDialogScript.h"
-#include "TTestDatabase.h"
+#include "TProgramDatabase.h"
 
 #include <QFile>
 #include <QProcess>
@@ -24,14 +24,8 @@ class TstKonto : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY2(m_db.OpenAsProgram(), qPrintable(m_db.ErrorText()));
-        m_mainSet = m_dir.filePath(u"MainSet.dat"_s);
-        QVERIFY(QFile::copy(u":/MainSet.dat"_s, m_mainSet));
-        QFile::setPermissions(m_mainSet, QFile::ReadOwner | QFile::WriteOwner);
-        TDialogScript script;
-        TVersionSteps steps(m_mainSet, u"1.0.0.0"_s);
-        QVERIFY(steps.RunStructureSteps());
-        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QVERIFY2(m_db.OpenWithTables(), qPrintable(m_db.ErrorText()));
+        m_mainSet = m_db.MainSetFile();
         // Boarder 5 is the one worked out; boarder 6 has rows on the same days that must never
         // count for 5. Validity of 5: January to 10 February, and from March on.
         QVERIFY(ExecMulti(QStringList{
@@ -200,7 +194,7 @@ private slots:
     }
 
 private:
-    TTestDatabase m_db{u"konto"_s};
+    TProgramDatabase m_db{u"konto"_s};
     QTemporaryDir m_dir;
     QString m_mainSet;
 };
