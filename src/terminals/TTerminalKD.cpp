@@ -1,0 +1,395 @@
+#include "terminals/TTerminalKD.h"
+
+#include "base/CodePage.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString RequestTmp = u"Request.tmp"_s;
+const QString RequestCfg = u"Request.cfg"_s;
+const QString StatusFile = u"RexCom.sta"_s;
+const QString OutputFile = u"Output.txt"_s;
+
+constexpr int SlotWidth = 14;
+constexpr int LineWidth = 77;
+
+// The router may leave its files read-only; they are ours to remove before the next request.
+void RemoveFile(const QString &path)
+{
+    if (!QFile::exists(path))
+        return;
+    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner |
+                                    QFileDevice::WriteUser);
+    QFile::remove(path);
+}
+
+QDate Monday(const QDate &day)
+{
+    return day.addDays(1 - day.dayOfWeek());
+}
+
+QString Text4()
+{
+    return u"Chyba při komunikaci s GRouterem.\r\n\r\nNeplatný obsah výsledkového souboru "
+           "\"RexCom.sta\"."_s;
+}
+
+QString Text5(const QString &request, int expectedIn, int expectedOut, int in, int out)
+{
+    const QString rule(50, u'-');
+    return u"Chyba při komunikaci s terminálem.\r\n\r\nNesprávný počet kontrolních hodnot.\r\n"_s +
+           rule + u"\r\nPříkaz : "_s + request.left(150) + u"\r\n"_s + rule +
+           u"\r\nPředpokládané hodoty :\r\nIN     - %1\r\nOUT - %2\r\nSkutečné hodnoty :\r\n"
+           "IN     - %3\r\nOUT - %4"_s.arg(expectedIn)
+               .arg(expectedOut)
+               .arg(in)
+               .arg(out);
+}
+
+} // namespace
+
+TTerminalKD::TTerminalKD(int dataTimeout, int commandTimeout, const QString &routerDir,
+                         int sourceId)
+    : m_routerDir(routerDir), m_sourceId(sourceId), m_dataTimeout(dataTimeout),
+      m_commandTimeout(commandTimeout)
+{
+    if (!m_routerDir.isEmpty() && !m_routerDir.endsWith(u'/'))
+        m_routerDir += u'/';
+}
+
+void TTerminalKD::SetTimeouts(int dataTimeout, int commandTimeout)
+{
+    m_dataTimeout = dataTimeout;
+    m_commandTimeout = commandTimeout;
+}
+
+void TTerminalKD::SetWeeks(const QDate &week1, const QDate &week2)
+{
+    m_week1 = week1;
+    m_week2 = week2;
+}
+
+void TTerminalKD::Status(const QString &text)
+{
+    if (m_onStatus)
+        m_onStatus(text);
+}
+
+void TTerminalKD::Log(const QString &text)
+{
+    if (m_onLog)
+        m_onLog(text, m_sourceId);
+}
+
+int TTerminalKD::SendRequest(const QString &request, int expectedIn, int expectedOut,
+                             bool useDataTimeout)
+{
+    // The wait lets the window run its handlers; a second exchange from one of them would mix
+    // its files with the waiting one's.
+    if (m_busy)
+        return -1;
+    m_busy = true;
+    const int result = Exchange(request, expectedIn, expectedOut, useDataTimeout);
+    m_busy = false;
+    return result;
+}
+
+int TTerminalKD::Exchange(const QString &request, int expectedIn, int expectedOut,
+                          bool useDataTimeout)
+{
+    if (request.isEmpty())
+        return -1;
+    m_answer.clear();
+    m_lastError.clear();
+    m_statusFound = false;
+    m_inCount = 0;
+    m_outCount = 0;
+
+    // A request the router has not taken yet would be replaced by the rename without a trace.
+    if (QFile::exists(m_routerDir + RequestCfg)) {
+        m_lastError = ResultText(2);
+        Log(u"Předchozí Request.cfg dosud čeká"_s);
+        return 2;
+    }
+    RemoveFile(m_routerDir + StatusFile);
+    RemoveFile(m_routerDir + OutputFile);
+    {
+        // Written whole under another name first, so the router never reads half a request.
+        RemoveFile(m_routerDir + RequestTmp);
+        QFile file(m_routerDir + RequestTmp);
+        const QByteArray bytes = ToProgramCodePage(request);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(bytes) != bytes.size() || !file.flush()) {
+            m_lastError = ResultText(2);
+            file.close();
+            RemoveFile(m_routerDir + RequestTmp);
+            return 2;
+        }
+        file.close();
+        if (!QFile::rename(m_routerDir + RequestTmp, m_routerDir + RequestCfg)) {
+            m_lastError = ResultText(2);
+            RemoveFile(m_routerDir + RequestTmp);
+            return 2;
+        }
+    }
+
+    QElapsedTimer started;
+    started.start();
+    const int timeout = useDataTimeout ? m_dataTimeout : m_commandTimeout;
+
+    if (request == u"Y"_s || request.startsWith(u'Q') || request.startsWith(u'P'))
+        Log(u"Tydny : %1 %2"_s.arg(m_week1.toString(u"dd.MM.yy"_s),
+                                   m_week2.toString(u"dd.MM.yy"_s)));
+    Log(request);
+
+    for (;;) {
+        QEventLoop loop;
+        QTimer::singleShot(100, &loop, &QEventLoop::quit);
+        loop.exec();
+        m_statusFound = QFile::exists(m_routerDir + StatusFile);
+        if (m_statusFound || started.elapsed() / 1000 > timeout)
+            break;
+    }
+    if (!m_statusFound) {
+        // Withdrawn, so that a router started later does not run a request nobody waits for.
+        RemoveFile(m_routerDir + RequestCfg);
+        m_lastError = ResultText(4);
+        return 4;
+    }
+
+    QFile status(m_routerDir + StatusFile);
+    QString statusText;
+    if (status.open(QIODevice::ReadOnly))
+        statusText = FromProgramCodePage(status.readAll());
+    status.close();
+    static const QRegularExpression separators(u"[,\\s]+"_s);
+    const QStringList items = statusText.split(separators, Qt::SkipEmptyParts);
+    Log(items.join(u','));
+    bool inOk = false;
+    bool outOk = false;
+    if (items.size() == 2) {
+        m_inCount = items.at(0).toInt(&inOk);
+        m_outCount = items.at(1).toInt(&outOk);
+    }
+    if (!inOk || !outOk) {
+        m_inCount = 0;
+        m_outCount = 0;
+        m_lastError = Text4();
+        return 6;
+    }
+
+    if (!CountsMatch(expectedIn, expectedOut, m_inCount, m_outCount)) {
+        m_lastError = Text5(request, expectedIn, expectedOut, m_inCount, m_outCount);
+        return 7;
+    }
+    QFile output(m_routerDir + OutputFile);
+    if (m_outCount > 0 && output.open(QIODevice::ReadOnly)) {
+        const QString text = FromProgramCodePage(output.readAll());
+        static const QRegularExpression lineBreak(u"\r?\n"_s);
+        m_answer = text.split(lineBreak);
+        while (!m_answer.isEmpty() && m_answer.constLast().isEmpty())
+            m_answer.removeLast();
+        Log(m_answer.join(u"\r\n"_s));
+    }
+    return 1;
+}
+
+bool TTerminalKD::CountsMatch(int expectedIn, int expectedOut, int in, int out)
+{
+    return in == expectedIn && (expectedOut == AnyCount || out == expectedOut);
+}
+
+QString TTerminalKD::DateTimeRequest(const QDateTime &moment)
+{
+    const QDate day = moment.date();
+    return u"T"_s + day.toString(u"yyMMdd"_s) + u'0' + QString::number(day.dayOfWeek() % 7) +
+           moment.time().toString(u"HHmmss"_s);
+}
+
+QDateTime TTerminalKD::ParseTerminalDateTime(const QString &line)
+{
+    if (line.size() < 15)
+        return NoTerminalTime();
+    auto number = [&line](int position, bool &ok) {
+        const QString part = line.mid(position - 1, 2);
+        ok = part.size() == 2 && part.at(0).isDigit() && part.at(1).isDigit() &&
+             part.at(0).unicode() < 128 && part.at(1).unicode() < 128;
+        return part.toInt();
+    };
+    bool ok[6];
+    const int year = number(2, ok[0]);
+    const int month = number(4, ok[1]);
+    const int day = number(6, ok[2]);
+    const int hours = number(10, ok[3]);
+    const int minutes = number(12, ok[4]);
+    const int seconds = number(14, ok[5]);
+    for (const bool part : ok)
+        if (!part)
+            return NoTerminalTime();
+    const QDate date(2000 + year, month, day);
+    const QTime time(hours, minutes, seconds);
+    if (!date.isValid() || !time.isValid())
+        return NoTerminalTime();
+    return QDateTime(date, time);
+}
+
+int TTerminalKD::SetTerminalDateTime(const QDateTime &moment)
+{
+    return SendRequest(DateTimeRequest(moment), 1, 0, false);
+}
+
+QDateTime TTerminalKD::GetTerminalDateTime()
+{
+    Status(u"Datum a čas v terminálu"_s);
+    QDateTime result = NoTerminalTime();
+    if (SendRequest(u"S"_s, 1, 1, false) == 1 && !m_answer.isEmpty())
+        result = ParseTerminalDateTime(m_answer.constFirst());
+    Status(QString());
+    return result;
+}
+
+int TTerminalKD::SetBlocking(int kind)
+{
+    static const char *const requests[] = {"O11", "O00", "O01", "O10"};
+    if (kind < 0 || kind > 3)
+        return -1;
+    return SendRequest(QString::fromLatin1(requests[kind]), 1, 0, false);
+}
+
+QString TTerminalKD::ReadBoarderRequest(int boarderId, const QString &chip)
+{
+    // A longer number would not fit the four places of the answer line it is matched against.
+    if (boarderId < 0 || boarderId > 9999)
+        return QString();
+    return u"P"_s + u"%1"_s.arg(boarderId, 4, 10, QChar(u'0')) + chip;
+}
+
+QString TTerminalKD::BalanceText(double balance)
+{
+    // Rounded to hellers first: ten times the balance then has at most one decimal place, so the
+    // text is never an exponent form, and a balance rounding to zero is not "-0".
+    const qint64 hellers = std::isfinite(balance) ? std::llround(std::fabs(balance) * 100) : 0;
+    QString digits = QString::number(hellers / 10);
+    if (hellers % 10 != 0)
+        digits += u',' + QString::number(hellers % 10);
+    const QChar sign = (balance < 0 && hellers > 0) ? u'-' : u' ';
+    return sign + digits.rightJustified(5, u'0');
+}
+
+QString TTerminalKD::StripDiacritics(const QString &text)
+{
+    static const QString from = u"ŠŤŽšťžÁČÉĚÍŇŘÚÝáčéěíňöřůúý"_s;
+    static const QString to = u"STZstzACEEINRUYaceeinoruuy"_s;
+    QString result = text;
+    for (QChar &c : result) {
+        const qsizetype at = from.indexOf(c);
+        if (at >= 0)
+            c = to.at(at);
+    }
+    return result;
+}
+
+QString TTerminalKD::ResultText(int code)
+{
+    switch (code) {
+    case 1: return u"OK"_s;
+    case 2: return u"Nepodařilo se zapsat soubor"_s;
+    case 3: return u"Vypršel čas pro zápis souboru"_s;
+    case 4: return u"GRouter není dostupný"_s;
+    case 5: return QString();
+    case 6: return u"RexCom.sta neobsahuje platná data"_s;
+    case 7: return u"RexCom.sta obsahuje jiný počet než má"_s;
+    case 8: return u"Naznámý požadavek"_s;
+    case 9: return u"Data nejsou v terminálu"_s;
+    case 10: return u"TZdrojeObj neobsahuje toto zařízení"_s;
+    case 99: return u"Obecná chyba"_s;
+    case -1: return u"NIL - Funkce se neprovedla"_s;
+    default: return u"N/A"_s;
+    }
+}
+
+QStringList TTerminalKD::BuildRecords(const std::vector<TTerminalRow> &rows, const QDate &week1,
+                                      const QDate &week2,
+                                      const std::function<void(const QString &)> &log)
+{
+    const QDate w1 = Monday(week1);
+    const QDate w2 = Monday(week2);
+    auto report = [&log](const QString &text) {
+        if (log)
+            log(text);
+    };
+    static const QRegularExpression fourDigits(u"^[0-9]{4}$"_s);
+
+    QStringList lines;
+    std::size_t first = 0;
+    while (first < rows.size()) {
+        std::size_t end = first;
+        while (end < rows.size() && rows[end].boarderId == rows[first].boarderId)
+            ++end;
+        const TTerminalRow &head = rows[first];
+        // Another width would shift every later field, and the terminal would give this
+        // boarder's orders to whoever the shifted number names.
+        if (!fourDigits.match(head.strid).hasMatch() || head.chip.size() != 8) {
+            report(u"Strávník %1 vynechán: číslo \"%2\" nebo kód čipu \"%3\" nemá pevnou délku"_s
+                       .arg(head.boarderId)
+                       .arg(head.strid, head.chip));
+            first = end;
+            continue;
+        }
+        const QString portion = head.portion.isEmpty() ? u"0"_s : head.portion.left(1);
+        const QString prefix = head.strid + head.chip + portion;
+        QString name = head.name;
+        name.replace(u' ', u'_');
+        name = StripDiacritics(name.left(SlotWidth).leftJustified(SlotWidth, u' '));
+        QString main = u"Q"_s + prefix + QString(3 * SlotWidth, u'*') + name +
+                       QChar(48 + head.category) + BalanceText(head.balance);
+        QString second = u"R"_s + prefix + QString(3 * SlotWidth, u'*') +
+                         QString(LineWidth - 14 - 3 * SlotWidth, u' ');
+        bool started[6] = {};
+        bool needSecond = false;
+
+        for (std::size_t i = first; i < end; ++i) {
+            const TTerminalRow &row = rows[i];
+            static const QStringList symbols = {u"O"_s, u"S"_s, u"V"_s,
+                                                u"SV"_s, u"DS"_s, u"R"_s};
+            const qsizetype slot = symbols.indexOf(row.courseSymbol.toUpper());
+            if (slot < 0)
+                continue;
+            int dayIndex = -1;
+            if (row.day >= w1 && row.day <= w1.addDays(6) && row.day < w2)
+                dayIndex = row.day.dayOfWeek() - 1;
+            else if (row.day >= w2 && row.day <= w2.addDays(6))
+                dayIndex = row.day.dayOfWeek() + 6;
+            if (dayIndex < 0)
+                continue;
+            QString &line = slot < 3 ? main : second;
+            if (slot >= 3)
+                needSecond = true;
+            const int start = 14 + int(slot % 3) * SlotWidth;
+            if (!started[slot]) {
+                started[slot] = true;
+                line.replace(start, SlotWidth, QString(SlotWidth, u'0'));
+            }
+            const QChar value = row.dayValue.isEmpty() ? u'!' : row.dayValue.at(0);
+            if (value == u'!' || value == u'-')
+                line.replace(start, SlotWidth, QString(SlotWidth, u'*'));
+            else if (value != u'+')
+                line[start + dayIndex] = value;
+        }
+        lines.append(main);
+        if (needSecond)
+            lines.append(second);
+        first = end;
+    }
+    return lines;
+}

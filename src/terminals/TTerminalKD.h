@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+// One export row of a boarder's order as the record builder reads it.
+struct TTerminalRow
+{
+    QDate day;
+    double balance = 0;
+    QString courseSymbol;   // "O", "S", "V", "SV", "DS" or "R"
+    int category = 0;
+    QString name;
+    QString chip;
+    QString strid;
+    int boarderId = 0;
+    QString dayValue;       // first character used; empty means no order that day
+    QString portion;        // first character used; empty means "0"
+};
+
+// The driver of one router-connected ordering source. The router program watches a folder; the
+// driver writes Request.cfg there, waits for RexCom.sta (two counts IN and OUT) and reads the
+// answer lines of Output.txt. Free of widgets: progress texts and log lines go to the handlers
+// handed in. User-interface thread only; the waits keep the event loop running.
+class TTerminalKD
+{
+public:
+    using TStatusHandler = std::function<void(const QString &text)>;
+    using TLogHandler = std::function<void(const QString &text, int sourceId)>;
+
+    // Expected OUT of requests whose answer may hold any number of lines.
+    static constexpr int AnyCount = -2;
+    // The day a missing or unreadable time answer stands for.
+    static QDateTime NoTerminalTime() { return QDateTime(QDate(2005, 1, 1), QTime(0, 0, 0)); }
+
+    TTerminalKD(int dataTimeout, int commandTimeout, const QString &routerDir, int sourceId);
+
+    void SetOnStatus(TStatusHandler handler) { m_onStatus = std::move(handler); }
+    void SetOnLog(TLogHandler handler) { m_onLog = std::move(handler); }
+
+    // One request and its answer; returns a result code (see ResultText).
+    int SendRequest(const QString &request, int expectedIn, int expectedOut, bool useDataTimeout);
+
+    int SetTerminalDateTime(const QDateTime &moment);
+    QDateTime GetTerminalDateTime();
+    // kind 0 everything running, 1 everything blocked, 2 ordering blocked, 3 dispensing blocked.
+    int SetBlocking(int kind);
+
+    // The request texts.
+    static QString DateTimeRequest(const QDateTime &moment);
+    static QDateTime ParseTerminalDateTime(const QString &line);
+    // Empty when the boarder number does not fit the four places of a record.
+    static QString ReadBoarderRequest(int boarderId, const QString &chip);
+
+    // The record lines of the boarders in rows (grouped by boarder) for the weeks of w1 and w2.
+    // Rows that would break the fixed positions are skipped and reported through log.
+    static QStringList BuildRecords(const std::vector<TTerminalRow> &rows, const QDate &week1,
+                                    const QDate &week2,
+                                    const std::function<void(const QString &)> &log = {});
+    static QString BalanceText(double balance);
+    static QString StripDiacritics(const QString &text);
+    static QString ResultText(int code);
+    // Both counts must be what the request expects: accepting either one would let a transfer
+    // that lost lines pass as done.
+    static bool CountsMatch(int expectedIn, int expectedOut, int in, int out);
+
+    bool StatusFound() const { return m_statusFound; }
+    int InCount() const { return m_inCount; }
+    int OutCount() const { return m_outCount; }
+    QString LastError() const { return m_lastError; }
+    QStringList Answer() const { return m_answer; }
+    QString RouterDir() const { return m_routerDir; }
+    int DataTimeout() const { return m_dataTimeout; }
+    int CommandTimeout() const { return m_commandTimeout; }
+    void SetTimeouts(int dataTimeout, int commandTimeout);
+    QDate Week1() const { return m_week1; }
+    QDate Week2() const { return m_week2; }
+    void SetWeeks(const QDate &week1, const QDate &week2);
+    bool Busy() const { return m_busy; }
+
+private:
+    void Status(const QString &text);
+    void Log(const QString &text);
+    int Exchange(const QString &request, int expectedIn, int expectedOut, bool useDataTimeout);
+
+    TStatusHandler m_onStatus;
+    TLogHandler m_onLog;
+    QString m_routerDir;
+    int m_sourceId;
+    int m_dataTimeout;
+    int m_commandTimeout;
+    bool m_statusFound = false;
+    int m_inCount = 0;
+    int m_outCount = 0;
+    QString m_lastError;
+    QStringList m_answer;
+    QDate m_week1;
+    QDate m_week2;
+    bool m_busy = false;
+};
