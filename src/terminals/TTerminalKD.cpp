@@ -28,8 +28,8 @@ void RemoveFile(const QString &path)
 {
     if (!QFile::exists(path))
         return;
-    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner |
-                                    QFileDevice::WriteUser);
+    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner
+                                    | QFileDevice::WriteUser);
     QFile::remove(path);
 }
 
@@ -47,21 +47,23 @@ QString Text4()
 QString Text5(const QString &request, int expectedIn, int expectedOut, int in, int out)
 {
     const QString rule(50, u'-');
-    return u"Chyba při komunikaci s terminálem.\r\n\r\nNesprávný počet kontrolních hodnot.\r\n"_s +
-           rule + u"\r\nPříkaz : "_s + request.left(150) + u"\r\n"_s + rule +
-           u"\r\nPředpokládané hodoty :\r\nIN     - %1\r\nOUT - %2\r\nSkutečné hodnoty :\r\n"
-           "IN     - %3\r\nOUT - %4"_s.arg(expectedIn)
-               .arg(expectedOut)
-               .arg(in)
-               .arg(out);
+    return u"Chyba při komunikaci s terminálem.\r\n\r\nNesprávný počet kontrolních hodnot.\r\n"_s
+           + rule + u"\r\nPříkaz : "_s + request.left(150) + u"\r\n"_s + rule
+           + u"\r\nPředpokládané hodoty :\r\nIN     - %1\r\nOUT - %2\r\nSkutečné hodnoty :\r\n"
+             "IN     - %3\r\nOUT - %4"_s.arg(expectedIn)
+                 .arg(expectedOut)
+                 .arg(in)
+                 .arg(out);
 }
 
 } // namespace
 
 TTerminalKD::TTerminalKD(int dataTimeout, int commandTimeout, const QString &routerDir,
                          int sourceId)
-    : m_routerDir(routerDir), m_sourceId(sourceId), m_dataTimeout(dataTimeout),
-      m_commandTimeout(commandTimeout)
+    : m_routerDir(routerDir)
+    , m_sourceId(sourceId)
+    , m_dataTimeout(dataTimeout)
+    , m_commandTimeout(commandTimeout)
 {
     if (!m_routerDir.isEmpty() && !m_routerDir.endsWith(u'/'))
         m_routerDir += u'/';
@@ -128,8 +130,8 @@ int TTerminalKD::Exchange(const QString &request, int expectedIn, int expectedOu
         RemoveFile(m_routerDir + RequestTmp);
         QFile file(m_routerDir + RequestTmp);
         const QByteArray bytes = ToProgramCodePage(request);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            file.write(bytes) != bytes.size() || !file.flush()) {
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || file.write(bytes) != bytes.size() || !file.flush()) {
             m_lastError = ResultText(2);
             file.close();
             RemoveFile(m_routerDir + RequestTmp);
@@ -212,8 +214,8 @@ bool TTerminalKD::CountsMatch(int expectedIn, int expectedOut, int in, int out)
 QString TTerminalKD::DateTimeRequest(const QDateTime &moment)
 {
     const QDate day = moment.date();
-    return u"T"_s + day.toString(u"yyMMdd"_s) + u'0' + QString::number(day.dayOfWeek() % 7) +
-           moment.time().toString(u"HHmmss"_s);
+    return u"T"_s + day.toString(u"yyMMdd"_s) + u'0' + QString::number(day.dayOfWeek() % 7)
+           + moment.time().toString(u"HHmmss"_s);
 }
 
 QDateTime TTerminalKD::ParseTerminalDateTime(const QString &line)
@@ -222,8 +224,8 @@ QDateTime TTerminalKD::ParseTerminalDateTime(const QString &line)
         return NoTerminalTime();
     auto number = [&line](int position, bool &ok) {
         const QString part = line.mid(position - 1, 2);
-        ok = part.size() == 2 && part.at(0).isDigit() && part.at(1).isDigit() &&
-             part.at(0).unicode() < 128 && part.at(1).unicode() < 128;
+        ok = part.size() == 2 && part.at(0).isDigit() && part.at(1).isDigit()
+             && part.at(0).unicode() < 128 && part.at(1).unicode() < 128;
         return part.toInt();
     };
     bool ok[6];
@@ -302,19 +304,32 @@ QString TTerminalKD::StripDiacritics(const QString &text)
 QString TTerminalKD::ResultText(int code)
 {
     switch (code) {
-    case 1: return u"OK"_s;
-    case 2: return u"Nepodařilo se zapsat soubor"_s;
-    case 3: return u"Vypršel čas pro zápis souboru"_s;
-    case 4: return u"GRouter není dostupný"_s;
-    case 5: return QString();
-    case 6: return u"RexCom.sta neobsahuje platná data"_s;
-    case 7: return u"RexCom.sta obsahuje jiný počet než má"_s;
-    case 8: return u"Naznámý požadavek"_s;
-    case 9: return u"Data nejsou v terminálu"_s;
-    case 10: return u"TZdrojeObj neobsahuje toto zařízení"_s;
-    case 99: return u"Obecná chyba"_s;
-    case -1: return u"NIL - Funkce se neprovedla"_s;
-    default: return u"N/A"_s;
+    case 1:
+        return u"OK"_s;
+    case 2:
+        return u"Nepodařilo se zapsat soubor"_s;
+    case 3:
+        return u"Vypršel čas pro zápis souboru"_s;
+    case 4:
+        return u"GRouter není dostupný"_s;
+    case 5:
+        return QString();
+    case 6:
+        return u"RexCom.sta neobsahuje platná data"_s;
+    case 7:
+        return u"RexCom.sta obsahuje jiný počet než má"_s;
+    case 8:
+        return u"Naznámý požadavek"_s;
+    case 9:
+        return u"Data nejsou v terminálu"_s;
+    case 10:
+        return u"TZdrojeObj neobsahuje toto zařízení"_s;
+    case 99:
+        return u"Obecná chyba"_s;
+    case -1:
+        return u"NIL - Funkce se neprovedla"_s;
+    default:
+        return u"N/A"_s;
     }
 }
 
@@ -351,17 +366,16 @@ QStringList TTerminalKD::BuildRecords(const std::vector<TTerminalRow> &rows, con
         QString name = head.name;
         name.replace(u' ', u'_');
         name = StripDiacritics(name.left(SlotWidth).leftJustified(SlotWidth, u' '));
-        QString main = u"Q"_s + prefix + QString(3 * SlotWidth, u'*') + name +
-                       QChar(48 + head.category) + BalanceText(head.balance);
-        QString second = u"R"_s + prefix + QString(3 * SlotWidth, u'*') +
-                         QString(LineWidth - 14 - 3 * SlotWidth, u' ');
+        QString main = u"Q"_s + prefix + QString(3 * SlotWidth, u'*') + name
+                       + QChar(48 + head.category) + BalanceText(head.balance);
+        QString second = u"R"_s + prefix + QString(3 * SlotWidth, u'*')
+                         + QString(LineWidth - 14 - 3 * SlotWidth, u' ');
         bool started[6] = {};
         bool needSecond = false;
 
         for (std::size_t i = first; i < end; ++i) {
             const TTerminalRow &row = rows[i];
-            static const QStringList symbols = {u"O"_s, u"S"_s, u"V"_s,
-                                                u"SV"_s, u"DS"_s, u"R"_s};
+            static const QStringList symbols = {u"O"_s, u"S"_s, u"V"_s, u"SV"_s, u"DS"_s, u"R"_s};
             const qsizetype slot = symbols.indexOf(row.courseSymbol.toUpper());
             if (slot < 0)
                 continue;

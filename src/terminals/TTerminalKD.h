@@ -13,14 +13,14 @@ struct TTerminalRow
 {
     QDate day;
     double balance = 0;
-    QString courseSymbol;   // "O", "S", "V", "SV", "DS" or "R"
+    QString courseSymbol; // "O", "S", "V", "SV", "DS" or "R"
     int category = 0;
     QString name;
     QString chip;
     QString strid;
     int boarderId = 0;
-    QString dayValue;       // first character used; empty means no order that day
-    QString portion;        // first character used; empty means "0"
+    QString dayValue; // first character used; empty means no order that day
+    QString portion;  // first character used; empty means "0"
 };
 
 // The driver of one router-connected ordering source. The router program watches a folder; the

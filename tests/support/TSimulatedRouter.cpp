@@ -8,7 +8,8 @@
 using namespace Qt::StringLiterals;
 
 TSimulatedRouter::TSimulatedRouter(const QString &folder, QObject *parent)
-    : QObject(parent), m_folder(QDir(folder).absolutePath() + u'/')
+    : QObject(parent)
+    , m_folder(QDir(folder).absolutePath() + u'/')
 {
     m_poll.setInterval(20);
     connect(&m_poll, &QTimer::timeout, this, &TSimulatedRouter::Poll);

@@ -19,10 +19,10 @@ class TSimulatedRouter : public QObject
 public:
     struct TReply
     {
-        QString status;        // the text of RexCom.sta, written as is ("1,0", garbage, ...)
-        QStringList output;    // the lines of Output.txt; none means no file
-        int delayMs = 0;       // from taking the request to writing the answer
-        bool silent = false;   // leave the request lying and answer nothing
+        QString status;      // the text of RexCom.sta, written as is ("1,0", garbage, ...)
+        QStringList output;  // the lines of Output.txt; none means no file
+        int delayMs = 0;     // from taking the request to writing the answer
+        bool silent = false; // leave the request lying and answer nothing
     };
 
     static TReply Counts(int in, int out, const QStringList &output = {}, int delayMs = 0)

@@ -1,6 +1,5 @@
-#include "terminals/TTerminalKD.h"
-
 #include "TSimulatedRouter.h"
+#include "terminals/TTerminalKD.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -65,39 +64,36 @@ private slots:
 
         const QStringList lines = {u"Q0007..."_s, u"R0007..."_s, u"Q0008..."_s};
         const int any = TTerminalKD::AnyCount;
-        QTest::newRow("block answered 1,0") << TSimulatedRouter::Counts(1, 0) << 1 << 0 << 1
-                                            << QStringList();
-        QTest::newRow("send of 3 lines, 3,0") << TSimulatedRouter::Counts(3, 0) << 3 << 0 << 1
-                                              << QStringList();
-        QTest::newRow("send of 3 lines, 2,1") << TSimulatedRouter::Counts(2, 1) << 3 << 0 << 7
-                                              << QStringList();
-        QTest::newRow("check 1,3") << TSimulatedRouter::Counts(1, 3, lines) << 1 << 3 << 1
-                                   << lines;
+        QTest::newRow("block answered 1,0")
+            << TSimulatedRouter::Counts(1, 0) << 1 << 0 << 1 << QStringList();
+        QTest::newRow("send of 3 lines, 3,0")
+            << TSimulatedRouter::Counts(3, 0) << 3 << 0 << 1 << QStringList();
+        QTest::newRow("send of 3 lines, 2,1")
+            << TSimulatedRouter::Counts(2, 1) << 3 << 0 << 7 << QStringList();
+        QTest::newRow("check 1,3") << TSimulatedRouter::Counts(1, 3, lines) << 1 << 3 << 1 << lines;
         // Either count alone would let a transfer that lost lines pass.
-        QTest::newRow("check 1,0 is no success") << TSimulatedRouter::Counts(1, 0) << 1 << 3 << 7
-                                                 << QStringList();
-        QTest::newRow("check 5,3 is no success") << TSimulatedRouter::Counts(5, 3, lines) << 1
-                                                 << 3 << 7 << QStringList();
-        QTest::newRow("any OUT") << TSimulatedRouter::Counts(1, 3, lines) << 1 << any << 1
-                                 << lines;
-        QTest::newRow("any OUT, wrong IN") << TSimulatedRouter::Counts(0, 3, lines) << 1 << any
-                                           << 7 << QStringList();
-        QTest::newRow("OUT 0 reads no Output.txt") << TSimulatedRouter::Counts(1, 0, lines) << 1
-                                                   << any << 1 << QStringList();
-        QTest::newRow("blanks separate") << TSimulatedRouter::Raw(u" 1  0\r\n"_s) << 1 << 0 << 1
-                                         << QStringList();
-        QTest::newRow("empty status") << TSimulatedRouter::Raw(QString()) << 1 << 0 << 6
-                                      << QStringList();
-        QTest::newRow("one item") << TSimulatedRouter::Raw(u"1"_s) << 1 << 0 << 6
-                                  << QStringList();
-        QTest::newRow("three items") << TSimulatedRouter::Raw(u"1,0,0"_s) << 1 << 0 << 6
-                                     << QStringList();
-        QTest::newRow("not integers") << TSimulatedRouter::Raw(u"1,x"_s) << 1 << 0 << 6
-                                      << QStringList();
+        QTest::newRow("check 1,0 is no success")
+            << TSimulatedRouter::Counts(1, 0) << 1 << 3 << 7 << QStringList();
+        QTest::newRow("check 5,3 is no success")
+            << TSimulatedRouter::Counts(5, 3, lines) << 1 << 3 << 7 << QStringList();
+        QTest::newRow("any OUT") << TSimulatedRouter::Counts(1, 3, lines) << 1 << any << 1 << lines;
+        QTest::newRow("any OUT, wrong IN")
+            << TSimulatedRouter::Counts(0, 3, lines) << 1 << any << 7 << QStringList();
+        QTest::newRow("OUT 0 reads no Output.txt")
+            << TSimulatedRouter::Counts(1, 0, lines) << 1 << any << 1 << QStringList();
+        QTest::newRow("blanks separate")
+            << TSimulatedRouter::Raw(u" 1  0\r\n"_s) << 1 << 0 << 1 << QStringList();
+        QTest::newRow("empty status")
+            << TSimulatedRouter::Raw(QString()) << 1 << 0 << 6 << QStringList();
+        QTest::newRow("one item") << TSimulatedRouter::Raw(u"1"_s) << 1 << 0 << 6 << QStringList();
+        QTest::newRow("three items")
+            << TSimulatedRouter::Raw(u"1,0,0"_s) << 1 << 0 << 6 << QStringList();
+        QTest::newRow("not integers")
+            << TSimulatedRouter::Raw(u"1,x"_s) << 1 << 0 << 6 << QStringList();
         QTest::newRow("fraction") << TSimulatedRouter::Raw(u"1.5,0"_s) << 1 << 0 << 6
                                   << QStringList();
-        QTest::newRow("binary garbage") << TSimulatedRouter::Raw(u"\x01\x02ÿ,\x7f"_s) << 1 << 0
-                                        << 6 << QStringList();
+        QTest::newRow("binary garbage")
+            << TSimulatedRouter::Raw(u"\x01\x02ÿ,\x7f"_s) << 1 << 0 << 6 << QStringList();
     }
 
     void exchange()
@@ -175,6 +171,18 @@ private slots:
         QCOMPARE(TTerminalKD::ResultText(2), u"Nepodařilo se zapsat soubor"_s);
     }
 
+    // A folder that cannot take the request: code 2 at once, nothing waits.
+    void requestNotWritten()
+    {
+        QTemporaryDir dir;
+        TTerminalKD driver(5, 5, dir.filePath(u"missing"_s), 1);
+        QElapsedTimer took;
+        took.start();
+        QCOMPARE(driver.SendRequest(u"O00"_s, 1, 0, false), 2);
+        QVERIFY(took.elapsed() < 500);
+        QCOMPARE(driver.LastError(), u"Nepodařilo se zapsat soubor"_s);
+    }
+
     // The window keeps running while the driver waits; an exchange started from it then fails
     // at once and leaves the waiting one's files alone.
     void secondExchangeWhileWaiting()
@@ -234,8 +242,8 @@ private slots:
 
         QTemporaryDir dir;
         TSimulatedRouter router(dir.path());
-        router.Script(TSimulatedRouter::Counts(1, 1, line.isEmpty() ? QStringList()
-                                                                     : QStringList{line}));
+        router.Script(
+            TSimulatedRouter::Counts(1, 1, line.isEmpty() ? QStringList() : QStringList{line}));
         TTerminalKD driver(5, 5, dir.path(), 1);
         QStringList statuses;
         driver.SetOnStatus([&statuses](const QString &text) { statuses.append(text); });
@@ -266,8 +274,7 @@ private slots:
         QStringList log;
         driver.SetOnLog([&log](const QString &text, int) { log.append(text); });
         QCOMPARE(driver.SendRequest(u"Y"_s, 1, TTerminalKD::AnyCount, true), 1);
-        QCOMPARE(log.mid(0, 3), (QStringList{u"Tydny : 02.03.26 16.03.26"_s, u"Y"_s,
-                                             u"1,0"_s}));
+        QCOMPARE(log.mid(0, 3), (QStringList{u"Tydny : 02.03.26 16.03.26"_s, u"Y"_s, u"1,0"_s}));
     }
 
     void balance_data()
@@ -305,8 +312,12 @@ private slots:
         QTest::addColumn<int>("logged");
 
         const QString stars(14, u'*');
-        const QString head = u"0007" "00A1B2C3" "2"_s;
-        const QString tail = u"Novak_Jan     "_s + u"1" " 00125"_s;
+        const QString head = u"0007"
+                             "00A1B2C3"
+                             "2"_s;
+        const QString tail = u"Novak_Jan     "_s
+                             + u"1"
+                               " 00125"_s;
         const QString second = u"R"_s + head;
         const QString blanks(21, u' ');
 
@@ -316,8 +327,7 @@ private slots:
         QTest::newRow("both weeks, letter kept")
             << std::vector{Row(7, u"O"_s, W1(0), u"1"_s), Row(7, u"O"_s, W2(1), u"A"_s),
                            Row(7, u"s"_s, W2(6), u"3"_s)}
-            << QStringList{u"Q"_s + head + u"10000000A00000"_s + u"00000000000003"_s + stars +
-                           tail}
+            << QStringList{u"Q"_s + head + u"10000000A00000"_s + u"00000000000003"_s + stars + tail}
             << 0;
         QTest::newRow("empty day value clears the slot")
             << std::vector{Row(7, u"O"_s, W1(0), u"1"_s), Row(7, u"O"_s, W1(1), QString()),
@@ -344,8 +354,8 @@ private slots:
         TTerminalRow shortChip = Row(11, u"O"_s, W1(0), u"1"_s);
         shortChip.chip = u"A1B2C3"_s;
         QTest::newRow("wrong widths skipped and logged")
-            << std::vector{longStrid, shortStrid, letters, longChip, shortChip,
-                           Row(7, u"O"_s, W1(0), u"1"_s)}
+            << std::vector{longStrid, shortStrid, letters,
+                           longChip,  shortChip,  Row(7, u"O"_s, W1(0), u"1"_s)}
             << QStringList{u"Q"_s + head + u"10000000000000"_s + stars + stars + tail} << 5;
 
         TTerminalRow named = Row(7, u"O"_s, W1(0), u"1"_s);
@@ -358,10 +368,14 @@ private slots:
         other.balance = 12.34;
         QTest::newRow("name, category, balance, portion")
             << std::vector{named, other}
-            << QStringList{u"Q000700A1B2C30"_s + u"10000000000000"_s + stars + stars +
-                               u"Zlutoucky_kun_"_s + u"3" " 00000"_s,
-                           u"Q000800A1B2C32"_s + u"20000000000000"_s + stars + stars +
-                               u"Ó_Ďablova     "_s + u"1" " 123,4"_s}
+            << QStringList{u"Q000700A1B2C30"_s + u"10000000000000"_s + stars + stars
+                               + u"Zlutoucky_kun_"_s
+                               + u"3"
+                                 " 00000"_s,
+                           u"Q000800A1B2C32"_s + u"20000000000000"_s + stars + stars
+                               + u"Ó_Ďablova     "_s
+                               + u"1"
+                                 " 123,4"_s}
             << 0;
     }
 
