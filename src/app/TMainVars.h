@@ -7,6 +7,7 @@
 #include "data/TSQLFuncions.h"
 #include "schema/TStrukturaDB.h"
 #include "boarders/TStravnik.h"
+#include "terminals/TAktualizaceStrav.h"
 #include "users/TRightsManager.h"
 
 #include <QString>
@@ -52,6 +53,8 @@ public:
     // The boarder the boarder window works on.
     TStravnik Stravnik;
     TGlobalStatus Status;
+    // The terminal layer; its drivers are created by the settings' apply step.
+    TAktualizaceStrav Terminals;
     // The status display's callbacks in the form the structure upgrade takes them.
     TStrukturaDB::TStatus StructureStatus();
 

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+class TTerminalKD;
+class TIOTerminal;
+
+// The terminal layer the windows use. It does no communication itself: by the seat's kind of
+// communication it routes each operation to nothing (on-line work, every operation succeeds and
+// does nothing), to the router driver or to the command-queue driver. A failed operation shows
+// its error box once and the caller goes on. User-interface thread only.
+class TAktualizaceStrav
+{
+public:
+    enum TMode { Online = 0, Router = 1, Queue = 2 };
+
+    int Mode() const { return m_mode; }
+    // Any value outside the three kinds is taken as on-line work.
+    void SetMode(int mode);
+    // The drivers are owned elsewhere (the program's start-up); a mode without its driver does
+    // nothing and fails the operations that need it.
+    void SetRouterDriver(TTerminalKD *driver) { m_router = driver; }
+    void SetQueueDriver(TIOTerminal *driver) { m_queue = driver; }
+    TTerminalKD *RouterDriver() const { return m_router; }
+    TIOTerminal *QueueDriver() const { return m_queue; }
+
+    // Whether the terminals hold the orders; read afresh from the ordering source.
+    bool DataInTerminal();
+    QDateTime GetDateTime();
+    bool Transfer(const QDate &week1, const QDate &week2);
+    bool Download();
+    bool Update();
+    bool WriteBoarder(int boarderId);
+    bool ReadBoarder(int boarderId);
+    // Reads the boarder, marks his chips blocked (state 2) and writes him back.
+    bool BlockChip(int boarderId);
+    // Sets state 0 on the boarder's blocked chips only (lost, broken or damaged chips stay as
+    // they are) and writes him back.
+    bool UnblockChip(int boarderId);
+
+    // Result of the last operation.
+    bool Succeeded() const { return m_success; }
+    // Only code 1 is success: 4 means the router never answered, and counting it as done
+    // showed a chip as blocked while the terminals still accepted it.
+    static bool IsSuccess(int code) { return code == 1; }
+
+private:
+    bool Finish(int code, const QString &errorText);
+
+    int m_mode = Online;
+    TTerminalKD *m_router = nullptr;
+    TIOTerminal *m_queue = nullptr;
+    bool m_success = true;
+};
