@@ -1,6 +1,14 @@
 #include "terminals/TTerminalKD.h"
 
 #include "base/CodePage.h"
+#include "base/NamedTexts.h"
+#include "data/TADOQueryX.h"
+#include "data/TFormat.h"
+#include "orders/TDotCeny.h"
+#include "terminals/TTerminalAnswer.h"
+#include "terminals/TTerminalSource.h"
+
+#include <QCoreApplication>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -93,16 +101,311 @@ void TTerminalKD::Log(const QString &text)
         m_onLog(text, m_sourceId);
 }
 
+namespace {
+
+// The waits let the window run its handlers; a second exchange started from one of them would
+// mix its files and order rewrites with the waiting one's, so it is refused.
+class TBusyGuard
+{
+public:
+    explicit TBusyGuard(bool &busy)
+        : m_busy(busy)
+        , m_taken(!busy)
+    {
+        if (m_taken)
+            m_busy = true;
+    }
+    ~TBusyGuard()
+    {
+        if (m_taken)
+            m_busy = false;
+    }
+    TBusyGuard(const TBusyGuard &) = delete;
+    TBusyGuard &operator=(const TBusyGuard &) = delete;
+    bool Taken() const { return m_taken; }
+
+private:
+    bool &m_busy;
+    bool m_taken;
+};
+
+} // namespace
+
 int TTerminalKD::SendRequest(const QString &request, int expectedIn, int expectedOut,
                              bool useDataTimeout)
 {
-    // The wait lets the window run its handlers; a second exchange from one of them would mix
-    // its files with the waiting one's.
-    if (m_busy)
+    TBusyGuard guard(m_busy);
+    if (!guard.Taken())
         return -1;
-    m_busy = true;
-    const int result = Exchange(request, expectedIn, expectedOut, useDataTimeout);
-    m_busy = false;
+    return Exchange(request, expectedIn, expectedOut, useDataTimeout);
+}
+
+QString TTerminalKD::Statement(const QString &key, bool lowerCase) const
+{
+    const QString text = m_mainSetFile.isEmpty()
+                             ? ReadNamedText(u"Terminal"_s, key)
+                             : ReadNamedText(m_mainSetFile, u"Terminal"_s, key);
+    return lowerCase ? text.toLower() : text;
+}
+
+int TTerminalKD::LoadSourceState()
+{
+    TTerminalSource source;
+    if (!TTerminalSource::Load(m_sourceId, source)) {
+        Log(ResultText(10));
+        return 10;
+    }
+    m_dataInTerminal = source.dataInTerminal;
+    m_week1 = source.week1;
+    m_week2 = source.week2;
+    m_dataTimeout = source.dataTimeout;
+    m_commandTimeout = source.commandTimeout;
+    return 1;
+}
+
+bool TTerminalKD::SaveSourceState()
+{
+    TTerminalSource source;
+    source.sourceId = m_sourceId;
+    source.dataInTerminal = m_dataInTerminal;
+    source.week1 = m_week1;
+    source.week2 = m_week2;
+    source.dataTimeout = m_dataTimeout;
+    source.commandTimeout = m_commandTimeout;
+    return source.Save();
+}
+
+bool TTerminalKD::IsDataInTerminal()
+{
+    return TTerminalSource::IsDataInTerminal(m_sourceId);
+}
+
+void TTerminalKD::SetWeek1(const QDate &week)
+{
+    m_week1 = week;
+    SaveSourceState();
+}
+
+void TTerminalKD::SetWeek2(const QDate &week)
+{
+    m_week2 = week;
+    SaveSourceState();
+}
+
+QStringList TTerminalKD::Records(const QDate &week1, const QDate &week2, int boarderId)
+{
+    const QDate w1 = Monday(week1);
+    const QDate w2 = Monday(week2);
+    const bool one = boarderId > 0;
+    const QString id = QString::number(boarderId);
+    const QString text = FormatSql(
+        Statement(u"QExport_C1"_s, false),
+        {w1, w1.addDays(6), w2, w2.addDays(6),
+         TSqlFragment{one ? u"and ts.stravnik_id = "_s + id : QString()},
+         TSqlFragment{one ? u"where ts.stravnik_id = "_s + id : QString()},
+         TSqlFragment{one ? u"and stravnik_id = "_s + id : QString()}});
+    TADOQueryX query(nullptr, u"qWork"_s);
+    if (!query.OpenText(text))
+        return {};
+    std::vector<TTerminalRow> rows;
+    rows.reserve(std::size_t(query.RecordCount()));
+    const int datum = query.FieldIndex(u"Datum"_s);
+    const int balance = query.FieldIndex(u"ZustatekKonta"_s);
+    const int symbol = query.FieldIndex(u"SymbolTerminalu"_s);
+    const int category = query.FieldIndex(u"CisloKateg"_s);
+    const int name = query.FieldIndex(u"jmenot"_s);
+    const int chip = query.FieldIndex(u"CipKod"_s);
+    const int strid = query.FieldIndex(u"strid"_s);
+    const int boarder = query.FieldIndex(u"Stravnik_id"_s);
+    const int value = query.FieldIndex(u"symbol"_s);
+    const int portion = query.FieldIndex(u"velikostporce"_s);
+    for (query.First(); !query.Eof(); query.Next()) {
+        TTerminalRow row;
+        row.day = query.Value(datum).toDate();
+        row.balance = query.Value(balance).toDouble();
+        row.courseSymbol = query.Value(symbol).toString().toUpper();
+        row.category = query.Value(category).toInt();
+        row.name = query.Value(name).toString();
+        row.chip = query.Value(chip).toString();
+        row.strid = query.Value(strid).toString();
+        row.boarderId = query.Value(boarder).toInt();
+        row.dayValue = query.Value(value).toString();
+        row.portion = query.Value(portion).toString();
+        rows.push_back(std::move(row));
+    }
+    return BuildRecords(rows, w1, w2, [this](const QString &line) { Log(line); });
+}
+
+int TTerminalKD::ApplyAnswer()
+{
+    TTerminalAnswer answer(Statement(u"ComDelete"_s, true), Statement(u"ComInsert"_s, true),
+                           m_sourceId, [this](const QString &text) { Log(text); });
+    answer.SetKeepResponsive([] { QCoreApplication::processEvents(); });
+    const int result = answer.Apply(m_answer, m_week1, m_week2);
+    const QList<int> rewritten = answer.RewrittenBoarders();
+    if (rewritten.isEmpty())
+        return result;
+    // The rewritten orders are charged as the split says: from the first week's Monday to the
+    // second week's Sunday. Many boarders at once are split in one pass.
+    const QDate from = Monday(m_week1);
+    const QDate to = Monday(m_week2).addDays(6);
+    TDotCeny split(m_mainSetFile);
+    bool splitOk = true;
+    if (rewritten.size() > 20) {
+        splitOk = split.Prepare(0, from, to);
+    } else {
+        for (const int boarderId : rewritten)
+            splitOk = split.Prepare(boarderId, from, to) && splitOk;
+    }
+    if (!splitOk)
+        Log(u"Rozpis dotovaných cen po převodu se nepodařil"_s);
+    return result;
+}
+
+int TTerminalKD::UpdateFromTerminal()
+{
+    TBusyGuard guard(m_busy);
+    if (!guard.Taken())
+        return -1;
+    int result = LoadSourceState();
+    if (result != 1)
+        return result;
+    Status(u"Aktualizace dat podle terminálu"_s);
+    result = Exchange(u"Y"_s, 1, AnyCount, true);
+    if (result == 1)
+        result = ApplyAnswer();
+    Status(QString());
+    return result;
+}
+
+int TTerminalKD::WriteBoarder(int boarderId)
+{
+    TBusyGuard guard(m_busy);
+    if (!guard.Taken())
+        return -1;
+    Log(u"X!X"_s);
+    int result = LoadSourceState();
+    if (result != 1)
+        return result;
+    Status(u"Zápis strávníka do terminálu"_s);
+    const QStringList lines = Records(m_week1, m_week2, boarderId);
+    // The router takes one line for each record it is sent.
+    result = lines.isEmpty() ? -1
+                             : Exchange(lines.join(u"\r\n"_s), int(lines.size()), 0, false);
+    Status(QString());
+    return result;
+}
+
+int TTerminalKD::ReadBoarder(int boarderId)
+{
+    TBusyGuard guard(m_busy);
+    if (!guard.Taken())
+        return -1;
+    int result = LoadSourceState();
+    if (result != 1)
+        return result;
+    Status(u"Čtení strávníka z terminálu"_s);
+    TADOQueryX chipQuery(nullptr, u"qCipKod"_s);
+    QString chip;
+    if (chipQuery.OpenFormat(Statement(u"GetCipKod"_s, true), {boarderId})
+        && chipQuery.HasRecords())
+        chip = chipQuery.AsString(u"CipKod"_s);
+    if (chip.isEmpty()) {
+        Status(QString());
+        return 1;
+    }
+    const QString request = ReadBoarderRequest(boarderId, chip);
+    if (request.isEmpty()) {
+        Log(u"Strávník %1 nemá čtyřmístné číslo, z terminálu jej nelze číst"_s.arg(boarderId));
+        Status(QString());
+        return -1;
+    }
+    result = Exchange(request, 1, 1, false);
+    if (result == 1)
+        result = ApplyAnswer();
+    Status(QString());
+    return result;
+}
+
+int TTerminalKD::Download()
+{
+    TBusyGuard guard(m_busy);
+    if (!guard.Taken())
+        return -1;
+    int result = LoadSourceState();
+    if (result != 1)
+        return result;
+    Status(u"Blokování terminálu"_s);
+    result = Exchange(u"O00"_s, 1, 0, false);
+    if (result == 1) {
+        Status(u"Stahování dat z terminálu"_s);
+        result = Exchange(u"Y"_s, 1, AnyCount, true);
+    }
+    if (result == 1) {
+        Status(u"Převod objednávek"_s);
+        result = ApplyAnswer();
+    }
+    if (result == 1) {
+        // Only a download applied whole gives the data back to the PC; otherwise they stay in
+        // the terminals and the download can be repeated.
+        m_dataInTerminal = false;
+        if (!SaveSourceState())
+            result = 99;
+    }
+    Status(result == 1 ? u"Data úspěšně převedena"_s : u"Chyba při převodu dat !!!"_s);
+    Status(QString());
+    return result;
+}
+
+int TTerminalKD::TransferToTerminal(const QDate &week1, const QDate &week2)
+{
+    TBusyGuard guard(m_busy);
+    if (!guard.Taken())
+        return -1;
+    const QDate w1 = Monday(week1);
+    const QDate w2 = Monday(week2);
+    int result = LoadSourceState();
+    QStringList lines;
+    if (result == 1) {
+        Status(u"Blokování terminálu"_s);
+        result = Exchange(u"O00"_s, 1, 0, false);
+    }
+    if (result == 1) {
+        Status(u"Kopie dat terminálu"_s);
+        Log(u"Kopie dat :"_s);
+        result = Exchange(u"Y"_s, 1, AnyCount, true);
+    }
+    if (result == 1) {
+        Status(u"Mazání teminálu"_s);
+        result = Exchange(u"C"_s, 1, 0, false);
+    }
+    if (result == 1) {
+        Status(u"Příprava dat pro terminál"_s);
+        lines = Records(w1, w2, 0);
+        if (lines.isEmpty())
+            result = -1;
+    }
+    if (result == 1) {
+        Status(u"Posílání dat do terminálu"_s);
+        result = Exchange(lines.join(u"\r\n"_s), int(lines.size()), 0, true);
+    }
+    if (result == 1) {
+        Status(u"Kontrola přenesených dat"_s);
+        result = Exchange(u"Y"_s, 1, int(lines.size()), true);
+    }
+    if (result == 1) {
+        Status(u"Odblokování terminálu"_s);
+        result = Exchange(u"O11"_s, 1, 0, false);
+        if (result == 1) {
+            m_week1 = w1;
+            m_week2 = w2;
+            m_dataInTerminal = true;
+            if (!SaveSourceState())
+                result = 99;
+        }
+        Status(result == 1 ? u"Data úspěšně přenesena"_s : u"Chyba při přenosu dat"_s);
+    }
+    Status(QString());
     return result;
 }
 

@@ -40,6 +40,10 @@ public:
 
     TTerminalKD(int dataTimeout, int commandTimeout, const QString &routerDir, int sourceId);
 
+    // The settings file with the stored statements of section "Terminal" (empty: the seat's
+    // MainSet.dat).
+    void SetMainSetFile(const QString &mainSetFile) { m_mainSetFile = mainSetFile; }
+
     void SetOnStatus(TStatusHandler handler) { m_onStatus = std::move(handler); }
     void SetOnLog(TLogHandler handler) { m_onLog = std::move(handler); }
 
@@ -50,6 +54,27 @@ public:
     QDateTime GetTerminalDateTime();
     // kind 0 everything running, 1 everything blocked, 2 ordering blocked, 3 dispensing blocked.
     int SetBlocking(int kind);
+
+    // Operations on the orders. Each reads the source's state afresh first (another seat may
+    // have moved the data) and returns 10 when the source has no row.
+    int UpdateFromTerminal();
+    int WriteBoarder(int boarderId);
+    int ReadBoarder(int boarderId);
+    int Download();
+    int TransferToTerminal(const QDate &week1, const QDate &week2);
+
+    // The state of the source in tzdrojeobj.
+    int LoadSourceState();
+    bool SaveSourceState();
+    bool IsDataInTerminal();
+    bool DataInTerminal() const { return m_dataInTerminal; }
+    // Without saving (the service button of the settings window).
+    void SetDataInTerminal(bool inTerminal) { m_dataInTerminal = inTerminal; }
+    void SetWeek1(const QDate &week);
+    void SetWeek2(const QDate &week);
+    int SourceId() const { return m_sourceId; }
+    // The record lines of one boarder (0: all) for the two weeks, from the export statement.
+    QStringList Records(const QDate &week1, const QDate &week2, int boarderId);
 
     // The request texts.
     static QString DateTimeRequest(const QDateTime &moment);
@@ -87,6 +112,13 @@ private:
     void Status(const QString &text);
     void Log(const QString &text);
     int Exchange(const QString &request, int expectedIn, int expectedOut, bool useDataTimeout);
+    // Rewrites the orders from the answer lines of the last request and splits the prices of
+    // the boarders rewritten; 1, or 99 when a boarder could not be rewritten.
+    int ApplyAnswer();
+    QString Statement(const QString &key, bool lowerCase) const;
+
+    QString m_mainSetFile;
+    bool m_dataInTerminal = false;
 
     TStatusHandler m_onStatus;
     TLogHandler m_onLog;

@@ -1,0 +1,9 @@
+-- Records one order the terminals answered with.
+-- Arguments: 0 the boarder, 1 the day, 2 the course, 3 the pieces ordered, 4 the pieces
+-- dispensed, 5 the ordering source, 6 the serving point.
+-- The same course twice on one day (two characters naming it) adds up rather than failing on
+-- the order key.
+insert into tobjednavky (stravnik_id, datum, chod_id, vydejna_id, kusu, vydanokusu, zdrojobj_id,
+                         datumobj, casobj)
+values (%0:d, '%1:s', %2:d, %6:d, %3:d, %4:d, %5:d, current_date(), current_time())
+on duplicate key update kusu = kusu + values(kusu), vydanokusu = vydanokusu + values(vydanokusu)

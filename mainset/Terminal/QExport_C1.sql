@@ -1,0 +1,100 @@
+-- The rows the records for the terminals are built from: one row per order of a course with a
+-- terminal symbol in the two weeks, grouped by boarder, and one row without an order for a
+-- boarder who has none (his lines still carry his chip, name and balance).
+-- Arguments: 0 and 1 the first and last day of week 1, 2 and 3 those of week 2 (yyyy-mm-dd);
+-- for one boarder 4 "and ts.stravnik_id = N", 5 "where ts.stravnik_id = N", 6 "and
+-- stravnik_id = N" (all three empty for every boarder).
+-- A boarder is sent with the chip of his latest validity period that overlaps the two weeks and
+-- has one; a blocked chip is sent as 00000000 so that the terminals refuse it.
+-- The day value: the course's number while ordered, its selected symbol once dispensed, 0 for
+-- a zero order.
+-- The balance is that of the account statement Konto for every boarder at once: the latest
+-- closing balance, the account payments after it, less the ordered meals after it priced by
+-- the split (pieces the split does not cover yet at price 2).
+with
+closing as (
+  select stravnik_id, datumuzaverky as d, zustatekkontauz as z from (
+    select stravnik_id, datumuzaverky, zustatekkontauz,
+           row_number() over (partition by stravnik_id order by datumuzaverky desc, uzaverka_id desc) as n
+    from tuzaverka where datumuzaverky is not null %6:s
+  ) c where n = 1
+),
+periods as (
+  select stravnik_id, kategorie_id, od,
+         cast(least(do, ifnull(lead(od) over (partition by stravnik_id order by od, stravnici_id)
+                               - interval 1 day, '9999-12-31')) as date) as do
+  from (
+    select stravnici_id, stravnik_id, kategorie_id,
+           cast(if(platnostod is null or platnostod = '0000-00-00', '1000-01-01', platnostod) as date) as od,
+           cast(if(platnostdo is null or platnostdo = '0000-00-00', '9999-12-31', platnostdo) as date) as do
+    from tstravnici where 1 = 1 %6:s
+  ) p
+),
+prices as (
+  select kategorie_id, chod_id, cena1, cena2, od,
+         cast(least(do, ifnull(lead(od) over (partition by kategorie_id, chod_id order by od, cenik_id)
+                               - interval 1 day, '9999-12-31')) as date) as do
+  from (
+    select c.cenik_id, c.kategorie_id, c.chod_id,
+           ifnull(c.cena1vcetnedph, 0) as cena1, ifnull(c.cena2vcetnedph, 0) as cena2,
+           cast(if(c.platnostcenyod is null or c.platnostcenyod = '0000-00-00', '1000-01-01',
+                   c.platnostcenyod) as date) as od,
+           cast(if(c.platnostcenydo is null or c.platnostcenydo = '0000-00-00', '9999-12-31',
+                   c.platnostcenydo) as date) as do
+    from tcenik c join tkategorie k on k.kategorie_id = c.kategorie_id
+  ) r
+),
+spent as (
+  select pe.stravnik_id,
+         sum(least(o.kusuc1, o.kusu) * pr.cena1 + (o.kusu - least(o.kusuc1, o.kusu)) * pr.cena2) as s
+  from periods pe
+  join prices pr on pr.kategorie_id = pe.kategorie_id
+  left join closing cl on cl.stravnik_id = pe.stravnik_id
+  join tobjednavky o on o.stravnik_id = pe.stravnik_id and o.chod_id = pr.chod_id
+   and o.datum between greatest(pr.od, pe.od, ifnull(cl.d, '0001-01-01') + interval 1 day)
+                   and least(pr.do, pe.do)
+  group by pe.stravnik_id
+),
+paid as (
+  select pl.stravnik_id, sum(pl.castka) as s
+  from (select stravnik_id, datumplatby, castka, druhplatby_id from tplatby where 1 = 1 %6:s) pl
+  join tdruhplatby d on d.druhplatby_id = pl.druhplatby_id and d.druhplatbykonto = 1
+  left join closing cl on cl.stravnik_id = pl.stravnik_id
+  where pl.datumplatby > ifnull(cl.d, '0001-01-01')
+  group by pl.stravnik_id
+),
+boarders as (
+  select stravnik_id, kategorie_id, cip_id from (
+    select ts.stravnik_id, ts.kategorie_id, ts.cip_id,
+           row_number() over (partition by ts.stravnik_id order by ts.platnostod desc, ts.stravnici_id desc) as n
+    from tstravnici ts
+    where ifnull(ts.cip_id, 0) > 0
+      and (ts.platnostod is null or ts.platnostod = '0000-00-00' or ts.platnostod <= '%3:s')
+      and (ts.platnostdo is null or ts.platnostdo = '0000-00-00' or ts.platnostdo >= '%0:s') %4:s
+  ) b where n = 1
+)
+select o.datum as Datum,
+       round(ifnull(cl.z, 0) + ifnull(pd.s, 0) - ifnull(sp.s, 0), 2) as ZustatekKonta,
+       upper(ch.symbolterminalu) as SymbolTerminalu,
+       ifnull(k.cislokateg, 0) as CisloKateg,
+       concat(ifnull(s.stravnikprijmeni, ''), ' ', ifnull(s.stravnikjmeno, '')) as jmenot,
+       if(c.cipstav = 2, '00000000', c.cipkod) as CipKod,
+       lpad(b.stravnik_id, 4, '0') as strid,
+       b.stravnik_id as Stravnik_id,
+       case when o.objednavka_id is null then null
+            when o.vydanokusu > 0 and ifnull(ch.vybranysymbol, '') <> '' then ch.vybranysymbol
+            when o.kusu > 0 then cast(ch.cislochodu as char)
+            else '0' end as symbol,
+       cast(ifnull(k.velikostporce, 0) as char) as velikostporce
+from boarders b
+join tstravnicistat s on s.stravnik_id = b.stravnik_id
+join tcipy c on c.cip_id = b.cip_id
+left join tkategorie k on k.kategorie_id = b.kategorie_id
+left join closing cl on cl.stravnik_id = b.stravnik_id
+left join paid pd on pd.stravnik_id = b.stravnik_id
+left join spent sp on sp.stravnik_id = b.stravnik_id
+left join (tobjednavky o join tchody ch on ch.chod_id = o.chod_id
+           and upper(ch.symbolterminalu) in ('O', 'S', 'V', 'SV', 'DS', 'R'))
+  on o.stravnik_id = b.stravnik_id
+ and (o.datum between '%0:s' and '%1:s' or o.datum between '%2:s' and '%3:s')
+order by b.stravnik_id, o.datum, ch.poradichodu, o.chod_id

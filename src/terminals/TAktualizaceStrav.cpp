@@ -1,0 +1,125 @@
+#include "terminals/TAktualizaceStrav.h"
+
+#include "base/TDialogs.h"
+#include "data/SqlRoutines.h"
+#include "terminals/TIOTerminal.h"
+#include "terminals/TTerminalKD.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString CommunicationError = u"Chyba při komunikaci s terminálem !!!"_s;
+// The boarder operations' box has always been written without diacritics.
+const QString BoarderError = u"Chyba pri komunikaci s terminalem !!!"_s;
+
+} // namespace
+
+void TAktualizaceStrav::SetMode(int mode)
+{
+    m_mode = (mode == Router || mode == Queue) ? mode : Online;
+}
+
+bool TAktualizaceStrav::Finish(int code, const QString &errorText)
+{
+    m_success = IsSuccess(code);
+    if (!m_success)
+        ShowError(errorText);
+    return m_success;
+}
+
+bool TAktualizaceStrav::DataInTerminal()
+{
+    if (m_mode == Router && m_router)
+        return m_router->IsDataInTerminal();
+    if (m_mode == Queue && m_queue)
+        return m_queue->IsDataInTerminal();
+    return false;
+}
+
+QDateTime TAktualizaceStrav::GetDateTime()
+{
+    if (m_mode == Router && m_router)
+        return m_router->GetTerminalDateTime();
+    if (m_mode == Queue && m_queue)
+        return m_queue->GetTerminalDateTime();
+    return {};
+}
+
+bool TAktualizaceStrav::Transfer(const QDate &week1, const QDate &week2)
+{
+    m_success = true;
+    if (m_mode == Online)
+        return true;
+    // Sending again over the terminals' data would lose what was ordered there since.
+    if (DataInTerminal())
+        return Finish(-1, CommunicationError);
+    if (m_mode == Router)
+        return Finish(m_router ? m_router->TransferToTerminal(week1, week2) : -1,
+                      CommunicationError);
+    return Finish(m_queue ? m_queue->TransferToTerminal(week1, week2) : -1, CommunicationError);
+}
+
+bool TAktualizaceStrav::Download()
+{
+    m_success = true;
+    if (m_mode == Online || !DataInTerminal())
+        return true;
+    if (m_mode == Router)
+        return Finish(m_router->Download(), CommunicationError);
+    return Finish(m_queue->Download(), CommunicationError);
+}
+
+bool TAktualizaceStrav::Update()
+{
+    m_success = true;
+    if (m_mode == Online || !DataInTerminal())
+        return true;
+    if (m_mode == Router)
+        return Finish(m_router->UpdateFromTerminal(), CommunicationError);
+    return Finish(m_queue->UpdateFromTerminal(), CommunicationError);
+}
+
+bool TAktualizaceStrav::WriteBoarder(int boarderId)
+{
+    m_success = true;
+    if (m_mode == Router && m_router && m_router->IsDataInTerminal())
+        return Finish(m_router->WriteBoarder(boarderId), BoarderError);
+    if (m_mode == Queue && m_queue)
+        return Finish(m_queue->WriteBoarder(boarderId), BoarderError);
+    return true;
+}
+
+bool TAktualizaceStrav::ReadBoarder(int boarderId)
+{
+    m_success = true;
+    if (m_mode == Router && m_router && m_router->IsDataInTerminal())
+        return Finish(m_router->ReadBoarder(boarderId), BoarderError);
+    if (m_mode == Queue && m_queue)
+        return Finish(m_queue->ReadBoarder(boarderId), BoarderError);
+    return true;
+}
+
+bool TAktualizaceStrav::BlockChip(int boarderId)
+{
+    const bool read = ReadBoarder(boarderId);
+    const bool stored = ExecSQLFmt(u"UPDATE tcipy LEFT JOIN tstravnici AS TS ON (tcipy.Cip_Id = "
+                                   "TS.Cip_Id) SET CipStav = 2 WHERE (TS.Stravnik_Id = %0:d)"_s,
+                                   {boarderId})
+                        >= 0;
+    const bool written = WriteBoarder(boarderId);
+    m_success = read && stored && written;
+    return m_success;
+}
+
+bool TAktualizaceStrav::UnblockChip(int boarderId)
+{
+    const bool stored = ExecSQLFmt(u"UPDATE tcipy LEFT JOIN tstravnici AS TS ON (tcipy.Cip_Id = "
+                                   "TS.Cip_Id) SET CipStav = 0 WHERE (TS.Stravnik_Id = %0:d) AND "
+                                   "(CipStav = 2)"_s,
+                                   {boarderId})
+                        >= 0;
+    const bool written = WriteBoarder(boarderId);
+    m_success = stored && written;
+    return m_success;
+}
