@@ -79,7 +79,7 @@ select o.datum as Datum,
        ifnull(k.cislokateg, 0) as CisloKateg,
        concat(ifnull(s.stravnikprijmeni, ''), ' ', ifnull(s.stravnikjmeno, '')) as jmenot,
        if(c.cipstav = 2, '00000000', c.cipkod) as CipKod,
-       lpad(b.stravnik_id, 4, '0') as strid,
+       if(b.stravnik_id > 9999, cast(b.stravnik_id as char), lpad(b.stravnik_id, 4, '0')) as strid,
        b.stravnik_id as Stravnik_id,
        case when o.objednavka_id is null then null
             when o.vydanokusu > 0 and ifnull(ch.vybranysymbol, '') <> '' then ch.vybranysymbol
