@@ -1,0 +1,77 @@
+#pragma once
+
+#include "TCipyContext.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The chip stock and the chip commands: adding a chip, assigning one to a validity period, the
+// two offers of a chip read at the desk, blocking, unblocking and taking back a boarder's chips,
+// and saving the chip editor. Each command asks its questions and shows its messages through the
+// dialog door, so that it runs the same from a window and from a test.
+class TCipy
+{
+public:
+    // tcipy.CipStav.
+    enum TStav : int {
+        Obsazeny = 0,
+        Volny = 1,
+        Zablokovany = 2,
+        Ztraceny = 3,
+        Nefunkcni = 4,
+        Poskozeny = 5,
+    };
+    // The texts of the states, at the index of their value.
+    static QStringList StavTexts();
+
+    struct TChip
+    {
+        int cipId = 0;
+        QString code;
+        QString number;
+        int state = Obsazeny;
+    };
+
+    explicit TCipy(TCipyContext context);
+    const TCipyContext &Context() const { return m_context; }
+
+    // The next ordinal number from NaslCislo, four digits at least, the counter advanced in the
+    // same step on the server (two seats never get the same number); empty when NaslCislo is 0
+    // or less.
+    static QString TakeOrdinalNumber();
+    // Adds a chip with the next ordinal number (which the operator may change when the option
+    // says so) and the table's default state; its Cip_Id, 0 when the insert failed.
+    qint64 AddChip(const QString &code);
+    // Gives the chip to the validity period (refused when the period has one, or another period
+    // holds the chip), marks it "Obsazený", sends the boarder to the terminals and, when the
+    // option says so, opens the chip-deposit payment. False when nothing was assigned.
+    bool AssignChip(int periodId, int chipId);
+
+    // What a chip read at the desk led to.
+    enum class TOffer { Declined, Assigned, Added, Failed };
+    // A registered chip that no period holds, offered to the period of the boarder named.
+    TOffer OfferChip(int periodId, const QString &boarderName, int chipId);
+    // A code no chip has: added and assigned ("Strávník"), only added ("Databáze") or left.
+    TOffer OfferCode(int periodId, const QString &code);
+
+    // "Zablokovat čip", "Odblokovat čip" and "Odebrat čip" of the main list's row: each asks
+    // first; false when the operator declined or the work failed.
+    bool Block(int boarderId);
+    bool Unblock(int boarderId);
+    bool TakeBack(int boarderId, int periodId);
+
+    // The chips no period holds, whatever their state.
+    static QString FreeChipsStatement();
+
+    // The chip editor's row; nothing when the chip does not exist.
+    static std::optional<TChip> ReadChip(int chipId);
+    // Saves the chip editor: asks about a code or number another chip has; a chip without an id
+    // is created "Obsazený" and given to the period, in one step. The chip's id, 0 when the
+    // operator went back to the editor or the work failed.
+    static int SaveChip(int periodId, const TChip &chip);
+
+private:
+    TCipyContext m_context;
+};

@@ -1,0 +1,146 @@
+#include "TImportCipu.h"
+
+#include "base/CodePage.h"
+#include "base/TDialogs.h"
+#include "base/TGlobalStatus.h"
+#include "data/SqlRoutines.h"
+#include "data/TADOQueryX.h"
+#include "data/TFormat.h"
+#include "data/TTransaction.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The sizes of tcipy.CipKod and tcipy.CipPoradCislo.
+constexpr int kCodeSize = 10;
+constexpr int kNumberSize = 8;
+
+QString WithoutBlanks(QString text)
+{
+    static const QRegularExpression blanks(u"\\s+"_s);
+    return text.remove(blanks);
+}
+
+} // namespace
+
+QString TImportCipu::Decode(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    return DecodeTextFile(bytes);
+}
+
+std::optional<QList<TImportCipu::TRadek>> TImportCipu::Parse(const QByteArray &bytes)
+{
+    QStringList lines = Decode(bytes).split(u'\n');
+    for (QString &line : lines) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+    }
+    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+        lines.removeLast();
+    if (lines.isEmpty())
+        return std::nullopt;
+    QList<TRadek> rows;
+    rows.reserve(lines.size());
+    for (const QString &line : std::as_const(lines)) {
+        const QStringList fields = line.split(u',');
+        if (fields.size() != 3)
+            return std::nullopt;
+        TRadek row{WithoutBlanks(fields.at(1)), WithoutBlanks(fields.at(2))};
+        if (row.code.isEmpty() || row.code.size() > kCodeSize || row.number.size() > kNumberSize)
+            return std::nullopt;
+        rows.append(row);
+    }
+    return rows;
+}
+
+TImportCipu::TOutcome TImportCipu::Run(const QString &fileName, TGlobalStatus *status,
+                                       const std::function<void()> &listChanged)
+{
+    TOutcome outcome;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ShowError(u"Soubor %1 nelze otevřít."_s.arg(fileName));
+        return outcome;
+    }
+    const std::optional<QList<TRadek>> rows = Parse(file.readAll());
+    if (!rows) {
+        ShowWarning(u"Struktura importu čipů je neplatná"_s);
+        outcome.result = TResult::Refused;
+        return outcome;
+    }
+    if (!ConfirmYesNo(u"Soubor importu je v pořádku. Přejete si pokračovat ?"_s)) {
+        outcome.result = TResult::Declined;
+        return outcome;
+    }
+    auto setStatus = [status](const QString &text) {
+        if (status)
+            status->SetStatus(text);
+    };
+    auto clearStatus = [status] {
+        if (status)
+            status->ClearStatus();
+    };
+    setStatus(u"Probíhá import čipů..."_s);
+    bool insertDuplicates = false;
+    TTransaction transaction;
+    // The statement's own error box has been shown; the rest of the run is undone with it.
+    auto fail = [&] {
+        transaction.Rollback();
+        clearStatus();
+        ShowError(u"Import čipů se nezdařil, žádný čip nebyl zapsán."_s);
+        return TOutcome{};
+    };
+    for (const TRadek &row : *rows) {
+        TADOQueryX existing(nullptr, u"ImportCipu"_s);
+        if (!existing.OpenFormat(
+                u"SELECT * FROM tcipy WHERE CipPoradCislo = \"%0:s\" AND CipKod = \"%1:s\""_s,
+                {row.number, row.code}))
+            return fail();
+        if (existing.HasRecords() && !insertDuplicates) {
+            const TDialogAnswer answer
+                = ShowDialog(FormatText(u"Nalezen duplicitní čip v databázi%0:sČip : %1:s, %2:s"_s,
+                                        {u"\n"_s, row.number, row.code}),
+                             TMsgDlgType::Confirmation,
+                             {TMsgDlgBtn::Yes, TMsgDlgBtn::Ignore, TMsgDlgBtn::Cancel}, {}, false,
+                             {}, {u"Přeskočit"_s, u"Ignorovat"_s, u"Storno"_s});
+            if (answer.result == mrIgnore) {
+                insertDuplicates = true;
+                continue;
+            }
+            if (answer.result != mrYes) {
+                // What was inserted before stays.
+                if (!transaction.Commit())
+                    return fail();
+                clearStatus();
+                if (outcome.inserted > 0 && listChanged)
+                    listChanged();
+                ShowInfo(u"Import stornován."_s);
+                outcome.result = TResult::Cancelled;
+                return outcome;
+            }
+            continue;
+        }
+        if (ExecSQLFmt(u"INSERT INTO tcipy (CipPoradCislo, CipKod) VALUES (\"%0:s\", \"%1:s\")"_s,
+                       {row.number, row.code})
+            < 0)
+            return fail();
+        ++outcome.inserted;
+    }
+    if (!transaction.Commit())
+        return fail();
+    clearStatus();
+    if (listChanged)
+        listChanged();
+    ShowInfo(u"Import čipů dokončen."_s);
+    outcome.result = TResult::Done;
+    return outcome;
+}
