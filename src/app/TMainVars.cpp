@@ -5,6 +5,8 @@
 #include "base/SetIni.h"
 #include "base/RegistryStore.h"
 #include "base/TProgram.h"
+#include "terminals/TIOTerminal.h"
+#include "terminals/TTerminalKD.h"
 
 namespace {
 

@@ -15,6 +15,8 @@
 #include <memory>
 
 class TDbConnection;
+class TIOTerminal;
+class TTerminalKD;
 
 // The program's first data module: the paths of the seat's files, the window title and the
 // program-wide service objects, created in a fixed order and freed with it. One object exists
@@ -55,6 +57,8 @@ public:
     TGlobalStatus Status;
     // The terminal layer; its drivers are created by the settings' apply step.
     TAktualizaceStrav Terminals;
+    std::unique_ptr<TTerminalKD> RouterDriver;
+    std::unique_ptr<TIOTerminal> QueueDriver;
     // The status display's callbacks in the form the structure upgrade takes them.
     TStrukturaDB::TStatus StructureStatus();
 

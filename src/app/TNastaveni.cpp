@@ -249,7 +249,7 @@ void TNastaveni::SetGrouterPath1(const QString &value)
 
 int TNastaveni::TimeOut() const
 {
-    return ReadInt(Terminal, u"TimeOut"_s);
+    return ReadInt(Terminal, u"TimeOut"_s, 15);
 }
 void TNastaveni::SetTimeOut(int value)
 {
@@ -257,11 +257,20 @@ void TNastaveni::SetTimeOut(int value)
 }
 int TNastaveni::TimeOutData() const
 {
-    return ReadInt(Terminal, u"TimeOutData"_s);
+    return ReadInt(Terminal, u"TimeOutData"_s, 180);
 }
 void TNastaveni::SetTimeOutData(int value)
 {
     WriteInt(Terminal, u"TimeOutData"_s, value);
+}
+
+int TNastaveni::TerminalZdroj() const
+{
+    return ReadInt(Terminal, u"ZdrojObj"_s);
+}
+void TNastaveni::SetTerminalZdroj(int value)
+{
+    WriteInt(Terminal, u"ZdrojObj"_s, value);
 }
 
 QString TNastaveni::FakturaPredpona() const

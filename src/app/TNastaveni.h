@@ -65,6 +65,10 @@ public:
     void SetTimeOut(int value);
     int TimeOutData() const;
     void SetTimeOutData(int value);
+    // The ordering source (tzdrojeobj) this seat's terminal drivers serve; 0: the first one that
+    // stands for terminals.
+    int TerminalZdroj() const;
+    void SetTerminalZdroj(int value);
 
     // LocalSet.dat, section "Faktury".
     QString FakturaPredpona() const;

@@ -123,3 +123,51 @@ bool TAktualizaceStrav::UnblockChip(int boarderId)
     m_success = stored && written;
     return m_success;
 }
+
+bool TAktualizaceStrav::SetDateTime(const QDateTime &moment)
+{
+    m_success = true;
+    if (m_mode == Router && m_router)
+        return Finish(m_router->SetTerminalDateTime(moment), CommunicationError);
+    if (m_mode == Queue && m_queue)
+        return Finish(m_queue->SetTerminalDateTime(moment), CommunicationError);
+    return true;
+}
+
+bool TAktualizaceStrav::SetBlocking(int kind)
+{
+    m_success = true;
+    if (m_mode == Router && m_router)
+        return Finish(m_router->SetBlocking(kind), CommunicationError);
+    if (m_mode == Queue && m_queue)
+        return Finish(m_queue->SetBlocking(kind), CommunicationError);
+    return true;
+}
+
+bool TAktualizaceStrav::HeldWeeks(QDate &week1, QDate &week2)
+{
+    if (m_mode == Router && m_router) {
+        if (m_router->LoadSourceState() != 1)
+            return false;
+        week1 = m_router->Week1();
+        week2 = m_router->Week2();
+        return week1.isValid() && week2.isValid();
+    }
+    if (m_mode == Queue && m_queue) {
+        if (!m_queue->QueryStatus() || !m_queue->Week1().isValid()
+            || !m_queue->Week2().isValid())
+            return false;
+        week1 = m_queue->Week1();
+        week2 = m_queue->Week2();
+        return true;
+    }
+    return false;
+}
+
+bool TAktualizaceStrav::SetDataInTerminalFlag(bool inTerminal)
+{
+    if (m_mode != Router || !m_router || m_router->LoadSourceState() != 1)
+        return false;
+    m_router->SetDataInTerminal(inTerminal);
+    return m_router->SaveSourceState();
+}

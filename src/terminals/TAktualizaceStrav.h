@@ -40,6 +40,17 @@ public:
     // they are) and writes him back.
     bool UnblockChip(int boarderId);
 
+    // The service commands of the terminal window and of the settings window go to the driver
+    // of the current kind of communication and do nothing in on-line work.
+    bool SetDateTime(const QDateTime &moment);
+    // 0 everything running, 1 everything blocked, 2 ordering blocked, 3 dispensing blocked.
+    bool SetBlocking(int kind);
+    // The weeks the terminals hold, as the source records them (router) or as the executor
+    // answers (queue); false when they are not known.
+    bool HeldWeeks(QDate &week1, QDate &week2);
+    // The technician's correction of where the data are, stored for the router's source.
+    bool SetDataInTerminalFlag(bool inTerminal);
+
     // Result of the last operation.
     bool Succeeded() const { return m_success; }
     // Only code 1 is success: 4 means the router never answered, and counting it as done

@@ -5,6 +5,7 @@
 #include "base/FileRoutines.h"
 #include "base/SeatFiles.h"
 #include "base/SetIni.h"
+#include "app/TTerminalSetup.h"
 #include "app/TConnectionSetup.h"
 #include "base/TDataFile.h"
 #include "base/TDialogs.h"
@@ -177,6 +178,8 @@ void TStartup::RunSteps()
     steps.RunDefaultSteps();
     // The options kept in the shared table, once the table surely exists.
     m_vars->AttachConnection(&m_tables->ConnectionX);
+    Step(u"Get DataVTerm..."_s);
+    TTerminalSetup::Apply(*m_vars);
 
     Step(u"XDM objs"_s);
     m_main->setWindowTitle(m_title);

@@ -1,0 +1,222 @@
+#include "terminals/TFormTerminal.h"
+
+#include "base/TDialogs.h"
+#include "terminals/TAktualizaceStrav.h"
+
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QDateEdit *WeekPicker(QWidget *parent)
+{
+    auto *picker = new QDateEdit(parent);
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat(u"dd.MM.yyyy"_s);
+    return picker;
+}
+
+} // namespace
+
+TFormTerminal::TFormTerminal(TAktualizaceStrav &terminals, QWidget *parent)
+    : QDialog(parent)
+    , m_terminals(terminals)
+{
+    setWindowTitle(u"Posílání dat"_s);
+    setObjectName(u"FormTerminal"_s);
+
+    auto *weeks = new QFormLayout;
+    m_week1 = WeekPicker(this);
+    m_week2 = WeekPicker(this);
+    weeks->addRow(u"Pondělí prvního týdne :"_s, m_week1);
+    weeks->addRow(u"Pondělí druhého týdne :"_s, m_week2);
+
+    m_send = new QPushButton(u"Do terminálu"_s, this);
+    m_download = new QPushButton(u"Do počítače"_s, this);
+    auto *transfer = new QHBoxLayout;
+    transfer->addWidget(m_send);
+    transfer->addWidget(m_download);
+
+    auto *clock = new QGroupBox(u"Datum a čas v terminálu"_s, this);
+    m_time = new QLabel(clock);
+    m_time->setMinimumWidth(260);
+    m_readTime = new QPushButton(u"Přečíst z terminálu"_s, clock);
+    m_setTime = new QPushButton(u"Nastavit podle PC"_s, clock);
+    auto *clockButtons = new QHBoxLayout;
+    clockButtons->addWidget(m_readTime);
+    clockButtons->addWidget(m_setTime);
+    auto *clockLayout = new QVBoxLayout(clock);
+    clockLayout->addWidget(m_time);
+    clockLayout->addLayout(clockButtons);
+
+    // The group's own check box lets the blocking buttons be used.
+    m_service = new QGroupBox(u" Blokování terminálu - servis"_s, this);
+    m_service->setCheckable(true);
+    m_service->setChecked(false);
+    QGroupBox *service = m_service;
+    m_block = new QPushButton(u"Zablokovat"_s, service);
+    m_unblock = new QPushButton(u"Odblokovat"_s, service);
+    m_block->setEnabled(false);
+    m_unblock->setEnabled(false);
+    auto *serviceLayout = new QHBoxLayout(service);
+    serviceLayout->addWidget(m_block);
+    serviceLayout->addWidget(m_unblock);
+
+    m_close = new QPushButton(u"Zavřít okno"_s, this);
+    auto *closeRow = new QHBoxLayout;
+    closeRow->addStretch();
+    closeRow->addWidget(m_close);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(weeks);
+    layout->addLayout(transfer);
+    layout->addWidget(clock);
+    layout->addWidget(service);
+    layout->addLayout(closeRow);
+    setMinimumWidth(380);
+
+    connect(m_week1, &QDateEdit::dateChanged, this, &TFormTerminal::FirstWeekChanged);
+    connect(m_week2, &QDateEdit::dateChanged, this, &TFormTerminal::SecondWeekChanged);
+    connect(m_send, &QPushButton::clicked, this, &TFormTerminal::SendToTerminal);
+    connect(m_download, &QPushButton::clicked, this, &TFormTerminal::DownloadToPc);
+    connect(m_readTime, &QPushButton::clicked, this, &TFormTerminal::ReadTerminalTime);
+    connect(m_setTime, &QPushButton::clicked, this, &TFormTerminal::SetTerminalTimeFromPc);
+    connect(m_service, &QGroupBox::toggled, this, [this](bool on) {
+        m_block->setEnabled(on);
+        m_unblock->setEnabled(on);
+    });
+    connect(m_block, &QPushButton::clicked, this, [this] { Block(true); });
+    connect(m_unblock, &QPushButton::clicked, this, [this] { Block(false); });
+    connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
+
+    setTabOrder(m_week1, m_week2);
+    setTabOrder(m_week2, m_send);
+    setTabOrder(m_send, m_download);
+    setTabOrder(m_download, m_readTime);
+    setTabOrder(m_readTime, m_setTime);
+    setTabOrder(m_setTime, m_service);
+    setTabOrder(m_service, m_block);
+    setTabOrder(m_block, m_unblock);
+    setTabOrder(m_unblock, m_close);
+
+    Refresh(false);
+}
+
+QString TFormTerminal::TimeText(const QDateTime &moment)
+{
+    if (!moment.isValid())
+        return QString();
+    return QLocale(QLocale::Czech).toString(moment, u"dddd  dd.MM.yyyy HH:mm:ss"_s);
+}
+
+void TFormTerminal::FirstWeekChanged(const QDate &day)
+{
+    const QSignalBlocker first(m_week1);
+    const QSignalBlocker second(m_week2);
+    const QDate monday = Monday(day);
+    m_week1->setDate(monday);
+    m_week2->setDate(monday.addDays(7));
+}
+
+void TFormTerminal::SecondWeekChanged(const QDate &day)
+{
+    const QSignalBlocker second(m_week2);
+    m_week2->setDate(Monday(day));
+}
+
+void TFormTerminal::Refresh()
+{
+    Refresh(m_terminals.DataInTerminal());
+}
+
+void TFormTerminal::Refresh(bool dataInTerminal)
+{
+    m_dataInTerminal = dataInTerminal;
+    QDate week1;
+    QDate week2;
+    if (!dataInTerminal) {
+        week1 = Monday(QDate::currentDate());
+        week2 = week1.addDays(7);
+    } else if (!m_terminals.HeldWeeks(week1, week2)) {
+        week1 = m_week1->date();
+        week2 = m_week2->date();
+    }
+    {
+        const QSignalBlocker first(m_week1);
+        const QSignalBlocker second(m_week2);
+        m_week1->setDate(week1);
+        m_week2->setDate(week2);
+    }
+    SetRunning(m_running);
+}
+
+void TFormTerminal::SetRunning(bool running)
+{
+    m_running = running;
+    m_download->setEnabled(!running && m_dataInTerminal);
+    m_send->setEnabled(!running && !m_dataInTerminal);
+    m_week1->setEnabled(!running && !m_dataInTerminal);
+    m_week2->setEnabled(!running && !m_dataInTerminal);
+}
+
+QString TFormTerminal::WeeksQuestion(const QString &first) const
+{
+    return first + u"\r\n\r\n1. týden : %1\r\n2. týden : %2\r\n"_s.arg(
+               m_week1->date().toString(u"dd.MM.yyyy"_s), m_week2->date().toString(u"dd.MM.yyyy"_s));
+}
+
+void TFormTerminal::SendToTerminal()
+{
+    if (m_running)
+        return;
+    // A second week before the first would send weeks the record lines cannot tell apart.
+    if (m_week2->date() <= m_week1->date()) {
+        ShowWarning(u"Pondělí druhého týdne musí být až po pondělí prvního týdne."_s);
+        return;
+    }
+    if (!ConfirmYesNo(WeeksQuestion(u"Skutečně poslat data do terminálu ?"_s)))
+        return;
+    SetRunning(true);
+    m_terminals.Transfer(m_week1->date(), m_week2->date());
+    m_running = false;
+    Refresh();
+}
+
+void TFormTerminal::DownloadToPc()
+{
+    if (m_running)
+        return;
+    if (!ConfirmYesNo(WeeksQuestion(u"Skutečně stáhnout data z terminálu ?"_s)))
+        return;
+    SetRunning(true);
+    m_terminals.Download();
+    m_running = false;
+    Refresh();
+}
+
+void TFormTerminal::ReadTerminalTime()
+{
+    m_time->setText(TimeText(m_terminals.GetDateTime()));
+}
+
+void TFormTerminal::SetTerminalTimeFromPc()
+{
+    if (!ConfirmYesNo(u"Skutečně nastavit datum a čas v terminálu podle PC ?"_s))
+        return;
+    m_terminals.SetDateTime(QDateTime::currentDateTime());
+    ReadTerminalTime();
+}
+
+void TFormTerminal::Block(bool block)
+{
+    m_terminals.SetBlocking(block ? 1 : 0);
+}
