@@ -5,8 +5,6 @@
 #include "base/SetIni.h"
 #include "base/RegistryStore.h"
 #include "base/TProgram.h"
-#include "terminals/TIOTerminal.h"
-#include "terminals/TTerminalKD.h"
 
 namespace {
 
@@ -64,6 +62,14 @@ void TMainVars::AttachConnection(TDbConnection *connection)
     Nastaveni.Clear();
     DeclareMainVarsOptions(Nastaveni, connection);
     Nastaveni.LoadConf();
+}
+
+void TMainVars::ApplyTerminalSettings()
+{
+    TerminalDrivers.Apply(
+        TTerminalSetup::FromSeat(Settings, MainSetFile), Terminals,
+        [this](const QString &text) { Status.SetStatus(text); },
+        [this](const QString &text, int source) { Logger.LogTerminal(text, source); });
 }
 
 TStrukturaDB::TStatus TMainVars::StructureStatus()

@@ -8,6 +8,7 @@
 #include "schema/TStrukturaDB.h"
 #include "boarders/TStravnik.h"
 #include "terminals/TAktualizaceStrav.h"
+#include "TTerminalSetup.h"
 #include "users/TRightsManager.h"
 
 #include <QString>
@@ -15,8 +16,6 @@
 #include <memory>
 
 class TDbConnection;
-class TIOTerminal;
-class TTerminalKD;
 
 // The program's first data module: the paths of the seat's files, the window title and the
 // program-wide service objects, created in a fixed order and freed with it. One object exists
@@ -57,8 +56,9 @@ public:
     TGlobalStatus Status;
     // The terminal layer; its drivers are created by the settings' apply step.
     TAktualizaceStrav Terminals;
-    std::unique_ptr<TTerminalKD> RouterDriver;
-    std::unique_ptr<TIOTerminal> QueueDriver;
+    // Its drivers, made from the seat's settings.
+    TTerminalSetup TerminalDrivers;
+    void ApplyTerminalSettings();
     // The status display's callbacks in the form the structure upgrade takes them.
     TStrukturaDB::TStatus StructureStatus();
 

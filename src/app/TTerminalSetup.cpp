@@ -1,38 +1,52 @@
 #include "TTerminalSetup.h"
 
-#include "TMainVars.h"
+#include "TNastaveni.h"
+#include "terminals/TAktualizaceStrav.h"
 #include "terminals/TIOTerminal.h"
 #include "terminals/TTerminalKD.h"
 #include "terminals/TTerminalSource.h"
 
-int TTerminalSetup::SourceId(const TMainVars &vars)
+TTerminalSetup::TTerminalSetup() = default;
+TTerminalSetup::~TTerminalSetup() = default;
+
+TTerminalSetup::TSettings TTerminalSetup::FromSeat(const TNastaveni &settings,
+                                                   const QString &mainSetFile)
 {
-    const int configured = vars.Settings.TerminalZdroj();
-    if (configured > 0)
-        return configured;
+    TSettings result;
+    result.mode = settings.Komunikace();
+    result.routerDir = settings.GrouterPath1();
+    result.commandTimeout = settings.TimeOut();
+    result.dataTimeout = settings.TimeOutData();
+    result.sourceId = settings.TerminalZdroj();
+    result.mainSetFile = mainSetFile;
+    return result;
+}
+
+int TTerminalSetup::SourceId(const TSettings &settings)
+{
+    if (settings.sourceId > 0)
+        return settings.sourceId;
     const int first = TTerminalSource::FirstTerminalSource();
     return first > 0 ? first : 4;
 }
 
-void TTerminalSetup::Apply(TMainVars &vars)
+void TTerminalSetup::Apply(const TSettings &settings, TAktualizaceStrav &layer,
+                           TStatusHandler status, TLogHandler log)
 {
-    const int sourceId = SourceId(vars);
+    const int sourceId = SourceId(settings);
     // The layer lets go of the old drivers before they are replaced.
-    vars.Terminals.SetRouterDriver(nullptr);
-    vars.Terminals.SetQueueDriver(nullptr);
+    layer.SetRouterDriver(nullptr);
+    layer.SetQueueDriver(nullptr);
 
-    vars.RouterDriver = std::make_unique<TTerminalKD>(vars.Settings.TimeOutData(),
-                                                      vars.Settings.TimeOut(),
-                                                      vars.Settings.GrouterPath1(), sourceId);
-    vars.RouterDriver->SetMainSetFile(vars.MainSetFile);
-    vars.RouterDriver->SetOnStatus([&vars](const QString &text) { vars.Status.SetStatus(text); });
-    vars.RouterDriver->SetOnLog(
-        [&vars](const QString &text, int source) { vars.Logger.LogTerminal(text, source); });
+    m_router = std::make_unique<TTerminalKD>(settings.dataTimeout, settings.commandTimeout,
+                                             settings.routerDir, sourceId);
+    m_router->SetMainSetFile(settings.mainSetFile);
+    m_router->SetOnStatus(status);
+    m_router->SetOnLog(log);
+    m_queue = std::make_unique<TIOTerminal>(sourceId);
+    m_queue->SetOnStatus(status);
 
-    vars.QueueDriver = std::make_unique<TIOTerminal>(sourceId);
-    vars.QueueDriver->SetOnStatus([&vars](const QString &text) { vars.Status.SetStatus(text); });
-
-    vars.Terminals.SetRouterDriver(vars.RouterDriver.get());
-    vars.Terminals.SetQueueDriver(vars.QueueDriver.get());
-    vars.Terminals.SetMode(vars.Settings.Komunikace());
+    layer.SetRouterDriver(m_router.get());
+    layer.SetQueueDriver(m_queue.get());
+    layer.SetMode(settings.mode);
 }

@@ -5,6 +5,8 @@
 #include "terminals/TIOTerminal.h"
 #include "terminals/TTerminalKD.h"
 
+#include <QLocale>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -14,6 +16,13 @@ const QString CommunicationError = u"Chyba při komunikaci s terminálem !!!"_s;
 const QString BoarderError = u"Chyba pri komunikaci s terminalem !!!"_s;
 
 } // namespace
+
+QString TAktualizaceStrav::TimeText(const QDateTime &moment)
+{
+    if (!moment.isValid())
+        return QString();
+    return QLocale(QLocale::Czech).toString(moment, u"dddd  dd.MM.yyyy HH:mm:ss"_s);
+}
 
 void TAktualizaceStrav::SetMode(int mode)
 {

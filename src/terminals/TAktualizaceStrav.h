@@ -51,6 +51,11 @@ public:
     // The technician's correction of where the data are, stored for the router's source.
     bool SetDataInTerminalFlag(bool inTerminal);
 
+    // The Monday of the day's week: the terminals hold whole weeks.
+    static QDate Monday(const QDate &day) { return day.addDays(1 - day.dayOfWeek()); }
+    // The terminal's clock as the operator reads it ("čtvrtek  05.03.2026 14:07:09").
+    static QString TimeText(const QDateTime &moment);
+
     // Result of the last operation.
     bool Succeeded() const { return m_success; }
     // Only code 1 is success: 4 means the router never answered, and counting it as done

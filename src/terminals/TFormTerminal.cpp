@@ -8,7 +8,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -111,18 +110,11 @@ TFormTerminal::TFormTerminal(TAktualizaceStrav &terminals, QWidget *parent)
     Refresh(false);
 }
 
-QString TFormTerminal::TimeText(const QDateTime &moment)
-{
-    if (!moment.isValid())
-        return QString();
-    return QLocale(QLocale::Czech).toString(moment, u"dddd  dd.MM.yyyy HH:mm:ss"_s);
-}
-
 void TFormTerminal::FirstWeekChanged(const QDate &day)
 {
     const QSignalBlocker first(m_week1);
     const QSignalBlocker second(m_week2);
-    const QDate monday = Monday(day);
+    const QDate monday = TAktualizaceStrav::Monday(day);
     m_week1->setDate(monday);
     m_week2->setDate(monday.addDays(7));
 }
@@ -130,7 +122,7 @@ void TFormTerminal::FirstWeekChanged(const QDate &day)
 void TFormTerminal::SecondWeekChanged(const QDate &day)
 {
     const QSignalBlocker second(m_week2);
-    m_week2->setDate(Monday(day));
+    m_week2->setDate(TAktualizaceStrav::Monday(day));
 }
 
 void TFormTerminal::Refresh()
@@ -144,7 +136,7 @@ void TFormTerminal::Refresh(bool dataInTerminal)
     QDate week1;
     QDate week2;
     if (!dataInTerminal) {
-        week1 = Monday(QDate::currentDate());
+        week1 = TAktualizaceStrav::Monday(QDate::currentDate());
         week2 = week1.addDays(7);
     } else if (!m_terminals.HeldWeeks(week1, week2)) {
         week1 = m_week1->date();
@@ -205,7 +197,7 @@ void TFormTerminal::DownloadToPc()
 
 void TFormTerminal::ReadTerminalTime()
 {
-    m_time->setText(TimeText(m_terminals.GetDateTime()));
+    m_time->setText(TAktualizaceStrav::TimeText(m_terminals.GetDateTime()));
 }
 
 void TFormTerminal::SetTerminalTimeFromPc()

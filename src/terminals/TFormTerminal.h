@@ -32,8 +32,6 @@ public:
     void SetTerminalTimeFromPc();
     void Block(bool block);
 
-    static QDate Monday(const QDate &day) { return day.addDays(1 - day.dayOfWeek()); }
-    static QString TimeText(const QDateTime &moment);
 
     QDateEdit *FirstWeek() const { return m_week1; }
     QDateEdit *SecondWeek() const { return m_week2; }

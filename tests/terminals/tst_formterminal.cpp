@@ -46,7 +46,7 @@ private slots:
         TAktualizaceStrav layer;
         TFormTerminal window(layer);
         window.Refresh();
-        const QDate monday = TFormTerminal::Monday(QDate::currentDate());
+        const QDate monday = TAktualizaceStrav::Monday(QDate::currentDate());
         QCOMPARE(window.FirstWeek()->date(), monday);
         QCOMPARE(window.SecondWeek()->date(), monday.addDays(7));
         QVERIFY(window.SendButton()->isEnabled());

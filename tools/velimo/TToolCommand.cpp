@@ -1,6 +1,7 @@
 #include "TToolCommand.h"
 
 #include "BalanceCommand.h"
+#include "TerminalCommand.h"
 #include "PricesCommand.h"
 #include "SetupCommand.h"
 #include "TToolContext.h"
@@ -48,6 +49,7 @@ std::vector<std::unique_ptr<TToolCommand>> ToolCommands()
     commands.push_back(std::make_unique<SetupCommand>());
     commands.push_back(std::make_unique<PricesCommand>());
     commands.push_back(std::make_unique<BalanceCommand>());
+    commands.push_back(std::make_unique<TerminalCommand>());
     return commands;
 }
 

@@ -1,0 +1,142 @@
+#include "data/SqlRoutines.h"
+#include "data/TADOQueryX.h"
+#include "data/TDbConnection.h"
+
+#include "TProgramDatabase.h"
+#include "TSimulatedRouter.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// velimo terminal as a nightly job runs it: its usage errors, and a send and a download through
+// the simulated router, which answers the tool's request files while the test waits.
+class TstTerminalCommand : public QObject
+{
+    Q_OBJECT
+
+private:
+    struct TResult
+    {
+        int exit = -1;
+        QString out;
+        QString err;
+    };
+
+    // The tool runs while the event loop turns, so that the router in this process answers.
+    TResult Run(const QStringList &arguments)
+    {
+        QProcess tool;
+        QSignalSpy finished(&tool, &QProcess::finished);
+        tool.start(QStringLiteral(VELIMO_TOOL),
+                   QStringList{u"--dsn"_s, m_db.ConnectionString(), u"terminal"_s} + arguments);
+        if (!finished.wait(60000))
+            tool.kill();
+        return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1,
+                QString::fromUtf8(tool.readAllStandardOutput()),
+                QString::fromUtf8(tool.readAllStandardError())};
+    }
+
+    static QString Text(const QString &statement)
+    {
+        TADOQueryX query;
+        if (!query.OpenText(statement) || !query.HasRecords())
+            return QString();
+        return query.Value(0).toString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_db.OpenWithTables(), qPrintable(m_db.ErrorText()));
+        QVERIFY(ExecMulti(QStringList{
+                    u"INSERT INTO tzdrojeobj (ZdrojObj_Id, ZdrojObjTxt, DataVT, TOData, TOCom) "
+                    "VALUES (4, 'Terminály', 0, 3, 2)"_s,
+                    u"INSERT INTO tchody (Chod_Id, ChodTxt, CisloChodu, SymbolTerminalu, "
+                    "VybranySymbol) VALUES (1, 'Oběd 1', 1, 'O', 'A')"_s,
+                    u"INSERT INTO tcipy (Cip_Id, CipKod, CipStav) VALUES (1, '00A1B2C3', 0)"_s,
+                    u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni, StravnikJmeno) "
+                    "VALUES (7, 'Novák', 'Jan')"_s,
+                    u"INSERT INTO tstravnici (Stravnik_Id, PlatnostOd, Kategorie_Id, Cip_Id) "
+                    "VALUES (7, '2026-01-01', 1, 1)"_s,
+                    u"INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Kusu) VALUES "
+                    "(7, '2026-03-03', 1, 1)"_s})
+                >= 0);
+    }
+
+    void cleanupTestCase() { TDbConnection::SetProgram(nullptr); }
+
+    void usage_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no action") << QStringList{} << u"chybí akce"_s;
+        QTest::newRow("unknown action") << QStringList{u"sendall"_s} << u"neznámá akce"_s;
+        QTest::newRow("one week") << QStringList{u"send"_s, u"2.3.2026"_s} << u"dva týdny"_s;
+        QTest::newRow("wrong date")
+            << QStringList{u"send"_s, u"31.2.2026"_s, u"9.3.2026"_s} << u"chybné datum 31.2.2026"_s;
+        QTest::newRow("weeks out of order")
+            << QStringList{u"send"_s, u"9.3.2026"_s, u"2.3.2026"_s} << u"až po prvním"_s;
+        QTest::newRow("read without a boarder") << QStringList{u"read"_s} << u"ID strávníka"_s;
+        QTest::newRow("router mode without a folder")
+            << QStringList{u"--mode"_s, u"1"_s, u"block"_s} << u"GRouter"_s;
+        QTest::newRow("mode out of range")
+            << QStringList{u"--mode"_s, u"3"_s, u"block"_s} << u"typ komunikace"_s;
+    }
+
+    void usage()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        const TResult result = Run(arguments);
+        QCOMPARE(result.exit, 2);
+        QVERIFY2(result.err.contains(message), qPrintable(result.err));
+    }
+
+    void sendAndDownload()
+    {
+        QTemporaryDir folder;
+        TSimulatedRouter router(folder.path());
+        for (const auto &reply : {TSimulatedRouter::Counts(1, 0), TSimulatedRouter::Counts(1, 0),
+                                  TSimulatedRouter::Counts(1, 0), TSimulatedRouter::Counts(1, 0),
+                                  TSimulatedRouter::Counts(1, 1), TSimulatedRouter::Counts(1, 0)})
+            router.Script(reply);
+        const QStringList options{u"--mode"_s, u"1"_s, u"--router"_s, folder.path(),
+                                  u"--source"_s, u"4"_s};
+        TResult result = Run(options + QStringList{u"send"_s, u"2026-03-04"_s, u"9.3.2026"_s});
+        QVERIFY2(result.exit == 0, qPrintable(result.out + result.err));
+        QCOMPARE(router.Requests().value(3).left(22), u"Q000700A1B2C3001000000"_s);
+        QCOMPARE(Text(u"SELECT CONCAT(DataVT, ' ', Datum1) FROM tzdrojeobj"_s),
+                 u"1 2026-03-02"_s);
+
+        // Sending again while the terminals hold the data is refused.
+        result = Run(options + QStringList{u"send"_s, u"2026-03-04"_s, u"9.3.2026"_s});
+        QCOMPARE(result.exit, 1);
+        QCOMPARE(router.Requests().size(), 6);
+
+        router.Script(TSimulatedRouter::Counts(1, 0));
+        router.Script(TSimulatedRouter::Counts(
+            1, 1, {u"Q000700A1B2C30A2"_s + QString(12, u'0') + QString(28, u'*')
+                   + QString(21, u' ')}));
+        result = Run(options + QStringList{u"download"_s});
+        QVERIFY2(result.exit == 0, qPrintable(result.out + result.err));
+        QCOMPARE(Text(u"SELECT GROUP_CONCAT(CONCAT(Datum, ' ', Kusu, '/', VydanoKusu) ORDER BY "
+                      "Datum) FROM tobjednavky"_s),
+                 u"2026-03-02 1/1"_s);
+        QCOMPARE(Text(u"SELECT DataVT FROM tzdrojeobj"_s), u"0"_s);
+
+        // Nobody answers: the router's code 4 is a failure, not success.
+        result = Run(options + QStringList{u"block"_s});
+        QCOMPARE(result.exit, 1);
+        QVERIFY2(result.err.contains(u"Chyba při komunikaci s terminálem !!!"_s), qPrintable(result.err));
+    }
+
+private:
+    TProgramDatabase m_db{u"terminalcommand"_s};
+};
+
+QTEST_GUILESS_MAIN(TstTerminalCommand)
+#include "tst_terminalcommand.moc"
