@@ -5,7 +5,6 @@
 #include "base/FileRoutines.h"
 #include "base/SeatFiles.h"
 #include "base/SetIni.h"
-#include "app/TTerminalSetup.h"
 #include "app/TConnectionSetup.h"
 #include "base/TDataFile.h"
 #include "base/TDialogs.h"
@@ -179,7 +178,7 @@ void TStartup::RunSteps()
     // The options kept in the shared table, once the table surely exists.
     m_vars->AttachConnection(&m_tables->ConnectionX);
     Step(u"Get DataVTerm..."_s);
-    TTerminalSetup::Apply(*m_vars);
+    m_vars->ApplyTerminalSettings();
 
     Step(u"XDM objs"_s);
     m_main->setWindowTitle(m_title);
