@@ -10,7 +10,10 @@
 -- a zero order.
 -- The balance is that of the account statement Konto for every boarder at once: the latest
 -- closing balance, the account payments after it, less the ordered meals after it priced by
--- the split (pieces the split does not cover yet at price 2).
+-- the split (pieces the split does not cover yet at price 2). The meals are read in one pass
+-- over the orders, each finding its period and price row, rather than a pass per price row.
+-- The orders of the two weeks are read as one date range of the order key (the weeks follow
+-- each other), the days between them left out.
 with
 closing as (
   select stravnik_id, datumuzaverky as d, zustatekkontauz as z from (
@@ -45,15 +48,15 @@ prices as (
   ) r
 ),
 spent as (
-  select pe.stravnik_id,
+  select o.stravnik_id,
          sum(least(o.kusuc1, o.kusu) * pr.cena1 + (o.kusu - least(o.kusuc1, o.kusu)) * pr.cena2) as s
-  from periods pe
-  join prices pr on pr.kategorie_id = pe.kategorie_id
-  left join closing cl on cl.stravnik_id = pe.stravnik_id
-  join tobjednavky o on o.stravnik_id = pe.stravnik_id and o.chod_id = pr.chod_id
-   and o.datum between greatest(pr.od, pe.od, ifnull(cl.d, '0001-01-01') + interval 1 day)
-                   and least(pr.do, pe.do)
-  group by pe.stravnik_id
+  from (select stravnik_id, chod_id, datum, kusu, kusuc1 from tobjednavky where 1 = 1 %6:s) o
+  straight_join periods pe on pe.stravnik_id = o.stravnik_id and o.datum between pe.od and pe.do
+  join prices pr on pr.kategorie_id = pe.kategorie_id and pr.chod_id = o.chod_id
+   and o.datum between pr.od and pr.do
+  left join closing cl on cl.stravnik_id = o.stravnik_id
+  where o.datum > ifnull(cl.d, '0001-01-01')
+  group by o.stravnik_id
 ),
 paid as (
   select pl.stravnik_id, sum(pl.castka) as s
@@ -96,5 +99,5 @@ left join spent sp on sp.stravnik_id = b.stravnik_id
 left join (tobjednavky o join tchody ch on ch.chod_id = o.chod_id
            and upper(ch.symbolterminalu) in ('O', 'S', 'V', 'SV', 'DS', 'R'))
   on o.stravnik_id = b.stravnik_id
- and (o.datum between '%0:s' and '%1:s' or o.datum between '%2:s' and '%3:s')
+ and o.datum between '%0:s' and '%3:s' and (o.datum <= '%1:s' or o.datum >= '%2:s')
 order by b.stravnik_id, o.datum, ch.poradichodu, o.chod_id
