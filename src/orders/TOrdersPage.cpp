@@ -1,0 +1,325 @@
+#include "TOrdersPage.h"
+
+#include "base/TDialogs.h"
+#include "controls/GridColors.h"
+#include "controls/TStringGridX.h"
+#include "data/SqlRoutines.h"
+#include "data/TADOQueryX.h"
+#include "payments/TKonto.h"
+#include "terminals/TAktualizaceStrav.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int RightOrdersPage = 8;
+constexpr int RightWriteOrders = 9;
+constexpr int RightCommunication = 30;
+constexpr int RightHiddenCourses = 37;
+constexpr int RightPastDays = 38;
+
+const QColor DispensedColor(255, 64, 255);
+
+} // namespace
+
+TOrdersPage::TOrdersPage(TContext context, QWidget *parent)
+    : QWidget(parent)
+    , m_context(std::move(context))
+    , m_orders(m_context.mainSetFile)
+{
+    setObjectName(u"OrdersPage"_s);
+    m_gridPanel = new QWidget(this);
+    m_gridPanel->setAutoFillBackground(true);
+
+    m_viewBox = new QComboBox(m_gridPanel);
+    m_viewBox->addItems({u"Objednané"_s, u"Odebrané"_s, u"Neodebrané"_s});
+    m_pointBox = new QComboBox(m_gridPanel);
+    auto *choices = new QFormLayout;
+    choices->addRow(u"Typ objednávek :"_s, m_viewBox);
+    choices->addRow(u"Výdejna :"_s, m_pointBox);
+
+    m_save = new QPushButton(u"Uložit objednavky"_s, m_gridPanel);
+    m_recalculate = new QPushButton(u"Přepočítat"_s, m_gridPanel);
+    m_communicate = new QPushButton(u"Komunikace"_s, m_gridPanel);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_save);
+    buttons->addWidget(m_recalculate);
+    buttons->addWidget(m_communicate);
+
+    m_grid = new TStringGridX(m_gridPanel);
+    m_grid->SetFixedRows(1);
+    m_grid->SetGridRules({u"%N,clAqua,clBlack,b,c,c"_s, u"%S,clWhite,clBlack,,c,c"_s,
+                          u"0,clWhite,clBlack,,c,c"_s, u"*,clRed,clBlack,b,c,c"_s});
+    m_grid->SetFixedColor(*ColorFromText(u"$55F2FF"_s));
+    m_grid->SetAutoHeight(true);
+    m_grid->SetArrowKeysLeaveEditor(true);
+    m_unplaced = new QLabel(m_gridPanel);
+    m_unplaced->setWordWrap(true);
+
+    auto *gridLayout = new QVBoxLayout(m_gridPanel);
+    gridLayout->setContentsMargins(0, 0, 0, 0);
+    gridLayout->addLayout(choices);
+    gridLayout->addLayout(buttons);
+    gridLayout->addWidget(m_grid, 1);
+    gridLayout->addWidget(m_unplaced);
+
+    m_sides = new QHBoxLayout(this);
+    m_sides->addWidget(m_gridPanel, 1);
+
+    connect(m_viewBox, &QComboBox::currentIndexChanged, this, &TOrdersPage::ViewBoxChanged);
+    connect(m_pointBox, &QComboBox::currentIndexChanged, this, &TOrdersPage::PointBoxChanged);
+    connect(m_save, &QPushButton::clicked, this, [this] {
+        if (SaveOrders())
+            emit CloseRequested();
+    });
+    connect(m_recalculate, &QPushButton::clicked, this, &TOrdersPage::Recalculate);
+    connect(m_communicate, &QPushButton::clicked, this, &TOrdersPage::Communicate);
+    connect(m_grid, &TStringGridX::CellEdited, this, [this](int col, int row, const QString &text) {
+        if (!m_filling)
+            TypeCell(col - 1, row, text);
+    });
+    connect(m_grid, &TStringGridX::CellSelected, this, &TOrdersPage::CellSelected);
+
+    setTabOrder(m_viewBox, m_pointBox);
+    setTabOrder(m_pointBox, m_save);
+    setTabOrder(m_save, m_recalculate);
+    setTabOrder(m_recalculate, m_communicate);
+    setTabOrder(m_communicate, m_grid);
+    ApplyViewLook();
+}
+
+void TOrdersPage::SetSidePanel(QWidget *panel)
+{
+    panel->setParent(this);
+    m_sides->addWidget(panel);
+}
+
+QDate TOrdersPage::Today() const
+{
+    return m_context.today ? m_context.today() : QDate::currentDate();
+}
+
+void TOrdersPage::Open(int boarderId, int periodRowId, const QDate &periodDate)
+{
+    m_boarderId = boarderId;
+    m_periodRowId = periodRowId;
+    m_month = periodDate;
+    // The terminals may hold newer orders than the database.
+    if (m_context.terminals && m_context.terminals->DataInTerminal())
+        m_context.terminals->ReadBoarder(boarderId);
+    m_changes.Clear();
+    {
+        const QSignalBlocker blocker(m_pointBox);
+        m_pointBox->clear();
+        TADOQueryX points(nullptr, u"QueryVydejny"_s);
+        if (points.OpenText(u"SELECT * FROM tvydejny ORDER BY VydejnaTxt"_s))
+            for (points.First(); !points.Eof(); points.Next())
+                m_pointBox->addItem(points.AsString(u"VydejnaTxt"_s),
+                                    points.AsInteger(u"Vydejna_Id"_s));
+        m_pointBox->setCurrentIndex(m_pointBox->count() > 0 ? 0 : -1);
+    }
+    m_servingPoint = m_pointBox->count() > 0 ? m_pointBox->currentData().toInt() : 1;
+    Reload();
+}
+
+void TOrdersPage::Reload()
+{
+    m_changes.Clear();
+    m_orders.Load(m_boarderId, m_servingPoint, m_month, HasRight(RightHiddenCourses));
+    FillGrid();
+    UpdateActions();
+}
+
+void TOrdersPage::FillGrid()
+{
+    m_filling = true;
+    const QList<TObjednavky::TColumn> &columns = m_orders.Columns();
+    const int days = m_orders.Days();
+    m_grid->SetColCount(int(columns.size()) + 1);
+    m_grid->SetRowCount(days + 1);
+    m_grid->SetFixedCols(columns.isEmpty() ? 0 : 1);
+    QStringList titles{QString()};
+    QList<int> widths{40};
+    for (const TObjednavky::TColumn &column : columns) {
+        titles.append(column.title);
+        widths.append(25);
+    }
+    m_grid->SetTitles(titles);
+    m_grid->SetGridCWidths(widths);
+    for (int day = 1; day <= days; ++day) {
+        m_grid->SetCells(0, day, TObjednavky::RowHeader(m_orders.First().addDays(day - 1)));
+        for (int column = 0; column < columns.size(); ++column)
+            m_grid->SetCells(column + 1, day, m_orders.CellText(column, day, m_view));
+    }
+    m_changes.Resize(int(columns.size()));
+    const QStringList unplaced = m_orders.Unplaced();
+    m_unplaced->setText(unplaced.isEmpty()
+                            ? QString()
+                            : u"Objednávky chodů bez sloupce: "_s + unplaced.join(u", "_s));
+    m_unplaced->setVisible(!unplaced.isEmpty());
+    m_filling = false;
+}
+
+void TOrdersPage::ApplyViewLook()
+{
+    QColor grid = Qt::white;
+    QColor panel = palette().color(QPalette::Button);
+    if (m_view == TObjednavky::Dispensed)
+        grid = panel = DispensedColor;
+    else if (m_view == TObjednavky::NotCollected)
+        grid = panel;
+    m_grid->SetColor(grid);
+    QPalette colours = m_gridPanel->palette();
+    colours.setColor(QPalette::Window, panel);
+    m_gridPanel->setPalette(colours);
+}
+
+void TOrdersPage::TypeCell(int column, int day, const QString &text)
+{
+    if (column < 0 || day < 1 || day > m_orders.Days())
+        return;
+    const QDate date = m_orders.First().addDays(day - 1);
+    if (!TObjednavky::DayEditable(m_view, HasRight(RightWriteOrders), HasRight(RightPastDays),
+                                  date, Today()))
+        return;
+    if (m_changes.Columns() != m_orders.Columns().size())
+        m_changes.Resize(int(m_orders.Columns().size()));
+    m_changes.Record(column, day, text);
+    if (m_grid->Cells(column + 1, day) != text) {
+        m_filling = true;
+        m_grid->SetCells(column + 1, day, text);
+        m_filling = false;
+    }
+}
+
+void TOrdersPage::CellSelected(int /*col*/, int row)
+{
+    const bool editable = row >= 1 && row <= m_orders.Days()
+                          && TObjednavky::DayEditable(m_view, HasRight(RightWriteOrders),
+                                                      HasRight(RightPastDays),
+                                                      m_orders.First().addDays(row - 1), Today());
+    m_grid->SetEditing(editable);
+}
+
+void TOrdersPage::UpdateActions()
+{
+    setEnabled(HasRight(RightOrdersPage));
+    m_save->setEnabled(HasRight(RightWriteOrders));
+    m_recalculate->setEnabled(HasRight(RightWriteOrders));
+    m_communicate->setEnabled(HasRight(RightCommunication));
+    CellSelected(m_grid->Col(), m_grid->Row());
+}
+
+bool TOrdersPage::WriteChanges()
+{
+    if (!m_changes.HasChanges())
+        return true;
+    const int failed = m_orders.Save(m_changes, m_view, m_context.terminals);
+    emit OrdersSaved();
+    return failed == 0;
+}
+
+bool TOrdersPage::SaveOrders()
+{
+    WriteChanges();
+    const std::optional<double> balance = TKonto(m_context.mainSetFile).AccountBalance(m_boarderId);
+    if (!balance || *balance >= 0)
+        return true;
+    const qint64 free = OpenFmtInteger(
+        u"SELECT SimulaceKr FROM tstravnici WHERE Stravnici_Id = %0:d"_s, u"SimulaceKr"_s,
+        {m_periodRowId});
+    if (free != 0)
+        return true;
+    if (ConfirmYesNo(u"Konto strávníka je záporné. Přejete si pokračovat ?"_s))
+        return true;
+    Reload();
+    return false;
+}
+
+void TOrdersPage::Recalculate()
+{
+    WriteChanges();
+    if (m_context.terminals && m_context.terminals->DataInTerminal())
+        m_context.terminals->ReadBoarder(m_boarderId);
+    Reload();
+    emit OrdersSaved();
+}
+
+void TOrdersPage::Communicate()
+{
+    if (m_context.terminals) {
+        m_context.terminals->ReadBoarder(m_boarderId);
+        m_context.terminals->WriteBoarder(m_boarderId);
+    }
+    Reload();
+    emit OrdersSaved();
+}
+
+bool TOrdersPage::SettleChanges()
+{
+    if (!m_changes.HasChanges())
+        return true;
+    const TDialogAnswer answer = ShowDialog(
+        u"Objenávky byly změněny ! Vyberte akci ?\n\nZrušit - zruší provedené změny\n"
+        "Uložit - provedené změny uloží do databáze\nStorno - navrátí zpět k editaci objednávek"_s,
+        TMsgDlgType::Warning, {TMsgDlgBtn::No, TMsgDlgBtn::Yes, TMsgDlgBtn::Cancel}, {}, false,
+        u"Změna údajů !!!"_s, {u"Zrušit"_s, u"Uložit"_s, u"Storno"_s});
+    switch (answer.result) {
+    case mrNo:
+        m_changes.Clear();
+        return true;
+    case mrYes:
+        Recalculate();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TOrdersPage::SetView(int view)
+{
+    m_viewBox->setCurrentIndex(view);
+}
+
+void TOrdersPage::SetServingPoint(int servingPointId)
+{
+    const int index = m_pointBox->findData(servingPointId);
+    if (index >= 0)
+        m_pointBox->setCurrentIndex(index);
+}
+
+void TOrdersPage::ViewBoxChanged(int index)
+{
+    if (index == m_view)
+        return;
+    if (!SettleChanges()) {
+        const QSignalBlocker blocker(m_viewBox);
+        m_viewBox->setCurrentIndex(m_view);
+        return;
+    }
+    m_view = index;
+    Reload();
+    ApplyViewLook();
+}
+
+void TOrdersPage::PointBoxChanged(int index)
+{
+    const int point = m_pointBox->itemData(index).toInt();
+    if (index < 0 || point == m_servingPoint)
+        return;
+    if (!SettleChanges()) {
+        const QSignalBlocker blocker(m_pointBox);
+        m_pointBox->setCurrentIndex(m_pointBox->findData(m_servingPoint));
+        return;
+    }
+    m_servingPoint = point;
+    Reload();
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "TObjednavky.h"
+#include "TObjednavkyList.h"
+
+#include <QDate>
+#include <QWidget>
+
+#include <functional>
+
+class TAktualizaceStrav;
+class TStringGridX;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QHBoxLayout;
+
+// The order grid of the boarder window's page " Objednávky a finance ": one row per day of the
+// month, one column per course the category orders, in three views (ordered, dispensed,
+// not collected). Typed cells are collected and written by saving; every save splits the month's
+// prices and sends the boarder to the terminals when they hold the data.
+class TOrdersPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    struct TContext
+    {
+        QString mainSetFile;
+        std::function<bool(int right)> hasRight;
+        TAktualizaceStrav *terminals = nullptr;
+        std::function<QDate()> today; // none: the system date
+    };
+
+    explicit TOrdersPage(TContext context, QWidget *parent = nullptr);
+
+    // Opens the page for the boarder, his period row and the month of `periodDate`: reads him
+    // from the terminals when they hold the data, then the serving points and the grid.
+    void Open(int boarderId, int periodRowId, const QDate &periodDate);
+    // Loads the grid with the view and serving point shown.
+    void Reload();
+    bool HasChanges() const { return m_changes.HasChanges(); }
+    // The three-button question about typed changes; false: "Storno", stay.
+    bool SettleChanges();
+
+    // The commands, callable from tests as from the buttons.
+    // "Uložit objednavky": writes; true when the window may close (see the balance check).
+    bool SaveOrders();
+    void Recalculate();
+    void Communicate();
+    void SetView(int view);
+    void SetServingPoint(int servingPointId);
+    // Types a text into a cell as the operator does (column from 0, day from 1).
+    void TypeCell(int column, int day, const QString &text);
+    void UpdateActions();
+
+    // A side panel shown beside the grid (the finance panels).
+    void SetSidePanel(QWidget *panel);
+
+    int View() const { return m_view; }
+    int ServingPoint() const { return m_servingPoint; }
+    const TObjednavky &Orders() const { return m_orders; }
+    TStringGridX *Grid() const { return m_grid; }
+    QComboBox *ViewBox() const { return m_viewBox; }
+    QComboBox *ServingPointBox() const { return m_pointBox; }
+    QLabel *UnplacedLine() const { return m_unplaced; }
+    QPushButton *SaveButton() const { return m_save; }
+
+signals:
+    // The orders were written: the finance panels show the account again.
+    void OrdersSaved();
+    // "Uložit objednavky" finished and the window may close.
+    void CloseRequested();
+
+private:
+    void FillGrid();
+    void ApplyViewLook();
+    bool WriteChanges();
+    void ViewBoxChanged(int index);
+    void PointBoxChanged(int index);
+    void CellSelected(int col, int row);
+    bool HasRight(int right) const { return m_context.hasRight && m_context.hasRight(right); }
+    QDate Today() const;
+
+    TContext m_context;
+    TObjednavky m_orders;
+    TObjednavkyList m_changes;
+    int m_boarderId = 0;
+    int m_periodRowId = 0;
+    QDate m_month;
+    int m_view = TObjednavky::Ordered;
+    int m_servingPoint = 0;
+    bool m_filling = false;
+
+    QComboBox *m_viewBox = nullptr;
+    QComboBox *m_pointBox = nullptr;
+    QPushButton *m_save = nullptr;
+    QPushButton *m_recalculate = nullptr;
+    QPushButton *m_communicate = nullptr;
+    TStringGridX *m_grid = nullptr;
+    QLabel *m_unplaced = nullptr;
+    QWidget *m_gridPanel = nullptr;
+    QHBoxLayout *m_sides = nullptr;
+};
