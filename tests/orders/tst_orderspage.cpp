@@ -1,0 +1,143 @@
+#include "controls/TStringGridX.h"
+#include "data/SqlRoutines.h"
+#include "data/TADOQueryX.h"
+#include "data/TDbConnection.h"
+#include "orders/TOrdersPage.h"
+
+#include "TDialogScript.h"
+#include "TProgramDatabase.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// The order page as the operator uses it: the three views with their look, typing and the
+// question about typed changes, and saving with a negative balance.
+class TstOrdersPage : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QString Text(const QString &statement)
+    {
+        TADOQueryX query;
+        if (!query.OpenText(statement) || !query.HasRecords())
+            return QString();
+        return query.Value(0).toString();
+    }
+
+    TOrdersPage::TContext Context() const
+    {
+        TOrdersPage::TContext context;
+        context.mainSetFile = m_db.MainSetFile();
+        context.hasRight = [](int) { return true; };
+        context.today = [] { return QDate(2026, 3, 1); };
+        return context;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_db.OpenWithTables(), qPrintable(m_db.ErrorText()));
+        QVERIFY(ExecMulti(QStringList{
+                    u"INSERT INTO tchody (Chod_Id, ChodTxt, ZkratkaChodu, PoradiChodu, TypChodu) "
+                    "VALUES (1, 'Oběd', 'O', 1, 1), (2, 'Polévka', 'P', 2, 2), (3, 'Svačina', 'Sv', "
+                    "3, 3)"_s,
+                    u"INSERT INTO tkategorie (Kategorie_Id, KategorieTxt) VALUES (1, 'Zaměstnanci')"_s,
+                    u"INSERT INTO tvydejny (Vydejna_Id, VydejnaTxt) VALUES (1, 'Jídelna'), "
+                    "(300, 'Vzdálená') ON DUPLICATE KEY UPDATE VydejnaTxt = VALUES(VydejnaTxt)"_s,
+                    u"INSERT INTO tcenik (Kategorie_Id, Chod_Id, PlatnostCenyOd, Cena1VcetneDPH, "
+                    "Cena2VcetneDPH) VALUES (1, 1, '2026-01-01', 60, 60), (1, 2, '2026-01-01', 15, "
+                    "15), (1, 3, '2026-01-01', 20, 20)"_s,
+                    u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni, StravnikJmeno) "
+                    "VALUES (5, 'Novák', 'Jan')"_s,
+                    u"INSERT INTO tstravnici (Stravnici_Id, Stravnik_Id, PlatnostOd, Kategorie_Id, "
+                    "SimulaceKr) VALUES (50, 5, '2026-01-01', 1, 0)"_s,
+                    u"INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Vydejna_Id, Kusu, "
+                    "VydanoKusu) VALUES (5, '2026-03-02', 1, 1, 1, 1), (5, '2026-03-03', 1, 1, 2, 1), "
+                    "(5, '2026-03-03', 2, 1, 1, 0), (5, '2026-03-04', 3, 1, 0, 0), "
+                    "(5, '2026-03-05', 1, 1, 1, 0)"_s})
+                >= 0);
+    }
+
+    void cleanupTestCase() { TDbConnection::SetProgram(nullptr); }
+
+    void views()
+    {
+        TOrdersPage page(Context());
+        page.resize(420, 620);
+        page.Open(5, 50, QDate(2026, 3, 1));
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCOMPARE(page.Grid()->Cells(1, 3), u"2"_s);
+        QCOMPARE(page.Grid()->Cells(3, 4), u"*"_s);
+        QCOMPARE(page.ServingPointBox()->currentText(), u"Jídelna"_s);
+        const QString names[] = {u"ordered"_s, u"dispensed"_s, u"notcollected"_s};
+        const QString day3[] = {u"2"_s, u"1"_s, u"1"_s};
+        for (int view = 0; view < 3; ++view) {
+            page.SetView(view);
+            QCOMPARE(page.View(), view);
+            QCOMPARE(page.Grid()->Cells(1, 3), day3[view]);
+            QTest::qWait(50);
+            QVERIFY(page.grab().save(QCoreApplication::applicationDirPath() + u"/orderspage-"_s
+                                     + names[view] + u".png"_s));
+        }
+    }
+
+    // Changing the view with typed changes asks; "Storno" stays with the changes, "Zrušit"
+    // drops them.
+    void typedChangesAreSettled()
+    {
+        TOrdersPage page(Context());
+        page.Open(5, 50, QDate(2026, 3, 1));
+        page.TypeCell(0, 10, u"3"_s);
+        QVERIFY(page.HasChanges());
+        {
+            TDialogScript script;
+            script.Expect(u"Objenávky byly změněny ! Vyberte akci ?"_s, u"Storno"_s);
+            page.SetView(1);
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+            QCOMPARE(page.View(), 0);
+            QCOMPARE(page.ViewBox()->currentIndex(), 0);
+            QVERIFY(page.HasChanges());
+        }
+        TDialogScript script;
+        script.Expect(u"Objenávky byly změněny ! Vyberte akci ?"_s, u"Zrušit"_s);
+        page.SetView(1);
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QCOMPARE(page.View(), 1);
+        QVERIFY(!page.HasChanges());
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tobjednavky WHERE Datum = '2026-03-10'"_s), u"0"_s);
+    }
+
+    // A negative balance after saving asks; "Ne" keeps the page open with the orders saved.
+    void negativeBalance()
+    {
+        TOrdersPage page(Context());
+        page.Open(5, 50, QDate(2026, 3, 1));
+        page.TypeCell(0, 11, u"2"_s);
+        TDialogScript script;
+        script.Expect(u"Konto strávníka je záporné. Přejete si pokračovat ?"_s, u"Ne"_s);
+        QVERIFY(!page.SaveOrders());
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QCOMPARE(Text(u"SELECT Kusu FROM tobjednavky WHERE Datum = '2026-03-11'"_s), u"2"_s);
+        QCOMPARE(page.Grid()->Cells(1, 11), u"2"_s);
+
+        // With free credit the window closes without asking.
+        QVERIFY(ExecSQL(u"UPDATE tstravnici SET SimulaceKr = 1 WHERE Stravnici_Id = 50"_s) >= 0);
+        TDialogScript quiet;
+        QVERIFY(page.SaveOrders());
+        QVERIFY2(quiet.Done(), qPrintable(quiet.Failures().join(u'\n')));
+        QVERIFY(ExecSQL(u"UPDATE tstravnici SET SimulaceKr = 0 WHERE Stravnici_Id = 50"_s) >= 0);
+    }
+
+private:
+    TProgramDatabase m_db{u"orderspage"_s};
+};
+
+QTEST_MAIN(TstOrdersPage)
+#include "tst_orderspage.moc"
