@@ -22,13 +22,18 @@ INSERT INTO ttridy (Trida_Id, TridaTxt, ZkrT) VALUES
   (6, '6.A', '6A'), (7, '7.A', '7A'), (8, '8.B', '8B'), (9, '9.A', '9A'), (10, 'Sborovna', 'SB');
 
 INSERT INTO tchody (Chod_Id, ChodTxt, ZkratkaChodu, PoradiChodu, CisloChodu, SymbolTerminalu, VybranySymbol, TypChodu, ZobrazitChod, TiskChodu, PoradiNaJidelnicku) VALUES
-  (1, 'Oběd 1', 'O1', 1, 1, '1', '1', 1, 1, 1, 1),
-  (2, 'Oběd 2', 'O2', 2, 2, '2', '2', 1, 1, 2, 2),
-  (3, 'Přesnídávka', 'PR', 3, 3, '3', '3', 2, 1, 3, 3),
-  (4, 'Večeře', 'VE', 4, 4, '4', '4', 3, 0, 4, 4);
+  (1, 'Oběd 1', 'O1', 1, 1, 'O', 'A', 1, 1, 1, 1),
+  (2, 'Oběd 2', 'O2', 2, 2, 'O', 'B', 1, 1, 2, 2),
+  (3, 'Přesnídávka', 'PR', 3, 1, 'S', 'P', 2, 1, 3, 3),
+  (4, 'Večeře', 'VE', 4, 1, 'V', 'C', 3, 0, 4, 4);
 
 INSERT INTO tvydejny (Vydejna_Id, VydejnaTxt) VALUES (2, 'Výdejna Lipová')
   ON DUPLICATE KEY UPDATE VydejnaTxt = VALUES(VydejnaTxt);
+
+-- The dispensing terminals of the dining hall, served through the router; the data are in the PC.
+INSERT INTO tzdrojeobj (ZdrojObj_Id, ZdrojObjTxt, DataVT, TOData, TOCom, TODataC, TOComC)
+  VALUES (4, 'Terminály jídelny', 0, 180, 15, 180, 15)
+  ON DUPLICATE KEY UPDATE ZdrojObjTxt = VALUES(ZdrojObjTxt);
 
 -- Every category orders both lunches; the pupils also the morning snack.
 INSERT INTO tkategchody (Kategorie_Id, Chod_Id)
