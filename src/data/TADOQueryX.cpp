@@ -1,5 +1,6 @@
 #include "TADOQueryX.h"
 
+#include "OdbcIntegerReader.h"
 #include "OdbcResultReader.h"
 #include "TRowStatements.h"
 #include "TStatementPackets.h"
@@ -184,6 +185,44 @@ bool TADOQueryX::Open()
     emit RowsChanged();
     TQueryNotifier::Instance().Post(TQueryNotifier::AfterOpen, this, ok ? m_lastRecordCount : 0);
     emit AfterOpen();
+    return ok;
+}
+
+bool TADOQueryX::ReadIntegers(const QStringList &columns, QList<qint64> &values)
+{
+    if (Active())
+        Close();
+    ResetLastRun();
+    TQueryNotifier::Instance().Post(TQueryNotifier::BeforeOpen, this, 0);
+    TDbConnection *connection = Connection();
+    QElapsedTimer timer;
+    timer.start();
+    const qsizetype before = values.size();
+    QString error;
+    if (!connection || !connection->IsOpen()) {
+        error = NotConnectedText(connection);
+    } else {
+        QSqlQuery query(connection->Database());
+        query.setForwardOnly(true);
+        if (!query.exec(connection->ToWire(m_sql)))
+            error = FailureText(query);
+        else
+            OdbcIntegerReader::Read(query, columns, values, &error);
+    }
+    m_elapsedMs = int(timer.elapsed());
+    const bool ok = error.isEmpty();
+    if (ok) {
+        m_lastRecordCount =
+            columns.isEmpty() ? 0 : int((values.size() - before) / columns.size());
+    } else {
+        values.resize(before);
+        m_lastError = error;
+        m_succeeded = false;
+    }
+    WriteLog();
+    if (!ok)
+        ReportError(error);
+    TQueryNotifier::Instance().Post(TQueryNotifier::AfterOpen, this, ok ? m_lastRecordCount : 0);
     return ok;
 }
 

@@ -61,6 +61,11 @@ public:
     // each gets its own log entry.
     QList<int> ExecBatch(const QStringList &statements,
                          const std::function<void(int)> &beforeEach = {});
+    // Runs the statement and appends the named columns of every row, as whole numbers (NULL as
+    // 0), to `values`, row after row, read a block of rows at a time without holding them as
+    // values: for results too large for Open, such as a month of orders. The query stays closed;
+    // a failure, or a column the result lacks, is reported as Open reports it and gives false.
+    bool ReadIntegers(const QStringList &columns, QList<qint64> &values);
     void Close();
     // Takes over the result another query opened (on a worker thread's connection, say): its
     // statement, fields, rows and last-run information; the other query is left closed.
