@@ -25,8 +25,9 @@ namespace {
 // Back to the orders as generated (unsplit), so that the timed runs start from the same state.
 void Unsplit(const QDate &first, const QDate &last)
 {
-    ExecSQLFmt(u"UPDATE tobjednavky SET KusuC1 = 0, KusuC2 = 0 WHERE Datum BETWEEN '%0:s' AND '%1:s'"_s,
-               {first, last});
+    ExecSQLFmt(
+        u"UPDATE tobjednavky SET KusuC1 = 0, KusuC2 = 0 WHERE Datum BETWEEN '%0:s' AND '%1:s'"_s,
+        {first, last});
 }
 
 } // namespace
@@ -48,8 +49,19 @@ int main(int argc, char *argv[])
         return 1;
     }
     TDbConnection::SetProgram(&admin);
-    ExecSQL(u"DROP DATABASE IF EXISTS velimo_bench_prices"_s);
-    ExecSQL(u"CREATE DATABASE velimo_bench_prices CHARACTER SET utf8mb4 COLLATE utf8mb4_czech_ci"_s);
+    // VELIMO_BENCH_REUSE takes the canteen a run with VELIMO_BENCH_KEEP left behind, when there
+    // is one, instead of generating it again.
+    const bool reuse = !qEnvironmentVariableIsEmpty("VELIMO_BENCH_REUSE")
+                       && OpenFmtInteger(u"SELECT COUNT(*) AS n FROM information_schema.tables "
+                                         "WHERE table_schema = 'velimo_bench_prices' "
+                                         "AND table_name = 'tobjednavky'"_s,
+                                         u"n"_s, {})
+                              > 0;
+    if (!reuse) {
+        ExecSQL(u"DROP DATABASE IF EXISTS velimo_bench_prices"_s);
+        ExecSQL(
+            u"CREATE DATABASE velimo_bench_prices CHARACTER SET utf8mb4 COLLATE utf8mb4_czech_ci"_s);
+    }
     TDbConnection connection;
     if (!connection.Open(args.at(1) + u";DATABASE=velimo_bench_prices"_s)) {
         out << "cannot connect: " << connection.LastError() << '\n';
@@ -60,27 +72,34 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     const QString mainSet = dir.filePath(u"MainSet.dat"_s);
     QFile::copy(u":/MainSet.dat"_s, mainSet);
-    TVersionSteps steps(mainSet, TVersionInfo::OfProgram().Text());
-    steps.SetSwitches({true, false, true, false});
-    steps.RunStructureSteps();
-
     QElapsedTimer timer;
     timer.start();
-    if (!TCanteenGenerator::Fill({boarders, QDate(2026, 1, 1), 12, true})) {
-        out << "the canteen could not be generated\n";
-        return 1;
+    if (!reuse) {
+        TVersionSteps steps(mainSet, TVersionInfo::OfProgram().Text());
+        steps.SetSwitches({true, false, true, false});
+        steps.RunStructureSteps();
+        if (!TCanteenGenerator::Fill({boarders, QDate(2026, 1, 1), 12, true})) {
+            out << "the canteen could not be generated\n";
+            return 1;
+        }
+        out << "generated:         " << boarders << " boarders, 12 months in " << timer.elapsed()
+            << " ms\n";
+    } else {
+        out << "reused:            the canteen of an earlier run\n";
     }
-    out << "generated:         " << boarders << " boarders, 12 months in " << timer.elapsed() << " ms\n";
 
     const QDate first(2026, 6, 1);
     const QDate last(2026, 6, 30);
     out << "orders of the month: "
-        << OpenFmtInteger(u"SELECT COUNT(*) AS n FROM tobjednavky WHERE Datum BETWEEN '%0:s' AND '%1:s'"_s,
-                          u"n"_s, {first, last})
-        << " (all months: " << OpenFmtInteger(u"SELECT COUNT(*) AS n FROM tobjednavky"_s, u"n"_s, {}) << ")\n";
+        << OpenFmtInteger(
+               u"SELECT COUNT(*) AS n FROM tobjednavky WHERE Datum BETWEEN '%0:s' AND '%1:s'"_s,
+               u"n"_s, {first, last})
+        << " (all months: "
+        << OpenFmtInteger(u"SELECT COUNT(*) AS n FROM tobjednavky"_s, u"n"_s, {}) << ")\n";
 
     TDotCeny prices(mainSet);
     // One run to warm the server's caches, so that every timed run finds the same.
+    Unsplit(first, last);
     prices.Prepare(0, first, last);
     const QList<TDotCeny::TChange> changes = prices.LastChanges();
     TDotCeny::TStats stats;

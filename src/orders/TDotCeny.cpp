@@ -31,9 +31,66 @@ QElapsedTimer &Clock()
     return clock;
 }
 
+// The columns of "RozpisCen1" the walk reads, in this order.
+enum TColumn {
+    ObjednavkaId,
+    StravnikId,
+    Dm,
+    Day,
+    Mon,
+    PocetDot,
+    TypChodu,
+    DotChod,
+    PocetKusuDo,
+    Kusu,
+    KusuC1,
+    KusuC2,
+    PoradiChodu,
+    ChodId,
+    VydejnaId,
+    ColumnCount
+};
+
+const QStringList &StatementColumns()
+{
+    static const QStringList columns = {
+        u"Objednavka_id"_s, u"Stravnik_id"_s, u"DM"_s,          u"Day"_s,         u"Mon"_s,
+        u"PocetDot"_s,      u"TypChodu"_s,    u"DotChod"_s,     u"PocetKusuDo"_s, u"Kusu"_s,
+        u"KusuC1"_s,        u"KusuC2"_s,      u"PoradiChodu"_s, u"Chod_Id"_s,     u"Vydejna_Id"_s,
+    };
+    Q_ASSERT(columns.size() == ColumnCount);
+    return columns;
+}
+
+QList<TRozpisCen::TOrder> ReadOrders(const QList<qint64> &values)
+{
+    QList<TRozpisCen::TOrder> orders(values.size() / ColumnCount);
+    const qint64 *v = values.constData();
+    for (TRozpisCen::TOrder &order : orders) {
+        order.objednavkaId = v[ObjednavkaId];
+        order.stravnikId = int(v[StravnikId]);
+        order.dm = int(v[Dm]);
+        order.day = v[Day];
+        order.mon = v[Mon];
+        order.pocetDot = int(v[PocetDot]);
+        order.typChodu = int(v[TypChodu]);
+        order.dotChod = int(v[DotChod]);
+        order.pocetKusuDo = int(v[PocetKusuDo]);
+        order.kusu = int(v[Kusu]);
+        order.poradiChodu = int(v[PoradiChodu]);
+        order.chodId = int(v[ChodId]);
+        order.vydejnaId = int(v[VydejnaId]);
+        order.kusuC1 = int(v[KusuC1]);
+        order.kusuC2 = int(v[KusuC2]);
+        v += ColumnCount;
+    }
+    return orders;
+}
+
 } // namespace
 
-TDotCeny::TProgressOn::TProgressOn() : m_was(TProgram::ShowProgress())
+TDotCeny::TProgressOn::TProgressOn()
+    : m_was(TProgram::ShowProgress())
 {
     TProgram::SetShowProgress(true);
 }
@@ -43,7 +100,9 @@ TDotCeny::TProgressOn::~TProgressOn()
     TProgram::SetShowProgress(m_was);
 }
 
-TDotCeny::TDotCeny(const QString &mainSetFile) : m_mainSetFile(mainSetFile) {}
+TDotCeny::TDotCeny(const QString &mainSetFile)
+    : m_mainSetFile(mainSetFile)
+{}
 
 void TDotCeny::Progress(const QString &text)
 {
@@ -71,7 +130,8 @@ QStringList TDotCeny::WriteStatements(const QList<TChange> &changes)
     };
     for (qsizetype from = 0; from < changes.size(); from += kRowsPerInsert) {
         const qsizetype to = qMin(changes.size(), from + kRowsPerInsert);
-        QString insert = u"INSERT INTO tmp_rozpiscen (Objednavka_Id, Kusu, KusuC1, KusuC2) VALUES "_s;
+        QString insert
+            = u"INSERT INTO tmp_rozpiscen (Objednavka_Id, Kusu, KusuC1, KusuC2) VALUES "_s;
         insert.reserve(insert.size() + (to - from) * 28);
         for (qsizetype i = from; i < to; ++i) {
             const TChange &c = changes.at(i);
@@ -100,8 +160,8 @@ bool TDotCeny::Prepare(int boarderId, const QDate &first, const QDate &last)
     Progress(u"Rozpis..."_s);
 
     TDbConnection *connection = TDbConnection::ForCurrentThread();
-    const QString condition =
-        boarderId != 0 ? FormatSql(u"and (ts.stravnik_id = %0:d)"_s, {boarderId}) : QString();
+    const QString condition
+        = boarderId != 0 ? FormatSql(u"and (ts.stravnik_id = %0:d)"_s, {boarderId}) : QString();
     bool ok = true;
     int index = 0;
     int count = 0;
@@ -133,41 +193,21 @@ bool TDotCeny::Walk(const QString &boarderCondition, const QDate &first, const Q
 {
     TADOQueryTorvik query(nullptr, u"RozpisCen1"_s);
     const QString file = m_mainSetFile.isEmpty() ? MainSetFileName() : m_mainSetFile;
-    if (!query.DataSQLOpen(file, u"SQLCommand"_s, 3,
-                           {TSqlFragment{boarderCondition}, first, last}, u"RozpisCen1"_s))
+    query.DataSQL(file, u"SQLCommand"_s, 3, {TSqlFragment{boarderCondition}, first, last},
+                  u"RozpisCen1"_s);
+    QList<qint64> values;
+    if (!query.ReadIntegers(StatementColumns(), values))
         return false;
+    QList<TRozpisCen::TOrder> orders = ReadOrders(values);
+    values = {};
+    TRozpisCen::Order(orders);
 
-    const QStringList names = {u"Objednavka_id"_s, u"Stravnik_id"_s, u"DM"_s, u"Day"_s,
-                               u"Mon"_s, u"PocetDot"_s, u"TypChodu"_s, u"DotChod"_s,
-                               u"PocetKusuDo"_s, u"Kusu"_s, u"KusuC1"_s, u"KusuC2"_s};
-    QList<int> at;
-    for (const QString &name : names) {
-        at.append(query.FieldIndex(name));
-        if (at.last() < 0) {
-            // A stored statement without a column the walk needs: reading it would show one
-            // error box per row.
-            query.Value(name);
-            return false;
-        }
-    }
-
-    const QList<QVariantList> &rows = query.Rows();
-    count += int(rows.size());
-    m_stats.read += int(rows.size());
-    TRozpisCen::TOrder order;
-    for (const QVariantList &row : rows) {
-        order.stravnikId = row.at(at[1]).toInt();
-        order.dm = row.at(at[2]).toInt();
-        order.day = row.at(at[3]).toLongLong();
-        order.mon = row.at(at[4]).toLongLong();
-        order.pocetDot = row.at(at[5]).toInt();
-        order.typChodu = row.at(at[6]).toInt();
-        order.dotChod = row.at(at[7]).toInt();
-        order.pocetKusuDo = row.at(at[8]).toInt();
-        order.kusu = row.at(at[9]).toInt();
+    count += int(orders.size());
+    m_stats.read += int(orders.size());
+    for (const TRozpisCen::TOrder &order : orders) {
         const TRozpisCen::TSplit split = walk.Next(order);
-        if (split.kusuC1 != row.at(at[10]).toInt() || split.kusuC2 != row.at(at[11]).toInt())
-            m_changes.append({row.at(at[0]).toLongLong(), order.kusu, split.kusuC1, split.kusuC2});
+        if (split.kusuC1 != order.kusuC1 || split.kusuC2 != order.kusuC2)
+            m_changes.append({order.objednavkaId, order.kusu, split.kusuC1, split.kusuC2});
         const bool lastRow = index == count - 1;
         if (lastRow || Clock().elapsed() - m_lastBreath >= kBreathMs) {
             Progress(FormatText(u"Příprava dotovaných cen %0:d / %1:d"_s, {index, count - 1}));

@@ -1,10 +1,42 @@
 #include "TRozpisCen.h"
 
 #include <algorithm>
+#include <tuple>
+
+namespace {
+
+qint64 PeriodKey(const TRozpisCen::TOrder &order)
+{
+    return order.dm == 0 ? order.day : order.mon;
+}
+
+} // namespace
+
+bool TRozpisCen::WalkOrder(const TOrder &a, const TOrder &b)
+{
+    return std::tuple(a.stravnikId, PeriodKey(a), a.typChodu, a.day, a.poradiChodu, a.chodId,
+                      a.vydejnaId, a.objednavkaId)
+           < std::tuple(b.stravnikId, PeriodKey(b), b.typChodu, b.day, b.poradiChodu, b.chodId,
+                        b.vydejnaId, b.objednavkaId);
+}
+
+void TRozpisCen::Order(QList<TOrder> &orders)
+{
+    auto byBoarder = [](const TOrder &a, const TOrder &b) { return a.stravnikId < b.stravnikId; };
+    if (!std::is_sorted(orders.begin(), orders.end(), byBoarder)) {
+        std::sort(orders.begin(), orders.end(), WalkOrder);
+        return;
+    }
+    for (auto from = orders.begin(); from != orders.end();) {
+        const auto to = std::upper_bound(from, orders.end(), *from, byBoarder);
+        std::sort(from, to, WalkOrder);
+        from = to;
+    }
+}
 
 TRozpisCen::TSplit TRozpisCen::Next(const TOrder &order)
 {
-    const qint64 key = order.dm == 0 ? order.day : order.mon;
+    const qint64 key = PeriodKey(order);
     if (key != m_lastKey || order.stravnikId != m_lastBoarder) {
         m_groupLimit = order.pocetDot;
         m_firstTypeLimit = order.pocetKusuDo;

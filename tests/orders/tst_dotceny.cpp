@@ -60,6 +60,9 @@ private slots:
             << u"1:2:0"_s << open << u"1:2:1:1"_s << u"2:2:0"_s << u"0/0"_s;
         QTest::newRow("month allowance shared by the days, earlier days first")
             << u"1:2:1"_s << open << u"1:2:1:5"_s << u"4:2:1;2:2:1;3:2:1"_s << u"0/1;1/0;1/0"_s;
+        QTest::newRow("month allowance goes type by type, not day by day")
+            << u"1:3:1"_s << open << u"1:1:1:1;1:2:1:1"_s << u"2:2:1;3:1:1;4:2:1"_s
+            << u"1/0;1/0;0/1"_s;
         QTest::newRow("day allowance renews every day")
             << u"1:2:0"_s << open << u"1:2:1:5"_s << u"4:2:1;2:2:1;3:2:1"_s << u"1/0;1/0;1/0"_s;
         QTest::newRow("unsubsidised course consumes nothing")
