@@ -19,8 +19,10 @@ TMainVars::TMainVars()
     , LogFolder(TLogger::Folder())
     , SetIniFile(SetIniFileName())
     , Struktura(MainSetFileName())
+    , Prices(MainSetFileName())
 {
     g_instance = this;
+    Prices.SetOnProgress([this](const QString &text) { Status.SetStatus(text); });
     Logger.SetUserIdSource([this] { return int(Rights.UserId()); });
     Logger.SetIdentSource([this] { return InstallationId(); });
     Struktura.SetStatus(StructureStatus());

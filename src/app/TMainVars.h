@@ -7,6 +7,7 @@
 #include "data/TSQLFuncions.h"
 #include "schema/TStrukturaDB.h"
 #include "boarders/TStravnik.h"
+#include "orders/TDotCeny.h"
 #include "terminals/TAktualizaceStrav.h"
 #include "TTerminalSetup.h"
 #include "users/TRightsManager.h"
@@ -50,6 +51,8 @@ public:
     TStrukturaDB Struktura;
     TNastaveni Settings;
     TSQLFuncions SqlFunctions;
+    // The subsidised-price preparation; its progress goes to the status display.
+    TDotCeny Prices;
     TLogger Logger;
     // The boarder the boarder window works on.
     TStravnik Stravnik;
