@@ -81,10 +81,9 @@ int main(int argc, char *argv[])
 
     const QDate week1(2026, 3, 2);
     const QDate week2(2026, 3, 9);
-    const QString statement = FormatSql(
-        ReadNamedText(mainSet, u"Terminal"_s, u"QExport_C1"_s),
-        {week1, week1.addDays(6), week2, week2.addDays(6), TSqlFragment{}, TSqlFragment{},
-         TSqlFragment{}});
+    const QString statement = FormatSql(ReadNamedText(mainSet, u"Terminal"_s, u"QExport_C1"_s),
+                                        {week1, week1.addDays(6), week2, week2.addDays(6),
+                                         TSqlFragment{}, TSqlFragment{}, TSqlFragment{}});
     TTerminalKD driver(180, 15, dir.path(), 4);
     driver.SetMainSetFile(mainSet);
 
@@ -118,7 +117,8 @@ int main(int argc, char *argv[])
     out << "export rows:       " << rows << ", record lines: " << lines << '\n'
         << "records built:     " << bestBuild << " ms\n"
         << "statement alone:   " << bestBound << " ms\n"
-        << "ratio " << QString::number(double(bestBuild) / double(std::max<qint64>(bestBound, 1)), 'f', 2)
+        << "ratio "
+        << QString::number(double(bestBuild) / double(std::max<qint64>(bestBound, 1)), 'f', 2)
         << " (target at most 1.5)\n";
     // VELIMO_BENCH_KEEP keeps the canteen for a look at the statement.
     if (qEnvironmentVariableIsEmpty("VELIMO_BENCH_KEEP")) {

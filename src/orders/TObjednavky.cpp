@@ -20,8 +20,7 @@ qint64 CellKey(int column, int day)
 
 TObjednavky::TObjednavky(const QString &mainSetFile)
     : m_mainSetFile(mainSetFile)
-{
-}
+{}
 
 QDate TObjednavky::PeriodDate(int monthIndex, int year)
 {
@@ -166,7 +165,7 @@ QStringList TObjednavky::Unplaced() const
     for (const qsizetype index : m_unplaced) {
         const TOrder &order = m_orders.at(index);
         texts.append(u"%1 %2: %3 ks"_s.arg(order.courseName, order.day.toString(u"d.M."_s),
-                                            QString::number(order.kusu)));
+                                           QString::number(order.kusu)));
     }
     return texts;
 }
@@ -201,16 +200,19 @@ QStringList TObjednavky::WriteStatements(const TObjednavkyList &changes, int vie
             const int pieces = value == TObjednavkyList::ZeroOrder ? 0 : value;
             if (view == Ordered)
                 statements.append(FormatSql(
-                    u"INSERT INTO tobjednavky (Stravnik_Id, Datum, DatumObj, CasObj, Kusu, Chod_Id, "
+                    u"INSERT INTO tobjednavky (Stravnik_Id, Datum, DatumObj, CasObj, Kusu, "
+                    u"Chod_Id, "
                     "Vydejna_Id) VALUES (%0:d, \"%1:s\", CurDate(), CurTime(), %2:d, %3:d, %4:d) "
-                    "ON DUPLICATE KEY UPDATE DatumObj = CurDate(), CasObj = CurTime(), Kusu = %2:d, "
+                    "ON DUPLICATE KEY UPDATE DatumObj = CurDate(), CasObj = CurTime(), Kusu = "
+                    "%2:d, "
                     "Vydejna_Id = %4:d"_s,
                     {m_boarderId, date, pieces, courseId, m_servingPoint}));
             else
                 statements.append(FormatSql(
                     u"INSERT INTO tobjednavky (Stravnik_Id, Datum, DatumObj, CasObj, "
                     "VydejPrvniDatum, VydejPrvniCas, VydejPosledniDatum, VydejPosledniCas, Kusu, "
-                    "VydanoKusu, Chod_Id, Vydejna_Id) VALUES (%0:d, \"%1:s\", CurDate(), CurTime(), "
+                    "VydanoKusu, Chod_Id, Vydejna_Id) VALUES (%0:d, \"%1:s\", CurDate(), "
+                    "CurTime(), "
                     "CurDate(), CurTime(), CurDate(), CurTime(), %2:d, %2:d, %3:d, %4:d) ON "
                     "DUPLICATE KEY UPDATE DatumObj = CurDate(), CasObj = CurTime(), VydanoKusu = "
                     "%2:d, Vydejna_Id = %4:d, VydejPosledniDatum = CurDate(), VydejPosledniCas = "

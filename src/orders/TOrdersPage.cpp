@@ -7,6 +7,7 @@
 #include "data/TADOQueryX.h"
 #include "payments/TKonto.h"
 #include "terminals/TAktualizaceStrav.h"
+#include "users/RightsCatalogue.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -19,12 +20,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr int RightOrdersPage = 8;
-constexpr int RightWriteOrders = 9;
-constexpr int RightCommunication = 30;
-constexpr int RightHiddenCourses = 37;
-constexpr int RightPastDays = 38;
 
 const QColor DispensedColor(255, 64, 255);
 
@@ -133,7 +128,7 @@ void TOrdersPage::Open(int boarderId, int periodRowId, const QDate &periodDate)
 void TOrdersPage::Reload()
 {
     m_changes.Clear();
-    m_orders.Load(m_boarderId, m_servingPoint, m_month, HasRight(RightHiddenCourses));
+    m_orders.Load(m_boarderId, m_servingPoint, m_month, HasRight(Right::OrdersAllCourses));
     FillGrid();
     UpdateActions();
 }
@@ -187,8 +182,8 @@ void TOrdersPage::TypeCell(int column, int day, const QString &text)
     if (column < 0 || day < 1 || day > m_orders.Days())
         return;
     const QDate date = m_orders.First().addDays(day - 1);
-    if (!TObjednavky::DayEditable(m_view, HasRight(RightWriteOrders), HasRight(RightPastDays),
-                                  date, Today()))
+    if (!TObjednavky::DayEditable(m_view, HasRight(Right::OrdersSave),
+                                  HasRight(Right::OrdersBackwards), date, Today()))
         return;
     if (m_changes.Columns() != m_orders.Columns().size())
         m_changes.Resize(int(m_orders.Columns().size()));
@@ -203,18 +198,18 @@ void TOrdersPage::TypeCell(int column, int day, const QString &text)
 void TOrdersPage::CellSelected(int /*col*/, int row)
 {
     const bool editable = row >= 1 && row <= m_orders.Days()
-                          && TObjednavky::DayEditable(m_view, HasRight(RightWriteOrders),
-                                                      HasRight(RightPastDays),
+                          && TObjednavky::DayEditable(m_view, HasRight(Right::OrdersSave),
+                                                      HasRight(Right::OrdersBackwards),
                                                       m_orders.First().addDays(row - 1), Today());
     m_grid->SetEditing(editable);
 }
 
 void TOrdersPage::UpdateActions()
 {
-    setEnabled(HasRight(RightOrdersPage));
-    m_save->setEnabled(HasRight(RightWriteOrders));
-    m_recalculate->setEnabled(HasRight(RightWriteOrders));
-    m_communicate->setEnabled(HasRight(RightCommunication));
+    setEnabled(HasRight(Right::OrdersView));
+    m_save->setEnabled(HasRight(Right::OrdersSave));
+    m_recalculate->setEnabled(HasRight(Right::OrdersSave));
+    m_communicate->setEnabled(HasRight(Right::OfflineTerminal));
     CellSelected(m_grid->Col(), m_grid->Row());
 }
 
@@ -233,9 +228,9 @@ bool TOrdersPage::SaveOrders()
     const std::optional<double> balance = TKonto(m_context.mainSetFile).AccountBalance(m_boarderId);
     if (!balance || *balance >= 0)
         return true;
-    const qint64 free = OpenFmtInteger(
-        u"SELECT SimulaceKr FROM tstravnici WHERE Stravnici_Id = %0:d"_s, u"SimulaceKr"_s,
-        {m_periodRowId});
+    const qint64 free
+        = OpenFmtInteger(u"SELECT SimulaceKr FROM tstravnici WHERE Stravnici_Id = %0:d"_s,
+                         u"SimulaceKr"_s, {m_periodRowId});
     if (free != 0)
         return true;
     if (ConfirmYesNo(u"Konto strávníka je záporné. Přejete si pokračovat ?"_s))

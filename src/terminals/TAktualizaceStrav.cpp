@@ -163,8 +163,7 @@ bool TAktualizaceStrav::HeldWeeks(QDate &week1, QDate &week2)
         return week1.isValid() && week2.isValid();
     }
     if (m_mode == Queue && m_queue) {
-        if (!m_queue->QueryStatus() || !m_queue->Week1().isValid()
-            || !m_queue->Week2().isValid())
+        if (!m_queue->QueryStatus() || !m_queue->Week1().isValid() || !m_queue->Week2().isValid())
             return false;
         week1 = m_queue->Week1();
         week2 = m_queue->Week2();

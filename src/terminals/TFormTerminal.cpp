@@ -162,8 +162,10 @@ void TFormTerminal::SetRunning(bool running)
 
 QString TFormTerminal::WeeksQuestion(const QString &first) const
 {
-    return first + u"\r\n\r\n1. týden : %1\r\n2. týden : %2\r\n"_s.arg(
-               m_week1->date().toString(u"dd.MM.yyyy"_s), m_week2->date().toString(u"dd.MM.yyyy"_s));
+    return first
+           + u"\r\n\r\n1. týden : %1\r\n2. týden : %2\r\n"_s.arg(
+               m_week1->date().toString(u"dd.MM.yyyy"_s),
+               m_week2->date().toString(u"dd.MM.yyyy"_s));
 }
 
 void TFormTerminal::SendToTerminal()

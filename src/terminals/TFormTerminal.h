@@ -32,7 +32,6 @@ public:
     void SetTerminalTimeFromPc();
     void Block(bool block);
 
-
     QDateEdit *FirstWeek() const { return m_week1; }
     QDateEdit *SecondWeek() const { return m_week2; }
     QPushButton *SendButton() const { return m_send; }

@@ -37,8 +37,7 @@ TTerminalAnswer::TTerminalAnswer(const QString &deleteTemplate, const QString &i
     , m_insertTemplate(insertTemplate)
     , m_sourceId(sourceId)
     , m_log(std::move(log))
-{
-}
+{}
 
 void TTerminalAnswer::Log(const QString &text) const
 {
@@ -60,8 +59,8 @@ int TTerminalAnswer::CourseFor(const QList<TCourse> &courses, const QString &sym
     for (const TCourse &course : courses) {
         if (course.symbol != symbol)
             continue;
-        const bool same = digit ? QString::number(course.number) == upper
-                                : course.selected.toUpper() == upper;
+        const bool same
+            = digit ? QString::number(course.number) == upper : course.selected.toUpper() == upper;
         if (same) {
             found = course.id;
             ++matches;
@@ -133,8 +132,7 @@ int TTerminalAnswer::Apply(const QStringList &lines, const QDate &week1, const Q
     return 1;
 }
 
-bool TTerminalAnswer::RewriteBoarder(const TBoarderLines &boarder, const QDate &w1,
-                                     const QDate &w2)
+bool TTerminalAnswer::RewriteBoarder(const TBoarderLines &boarder, const QDate &w1, const QDate &w2)
 {
     // Only the courses the boarder's lines carry are replaced: a course the answer says nothing
     // about keeps its orders.
@@ -157,9 +155,9 @@ bool TTerminalAnswer::RewriteBoarder(const TBoarderLines &boarder, const QDate &
     const int servingPoint = ownPoint > 0 ? int(ownPoint) : 1;
 
     TTransaction transaction;
-    const QString deletion = FormatSql(
-        m_deleteTemplate, {w1, w1.addDays(6), w2, w2.addDays(6), boarder.boarderId,
-                           TSqlFragment{courseIds.join(u',')}});
+    const QString deletion
+        = FormatSql(m_deleteTemplate, {w1, w1.addDays(6), w2, w2.addDays(6), boarder.boarderId,
+                                       TSqlFragment{courseIds.join(u',')}});
     Log(deletion);
     if (ExecSQL(deletion) < 0)
         return false;
@@ -187,9 +185,9 @@ bool TTerminalAnswer::RewriteBoarder(const TBoarderLines &boarder, const QDate &
                         .arg(day.toString(u"d.M.yyyy"_s), QString(c), symbol));
                 continue;
             }
-            const QString insert = FormatSql(
-                m_insertTemplate, {boarder.boarderId, day, courseId, 1, capital ? 1 : 0,
-                                   m_sourceId, servingPoint});
+            const QString insert
+                = FormatSql(m_insertTemplate, {boarder.boarderId, day, courseId, 1, capital ? 1 : 0,
+                                               m_sourceId, servingPoint});
             Log(u"SendObj : "_s + insert);
             if (ExecSQL(insert) < 0)
                 return false;

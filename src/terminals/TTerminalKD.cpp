@@ -9,7 +9,6 @@
 #include "terminals/TTerminalSource.h"
 
 #include <QCoreApplication>
-
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -142,9 +141,8 @@ int TTerminalKD::SendRequest(const QString &request, int expectedIn, int expecte
 
 QString TTerminalKD::Statement(const QString &key, bool lowerCase) const
 {
-    const QString text = m_mainSetFile.isEmpty()
-                             ? ReadNamedText(u"Terminal"_s, key)
-                             : ReadNamedText(m_mainSetFile, u"Terminal"_s, key);
+    const QString text = m_mainSetFile.isEmpty() ? ReadNamedText(u"Terminal"_s, key)
+                                                 : ReadNamedText(m_mainSetFile, u"Terminal"_s, key);
     return lowerCase ? text.toLower() : text;
 }
 
@@ -198,12 +196,12 @@ QStringList TTerminalKD::Records(const QDate &week1, const QDate &week2, int boa
     const QDate w2 = Monday(week2);
     const bool one = boarderId > 0;
     const QString id = QString::number(boarderId);
-    const QString text = FormatSql(
-        Statement(u"QExport_C1"_s, false),
-        {w1, w1.addDays(6), w2, w2.addDays(6),
-         TSqlFragment{one ? u"and ts.stravnik_id = "_s + id : QString()},
-         TSqlFragment{one ? u"where ts.stravnik_id = "_s + id : QString()},
-         TSqlFragment{one ? u"and stravnik_id = "_s + id : QString()}});
+    const QString text
+        = FormatSql(Statement(u"QExport_C1"_s, false),
+                    {w1, w1.addDays(6), w2, w2.addDays(6),
+                     TSqlFragment{one ? u"and ts.stravnik_id = "_s + id : QString()},
+                     TSqlFragment{one ? u"where ts.stravnik_id = "_s + id : QString()},
+                     TSqlFragment{one ? u"and stravnik_id = "_s + id : QString()}});
     TADOQueryX query(nullptr, u"qWork"_s);
     if (!query.OpenText(text))
         return {};
@@ -290,8 +288,7 @@ int TTerminalKD::WriteBoarder(int boarderId)
     Status(u"Zápis strávníka do terminálu"_s);
     const QStringList lines = Records(m_week1, m_week2, boarderId);
     // The router takes one line for each record it is sent.
-    result = lines.isEmpty() ? -1
-                             : Exchange(lines.join(u"\r\n"_s), int(lines.size()), 0, false);
+    result = lines.isEmpty() ? -1 : Exchange(lines.join(u"\r\n"_s), int(lines.size()), 0, false);
     Status(QString());
     return result;
 }

@@ -53,8 +53,8 @@ bool TTerminalSource::Save() const
 
 bool TTerminalSource::IsDataInTerminal(int sourceId)
 {
-    return OpenFmtInteger(u"SELECT DataVT FROM tzdrojeobj WHERE ZdrojObj_Id = %0:d"_s,
-                          u"DataVT"_s, {sourceId})
+    return OpenFmtInteger(u"SELECT DataVT FROM tzdrojeobj WHERE ZdrojObj_Id = %0:d"_s, u"DataVT"_s,
+                          {sourceId})
            == 1;
 }
 

@@ -1,11 +1,10 @@
+#include "TDialogScript.h"
+#include "TProgramDatabase.h"
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
 #include "data/TDbConnection.h"
 #include "orders/TObjednavky.h"
 #include "orders/TObjednavkyList.h"
-
-#include "TDialogScript.h"
-#include "TProgramDatabase.h"
 
 #include <QTest>
 
@@ -33,42 +32,45 @@ private:
     {
         return Text(u"SELECT GROUP_CONCAT(CONCAT(Kusu, '/', VydanoKusu, '@', Vydejna_Id) ORDER BY "
                     "Vydejna_Id) FROM tobjednavky WHERE Stravnik_Id = 5 AND Datum = '2026-03-%1' "
-                    "AND Chod_Id = %2"_s.arg(day, 2, 10, QChar(u'0')).arg(course));
+                    "AND Chod_Id = %2"_s.arg(day, 2, 10, QChar(u'0'))
+                        .arg(course));
     }
 
     void ResetOrders()
     {
-        QVERIFY(ExecMulti(QStringList{
-                    u"DELETE FROM tobjednavky"_s,
-                    u"INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Vydejna_Id, Kusu, "
-                    "VydanoKusu) VALUES (5, '2026-03-02', 1, 1, 1, 0), (5, '2026-03-04', 2, 2, 0, 0), "
-                    "(5, '2026-03-05', 1, 1, 3, 0), (5, '2026-03-06', 4, 1, 2, 0), "
-                    "(5, '2026-03-09', 3, 1, 1, 0)"_s})
-                >= 0);
+        QVERIFY(
+            ExecMulti(QStringList{
+                u"DELETE FROM tobjednavky"_s,
+                u"INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Vydejna_Id, Kusu, "
+                "VydanoKusu) VALUES (5, '2026-03-02', 1, 1, 1, 0), (5, '2026-03-04', 2, 2, 0, 0), "
+                "(5, '2026-03-05', 1, 1, 3, 0), (5, '2026-03-06', 4, 1, 2, 0), "
+                "(5, '2026-03-09', 3, 1, 1, 0)"_s})
+            >= 0);
     }
 
 private slots:
     void initTestCase()
     {
         QVERIFY2(m_db.OpenWithTables(), qPrintable(m_db.ErrorText()));
-        QVERIFY(ExecMulti(QStringList{
-                    u"INSERT INTO tchody (Chod_Id, ChodTxt, ZkratkaChodu, PoradiChodu, ZobrazitChod, "
-                    "TypChodu) VALUES (1, 'Oběd', 'O', 1, 1, 1), (2, 'Polévka', 'P', 2, 1, 2), "
-                    "(3, 'Večeře', 'V', 3, 0, 3), (4, 'Svačina', 'S', 4, 1, 4), "
-                    "(5, 'Snídaně', 'Sn', 5, 1, 5)"_s,
-                    u"INSERT INTO tkategorie (Kategorie_Id, KategorieTxt, PocetDot, DM) VALUES "
-                    "(1, 'Zaměstnanci', 22, 1)"_s,
-                    u"INSERT INTO tcenik (Kategorie_Id, Chod_Id, PlatnostCenyOd, PlatnostCenyDo, "
-                    "Cena1VcetneDPH, Cena2VcetneDPH) VALUES (1, 1, '2026-01-01', NULL, 30, 60), "
-                    "(1, 2, '2026-01-01', '0000-00-00', 10, 15), (1, 3, '2026-01-01', NULL, 40, 50), "
-                    "(1, 4, '2025-01-01', '2026-02-28', 5, 5), (1, 5, '2026-04-01', NULL, 20, 20)"_s,
-                    u"INSERT INTO tvydejny (Vydejna_Id, VydejnaTxt) VALUES (2, 'Druhá'), "
-                    "(300, 'Vzdálená') ON DUPLICATE KEY UPDATE VydejnaTxt = VALUES(VydejnaTxt)"_s,
-                    u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni, StravnikJmeno) "
-                    "VALUES (5, 'Novák', 'Jan')"_s,
-                    u"INSERT INTO tstravnici (Stravnici_Id, Stravnik_Id, PlatnostOd, Kategorie_Id) "
-                    "VALUES (50, 5, '2026-01-01', 1)"_s})
-                >= 0);
+        QVERIFY(
+            ExecMulti(QStringList{
+                u"INSERT INTO tchody (Chod_Id, ChodTxt, ZkratkaChodu, PoradiChodu, ZobrazitChod, "
+                "TypChodu) VALUES (1, 'Oběd', 'O', 1, 1, 1), (2, 'Polévka', 'P', 2, 1, 2), "
+                "(3, 'Večeře', 'V', 3, 0, 3), (4, 'Svačina', 'S', 4, 1, 4), "
+                "(5, 'Snídaně', 'Sn', 5, 1, 5)"_s,
+                u"INSERT INTO tkategorie (Kategorie_Id, KategorieTxt, PocetDot, DM) VALUES "
+                "(1, 'Zaměstnanci', 22, 1)"_s,
+                u"INSERT INTO tcenik (Kategorie_Id, Chod_Id, PlatnostCenyOd, PlatnostCenyDo, "
+                "Cena1VcetneDPH, Cena2VcetneDPH) VALUES (1, 1, '2026-01-01', NULL, 30, 60), "
+                "(1, 2, '2026-01-01', '0000-00-00', 10, 15), (1, 3, '2026-01-01', NULL, 40, 50), "
+                "(1, 4, '2025-01-01', '2026-02-28', 5, 5), (1, 5, '2026-04-01', NULL, 20, 20)"_s,
+                u"INSERT INTO tvydejny (Vydejna_Id, VydejnaTxt) VALUES (2, 'Druhá'), "
+                "(300, 'Vzdálená') ON DUPLICATE KEY UPDATE VydejnaTxt = VALUES(VydejnaTxt)"_s,
+                u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni, StravnikJmeno) "
+                "VALUES (5, 'Novák', 'Jan')"_s,
+                u"INSERT INTO tstravnici (Stravnici_Id, Stravnik_Id, PlatnostOd, Kategorie_Id) "
+                "VALUES (50, 5, '2026-01-01', 1)"_s})
+            >= 0);
         ResetOrders();
     }
 
@@ -193,7 +195,8 @@ private slots:
         QTest::newRow("today") << 0 << true << false << today << true;
         QTest::newRow("yesterday is locked") << 0 << true << false << today.addDays(-1) << false;
         QTest::newRow("yesterday with right 38") << 1 << true << true << today.addDays(-1) << true;
-        QTest::newRow("a past month is locked") << 0 << true << false << QDate(2026, 2, 27) << false;
+        QTest::newRow("a past month is locked")
+            << 0 << true << false << QDate(2026, 2, 27) << false;
         QTest::newRow("a future month is open") << 1 << true << false << QDate(2026, 4, 1) << true;
         QTest::newRow("without right 9") << 0 << false << true << today << false;
         QTest::newRow("not collected") << 2 << true << true << today << false;

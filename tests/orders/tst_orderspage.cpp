@@ -1,11 +1,10 @@
+#include "TDialogScript.h"
+#include "TProgramDatabase.h"
 #include "controls/TStringGridX.h"
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
 #include "data/TDbConnection.h"
 #include "orders/TOrdersPage.h"
-
-#include "TDialogScript.h"
-#include "TProgramDatabase.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -43,25 +42,26 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(m_db.OpenWithTables(), qPrintable(m_db.ErrorText()));
-        QVERIFY(ExecMulti(QStringList{
-                    u"INSERT INTO tchody (Chod_Id, ChodTxt, ZkratkaChodu, PoradiChodu, TypChodu) "
-                    "VALUES (1, 'Oběd', 'O', 1, 1), (2, 'Polévka', 'P', 2, 2), (3, 'Svačina', 'Sv', "
-                    "3, 3)"_s,
-                    u"INSERT INTO tkategorie (Kategorie_Id, KategorieTxt) VALUES (1, 'Zaměstnanci')"_s,
-                    u"INSERT INTO tvydejny (Vydejna_Id, VydejnaTxt) VALUES (1, 'Jídelna'), "
-                    "(300, 'Vzdálená') ON DUPLICATE KEY UPDATE VydejnaTxt = VALUES(VydejnaTxt)"_s,
-                    u"INSERT INTO tcenik (Kategorie_Id, Chod_Id, PlatnostCenyOd, Cena1VcetneDPH, "
-                    "Cena2VcetneDPH) VALUES (1, 1, '2026-01-01', 60, 60), (1, 2, '2026-01-01', 15, "
-                    "15), (1, 3, '2026-01-01', 20, 20)"_s,
-                    u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni, StravnikJmeno) "
-                    "VALUES (5, 'Novák', 'Jan')"_s,
-                    u"INSERT INTO tstravnici (Stravnici_Id, Stravnik_Id, PlatnostOd, Kategorie_Id, "
-                    "SimulaceKr) VALUES (50, 5, '2026-01-01', 1, 0)"_s,
-                    u"INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Vydejna_Id, Kusu, "
-                    "VydanoKusu) VALUES (5, '2026-03-02', 1, 1, 1, 1), (5, '2026-03-03', 1, 1, 2, 1), "
-                    "(5, '2026-03-03', 2, 1, 1, 0), (5, '2026-03-04', 3, 1, 0, 0), "
-                    "(5, '2026-03-05', 1, 1, 1, 0)"_s})
-                >= 0);
+        QVERIFY(
+            ExecMulti(QStringList{
+                u"INSERT INTO tchody (Chod_Id, ChodTxt, ZkratkaChodu, PoradiChodu, TypChodu) "
+                "VALUES (1, 'Oběd', 'O', 1, 1), (2, 'Polévka', 'P', 2, 2), (3, 'Svačina', 'Sv', "
+                "3, 3)"_s,
+                u"INSERT INTO tkategorie (Kategorie_Id, KategorieTxt) VALUES (1, 'Zaměstnanci')"_s,
+                u"INSERT INTO tvydejny (Vydejna_Id, VydejnaTxt) VALUES (1, 'Jídelna'), "
+                "(300, 'Vzdálená') ON DUPLICATE KEY UPDATE VydejnaTxt = VALUES(VydejnaTxt)"_s,
+                u"INSERT INTO tcenik (Kategorie_Id, Chod_Id, PlatnostCenyOd, Cena1VcetneDPH, "
+                "Cena2VcetneDPH) VALUES (1, 1, '2026-01-01', 60, 60), (1, 2, '2026-01-01', 15, "
+                "15), (1, 3, '2026-01-01', 20, 20)"_s,
+                u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni, StravnikJmeno) "
+                "VALUES (5, 'Novák', 'Jan')"_s,
+                u"INSERT INTO tstravnici (Stravnici_Id, Stravnik_Id, PlatnostOd, Kategorie_Id, "
+                "SimulaceKr) VALUES (50, 5, '2026-01-01', 1, 0)"_s,
+                u"INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Vydejna_Id, Kusu, "
+                "VydanoKusu) VALUES (5, '2026-03-02', 1, 1, 1, 1), (5, '2026-03-03', 1, 1, 2, 1), "
+                "(5, '2026-03-03', 2, 1, 1, 0), (5, '2026-03-04', 3, 1, 0, 0), "
+                "(5, '2026-03-05', 1, 1, 1, 0)"_s})
+            >= 0);
     }
 
     void cleanupTestCase() { TDbConnection::SetProgram(nullptr); }

@@ -43,7 +43,10 @@ public:
         bool stamped = false; // DatumPozadavku and CasPozadavku set
     };
 
-    static TAnswer Result(int result, int delayMs = 0) { return TAnswer{result, delayMs, {}, {}, {}, false}; }
+    static TAnswer Result(int result, int delayMs = 0)
+    {
+        return TAnswer{result, delayMs, {}, {}, {}, false};
+    }
 
     // The connection is the executor's own (it is a separate program).
     explicit TSimulatedExecutor(TDbConnection *connection, QObject *parent = nullptr);

@@ -1,16 +1,15 @@
+#include "TDialogScript.h"
+#include "TProgramDatabase.h"
+#include "TSimulatedRouter.h"
 #include "data/SqlRoutines.h"
 #include "data/TDbConnection.h"
 #include "terminals/TAktualizaceStrav.h"
 #include "terminals/TFormTerminal.h"
 #include "terminals/TTerminalKD.h"
 
-#include "TDialogScript.h"
-#include "TProgramDatabase.h"
-#include "TSimulatedRouter.h"
-
 #include <QApplication>
-#include <QGroupBox>
 #include <QDateEdit>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -63,8 +62,8 @@ private slots:
         QVERIFY(window.BlockButton()->isEnabled() && window.UnblockButton()->isEnabled());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(window.grab().save(QCoreApplication::applicationDirPath()
-                                   + u"/formterminal.png"_s));
+        QVERIFY(
+            window.grab().save(QCoreApplication::applicationDirPath() + u"/formterminal.png"_s));
     }
 
     void sendThroughTheRouter()

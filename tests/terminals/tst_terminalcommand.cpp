@@ -1,9 +1,8 @@
+#include "TProgramDatabase.h"
+#include "TSimulatedRouter.h"
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
 #include "data/TDbConnection.h"
-
-#include "TProgramDatabase.h"
-#include "TSimulatedRouter.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -104,13 +103,12 @@ private slots:
                                   TSimulatedRouter::Counts(1, 0), TSimulatedRouter::Counts(1, 0),
                                   TSimulatedRouter::Counts(1, 1), TSimulatedRouter::Counts(1, 0)})
             router.Script(reply);
-        const QStringList options{u"--mode"_s, u"1"_s, u"--router"_s, folder.path(),
-                                  u"--source"_s, u"4"_s};
+        const QStringList options{u"--mode"_s,   u"1"_s,        u"--router"_s,
+                                  folder.path(), u"--source"_s, u"4"_s};
         TResult result = Run(options + QStringList{u"send"_s, u"2026-03-04"_s, u"9.3.2026"_s});
         QVERIFY2(result.exit == 0, qPrintable(result.out + result.err));
         QCOMPARE(router.Requests().value(3).left(22), u"Q000700A1B2C3001000000"_s);
-        QCOMPARE(Text(u"SELECT CONCAT(DataVT, ' ', Datum1) FROM tzdrojeobj"_s),
-                 u"1 2026-03-02"_s);
+        QCOMPARE(Text(u"SELECT CONCAT(DataVT, ' ', Datum1) FROM tzdrojeobj"_s), u"1 2026-03-02"_s);
 
         // Sending again while the terminals hold the data is refused.
         result = Run(options + QStringList{u"send"_s, u"2026-03-04"_s, u"9.3.2026"_s});
@@ -119,8 +117,8 @@ private slots:
 
         router.Script(TSimulatedRouter::Counts(1, 0));
         router.Script(TSimulatedRouter::Counts(
-            1, 1, {u"Q000700A1B2C30A2"_s + QString(12, u'0') + QString(28, u'*')
-                   + QString(21, u' ')}));
+            1, 1,
+            {u"Q000700A1B2C30A2"_s + QString(12, u'0') + QString(28, u'*') + QString(21, u' ')}));
         result = Run(options + QStringList{u"download"_s});
         QVERIFY2(result.exit == 0, qPrintable(result.out + result.err));
         QCOMPARE(Text(u"SELECT GROUP_CONCAT(CONCAT(Datum, ' ', Kusu, '/', VydanoKusu) ORDER BY "
@@ -131,7 +129,8 @@ private slots:
         // Nobody answers: the router's code 4 is a failure, not success.
         result = Run(options + QStringList{u"block"_s});
         QCOMPARE(result.exit, 1);
-        QVERIFY2(result.err.contains(u"Chyba při komunikaci s terminálem !!!"_s), qPrintable(result.err));
+        QVERIFY2(result.err.contains(u"Chyba při komunikaci s terminálem !!!"_s),
+                 qPrintable(result.err));
     }
 
 private:

@@ -1,3 +1,7 @@
+#include "TDialogScript.h"
+#include "TProgramDatabase.h"
+#include "TSimulatedExecutor.h"
+#include "TSimulatedRouter.h"
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
 #include "data/TDbConnection.h"
@@ -6,11 +10,6 @@
 #include "terminals/TIOTerminal.h"
 #include "terminals/TTerminalAnswer.h"
 #include "terminals/TTerminalKD.h"
-
-#include "TDialogScript.h"
-#include "TProgramDatabase.h"
-#include "TSimulatedExecutor.h"
-#include "TSimulatedRouter.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -64,15 +63,16 @@ private:
 
     void ResetOrders()
     {
-        QVERIFY(ExecMulti(QStringList{
-                    u"DELETE FROM tobjednavky"_s,
-                    u"INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Vydejna_Id, Kusu, "
-                    "VydanoKusu) VALUES (7, '2026-03-02', 1, 3, 1, 0), (7, '2026-03-04', 3, 3, 1, 1), "
-                    "(7, '2026-03-10', 4, 3, 1, 0), (7, '2026-03-03', 5, 3, 2, 0), "
-                    "(8, '2026-03-05', 1, 1, 1, 0)"_s,
-                    u"UPDATE tzdrojeobj SET DataVT = 0, Datum1 = '2026-03-02', Datum2 = "
-                    "'2026-03-09' WHERE ZdrojObj_Id = 4"_s})
-                >= 0);
+        QVERIFY(
+            ExecMulti(QStringList{
+                u"DELETE FROM tobjednavky"_s,
+                u"INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Vydejna_Id, Kusu, "
+                "VydanoKusu) VALUES (7, '2026-03-02', 1, 3, 1, 0), (7, '2026-03-04', 3, 3, 1, 1), "
+                "(7, '2026-03-10', 4, 3, 1, 0), (7, '2026-03-03', 5, 3, 2, 0), "
+                "(8, '2026-03-05', 1, 1, 1, 0)"_s,
+                u"UPDATE tzdrojeobj SET DataVT = 0, Datum1 = '2026-03-02', Datum2 = "
+                "'2026-03-09' WHERE ZdrojObj_Id = 4"_s})
+            >= 0);
     }
 
     TTerminalKD Driver(const QString &folder, int sourceId = 4)
@@ -86,36 +86,38 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(m_db.OpenWithTables(), qPrintable(m_db.ErrorText()));
-        QVERIFY(ExecMulti(QStringList{
-                    u"INSERT INTO tchody (Chod_Id, ChodTxt, ZkratkaChodu, PoradiChodu, CisloChodu, "
-                    "SymbolTerminalu, VybranySymbol, TypChodu) VALUES "
-                    "(1, 'Oběd 1', 'O1', 1, 1, 'O', 'A', 1), (2, 'Oběd 2', 'O2', 2, 2, 'O', 'B', 1), "
-                    "(3, 'Večeře', 'V', 3, 1, 'V', 'C', 2), (4, 'Svačina', 'SV', 4, 1, 'SV', 'D', 3), "
-                    "(5, 'Polévka', 'P', 5, 1, '', '', 4), (6, 'Snídaně 1', 'S1', 6, 1, 'S', 'E', 5), "
-                    "(7, 'Snídaně 2', 'S2', 7, 1, 'S', 'F', 5)"_s,
-                    u"INSERT INTO tkategorie (Kategorie_Id, KategorieTxt, CisloKateg, VelikostPorce) "
-                    "VALUES (1, 'Zaměstnanci', 1, 2)"_s,
-                    u"INSERT INTO tcenik (Kategorie_Id, Chod_Id, PlatnostCenyOd, PlatnostCenyDo, "
-                    "Cena1VcetneDPH, Cena2VcetneDPH) VALUES (1, 1, '2026-01-01', NULL, 30, 60), "
-                    "(1, 2, '2026-01-01', NULL, 30, 60), (1, 3, '2026-01-01', NULL, 25, 50), "
-                    "(1, 4, '2026-01-01', NULL, 10, 20), (1, 5, '2026-01-01', NULL, 5, 8)"_s,
-                    u"INSERT INTO tdruhplatby (DruhPlatby_Id, DruhPlatbyTxt, DruhPlatbyTyp, "
-                    "DruhPlatbyKonto) VALUES (1, 'Stravné', 1, 1)"_s,
-                    u"INSERT INTO tplatby (Stravnik_Id, DatumPlatby, Castka, DruhPlatby_Id) VALUES "
-                    "(7, '2026-03-01', 500.5, 1)"_s,
-                    u"INSERT INTO tcipy (Cip_Id, CipKod, CipPoradCislo, CipStav) VALUES "
-                    "(1, '00A1B2C3', '0001', 0), (2, '11223344', '0002', 2), (3, '99999999', '0003', 0), "
-                    "(4, '55667788', '0004', 0), (5, '12121212', '0005', 3)"_s,
-                    u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni, StravnikJmeno) "
-                    "VALUES (7, 'Novák', 'Jan'), (8, 'Černá', 'Eva'), (12345, 'Dlouhý', 'Petr'), "
-                    "(9, 'Malý', 'Ota')"_s,
-                    u"INSERT INTO tstravnici (Stravnik_Id, PlatnostOd, PlatnostDo, Kategorie_Id, "
-                    "Cip_Id, Vydejna_Id) VALUES (7, '2026-01-01', NULL, 1, 1, 3), "
-                    "(8, '2026-01-01', NULL, 1, 2, 1), (12345, '2026-01-01', NULL, 1, 3, 1), "
-                    "(9, '2025-01-01', '2025-12-31', 1, 4, 1), (9, '2026-01-01', NULL, 1, 5, 1)"_s,
-                    u"INSERT INTO tzdrojeobj (ZdrojObj_Id, ZdrojObjTxt, DataVT, TOData, TOCom, "
-                    "TODataC, TOComC) VALUES (4, 'Terminály', 0, 2, 1, 2, 1)"_s})
-                >= 0);
+        QVERIFY(
+            ExecMulti(QStringList{
+                u"INSERT INTO tchody (Chod_Id, ChodTxt, ZkratkaChodu, PoradiChodu, CisloChodu, "
+                "SymbolTerminalu, VybranySymbol, TypChodu) VALUES "
+                "(1, 'Oběd 1', 'O1', 1, 1, 'O', 'A', 1), (2, 'Oběd 2', 'O2', 2, 2, 'O', 'B', 1), "
+                "(3, 'Večeře', 'V', 3, 1, 'V', 'C', 2), (4, 'Svačina', 'SV', 4, 1, 'SV', 'D', 3), "
+                "(5, 'Polévka', 'P', 5, 1, '', '', 4), (6, 'Snídaně 1', 'S1', 6, 1, 'S', 'E', 5), "
+                "(7, 'Snídaně 2', 'S2', 7, 1, 'S', 'F', 5)"_s,
+                u"INSERT INTO tkategorie (Kategorie_Id, KategorieTxt, CisloKateg, VelikostPorce) "
+                "VALUES (1, 'Zaměstnanci', 1, 2)"_s,
+                u"INSERT INTO tcenik (Kategorie_Id, Chod_Id, PlatnostCenyOd, PlatnostCenyDo, "
+                "Cena1VcetneDPH, Cena2VcetneDPH) VALUES (1, 1, '2026-01-01', NULL, 30, 60), "
+                "(1, 2, '2026-01-01', NULL, 30, 60), (1, 3, '2026-01-01', NULL, 25, 50), "
+                "(1, 4, '2026-01-01', NULL, 10, 20), (1, 5, '2026-01-01', NULL, 5, 8)"_s,
+                u"INSERT INTO tdruhplatby (DruhPlatby_Id, DruhPlatbyTxt, DruhPlatbyTyp, "
+                "DruhPlatbyKonto) VALUES (1, 'Stravné', 1, 1)"_s,
+                u"INSERT INTO tplatby (Stravnik_Id, DatumPlatby, Castka, DruhPlatby_Id) VALUES "
+                "(7, '2026-03-01', 500.5, 1)"_s,
+                u"INSERT INTO tcipy (Cip_Id, CipKod, CipPoradCislo, CipStav) VALUES "
+                "(1, '00A1B2C3', '0001', 0), (2, '11223344', '0002', 2), (3, '99999999', '0003', "
+                "0), "
+                "(4, '55667788', '0004', 0), (5, '12121212', '0005', 3)"_s,
+                u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni, StravnikJmeno) "
+                "VALUES (7, 'Novák', 'Jan'), (8, 'Černá', 'Eva'), (12345, 'Dlouhý', 'Petr'), "
+                "(9, 'Malý', 'Ota')"_s,
+                u"INSERT INTO tstravnici (Stravnik_Id, PlatnostOd, PlatnostDo, Kategorie_Id, "
+                "Cip_Id, Vydejna_Id) VALUES (7, '2026-01-01', NULL, 1, 1, 3), "
+                "(8, '2026-01-01', NULL, 1, 2, 1), (12345, '2026-01-01', NULL, 1, 3, 1), "
+                "(9, '2025-01-01', '2025-12-31', 1, 4, 1), (9, '2026-01-01', NULL, 1, 5, 1)"_s,
+                u"INSERT INTO tzdrojeobj (ZdrojObj_Id, ZdrojObjTxt, DataVT, TOData, TOCom, "
+                "TODataC, TOComC) VALUES (4, 'Terminály', 0, 2, 1, 2, 1)"_s})
+            >= 0);
         ResetOrders();
     }
 
@@ -139,8 +141,8 @@ private slots:
         QCOMPARE(lines.value(0), u"Q000700A1B2C32"_s + u"10000000000000"_s + QString(14, u'*')
                                      + u"00C00000000000"_s + name + u"1"_s
                                      + TTerminalKD::BalanceText(*balance));
-        QCOMPARE(lines.value(1), u"R000700A1B2C32"_s + u"00000000100000"_s
-                                     + QString(28, u'*') + QString(21, u' '));
+        QCOMPARE(lines.value(1),
+                 u"R000700A1B2C32"_s + u"00000000100000"_s + QString(28, u'*') + QString(21, u' '));
         QVERIFY2(lines.value(2).startsWith(u"Q00080000000020001"_s), qPrintable(lines.value(2)));
         QVERIFY2(lines.value(3).startsWith(u"Q0009"_s), qPrintable(lines.value(3)));
         QCOMPARE(lines.size(), 4);
@@ -168,19 +170,18 @@ private slots:
         router.Script(TSimulatedRouter::Counts(1, 4));
         router.Script(TSimulatedRouter::Counts(1, 0));
         QCOMPARE(driver.TransferToTerminal(QDate(2026, 3, 4), QDate(2026, 3, 12)), 1);
-        QCOMPARE(router.Requests(),
-                 (QStringList{u"O00"_s, u"Y"_s, u"C"_s, records.join(u"\r\n"_s), u"Y"_s,
-                              u"O11"_s}));
+        QCOMPARE(router.Requests(), (QStringList{u"O00"_s, u"Y"_s, u"C"_s, records.join(u"\r\n"_s),
+                                                 u"Y"_s, u"O11"_s}));
         QCOMPARE(Text(u"SELECT CONCAT(DataVT, ' ', Datum1, ' ', Datum2) FROM tzdrojeobj WHERE "
                       "ZdrojObj_Id = 4"_s),
                  u"1 2026-03-02 2026-03-09"_s);
 
         // Monday's lunch 1 cancelled, lunch 2 ordered on Tuesday, supper dispensed on Wednesday,
         // the snack moved to week 2 Wednesday; the soup has no symbol and stays.
-        const QString answerQ = Line(u"Q"_s, 7, u"02000000000000"_s, QString(14, u'*'),
-                                     u"00C00000000000"_s);
-        const QString answerR = Line(u"R"_s, 7, u"00000000010000"_s, QString(14, u'*'),
-                                     QString(14, u'*'));
+        const QString answerQ
+            = Line(u"Q"_s, 7, u"02000000000000"_s, QString(14, u'*'), u"00C00000000000"_s);
+        const QString answerR
+            = Line(u"R"_s, 7, u"00000000010000"_s, QString(14, u'*'), QString(14, u'*'));
         router.Script(TSimulatedRouter::Counts(1, 0));
         router.Script(TSimulatedRouter::Counts(1, 2, {answerQ, answerR}));
         QCOMPARE(driver.Download(), 1);
@@ -287,9 +288,9 @@ private slots:
                                u"insert into no_such_table values (%0:d)"_s, 4);
         TDialogScript script;
         script.Expect(u"no_such_table"_s, u"Ok"_s);
-        QCOMPARE(answer.Apply({Line(u"Q"_s, 7, u"20000000000000"_s, QString(14, u'*'),
-                                    QString(14, u'*'))},
-                              QDate(2026, 3, 2), QDate(2026, 3, 9)),
+        QCOMPARE(answer.Apply(
+                     {Line(u"Q"_s, 7, u"20000000000000"_s, QString(14, u'*'), QString(14, u'*'))},
+                     QDate(2026, 3, 2), QDate(2026, 3, 9)),
                  99);
         QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
         QCOMPARE(Orders(7), before);
@@ -305,7 +306,8 @@ private slots:
         layer.SetMode(TAktualizaceStrav::Online);
         TDialogScript script;
         QVERIFY(layer.Transfer(QDate(2026, 3, 2), QDate(2026, 3, 9)));
-        QVERIFY(layer.Download() && layer.Update() && layer.ReadBoarder(7) && layer.WriteBoarder(7));
+        QVERIFY(layer.Download() && layer.Update() && layer.ReadBoarder(7)
+                && layer.WriteBoarder(7));
         QVERIFY(!layer.DataInTerminal());
         QVERIFY(layer.BlockChip(9));
         QCOMPARE(Text(u"SELECT GROUP_CONCAT(CipStav ORDER BY Cip_Id) FROM tcipy WHERE Cip_Id IN "

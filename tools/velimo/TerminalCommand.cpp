@@ -43,7 +43,8 @@ QString TerminalCommand::Summary() const
 
 QString TerminalCommand::Help() const
 {
-    return u"Použití: velimo [--seat SLOŽKA | --dsn ZDROJ] terminal [--mode 0|1|2] [--router SLOŽKA]\n"
+    return u"Použití: velimo [--seat SLOŽKA | --dsn ZDROJ] terminal [--mode 0|1|2] [--router "
+           u"SLOŽKA]\n"
            "                     [--source ID] AKCE\n"
            "\n"
            "Akce:\n"
@@ -81,14 +82,14 @@ int TerminalCommand::Run(TToolContext &context, QStringList arguments)
         for (int i = 0; i < 2; ++i) {
             weeks[i] = ParseToolDate(arguments.at(i));
             if (!weeks[i])
-                return BadUsage(u"chybné datum %1 (zadejte 2026-03-02 nebo 2.3.2026)"_s.arg(
-                    arguments.at(i)));
+                return BadUsage(
+                    u"chybné datum %1 (zadejte 2026-03-02 nebo 2.3.2026)"_s.arg(arguments.at(i)));
         }
         if (TAktualizaceStrav::Monday(*weeks[1]) <= TAktualizaceStrav::Monday(*weeks[0]))
             return BadUsage(u"druhý týden musí být až po prvním"_s);
     } else if (action == u"read"_s || action == u"write"_s) {
-        const std::optional<int> id = arguments.size() == 1 ? PositiveNumber(arguments.at(0))
-                                                            : std::nullopt;
+        const std::optional<int> id
+            = arguments.size() == 1 ? PositiveNumber(arguments.at(0)) : std::nullopt;
         if (!id)
             return BadUsage(u"akce %1 potřebuje ID strávníka"_s.arg(action));
         boarder = *id;
@@ -131,8 +132,9 @@ int TerminalCommand::Run(TToolContext &context, QStringList arguments)
     TLogger logger;
     TAktualizaceStrav layer;
     TTerminalSetup drivers;
-    drivers.Apply(settings, layer, [&status](const QString &text) { status.SetStatus(text); },
-                  [&logger](const QString &text, int source) { logger.LogTerminal(text, source); });
+    drivers.Apply(
+        settings, layer, [&status](const QString &text) { status.SetStatus(text); },
+        [&logger](const QString &text, int source) { logger.LogTerminal(text, source); });
     TToolContext::PrintLine(u"Typ komunikace: %1, zdroj %2."_s.arg(
         ModeName(layer.Mode()), QString::number(TTerminalSetup::SourceId(settings))));
     if (layer.Mode() == TAktualizaceStrav::Online)
