@@ -2,6 +2,7 @@
 
 #include "TBoarderRecords.h"
 #include "TFormStravPlatnost.h"
+#include "chips/TfCipyEdit.h"
 #include "payments/TFinancePanel.h"
 #include "base/DateTimeFormat.h"
 #include "base/ProgramLocale.h"
@@ -194,9 +195,7 @@ void TFormUdaje::BuildPage(QWidget *page)
     m_chipLine = new QLineEdit(chip);
     m_chipLine->setReadOnly(true);
     chipForm->addRow(u"Pořadové číslo, kód čipu :"_s, m_chipLine);
-    m_chipEdit = new QPushButton(u"Úprava čipu"_s, chip);
-    m_chipEdit->setEnabled(false);
-    m_chipEdit->setToolTip(u"Úprava čipu bude dostupná s evidencí čipů."_s);
+    m_chipEdit = button(chip, u"Úprava čipu"_s, &TFormUdaje::EditChip);
     chipForm->addRow(QString(), m_chipEdit);
 
     QGroupBox *validity = group(u" Platnost strávníka v aktuálním období "_s);
@@ -675,6 +674,22 @@ void TFormUdaje::DeletePeriod()
     emit Saved(SelectedPeriodId());
 }
 
+void TFormUdaje::EditChip()
+{
+    // The period's edits are written first: the editor may give it a chip, and the periods are
+    // read again afterwards.
+    if (!m_periods->HasRecords() || !PostPeriodChanges())
+        return;
+    const int id = SelectedPeriodId();
+    const int chipId = m_periods->IsNull(u"Cip_Id"_s) ? 0 : m_periods->AsInteger(u"Cip_Id"_s);
+    if (!m_chipEditor)
+        m_chipEditor = new TfCipyEdit(this);
+    if (m_chipEditor->ShowModal(id, chipId) != QDialog::Accepted)
+        return;
+    ReloadPeriods(id);
+    emit Saved(id);
+}
+
 void TFormUdaje::GenerateVarSymbol()
 {
     if (!m_periods->HasRecords() || !m_options.nextVarSymbol)
@@ -745,4 +760,5 @@ void TFormUdaje::UpdateActions()
     m_newPeriod->setEnabled(m_rights.HasRight(Right::ValidityEdit));
     m_editPeriod->setEnabled(m_rights.HasRight(Right::ValidityEdit));
     m_deletePeriod->setEnabled(m_rights.HasRight(Right::ValidityDelete));
+    m_chipEdit->setEnabled(m_periods->HasRecords());
 }

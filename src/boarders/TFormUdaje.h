@@ -18,6 +18,7 @@ class TBoarderRecords;
 class TRightsManager;
 class TFormStravPlatnost;
 class TFinancePanel;
+class TfCipyEdit;
 
 // The boarder window. Its page " Údaje strávníka " edits the person and the selected validity
 // period in place; they are written only by saving. The page " Objednávky a finance " belongs
@@ -51,6 +52,8 @@ public:
     void NewPeriod();
     void EditPeriod();
     void DeletePeriod();
+    // "Úprava čipu": the chip editor for the selected period and its chip.
+    void EditChip();
     void GenerateVarSymbol();
     void GenerateWebLogin();
     void PrintAccessSheet();
@@ -69,6 +72,8 @@ public:
     int SelectedPeriodId() const;
     // The period dialog the period commands open (tests answer it).
     TFormStravPlatnost *PeriodDialog() const { return m_periodDialog; }
+    // The chip editor "Úprava čipu" opens (created on first use).
+    TfCipyEdit *ChipEditor() const { return m_chipEditor; }
     // The finance panels on the page " Objednávky a finance " (the window takes them over);
     // they are read again for each boarder the window loads.
     void SetFinancePanel(TFinancePanel *panel);
@@ -132,6 +137,7 @@ private:
     QPushButton *m_chipEdit = nullptr;
     QList<QPushButton *> m_buttons;
     TFormStravPlatnost *m_periodDialog = nullptr;
+    TfCipyEdit *m_chipEditor = nullptr;
     QWidget *m_ordersPage = nullptr;
     TFinancePanel *m_finance = nullptr;
 };

@@ -155,6 +155,10 @@ void TFormCipy::UpdateActions()
 
 void TFormCipy::AssignSelected()
 {
+    // The Enter that ends the editing of a cell reaches the default button too: it only ends
+    // the editing.
+    if (m_grid->indexWidget(m_grid->currentIndex()))
+        return;
     if (m_list->IsEditing() && !m_list->Post())
         return;
     if (!m_list->Active() || !m_list->HasRecords())

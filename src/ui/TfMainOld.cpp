@@ -5,14 +5,18 @@
 #include "TfOProgramu.h"
 #include "base/TDialogs.h"
 #include "app/TMainVars.h"
+#include "base/SetIni.h"
 #include "base/TProgram.h"
 #include "TStatusBarMirror.h"
 #include "controls/TDBGridX.h"
 #include "data/TADOQueryX.h"
 #include "data/TDbConnection.h"
+#include "data/TFormat.h"
 #include "boarders/TBoarderRecords.h"
 #include "boarders/TFormInsert.h"
 #include "boarders/TFormUdaje.h"
+#include "chips/TCipy.h"
+#include "chips/TFormCipy.h"
 #include "orders/TDotCeny.h"
 #include "reports/PrintOrPreview.h"
 #include "orders/TFormCiselniky.h"
@@ -25,6 +29,7 @@
 #include "users/TfPrihlaseni.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
@@ -158,6 +163,8 @@ TfMainOld::TfMainOld(TMainVars &vars, QWidget *parent)
     });
     connect(m_incremental, &QLineEdit::textEdited, this, &TfMainOld::IncrementalSearch);
     connect(m_grid, &QAbstractItemView::doubleClicked, this, &TfMainOld::OpenBoarder);
+    // The desk chip reader types into whatever control of the window has the focus.
+    qApp->installEventFilter(this);
 }
 
 TfMainOld::~TfMainOld()
@@ -176,6 +183,14 @@ void TfMainOld::BuildMenus()
     m_deleteBoarderAction = boarder->addAction(u"Zrušit strávníka"_s, this, &TfMainOld::DeleteBoarder);
     m_paymentAction = boarder->addAction(u"Zapsat platbu"_s, this, &TfMainOld::EnterPayment);
     m_paymentAction->setShortcut(Qt::Key_F5);
+    boarder->addSeparator();
+    m_blockChipAction = boarder->addAction(u"Zablokovat čip"_s, this, &TfMainOld::BlockChip);
+    m_unblockChipAction = boarder->addAction(u"Odblokovat čip"_s, this, &TfMainOld::UnblockChip);
+    m_assignChipAction
+        = boarder->addAction(u"Přiřadit volný čip"_s, this, &TfMainOld::AssignFreeChip);
+    m_assignChipAction->setShortcut(Qt::Key_F8);
+    m_takeBackChipAction = boarder->addAction(u"Odebrat čip"_s, this, &TfMainOld::TakeBackChip);
+    m_takeBackChipAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F8));
     boarder->addSeparator();
     m_quitAction = boarder->addAction(u"Ukončit program"_s, this, &TfMainOld::Quit);
     m_quitAction->setShortcut(Qt::Key_Escape);
@@ -216,6 +231,10 @@ void TfMainOld::BuildMenus()
         menu.addSeparator();
         menu.addAction(m_codeListsAction);
         menu.addSeparator();
+        for (QAction *chip :
+             {m_blockChipAction, m_unblockChipAction, m_assignChipAction, m_takeBackChipAction})
+            menu.addAction(chip);
+        menu.addSeparator();
         menu.addAction(m_quitAction);
         menu.exec(m_grid->viewport()->mapToGlobal(pos));
     });
@@ -230,8 +249,12 @@ void TfMainOld::UpdateActions()
     const bool deletion = rights.HasRight(Right::BoarderDelete);
     m_deleteBoarderAction->setVisible(deletion);
     m_deleteBoarderAction->setEnabled(deletion && m_grid->hasFocus());
-    m_paymentAction->setEnabled(rights.HasRight(Right::PaymentEntry) && m_list->Active()
-                                && m_list->HasRecords());
+    const bool rows = m_list->Active() && m_list->HasRecords();
+    m_paymentAction->setEnabled(rights.HasRight(Right::PaymentEntry) && rows);
+    m_blockChipAction->setEnabled(rights.HasRight(Right::ChipBlock) && rows);
+    m_unblockChipAction->setEnabled(rights.HasRight(Right::ChipBlock) && rows);
+    m_assignChipAction->setEnabled(rights.HasRight(Right::ChipAssign) && rows);
+    m_takeBackChipAction->setEnabled(rights.HasRight(Right::ChipRemove) && rows);
     m_rightsAction->setVisible(rights.HasRight(Right::AdminRights));
     m_passwordAction->setVisible(rights.HasRight(Right::AdminPassword));
     m_periodGroup->setEnabled(rights.HasRight(Right::PeriodMove));
@@ -303,6 +326,8 @@ bool TfMainOld::ListBusy() const
 
 void TfMainOld::OnListLoaded(bool ok, const QString &error)
 {
+    // The commands that need a row (and their shortcuts) follow the list.
+    UpdateActions();
     if (!ok) {
         m_vars.Logger.Log(u"Načtení seznamu strávníků selhalo: "_s + error);
         UpdateStatusBar();
@@ -344,6 +369,8 @@ void TfMainOld::StartProgram(const QString &title)
 {
     setWindowTitle(title);
     SetOperatorName(m_vars.Rights.UserName());
+    // Readers of the "Mifare" kind send the code's bytes in reverse order.
+    m_reader.SetReversedBytes(ReadSetIniInteger(u"System"_s, u"KlavCtecka"_s) == 1);
     UpdateActions();
     TProgram::SetStarted(true);
 }
@@ -394,6 +421,8 @@ void TfMainOld::HideIncrementalSearch()
 
 bool TfMainOld::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress && ReaderKey(watched, static_cast<QKeyEvent *>(event)))
+        return true;
     // A click on a cell ends the search.
     if (watched == m_grid->viewport() && event->type() == QEvent::MouseButtonPress
         && m_incremental->isVisible()) {
@@ -647,4 +676,133 @@ void TfMainOld::DeleteBoarder()
         return;
     LoadList();
     ShowInfo(u"Strávník odstraněn."_s);
+}
+
+bool TfMainOld::ReaderKey(QObject *watched, QKeyEvent *key)
+{
+    // Every key once, where it arrives first: the control of this window that has the focus
+    // (the window itself when none has). Keys of other windows, and a key passed on to the
+    // parents of its control, are not the reader's.
+    QWidget *target = focusWidget() ? focusWidget() : this;
+    if (watched != target || key->isAutoRepeat())
+        return false;
+    const bool reading = m_reader.Key(key->key(), key->text(), key->nativeScanCode());
+    if (m_reader.Complete())
+        ChipRead();
+    return reading;
+}
+
+void TfMainOld::ChipRead()
+{
+    HideIncrementalSearch();
+    const int result = m_reader.Result();
+    if (result > 0) {
+        m_vars.Status.SetStatus(FormatText(u"Hledání strávníka ID %0:d"_s, {result}));
+        const bool found = m_list->Active() && m_list->Locate(u"Stravnik_Id"_s, result);
+        const bool rows = m_list->Active() && m_list->HasRecords();
+        m_vars.Logger.Log(FormatText(
+            u"Hledani stravnika cteckou Nalezen - (Str : %0:s, ID : %1:d, Kod : %2:s, ID : %3:d) "
+            "Hledan - (IDStr : %4:d, Kod : %5:s)"_s,
+            {rows ? m_list->AsStringDef(u"StravnikPrijmeni"_s) + u" "_s
+                        + m_list->AsStringDef(u"StravnikJmeno"_s)
+                  : QString(),
+             rows ? m_list->AsIntegerDef(u"Stravnik_Id"_s) : 0,
+             rows ? m_list->AsStringDef(u"CipKod"_s) : QString(),
+             rows ? m_list->AsIntegerDef(u"Cip_id"_s) : 0, result, m_reader.Code()}));
+        m_vars.Status.ClearStatus();
+        if (!found)
+            ShowWarning(u"Hledaný strávník nebyl nalezen !!!\nZkuste přiložit čip znovu."_s);
+        return;
+    }
+    // A chip without a boarder, or an unknown code, is offered to the selected period.
+    if (!m_list->Active() || !m_list->HasRecords()
+        || (result != TKlavCtecka::FreeChip && result != TKlavCtecka::UnknownCode))
+        return;
+    const int periodId = m_list->AsInteger(u"Stravnici_Id"_s);
+    TCipy::TOffer offer = TCipy::TOffer::Declined;
+    if (result == TKlavCtecka::FreeChip) {
+        const QString name = m_list->AsStringDef(u"StravnikPrijmeni"_s) + u" "_s
+                             + m_list->AsStringDef(u"StravnikJmeno"_s);
+        offer = Chips().OfferChip(periodId, name, m_reader.CipId());
+    } else {
+        offer = Chips().OfferCode(periodId, m_reader.Code());
+    }
+    if (offer == TCipy::TOffer::Assigned)
+        ReloadSameRow();
+}
+
+void TfMainOld::ReloadSameRow()
+{
+    if (m_list->Active() && m_list->HasRecords())
+        m_keepPeriod = m_list->AsInteger(u"Stravnici_Id"_s);
+    LoadList();
+}
+
+TCipy &TfMainOld::Chips()
+{
+    if (!m_cipy) {
+        TNastaveni &settings = m_vars.Settings;
+        TCipyContext context;
+        context.mainSetFile = m_vars.MainSetFile;
+        context.terminals = &m_vars.Terminals;
+        context.status = &m_vars.Status;
+        context.neblokovatCip = [&settings] { return settings.NeblokovatCip(); };
+        context.openZadaniPoradCisla = [&settings] { return settings.OpenZadaniPoradCisla(); };
+        context.openPlatbaCip = [&settings] { return settings.OpenPlatbaCip(); };
+        // The chip deposit is a payment like any other: only with the payment entry right.
+        context.chipDeposit = [this](int boarderId) {
+            if (m_vars.Rights.HasRight(Right::PaymentEntry))
+                PaymentDialog()->ShowModal(boarderId, true);
+        };
+        context.listChanged = [this] { ReloadSameRow(); };
+        m_cipy = std::make_unique<TCipy>(context);
+    }
+    return *m_cipy;
+}
+
+TFormCipy *TfMainOld::ChipList()
+{
+    if (!m_chipList) {
+        const TRightsManager &rights = m_vars.Rights;
+        m_chipList = new TFormCipy(
+            Chips(), [&rights](int right) { return rights.HasRight(right); }, this);
+    }
+    return m_chipList;
+}
+
+void TfMainOld::BlockChip()
+{
+    HideIncrementalSearch();
+    UpdateActions();
+    if (m_blockChipAction->isEnabled())
+        Chips().Block(m_list->AsInteger(u"Stravnik_Id"_s));
+}
+
+void TfMainOld::UnblockChip()
+{
+    HideIncrementalSearch();
+    UpdateActions();
+    if (m_unblockChipAction->isEnabled())
+        Chips().Unblock(m_list->AsInteger(u"Stravnik_Id"_s));
+}
+
+void TfMainOld::AssignFreeChip()
+{
+    HideIncrementalSearch();
+    UpdateActions();
+    if (!m_assignChipAction->isEnabled())
+        return;
+    const int periodId = m_list->AsInteger(u"Stravnici_Id"_s);
+    ChipList()->ShowModal(periodId);
+    // Chips edited in the list show in the main list too.
+    m_keepPeriod = periodId;
+    LoadList();
+}
+
+void TfMainOld::TakeBackChip()
+{
+    HideIncrementalSearch();
+    UpdateActions();
+    if (m_takeBackChipAction->isEnabled())
+        Chips().TakeBack(m_list->AsInteger(u"Stravnik_Id"_s), m_list->AsInteger(u"Stravnici_Id"_s));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "chips/TKlavCtecka.h"
+
 #include <QMainWindow>
 
 #include <memory>
@@ -7,11 +9,14 @@
 class QAction;
 class QComboBox;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class TADOQueryX;
+class TCipy;
+class TFormCipy;
 class TBoarderListLoader;
 class TDBGridX;
 class TFormUdaje;
@@ -86,6 +91,21 @@ public:
     void EnterPayment();
     TFormZapisPlatby *PaymentDialog();
     QAction *PaymentAction() const { return m_paymentAction; }
+    // The chip commands of the selected row, callable from tests as from the menu.
+    void BlockChip();
+    void UnblockChip();
+    void AssignFreeChip();
+    void TakeBackChip();
+    QAction *BlockChipAction() const { return m_blockChipAction; }
+    QAction *UnblockChipAction() const { return m_unblockChipAction; }
+    QAction *AssignChipAction() const { return m_assignChipAction; }
+    QAction *TakeBackChipAction() const { return m_takeBackChipAction; }
+    // The chip commands with the program's options and terminal layer (created on first use).
+    TCipy &Chips();
+    // The free-chip window (created on first use, kept for its "Otevřená DB").
+    TFormCipy *ChipList();
+    // The desk chip reader every key of this window is fed to.
+    TKlavCtecka &ChipReader() { return m_reader; }
     QAction *CodeListsAction() const { return m_codeListsAction; }
     QAction *RightsAction() const { return m_rightsAction; }
     QAction *PasswordAction() const { return m_passwordAction; }
@@ -111,6 +131,12 @@ private:
     void ShowCodeLists();
     void ShowAbout();
     void Quit();
+    // Feeds a key to the chip reader; true when it belongs to a code being read.
+    bool ReaderKey(QObject *watched, QKeyEvent *key);
+    // What a completed chip read leads to: the boarder found, or the chip offered.
+    void ChipRead();
+    // Reads the list again, back on the period shown now.
+    void ReloadSameRow();
 
     TMainVars &m_vars;
     TADOQueryX *m_list = nullptr;
@@ -137,6 +163,13 @@ private:
     // What the payment windows take from the program.
     TPaymentContext PaymentContext();
     int m_keepPeriod = -1;
+    TKlavCtecka m_reader;
+    std::unique_ptr<TCipy> m_cipy;
+    TFormCipy *m_chipList = nullptr;
+    QAction *m_blockChipAction = nullptr;
+    QAction *m_unblockChipAction = nullptr;
+    QAction *m_assignChipAction = nullptr;
+    QAction *m_takeBackChipAction = nullptr;
     QAction *m_rightsAction = nullptr;
     QAction *m_passwordAction = nullptr;
     QAction *m_switchUserAction = nullptr;

@@ -1,0 +1,344 @@
+#include "TDialogScript.h"
+#include "TProgramDatabase.h"
+#include "boarders/TBoarderRecords.h"
+#include "boarders/TFormUdaje.h"
+#include "chips/TCipy.h"
+#include "chips/TFormCipy.h"
+#include "chips/TfCipyEdit.h"
+#include "controls/TDBGridX.h"
+#include "data/SqlRoutines.h"
+#include "data/TADOQueryX.h"
+#include "data/TDbConnection.h"
+#include "data/TSQLFuncions.h"
+#include "terminals/TAktualizaceStrav.h"
+#include "users/RightsCatalogue.h"
+#include "users/TRightsManager.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Acts once when the condition holds, polling while a modal window runs its own loop.
+void WhenReady(QObject *context, std::function<bool()> ready, std::function<void()> act)
+{
+    auto *timer = new QTimer(context);
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, context, [timer, ready, act] {
+        if (!ready())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act();
+    });
+    timer->start();
+}
+
+// Replaces the field's text as the operator would: select all, type.
+void Retype(QLineEdit *field, const QString &text)
+{
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Delete);
+    QTest::keyClicks(field, text);
+}
+
+} // namespace
+
+// The free-chip window and the chip editor on a real database, and the editor opened from the
+// boarder window.
+class TstChipWindows : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QString Text(const QString &sql) { return TSQLFuncions().FirstText(sql); }
+    static QStringList Listed(TFormCipy &window)
+    {
+        return window.List()->Active() ? window.List()->ColumnValues(u"Cip_Id"_s)
+                                       : QStringList{u"closed"_s};
+    }
+    QString Screenshot(QWidget &window, const QString &name)
+    {
+        window.show();
+        QTest::qWait(50);
+        const QString file = QCoreApplication::applicationDirPath() + u"/"_s + name;
+        return window.grab().save(file) ? file : QString();
+    }
+
+    TCipyContext Context()
+    {
+        TCipyContext context;
+        context.mainSetFile = m_db.MainSetFile();
+        context.terminals = &m_terminals;
+        return context;
+    }
+
+private slots:
+    void initTestCase() { QVERIFY2(m_db.OpenWithTables(), qPrintable(m_db.ErrorText())); }
+
+    void cleanupTestCase() { TDbConnection::SetProgram(nullptr); }
+
+    // Chip 101 is handed out; 102 and 104 are in stock, 103 was taken back and stays blocked.
+    void init()
+    {
+        m_rights.SetRights(QString(TRightsManager::RightCount, u'1'));
+        QVERIFY(
+            ExecMulti(QStringList{
+                u"DELETE FROM tcipy"_s, u"DELETE FROM tstravnici"_s,
+                u"DELETE FROM tstravnicistat"_s,
+                u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni, StravnikJmeno) VALUES "
+                "(1, 'Novák', 'Jan'), (2, 'Malá', 'Eva')"_s,
+                u"INSERT INTO tstravnici (Stravnici_Id, Stravnik_Id, PlatnostOd, Cip_Id) VALUES "
+                "(11, 1, '2024-01-01', 101), (21, 2, '2024-01-01', 0)"_s,
+                u"INSERT INTO tcipy (Cip_Id, CipKod, CipPoradCislo, CipStav) VALUES "
+                "(101, 'B0000001', '0001', 0), (102, 'B0000002', '0002', 1), "
+                "(103, 'B0000003', '0003', 2), (104, 'C0000004', '0104', 1)"_s})
+            >= 0);
+    }
+
+    void freeChipList()
+    {
+        TCipy cipy(Context());
+        TFormCipy window(cipy, [this](int right) { return m_rights.HasRight(right); });
+        window.Open(21);
+        QCOMPARE(window.windowTitle(), u"Seznam čipů"_s);
+        QCOMPARE(window.List()->RecNo(), 1);
+        QCOMPARE(Listed(window), QStringList({u"102"_s, u"103"_s, u"104"_s}));
+        QStringList titles;
+        for (const TDBGridColumn &column : window.Grid()->Columns())
+            titles.append(column.title);
+        QCOMPARE(titles, QStringList({u"ID"_s, u"Pořadové"_s, u"Kód čipu"_s}));
+        QVERIFY(window.Button(u"Import čipů"_s)->isEnabled());
+        QVERIFY(window.Button(u"Přiřadit čip"_s)->isDefault());
+        window.List()->First();
+        QVERIFY(!Screenshot(window, u"formcipy.png"_s).isEmpty());
+
+        m_rights.SetRights(
+            QString(TRightsManager::RightCount, u'1').replace(Right::ChipImport - 1, 1, u'0'));
+        window.Open(21);
+        QVERIFY(!window.Button(u"Import čipů"_s)->isEnabled());
+    }
+
+    // Typing in the list searches its selected column and shows the text; Esc first clears the
+    // text, then closes; Enter clears it and assigns the chip found.
+    void searchAndAssign()
+    {
+        TCipy cipy(Context());
+        TFormCipy window(cipy, [this](int right) { return m_rights.HasRight(right); });
+        window.Open(21);
+        window.show();
+        TDBGridX *grid = window.Grid();
+        grid->setCurrentIndex(grid->model()->index(0, 1)); // "Pořadové"
+        QTest::keyClicks(grid, u"010"_s);
+        QCOMPARE(window.SearchLabel()->text(), u"010"_s);
+        QCOMPARE(window.List()->AsInteger(u"Cip_Id"_s), 104);
+        QTest::keyClick(grid, Qt::Key_Escape);
+        QCOMPARE(window.SearchText(), QString());
+        QVERIFY(window.isVisible());
+        QTest::keyClicks(grid, u"0003"_s);
+        QCOMPARE(window.List()->AsInteger(u"Cip_Id"_s), 103);
+        TDialogScript script;
+        script.Expect(u"Čip byl přidán."_s, u"Ok"_s);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QCOMPARE(window.SearchText(), QString());
+        QVERIFY(window.Assigned());
+        QCOMPARE(window.result(), int(QDialog::Accepted));
+        QCOMPARE(Text(u"SELECT Cip_Id FROM tstravnici WHERE Stravnici_Id = 21"_s), u"103"_s);
+        QCOMPARE(Text(u"SELECT CipStav FROM tcipy WHERE Cip_Id = 103"_s), u"0"_s);
+    }
+
+    // "Otevřená DB" keeps the list between uses, without the chip just handed out; otherwise
+    // the list is closed when the window is.
+    void keepListOpen_data()
+    {
+        QTest::addColumn<bool>("keep");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("kept") << true << QStringList({u"102"_s, u"104"_s});
+        QTest::newRow("closed") << false << QStringList{u"closed"_s};
+    }
+
+    void keepListOpen()
+    {
+        QFETCH(bool, keep);
+        QFETCH(QStringList, after);
+        TCipy cipy(Context());
+        TFormCipy window(cipy, [this](int right) { return m_rights.HasRight(right); });
+        window.KeepOpenBox()->setChecked(keep);
+        TDialogScript script;
+        script.Expect(u"Čip byl přidán."_s, u"Ok"_s);
+        WhenReady(
+            this, [&window] { return window.isVisible(); },
+            [&window] {
+                window.List()->Locate(u"Cip_Id"_s, 103);
+                window.Button(u"Přiřadit čip"_s)->click();
+            });
+        QVERIFY(window.ShowModal(21));
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QCOMPARE(Listed(window), after);
+        // "Zavrit" assigns nothing.
+        WhenReady(
+            this, [&window] { return window.isVisible(); },
+            [&window] { window.Button(u"Zavrit"_s)->click(); });
+        QVERIFY(!window.ShowModal(11));
+    }
+
+    // "Uvolnit": the chips are edited in place, their key never.
+    void editInPlace()
+    {
+        TCipy cipy(Context());
+        TFormCipy window(cipy, [this](int right) { return m_rights.HasRight(right); });
+        window.Open(21);
+        window.show();
+        TDBGridX *grid = window.Grid();
+        grid->setFocus();
+        const QModelIndex key = grid->model()->index(2, 0);
+        grid->setCurrentIndex(key);
+        QTest::keyClick(grid, Qt::Key_F2);
+        QVERIFY(!grid->indexWidget(key)); // read-only until "Uvolnit"
+        window.EditBox()->setChecked(true);
+        QTest::keyClick(grid, Qt::Key_F2);
+        QVERIFY(!grid->indexWidget(key)); // the key column stays
+        const QModelIndex code = grid->model()->index(2, 2);
+        grid->setCurrentIndex(code);
+        QTest::keyClick(grid, Qt::Key_F2);
+        auto *editor = qobject_cast<QLineEdit *>(grid->indexWidget(code));
+        QVERIFY(editor);
+        editor->setText(u"C00000FF"_s);
+        // Enter ends the editing and assigns nothing.
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(Text(u"SELECT CipKod FROM tcipy WHERE Cip_Id = 104"_s), u"C00000FF"_s);
+        QVERIFY(window.isVisible());
+        QCOMPARE(Text(u"SELECT Cip_Id FROM tstravnici WHERE Stravnici_Id = 21"_s), u"0"_s);
+    }
+
+    void importFromTheList()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"cipy.txt"_s);
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("1,0201,D0000001\n2,0202,D0000002\n");
+        out.close();
+        TCipy cipy(Context());
+        TFormCipy window(cipy, [this](int right) { return m_rights.HasRight(right); });
+        window.Open(21);
+        TDialogScript script;
+        script.ExpectFile(u"Otevřít soubor čipů"_s, file);
+        script.Expect(u"Soubor importu je v pořádku."_s, u"Ano"_s);
+        script.Expect(u"Import čipů dokončen."_s, u"Ok"_s);
+        window.ImportChips();
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QCOMPARE(Listed(window).size(), 5); // the list was read again
+    }
+
+    // The editor shows the stored code in all three notations; the fields open only with
+    // "Povolit změny"; each notation follows the one typed into.
+    void editorNotations()
+    {
+        TfCipyEdit editor;
+        QVERIFY(editor.Open(21, 102));
+        QCOMPARE(editor.windowTitle(), u"Editace čipu"_s);
+        QCOMPARE(editor.AlcorField()->text(), u"B0000002"_s);
+        QCOMPARE(editor.DuhaField()->text(), u"D0000004"_s);
+        QCOMPARE(editor.DecimalField()->text(), u"2952790018"_s);
+        QCOMPARE(editor.NumberField()->text(), u"0002"_s);
+        QCOMPARE(editor.StateBox()->currentText(), u"Volný"_s);
+        for (QLineEdit *field :
+             {editor.DuhaField(), editor.AlcorField(), editor.DecimalField(), editor.NumberField()})
+            QVERIFY(!field->isEnabled());
+        QVERIFY(editor.StateBox()->isEnabled());
+        editor.show();
+        QVERIFY(!Screenshot(editor, u"cipyedit.png"_s).isEmpty());
+        editor.AllowChangesBox()->setChecked(true);
+        QVERIFY(editor.AlcorField()->isEnabled());
+
+        Retype(editor.AlcorField(), u"0000000a"_s);
+        QCOMPARE(editor.AlcorField()->text(), u"0000000A"_s);
+        QCOMPARE(editor.DuhaField()->text(), u"00000005"_s);
+        QCOMPARE(editor.DecimalField()->text(), u"10"_s);
+
+        Retype(editor.DuhaField(), u"00000001"_s);
+        QCOMPARE(editor.AlcorField()->text(), u"00000008"_s);
+        QCOMPARE(editor.DecimalField()->text(), u"8"_s);
+
+        Retype(editor.DecimalField(), u"4294967295"_s);
+        QCOMPARE(editor.AlcorField()->text(), u"FFFFFFFF"_s);
+        QCOMPARE(editor.DuhaField()->text(), u"FFFFFFFF"_s);
+        // One beyond 32 bits: the other two keep the value typed just before.
+        Retype(editor.DecimalField(), u"4294967296"_s);
+        QCOMPARE(editor.DecimalField()->text(), u"4294967296"_s);
+        QCOMPARE(editor.AlcorField()->text(), u"19999999"_s); // 429496729
+        QCOMPARE(editor.DuhaField()->text(), u"89999999"_s);
+        // Letters beyond F are not taken.
+        Retype(editor.AlcorField(), u"12G4"_s);
+        QCOMPARE(editor.AlcorField()->text(), u"124"_s);
+        QCOMPARE(editor.DuhaField()->text(), u"00000842"_s);
+
+        Retype(editor.AlcorField(), u"B00000F2"_s);
+        Retype(editor.NumberField(), u"0099"_s);
+        editor.StateBox()->setCurrentIndex(TCipy::Poskozeny);
+        TDialogScript script;
+        QVERIFY(editor.Save());
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QCOMPARE(editor.result(), int(QDialog::Accepted));
+        QCOMPARE(
+            Text(
+                u"SELECT CONCAT_WS('|', CipKod, CipPoradCislo, CipStav) FROM tcipy WHERE Cip_Id = 102"_s),
+            u"B00000F2|0099|5"_s);
+    }
+
+    // "Úprava čipu" of the boarder window: a period without a chip gets a new one; the window
+    // shows it at once and tells the main list.
+    void editorFromTheBoarderWindow()
+    {
+        TBoarderRecords records(m_db.MainSetFile());
+        TFormUdaje window(m_rights, records, TBoarderOptions{});
+        TStravnik boarder;
+        boarder.boarderId = 2;
+        boarder.periodId = 21;
+        boarder.periodDate = QDate(2026, 3, 1);
+        QSignalSpy loaded(&window, &TFormUdaje::LoadFinished);
+        window.Open(boarder);
+        QVERIFY(window.Loaded() || loaded.wait(5000));
+        QPushButton *edit = window.Button(u"Úprava čipu"_s);
+        QVERIFY(edit && edit->isEnabled());
+        QCOMPARE(window.ChipLine()->text(), QString());
+        QSignalSpy saved(&window, &TFormUdaje::Saved);
+        WhenReady(
+            this, [&window] { return window.ChipEditor() && window.ChipEditor()->isVisible(); },
+            [&window] {
+                TfCipyEdit *editor = window.ChipEditor();
+                editor->AllowChangesBox()->setChecked(true);
+                Retype(editor->AlcorField(), u"E0000001"_s);
+                Retype(editor->NumberField(), u"0500"_s);
+                editor->SaveButton()->click();
+            });
+        edit->click();
+        QCOMPARE(window.ChipLine()->text(), u"0500 - E0000001"_s);
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(saved.constFirst().constFirst().toInt(), 21);
+        QCOMPARE(Text(u"SELECT CONCAT_WS('|', TC.CipKod, TC.CipStav) FROM tstravnici TS "
+                      "JOIN tcipy TC ON TC.Cip_Id = TS.Cip_Id WHERE TS.Stravnici_Id = 21"_s),
+                 u"E0000001|0"_s);
+    }
+
+private:
+    TProgramDatabase m_db{u"chipwindows"_s};
+    TAktualizaceStrav m_terminals;
+    TRightsManager m_rights;
+};
+
+QTEST_MAIN(TstChipWindows)
+#include "tst_chipwindows.moc"
