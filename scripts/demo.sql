@@ -72,12 +72,14 @@ INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni, StravnikJmeno, DatumN
          IF(i % 7 = 0, 2, 1), 1
   FROM n;
 
--- Forty chips: thirty-five handed out, one of them blocked, five in stock.
+-- Forty-two chips: thirty-five handed out, one of them blocked; five in stock, one taken back
+-- (still blocked, free to hand out again) and one reported lost. New chips go on from 0043.
 INSERT INTO tcipy (Cip_Id, CipKod, CipPoradCislo, CipStav)
-  WITH RECURSIVE n (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40)
-  SELECT i, CONCAT('0A', LPAD(HEX(1000003 * i % 16777216), 6, '0')), LPAD(i, 8, '0'),
-         IF(i > 35, 1, IF(i = 13, 2, 0))
+  WITH RECURSIVE n (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 42)
+  SELECT i, CONCAT('0A', LPAD(HEX(1000003 * i % 16777216), 6, '0')), LPAD(i, 4, '0'),
+         CASE WHEN i = 13 OR i = 41 THEN 2 WHEN i = 42 THEN 3 WHEN i > 35 THEN 1 ELSE 0 END
   FROM n;
+UPDATE tnastaveni SET NaslCislo = 43;
 
 -- One period each since the start of the school year; a few ended or starting later.
 INSERT INTO tstravnici (Stravnik_Id, PlatnostOd, PlatnostDo, StravnikCis, EvCis, StravnikVarSymbol, StravnikCisloUctu, StravnikKodBanky,

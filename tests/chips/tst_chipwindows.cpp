@@ -1,5 +1,6 @@
 #include "TDialogScript.h"
 #include "TProgramDatabase.h"
+#include "WhenReady.h"
 #include "boarders/TBoarderRecords.h"
 #include "boarders/TFormUdaje.h"
 #include "chips/TCipy.h"
@@ -28,21 +29,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Acts once when the condition holds, polling while a modal window runs its own loop.
-void WhenReady(QObject *context, std::function<bool()> ready, std::function<void()> act)
-{
-    auto *timer = new QTimer(context);
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, context, [timer, ready, act] {
-        if (!ready())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act();
-    });
-    timer->start();
-}
 
 // Replaces the field's text as the operator would: select all, type.
 void Retype(QLineEdit *field, const QString &text)

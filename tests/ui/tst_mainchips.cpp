@@ -1,5 +1,6 @@
 #include "TDialogScript.h"
 #include "TProgramDatabase.h"
+#include "WhenReady.h"
 #include "app/TMainVars.h"
 #include "base/CodePage.h"
 #include "base/RegistryStore.h"
@@ -11,11 +12,13 @@
 #include "data/TDbConnection.h"
 #include "data/TLogger.h"
 #include "data/TSQLFuncions.h"
+#include "payments/TFormZapisPlatby.h"
 #include "ui/TfMainOld.h"
 #include "users/RightsCatalogue.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -27,25 +30,6 @@
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// Acts once when the condition holds, polling while a modal window runs its own loop.
-void WhenReady(QObject *context, std::function<bool()> ready, std::function<void()> act)
-{
-    auto *timer = new QTimer(context);
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, context, [timer, ready, act] {
-        if (!ready())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act();
-    });
-    timer->start();
-}
-
-} // namespace
 
 // The chips in the main window: the desk reader typing into the window (its keys sent where a
 // real keyboard sends them, to the control with the focus), the two offers of a chip read, and
@@ -84,6 +68,20 @@ private:
 
     // The list reads itself again after a chip command.
     bool Reloaded(QSignalSpy &loaded) { return !loaded.isEmpty() || loaded.wait(5000); }
+
+    // Runs a chip command, answers its question "Ano" and its closing message, and waits for
+    // the list it reads again.
+    void AnsweredAndReloaded(const std::function<void()> &command, const QString &question,
+                             const QString &done)
+    {
+        QSignalSpy loaded(m_main.get(), &TfMainOld::ListLoaded);
+        TDialogScript script;
+        script.Expect(question, u"Ano"_s);
+        script.Expect(done, u"Ok"_s);
+        command();
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QVERIFY(Reloaded(loaded));
+    }
 
     int CurrentBoarder() const { return m_main->List()->AsInteger(u"Stravnik_Id"_s); }
 
@@ -198,6 +196,34 @@ private slots:
         QCOMPARE(m_main->List()->AsString(u"CipKod"_s), u"A0000004"_s);
     }
 
+    // With "openplatbacip" an assignment opens the payment dialog on the chip deposit.
+    void assignmentOpensTheChipDeposit()
+    {
+        QVERIFY(ExecMulti(QStringList{
+                    u"DELETE FROM tnastaveni"_s,
+                    u"INSERT INTO tnastaveni (NaslCislo, openplatbacip) VALUES (0, 1)"_s,
+                    u"DELETE FROM tdruhplatby"_s,
+                    u"INSERT INTO tdruhplatby (DruhPlatby_Id, DruhPlatbyTxt, DruhPlatbyTyp, "
+                    u"DruhPlatbyKonto) "
+                    "VALUES (1, 'Stravné', 1, 1), (2, 'Záloha za čip', 2, 0)"_s})
+                >= 0);
+        m_main->List()->Locate(u"Stravnik_Id"_s, 4);
+        QString kind;
+        WhenReady(
+            this, [this] { return m_main->PaymentDialog()->isVisible(); },
+            [this, &kind] {
+                kind = m_main->PaymentDialog()->KindBox()->currentText();
+                m_main->PaymentDialog()->reject();
+            });
+        TDialogScript script;
+        script.Expect(u"Opravdu přiřadit čip vybranému strávníkovi ?"_s, u"Ano"_s);
+        script.Expect(u"Čip byl přidán."_s, u"Ok"_s);
+        Read(u"[00A0000004\r"_s);
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QCOMPARE(kind, u"Záloha za čip"_s);
+        QVERIFY(ExecSQL(u"UPDATE tnastaveni SET openplatbacip = 0"_s) >= 0);
+    }
+
     void readerOffersAnUnknownCode()
     {
         m_main->List()->Locate(u"Stravnik_Id"_s, 4);
@@ -287,24 +313,16 @@ private slots:
     void blockAndUnblock()
     {
         m_main->List()->Locate(u"Stravnik_Id"_s, 2);
-        {
-            QSignalSpy loaded(m_main.get(), &TfMainOld::ListLoaded);
-            TDialogScript script;
-            script.Expect(u"Opravdu zablokovat čip ?"_s, u"Ano"_s);
-            script.Expect(u"Čip zablokován."_s, u"Ok"_s);
-            m_main->BlockChipAction()->trigger();
-            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
-            QVERIFY(Reloaded(loaded));
-        }
+        AnsweredAndReloaded([this] { m_main->BlockChipAction()->trigger(); },
+                            u"Opravdu zablokovat čip ?"_s, u"Čip zablokován."_s);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(CurrentBoarder(), 2);
         QCOMPARE(m_main->List()->AsString(u"CStav"_s), u"B"_s);
-        QSignalSpy loaded(m_main.get(), &TfMainOld::ListLoaded);
-        TDialogScript script;
-        script.Expect(u"Opravdu odblokovat čip ?"_s, u"Ano"_s);
-        script.Expect(u"Čip odblokován."_s, u"Ok"_s);
-        m_main->UnblockChipAction()->trigger();
-        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
-        QVERIFY(Reloaded(loaded));
+        AnsweredAndReloaded([this] { m_main->UnblockChipAction()->trigger(); },
+                            u"Opravdu odblokovat čip ?"_s, u"Čip odblokován."_s);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(CurrentBoarder(), 2);
         QCOMPARE(m_main->List()->AsString(u"CStav"_s), QString());
     }
@@ -314,15 +332,11 @@ private slots:
     void takeBackAndAssignAgain()
     {
         m_main->List()->Locate(u"Stravnik_Id"_s, 2);
-        {
-            QSignalSpy loaded(m_main.get(), &TfMainOld::ListLoaded);
-            TDialogScript script;
-            script.Expect(u"Opravdu odebrat čip ?"_s, u"Ano"_s);
-            script.Expect(u"Čip byl odebrán."_s, u"Ok"_s);
-            QTest::keyClick(m_main->Grid(), Qt::Key_F8, Qt::ControlModifier);
-            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
-            QVERIFY(Reloaded(loaded));
-        }
+        AnsweredAndReloaded(
+            [this] { QTest::keyClick(m_main->Grid(), Qt::Key_F8, Qt::ControlModifier); },
+            u"Opravdu odebrat čip ?"_s, u"Čip byl odebrán."_s);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(CurrentBoarder(), 2);
         QCOMPARE(m_main->List()->AsString(u"CipKod"_s), QString());
         QCOMPARE(Text(u"SELECT CipStav FROM tcipy WHERE Cip_Id = 102"_s), u"2"_s);
