@@ -177,6 +177,15 @@ bool TCipy::Unblock(int boarderId)
 
 bool TCipy::TakeBack(int boarderId, int periodId)
 {
+    // Taking back first blocks every chip of the boarder: from a period without a chip that
+    // would only block the chip of another of his periods.
+    if (OpenFmtInteger(
+            u"SELECT IFNULL(Cip_Id, 0) AS Cip FROM tstravnici WHERE Stravnici_Id = %0:d"_s,
+            u"Cip"_s, {periodId})
+        <= 0) {
+        ShowInfo(u"Vybraný strávník nemá čip přiřazen."_s);
+        return false;
+    }
     if (!Ask(u"Opravdu odebrat čip ?"_s, u"Odebrání čipu..."_s))
         return false;
     if (!m_context.Flag(m_context.neblokovatCip) && m_context.terminals)

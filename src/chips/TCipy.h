@@ -57,7 +57,8 @@ public:
     TOffer OfferCode(int periodId, const QString &code);
 
     // "Zablokovat čip", "Odblokovat čip" and "Odebrat čip" of the main list's row: each asks
-    // first; false when the operator declined or the work failed.
+    // first; false when the operator declined or the work failed. A period without a chip has
+    // nothing to take back.
     bool Block(int boarderId);
     bool Unblock(int boarderId);
     bool TakeBack(int boarderId, int periodId);

@@ -382,6 +382,20 @@ private slots:
         QCOMPARE(States(u"101,102"_s), u"101:0,102:0"_s);
     }
 
+    // A period without a chip has nothing to take back, and the boarder's other chip is not
+    // blocked for it.
+    void takeBackFromAPeriodWithoutChip()
+    {
+        QVERIFY(ExecSQL(u"UPDATE tstravnici SET Cip_Id = NULL WHERE Stravnici_Id = 22"_s) >= 0);
+        TCipy cipy(Context());
+        TDialogScript script;
+        script.Expect(u"Vybraný strávník nemá čip přiřazen."_s, u"Ok"_s);
+        QVERIFY(!cipy.TakeBack(2, 22));
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QCOMPARE(States(u"101,102"_s), u"101:0,102:0"_s);
+        QCOMPARE(ChipOf(21), u"101"_s);
+    }
+
     // The editor's save: a code or number another chip has is written only after "Ano".
     void saveAsksAboutDuplicates_data()
     {
