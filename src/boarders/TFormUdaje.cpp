@@ -3,6 +3,7 @@
 #include "TBoarderRecords.h"
 #include "TFormStravPlatnost.h"
 #include "chips/TfCipyEdit.h"
+#include "orders/TOrdersPage.h"
 #include "payments/TFinancePanel.h"
 #include "base/DateTimeFormat.h"
 #include "base/ProgramLocale.h"
@@ -82,29 +83,73 @@ TFormUdaje::TFormUdaje(TRightsManager &rights, TBoarderRecords &records, TBoarde
     ordersLayout->addWidget(new QLabel(u"Objednávky a finance strávníka se zde zobrazí v další verzi."_s, ordersPage),
                             0, Qt::AlignCenter);
     m_pages->addTab(ordersPage, u" Objednávky a finance "_s);
-    // Leaving the page with changes asks first; "Storno" keeps the operator on it.
+    // Leaving a page with changes asks first; "Storno" keeps the operator on it.
     connect(m_pages, &QTabWidget::tabBarClicked, this, [this](int index) {
-        if (index != m_pages->currentIndex() && m_pages->currentWidget() == m_dataPage
-            && !SettleChanges())
-            QMetaObject::invokeMethod(this, [this] { m_pages->setCurrentWidget(m_dataPage); },
+        if (index == m_pages->currentIndex())
+            return;
+        QWidget *leaving = m_pages->currentWidget();
+        const bool stay = leaving == m_dataPage ? !SettleChanges()
+                                                : (m_orders && !m_orders->SettleChanges());
+        if (stay)
+            QMetaObject::invokeMethod(this, [this, leaving] { m_pages->setCurrentWidget(leaving); },
                                       Qt::QueuedConnection);
     });
+    connect(m_pages, &QTabWidget::currentChanged, this, [this] { OpenOrdersIfShown(); });
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_pages);
     resize(1000, 720);
 }
 
-void TFormUdaje::SetFinancePanel(TFinancePanel *panel)
+void TFormUdaje::ClearOrdersPlaceholder()
 {
-    // The panels take the place of the page's placeholder.
     QLayout *layout = m_ordersPage->layout();
+    if (m_orders || m_finance)
+        return;
     while (QLayoutItem *item = layout->takeAt(0)) {
         delete item->widget();
         delete item;
     }
+}
+
+void TFormUdaje::SetFinancePanel(TFinancePanel *panel)
+{
+    // The panels take the place of the page's placeholder, beside the order grid when it is there.
+    ClearOrdersPlaceholder();
     m_finance = panel;
+    if (m_orders) {
+        m_orders->SetSidePanel(panel);
+        return;
+    }
     panel->setParent(m_ordersPage);
-    layout->addWidget(panel);
+    m_ordersPage->layout()->addWidget(panel);
+}
+
+void TFormUdaje::SetOrdersPage(TOrdersPage *page)
+{
+    ClearOrdersPlaceholder();
+    m_orders = page;
+    page->setParent(m_ordersPage);
+    QLayout *layout = m_ordersPage->layout();
+    if (m_finance) {
+        layout->removeWidget(m_finance);
+        page->SetSidePanel(m_finance);
+    }
+    layout->addWidget(page);
+    connect(page, &TOrdersPage::CloseRequested, this, &QDialog::accept);
+    connect(page, &TOrdersPage::OrdersSaved, this, [this] {
+        if (m_finance)
+            m_finance->RefreshFinance();
+    });
+}
+
+void TFormUdaje::OpenOrdersIfShown()
+{
+    // The page reads the boarder (and, when the terminals hold the data, asks them first) only
+    // when the operator comes to it.
+    if (!m_orders || !m_loaded || m_ordersOpened || m_pages->currentWidget() != m_ordersPage)
+        return;
+    m_ordersOpened = true;
+    m_orders->Open(m_boarder.boarderId, m_boarder.periodId, m_boarder.periodDate);
 }
 
 TFormUdaje::~TFormUdaje()
@@ -304,6 +349,7 @@ void TFormUdaje::Open(const TStravnik &boarder)
 {
     m_boarder = boarder;
     m_loaded = false;
+    m_ordersOpened = false;
     m_dataPage->setEnabled(false);
     m_pages->setCurrentWidget(m_dataPage);
     // The code lists of the drop-down lists are read again: another seat may have changed them.
@@ -365,6 +411,7 @@ void TFormUdaje::FinishLoad(TADOQueryX &person, TADOQueryX &periods)
     UpdateActions();
     m_loaded = true;
     m_dataPage->setEnabled(true);
+    OpenOrdersIfShown();
     if (m_finance) {
         m_finance->SetBoarder(m_boarder.boarderId, m_boarder.periodDate);
         m_finance->RefreshFinance();
@@ -591,6 +638,8 @@ void TFormUdaje::reject()
 {
     if (m_loaded && !SettleChanges())
         return;
+    if (m_orders && m_ordersOpened && !m_orders->SettleChanges())
+        return;
     QDialog::reject();
 }
 
@@ -761,4 +810,7 @@ void TFormUdaje::UpdateActions()
     m_editPeriod->setEnabled(m_rights.HasRight(Right::ValidityEdit));
     m_deletePeriod->setEnabled(m_rights.HasRight(Right::ValidityDelete));
     m_chipEdit->setEnabled(m_periods->HasRecords());
+    m_pages->setTabEnabled(m_pages->indexOf(m_ordersPage), m_rights.HasRight(Right::OrdersView));
+    if (m_orders)
+        m_orders->UpdateActions();
 }

@@ -18,6 +18,7 @@ class TBoarderRecords;
 class TRightsManager;
 class TFormStravPlatnost;
 class TFinancePanel;
+class TOrdersPage;
 class TfCipyEdit;
 
 // The boarder window. Its page " Údaje strávníka " edits the person and the selected validity
@@ -78,6 +79,10 @@ public:
     // they are read again for each boarder the window loads.
     void SetFinancePanel(TFinancePanel *panel);
     TFinancePanel *FinancePanel() const { return m_finance; }
+    // The order grid of the same page (the window takes it over); it is opened for the boarder
+    // when the operator comes to the page.
+    void SetOrdersPage(TOrdersPage *page);
+    TOrdersPage *OrdersPage() const { return m_orders; }
 
 signals:
     void LoadFinished();
@@ -100,6 +105,8 @@ private:
                        const QString &column, TKind kind = TKind::Text, int maxLength = 0);
     QComboBox *AddCombo(class QFormLayout *form, const QString &caption, const QString &column,
                         const QString &statement);
+    void ClearOrdersPlaceholder();
+    void OpenOrdersIfShown();
     void StartLoad();
     void FinishLoad(TADOQueryX &person, TADOQueryX &periods);
     void ReloadPeriods(int selectId);
@@ -140,4 +147,6 @@ private:
     TfCipyEdit *m_chipEditor = nullptr;
     QWidget *m_ordersPage = nullptr;
     TFinancePanel *m_finance = nullptr;
+    TOrdersPage *m_orders = nullptr;
+    bool m_ordersOpened = false;
 };

@@ -67,7 +67,7 @@ TOrdersPage::TOrdersPage(TContext context, QWidget *parent)
     gridLayout->addWidget(m_unplaced);
 
     m_sides = new QHBoxLayout(this);
-    m_sides->addWidget(m_gridPanel, 1);
+    m_sides->addWidget(m_gridPanel);
 
     connect(m_viewBox, &QComboBox::currentIndexChanged, this, &TOrdersPage::ViewBoxChanged);
     connect(m_pointBox, &QComboBox::currentIndexChanged, this, &TOrdersPage::PointBoxChanged);
@@ -93,8 +93,9 @@ TOrdersPage::TOrdersPage(TContext context, QWidget *parent)
 
 void TOrdersPage::SetSidePanel(QWidget *panel)
 {
+    // The grid keeps the width it needs; the panel beside it takes the rest.
     panel->setParent(this);
-    m_sides->addWidget(panel);
+    m_sides->addWidget(panel, 1);
 }
 
 QDate TOrdersPage::Today() const

@@ -21,6 +21,8 @@
 #include "reports/PrintOrPreview.h"
 #include "orders/TFormCiselniky.h"
 #include "payments/TFinancePanel.h"
+#include "orders/TOrdersPage.h"
+#include "terminals/TFormTerminal.h"
 #include "payments/TFormZapisPlatby.h"
 #include "payments/TGenerator.h"
 #include "users/RightsCatalogue.h"
@@ -201,6 +203,10 @@ void TfMainOld::BuildMenus()
     m_passwordAction = settings->addAction(u"Změna hesla"_s, this, &TfMainOld::ChangePassword);
     m_switchUserAction = settings->addAction(u"Přepnout uživatele"_s, this, &TfMainOld::SwitchUser);
 
+    QMenu *terminal = menuBar()->addMenu(u"Terminál"_s);
+    m_terminalAction = terminal->addAction(u"Terminál - posílání dat, komunikace"_s, this,
+                                           &TfMainOld::ShowTerminalWindow);
+
     m_aboutAction = menuBar()->addAction(u"O programu"_s, this, &TfMainOld::ShowAbout);
 
     auto *previous = new QAction(this);
@@ -244,6 +250,7 @@ void TfMainOld::UpdateActions()
 {
     const TRightsManager &rights = m_vars.Rights;
     m_codeListsAction->setEnabled(rights.HasRight(Right::CodeListsView));
+    m_terminalAction->setEnabled(rights.HasRight(Right::OfflineTerminal));
     m_addBoarderAction->setEnabled(rights.HasRight(Right::BoarderAdd));
     // Deleting with history is offered only while the list has the focus.
     const bool deletion = rights.HasRight(Right::BoarderDelete);
@@ -561,6 +568,11 @@ TFormUdaje *TfMainOld::BoarderWindow()
         };
         m_boarderWindow = new TFormUdaje(m_vars.Rights, *m_boarderRecords, options, this);
         const TRightsManager &rights = m_vars.Rights;
+        TOrdersPage::TContext orders;
+        orders.mainSetFile = m_vars.MainSetFile;
+        orders.hasRight = [&rights](int right) { return rights.HasRight(right); };
+        orders.terminals = &m_vars.Terminals;
+        m_boarderWindow->SetOrdersPage(new TOrdersPage(orders));
         m_boarderWindow->SetFinancePanel(new TFinancePanel(
             PaymentContext(), [&rights](int right) { return rights.HasRight(right); },
             [this, &rights](int boarderId) {
@@ -573,6 +585,23 @@ TFormUdaje *TfMainOld::BoarderWindow()
         });
     }
     return m_boarderWindow;
+}
+
+TFormTerminal *TfMainOld::TerminalWindow()
+{
+    if (!m_terminalWindow)
+        m_terminalWindow = new TFormTerminal(m_vars.Terminals, this);
+    return m_terminalWindow;
+}
+
+void TfMainOld::ShowTerminalWindow()
+{
+    if (!m_terminalAction->isEnabled())
+        return;
+    TFormTerminal *window = TerminalWindow();
+    window->ReadTerminalTime();
+    window->Refresh(m_vars.Terminals.DataInTerminal());
+    window->exec();
 }
 
 TPaymentContext TfMainOld::PaymentContext()
@@ -591,6 +620,9 @@ TPaymentContext TfMainOld::PaymentContext()
     context.logger = &m_vars.Logger;
     // The receipts come with the payment journal; until then nothing is printed.
     context.printReceipt = [](qint64) { return false; };
+    TAktualizaceStrav &terminals = m_vars.Terminals;
+    context.readTerminals = [&terminals](int boarderId) { terminals.ReadBoarder(boarderId); };
+    context.writeTerminals = [&terminals](int boarderId) { terminals.WriteBoarder(boarderId); };
     if (!TGenerator::Program()) {
         m_generator = std::make_unique<TGenerator>(TGenerator::TContext{
             context.pokladnaId, context.userName, context.userId, context.mainSetFile});

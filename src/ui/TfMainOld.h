@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class TFormTerminal;
 class QAction;
 class QComboBox;
 class QGroupBox;
@@ -108,6 +109,7 @@ public:
     TKlavCtecka &ChipReader() { return m_reader; }
     QAction *CodeListsAction() const { return m_codeListsAction; }
     QAction *RightsAction() const { return m_rightsAction; }
+    QAction *TerminalAction() const { return m_terminalAction; }
     QAction *PasswordAction() const { return m_passwordAction; }
     QAction *SwitchUserAction() const { return m_switchUserAction; }
     QGroupBox *PeriodGroup() const { return m_periodGroup; }
@@ -129,6 +131,10 @@ private:
     void ChangePassword();
     void ShowRights();
     void ShowCodeLists();
+    // "Terminál - posílání dat, komunikace": the terminal window with the terminals' clock and
+    // where the data are.
+    void ShowTerminalWindow();
+    TFormTerminal *TerminalWindow();
     void ShowAbout();
     void Quit();
     // Feeds a key to the chip reader; true when it belongs to a code being read.
@@ -174,6 +180,8 @@ private:
     QAction *m_passwordAction = nullptr;
     QAction *m_switchUserAction = nullptr;
     QAction *m_aboutAction = nullptr;
+    QAction *m_terminalAction = nullptr;
+    TFormTerminal *m_terminalWindow = nullptr;
     TfPrihlaseni *m_login = nullptr;
     TFormUzivatele *m_rightsDialog = nullptr;
     TFormUzivatel *m_userDialog = nullptr;
