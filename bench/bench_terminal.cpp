@@ -84,6 +84,15 @@ int main(int argc, char *argv[])
     const QString statement = FormatSql(ReadNamedText(mainSet, u"Terminal"_s, u"QExport_C1"_s),
                                         {week1, week1.addDays(6), week2, week2.addDays(6),
                                          TSqlFragment{}, TSqlFragment{}, TSqlFragment{}});
+    // The statement alone runs as the driver runs it, with split materialization off.
+    auto statementAlone = [&statement] {
+        TADOQueryX query;
+        query.ExecText(u"SET SESSION optimizer_switch = 'split_materialized=off'"_s);
+        query.OpenText(statement);
+        const qint64 count = query.RecordCount();
+        query.ExecText(u"SET SESSION optimizer_switch = 'split_materialized=default'"_s);
+        return count;
+    };
     TTerminalKD driver(180, 15, dir.path(), 4);
     driver.SetMainSetFile(mainSet);
 
@@ -91,20 +100,13 @@ int main(int argc, char *argv[])
     // alternating, so that a noisy moment does not fall on one side only.
     qint64 rows = 0;
     qsizetype lines = 0;
-    {
-        TADOQueryX query;
-        query.OpenText(statement);
-        rows = query.RecordCount();
-        lines = driver.Records(week1, week2, 0).size();
-    }
+    rows = statementAlone();
+    lines = driver.Records(week1, week2, 0).size();
     qint64 bestBound = std::numeric_limits<qint64>::max();
     qint64 bestBuild = std::numeric_limits<qint64>::max();
     for (int round = 0; round < 3; ++round) {
         timer.restart();
-        {
-            TADOQueryX query;
-            query.OpenText(statement);
-        }
+        statementAlone();
         bestBound = std::min(bestBound, timer.elapsed());
         timer.restart();
         const QStringList built = driver.Records(week1, week2, 0);

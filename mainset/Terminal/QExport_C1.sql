@@ -14,6 +14,8 @@
 -- over the orders, each finding its period and price row, rather than a pass per price row.
 -- The orders of the two weeks are read as one date range of the order key (the weeks follow
 -- each other), the days between them left out.
+-- The program runs it with the server's split materialization off: working the sums out again
+-- for every boarder made the export of a whole canteen take many minutes.
 with
 closing as (
   select stravnik_id, datumuzaverky as d, zustatekkontauz as z from (

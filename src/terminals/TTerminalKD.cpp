@@ -203,7 +203,12 @@ QStringList TTerminalKD::Records(const QDate &week1, const QDate &week2, int boa
                      TSqlFragment{one ? u"where ts.stravnik_id = "_s + id : QString()},
                      TSqlFragment{one ? u"and stravnik_id = "_s + id : QString()}});
     TADOQueryX query(nullptr, u"qWork"_s);
-    if (!query.OpenText(text))
+    // The sums per boarder are to be materialized once: the server's choice to work them out
+    // again for every boarder (split materialization) made a whole canteen take many minutes.
+    query.ExecText(u"SET SESSION optimizer_switch = 'split_materialized=off'"_s);
+    const bool opened = query.OpenText(text);
+    query.ExecText(u"SET SESSION optimizer_switch = 'split_materialized=default'"_s);
+    if (!opened)
         return {};
     std::vector<TTerminalRow> rows;
     rows.reserve(std::size_t(query.RecordCount()));
