@@ -69,44 +69,54 @@ bool TCipy::AssignChip(int periodId, int chipId)
 {
     if (chipId <= 0)
         return false;
+    const QString periodHasChip = u"Vybraný strávník má čip přiřazen. Operaci nelze provést."_s;
     TADOQueryX period(nullptr, u"PrirazeniCipu"_s);
     if (!period.OpenFormat(u"SELECT Cip_Id, Stravnik_Id FROM tstravnici "
                            "WHERE (tstravnici.Stravnici_Id = %0:d)"_s,
                            {periodId})
         || !period.HasRecords())
         return false;
-    const QString refused = u"Vybraný strávník má čip přiřazen. Operaci nelze provést."_s;
     if (!period.IsNull(u"Cip_Id"_s) && period.AsInteger(u"Cip_Id"_s) != 0) {
-        ShowWarning(refused);
+        ShowWarning(periodHasChip);
         return false;
     }
     const int boarderId = period.AsInteger(u"Stravnik_Id"_s);
-    // A list kept open, or another seat, may offer a chip that was handed out meanwhile; one chip
-    // on two boarders would let both eat on it.
-    if (OpenFmtInteger(u"SELECT COUNT(*) AS Pocet FROM tstravnici WHERE Cip_Id = %0:d"_s,
-                       u"Pocet"_s, {chipId})
-        > 0) {
-        ShowWarning(u"Vybraný čip je přiřazen jinému strávníkovi. Operaci nelze provést."_s);
-        return false;
-    }
+    QString refused;
     {
         TTransaction transaction;
-        // Only a period still without a chip takes it, so that two seats cannot both give one.
-        const int taken
-            = ExecSQLFmt(u"UPDATE tstravnici SET Cip_Id = %0:d WHERE Stravnici_Id = %1:d "
-                         "AND (Cip_Id IS NULL OR Cip_Id = 0)"_s,
-                         {chipId, periodId});
-        if (taken < 0)
+        // The chip's row stays locked until the commit, so that two seats handing out the same
+        // chip take turns, and the second one sees the first one's period.
+        TADOQueryX chip(nullptr, u"PrirazeniCipu"_s);
+        if (!chip.OpenFormat(u"SELECT Cip_Id FROM tcipy WHERE Cip_Id = %0:d FOR UPDATE"_s, {chipId})
+            || !chip.HasRecords())
             return false;
-        if (taken == 0) {
-            ShowWarning(refused);
-            return false;
+        // A list kept open may offer a chip handed out meanwhile; one chip on two boarders would
+        // let both eat on it.
+        if (OpenFmtInteger(u"SELECT COUNT(*) AS Pocet FROM tstravnici WHERE Cip_Id = %0:d"_s,
+                           u"Pocet"_s, {chipId})
+            > 0) {
+            refused = u"Vybraný čip je přiřazen jinému strávníkovi. Operaci nelze provést."_s;
+        } else {
+            // Only a period still without a chip takes it.
+            const int taken
+                = ExecSQLFmt(u"UPDATE tstravnici SET Cip_Id = %0:d WHERE Stravnici_Id = %1:d "
+                             "AND (Cip_Id IS NULL OR Cip_Id = 0)"_s,
+                             {chipId, periodId});
+            if (taken < 0)
+                return false;
+            if (taken == 0)
+                refused = periodHasChip;
+            else if (ExecSQLFmt(u"UPDATE tcipy SET CipStav = %0:d WHERE Cip_id = %1:d"_s,
+                                {int(Obsazeny), chipId})
+                         < 0
+                     || !transaction.Commit())
+                return false;
         }
-        if (ExecSQLFmt(u"UPDATE tcipy SET CipStav = %0:d WHERE Cip_id = %1:d"_s,
-                       {int(Obsazeny), chipId})
-                < 0
-            || !transaction.Commit())
-            return false;
+    }
+    // A refusal is told once the locks are released, not while the operator reads it.
+    if (!refused.isEmpty()) {
+        ShowWarning(refused);
+        return false;
     }
     if (m_context.terminals && m_context.terminals->DataInTerminal())
         m_context.terminals->WriteBoarder(boarderId);
