@@ -107,7 +107,7 @@ int main(int argc, char *argv[])
 
     // The machine may be busy with other work: each of the three is timed in rounds, from the
     // same starting state each time, and the best round counts.
-    constexpr int kRounds = 3;
+    constexpr int kRounds = 5;
     qint64 prepareMs = std::numeric_limits<qint64>::max();
     qint64 boundMs = prepareMs;
     qint64 secondMs = prepareMs;
