@@ -206,6 +206,22 @@ bool WarnYesNo(const QString &message)
     return AskYesNo(message, TMsgDlgType::Warning, {});
 }
 
+TChangesChoice AskAboutChanges(const QString &message)
+{
+    const TDialogAnswer answer = ShowDialog(
+        message, TMsgDlgType::Warning, {TMsgDlgBtn::No, TMsgDlgBtn::Yes, TMsgDlgBtn::Cancel}, {},
+        false, QStringLiteral("Změna údajů !!!"),
+        {QStringLiteral("Zrušit"), QStringLiteral("Uložit"), QStringLiteral("Storno")});
+    switch (answer.result) {
+    case mrNo:
+        return TChangesChoice::Discard;
+    case mrYes:
+        return TChangesChoice::Save;
+    default:
+        return TChangesChoice::Stay;
+    }
+}
+
 bool InputBox(const QString &caption, const QString &prompt, QChar mask, QString &text)
 {
     const std::optional<QString> answer = Presenter().Input(caption, prompt, mask, text);

@@ -101,6 +101,11 @@ bool AskErrorQuestion(const QString &message);
 bool ConfirmYesNo(const QString &message);
 bool WarnYesNo(const QString &message);
 
+// The question about changes not written before they are left, captioned "Změna údajů !!!",
+// with "Zrušit" (drop them), "Uložit" (write them) and "Storno" (stay with them).
+enum class TChangesChoice { Discard, Save, Stay };
+TChangesChoice AskAboutChanges(const QString &message);
+
 // True and the edited text on "OK". A mask character other than 0 hides what is typed.
 bool InputBox(const QString &caption, const QString &prompt, QChar mask, QString &text);
 QString BrowseFolder(const QString &title = {}, const QString &prompt = {},

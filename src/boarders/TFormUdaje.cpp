@@ -610,20 +610,18 @@ bool TFormUdaje::SettleChanges()
     TakeTypedValues();
     if (!Modified())
         return true;
-    const TDialogAnswer answer = ShowDialog(
+    switch (AskAboutChanges(
         u"Údaje byly změněny ! Vyberte akci ?\n\nZrušit - zruší provedené změny\n"
-        "Uložit - provedené změny uloží do databáze\nStorno - navrátí zpět k úpravám údajů"_s,
-        TMsgDlgType::Warning, {TMsgDlgBtn::No, TMsgDlgBtn::Yes, TMsgDlgBtn::Cancel}, {}, false,
-        u"Změna údajů !!!"_s, {u"Zrušit"_s, u"Uložit"_s, u"Storno"_s});
-    switch (answer.result) {
-    case mrNo:
+        "Uložit - provedené změny uloží do databáze\nStorno - navrátí zpět k úpravám údajů"_s)) {
+    case TChangesChoice::Discard:
         CancelChanges();
         return true;
-    case mrYes:
+    case TChangesChoice::Save:
         return Save();
-    default:
+    case TChangesChoice::Stay:
         return false;
     }
+    return false;
 }
 
 void TFormUdaje::CancelChanges()

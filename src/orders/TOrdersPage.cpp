@@ -263,21 +263,19 @@ bool TOrdersPage::SettleChanges()
 {
     if (!m_changes.HasChanges())
         return true;
-    const TDialogAnswer answer = ShowDialog(
+    switch (AskAboutChanges(
         u"Objenávky byly změněny ! Vyberte akci ?\n\nZrušit - zruší provedené změny\n"
-        "Uložit - provedené změny uloží do databáze\nStorno - navrátí zpět k editaci objednávek"_s,
-        TMsgDlgType::Warning, {TMsgDlgBtn::No, TMsgDlgBtn::Yes, TMsgDlgBtn::Cancel}, {}, false,
-        u"Změna údajů !!!"_s, {u"Zrušit"_s, u"Uložit"_s, u"Storno"_s});
-    switch (answer.result) {
-    case mrNo:
+        "Uložit - provedené změny uloží do databáze\nStorno - navrátí zpět k editaci objednávek"_s)) {
+    case TChangesChoice::Discard:
         m_changes.Clear();
         return true;
-    case mrYes:
+    case TChangesChoice::Save:
         Recalculate();
         return true;
-    default:
+    case TChangesChoice::Stay:
         return false;
     }
+    return false;
 }
 
 void TOrdersPage::SetView(int view)

@@ -3,6 +3,7 @@
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
 #include "data/TDbConnection.h"
+#include "data/TSQLFuncions.h"
 #include "orders/TObjednavky.h"
 #include "orders/TObjednavkyList.h"
 
@@ -19,13 +20,7 @@ class TstObjednavky : public QObject
     Q_OBJECT
 
 private:
-    static QString Text(const QString &statement)
-    {
-        TADOQueryX query;
-        if (!query.OpenText(statement) || !query.HasRecords())
-            return QString();
-        return query.Value(0).toString();
-    }
+    static QString Text(const QString &statement) { return TSQLFuncions().FirstText(statement); }
 
     // "kusu/vydano@point" of every order of the day and course, or empty.
     static QString Rows(int day, int course)

@@ -4,6 +4,7 @@
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
 #include "data/TDbConnection.h"
+#include "data/TSQLFuncions.h"
 #include "orders/TOrdersPage.h"
 
 #include <QApplication>
@@ -21,13 +22,7 @@ class TstOrdersPage : public QObject
     Q_OBJECT
 
 private:
-    static QString Text(const QString &statement)
-    {
-        TADOQueryX query;
-        if (!query.OpenText(statement) || !query.HasRecords())
-            return QString();
-        return query.Value(0).toString();
-    }
+    static QString Text(const QString &statement) { return TSQLFuncions().FirstText(statement); }
 
     TOrdersPage::TContext Context() const
     {

@@ -3,6 +3,7 @@
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
 #include "data/TDbConnection.h"
+#include "data/TSQLFuncions.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -39,13 +40,7 @@ private:
                 QString::fromUtf8(tool.readAllStandardError())};
     }
 
-    static QString Text(const QString &statement)
-    {
-        TADOQueryX query;
-        if (!query.OpenText(statement) || !query.HasRecords())
-            return QString();
-        return query.Value(0).toString();
-    }
+    static QString Text(const QString &statement) { return TSQLFuncions().FirstText(statement); }
 
 private slots:
     void initTestCase()

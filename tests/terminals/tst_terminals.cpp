@@ -5,6 +5,7 @@
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
 #include "data/TDbConnection.h"
+#include "data/TSQLFuncions.h"
 #include "payments/TKonto.h"
 #include "terminals/TAktualizaceStrav.h"
 #include "terminals/TIOTerminal.h"
@@ -30,13 +31,7 @@ class TstTerminals : public QObject
     Q_OBJECT
 
 private:
-    static QString Text(const QString &statement)
-    {
-        TADOQueryX query;
-        if (!query.OpenText(statement) || !query.HasRecords())
-            return QString();
-        return query.Value(0).toString();
-    }
+    static QString Text(const QString &statement) { return TSQLFuncions().FirstText(statement); }
 
     // The boarder's orders as "day course kusu/vydano" sorted, for comparisons.
     static QStringList Orders(int boarderId)
