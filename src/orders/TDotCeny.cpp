@@ -31,60 +31,90 @@ QElapsedTimer &Clock()
     return clock;
 }
 
-// The columns of "RozpisCen1" the walk reads, in this order.
-enum TColumn {
+// The columns of "RozpisCen1" the preparation reads, in this order.
+enum TOrderColumn {
     ObjednavkaId,
-    StravnikId,
-    Dm,
+    OrderStravnikId,
     Day,
     Mon,
-    PocetDot,
-    TypChodu,
-    DotChod,
-    PocetKusuDo,
+    OrderChodId,
+    VydejnaId,
     Kusu,
     KusuC1,
     KusuC2,
-    PoradiChodu,
-    ChodId,
-    VydejnaId,
-    ColumnCount
+    OrderColumnCount
 };
 
-const QStringList &StatementColumns()
+const QStringList &OrderColumns()
 {
-    static const QStringList columns = {
-        u"Objednavka_id"_s, u"Stravnik_id"_s, u"DM"_s,          u"Day"_s,         u"Mon"_s,
-        u"PocetDot"_s,      u"TypChodu"_s,    u"DotChod"_s,     u"PocetKusuDo"_s, u"Kusu"_s,
-        u"KusuC1"_s,        u"KusuC2"_s,      u"PoradiChodu"_s, u"Chod_Id"_s,     u"Vydejna_Id"_s,
-    };
-    Q_ASSERT(columns.size() == ColumnCount);
+    static const QStringList columns
+        = {u"Objednavka_id"_s, u"Stravnik_id"_s, u"Day"_s,    u"Mon"_s,   u"Chod_Id"_s,
+           u"Vydejna_Id"_s,    u"Kusu"_s,        u"KusuC1"_s, u"KusuC2"_s};
+    Q_ASSERT(columns.size() == OrderColumnCount);
+    return columns;
+}
+
+// The columns of "RozpisCen1Ceny" the preparation reads, in this order.
+enum TStretchColumn {
+    StretchStravnikId,
+    StretchChodId,
+    Od,
+    Do,
+    Dm,
+    PocetDot,
+    TypChodu,
+    PoradiChodu,
+    DotChod,
+    PocetKusuDo,
+    StretchColumnCount
+};
+
+const QStringList &StretchColumns()
+{
+    static const QStringList columns
+        = {u"Stravnik_id"_s, u"Chod_Id"_s,  u"Od"_s,          u"Do"_s,      u"DM"_s,
+           u"PocetDot"_s,    u"TypChodu"_s, u"PoradiChodu"_s, u"DotChod"_s, u"PocetKusuDo"_s};
+    Q_ASSERT(columns.size() == StretchColumnCount);
     return columns;
 }
 
 QList<TRozpisCen::TOrder> ReadOrders(const QList<qint64> &values)
 {
-    QList<TRozpisCen::TOrder> orders(values.size() / ColumnCount);
+    QList<TRozpisCen::TOrder> orders(values.size() / OrderColumnCount);
     const qint64 *v = values.constData();
     for (TRozpisCen::TOrder &order : orders) {
         order.objednavkaId = v[ObjednavkaId];
-        order.stravnikId = int(v[StravnikId]);
-        order.dm = int(v[Dm]);
+        order.stravnikId = int(v[OrderStravnikId]);
         order.day = v[Day];
         order.mon = v[Mon];
-        order.pocetDot = int(v[PocetDot]);
-        order.typChodu = int(v[TypChodu]);
-        order.dotChod = int(v[DotChod]);
-        order.pocetKusuDo = int(v[PocetKusuDo]);
-        order.kusu = int(v[Kusu]);
-        order.poradiChodu = int(v[PoradiChodu]);
-        order.chodId = int(v[ChodId]);
+        order.chodId = int(v[OrderChodId]);
         order.vydejnaId = int(v[VydejnaId]);
+        order.kusu = int(v[Kusu]);
         order.kusuC1 = int(v[KusuC1]);
         order.kusuC2 = int(v[KusuC2]);
-        v += ColumnCount;
+        v += OrderColumnCount;
     }
     return orders;
+}
+
+QList<TRozpisCen::TStretch> ReadStretches(const QList<qint64> &values)
+{
+    QList<TRozpisCen::TStretch> stretches(values.size() / StretchColumnCount);
+    const qint64 *v = values.constData();
+    for (TRozpisCen::TStretch &stretch : stretches) {
+        stretch.stravnikId = int(v[StretchStravnikId]);
+        stretch.chodId = int(v[StretchChodId]);
+        stretch.firstDay = v[Od];
+        stretch.lastDay = v[Do];
+        stretch.dm = int(v[Dm]);
+        stretch.pocetDot = int(v[PocetDot]);
+        stretch.typChodu = int(v[TypChodu]);
+        stretch.poradiChodu = int(v[PoradiChodu]);
+        stretch.dotChod = int(v[DotChod]);
+        stretch.pocetKusuDo = int(v[PocetKusuDo]);
+        v += StretchColumnCount;
+    }
+    return stretches;
 }
 
 } // namespace
@@ -191,15 +221,22 @@ bool TDotCeny::Prepare(int boarderId, const QDate &first, const QDate &last)
 bool TDotCeny::Walk(const QString &boarderCondition, const QDate &first, const QDate &last,
                     TRozpisCen &walk, int &index, int &count)
 {
-    TADOQueryTorvik query(nullptr, u"RozpisCen1"_s);
     const QString file = m_mainSetFile.isEmpty() ? MainSetFileName() : m_mainSetFile;
-    query.DataSQL(file, u"SQLCommand"_s, 3, {TSqlFragment{boarderCondition}, first, last},
-                  u"RozpisCen1"_s);
+    const TFmtArgs args = {TSqlFragment{boarderCondition}, first, last};
     QList<qint64> values;
-    if (!query.ReadIntegers(StatementColumns(), values))
+    TADOQueryTorvik stretchQuery(nullptr, u"RozpisCen1Ceny"_s);
+    stretchQuery.DataSQL(file, u"SQLCommand"_s, 3, args, u"RozpisCen1Ceny"_s);
+    if (!stretchQuery.ReadIntegers(StretchColumns(), values))
+        return false;
+    QList<TRozpisCen::TStretch> stretches = ReadStretches(values);
+    values.clear();
+    TADOQueryTorvik orderQuery(nullptr, u"RozpisCen1"_s);
+    orderQuery.DataSQL(file, u"SQLCommand"_s, 3, args, u"RozpisCen1"_s);
+    if (!orderQuery.ReadIntegers(OrderColumns(), values))
         return false;
     QList<TRozpisCen::TOrder> orders = ReadOrders(values);
     values = {};
+    TRozpisCen::Charge(orders, std::move(stretches));
     TRozpisCen::Order(orders);
 
     count += int(orders.size());

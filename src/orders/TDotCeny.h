@@ -12,9 +12,10 @@ class TRozpisCen;
 // The subsidised-price preparation ("Příprava dotovaných cen"), one for the program: for the
 // orders of a date range (one boarder's or everybody's) it decides how many pieces of each order
 // are charged at price 1 and how many at price 2, and writes KusuC1 and KusuC2. It reads the
-// orders to be charged through the stored statement "RozpisCen1" as plain numbers, puts them in
-// the walk's order, walks them with TRozpisCen and writes only the orders whose split changed,
-// all at once from a temporary table, in one transaction; when none changed, nothing is sent.
+// orders (stored statement "RozpisCen1") and what they are charged by ("RozpisCen1Ceny") as
+// plain numbers, pairs them, puts the charged orders in the walk's order, walks them with
+// TRozpisCen and writes only the orders whose split changed, all at once from a temporary table,
+// in one transaction; when none changed, nothing is sent.
 //
 // Between the read and the write another seat may change an order; the write leaves such an
 // order alone (its Kusu is no longer the one read), and that seat's own save splits it again, so

@@ -1,7 +1,9 @@
 #include "TRozpisCen.h"
 
 #include <algorithm>
+#include <iterator>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -11,6 +13,35 @@ qint64 PeriodKey(const TRozpisCen::TOrder &order)
 }
 
 } // namespace
+
+void TRozpisCen::Charge(QList<TOrder> &orders, QList<TStretch> stretches)
+{
+    auto startOf = [](const TStretch &s) { return std::tuple(s.stravnikId, s.chodId, s.firstDay); };
+    std::sort(stretches.begin(), stretches.end(),
+              [&](const TStretch &a, const TStretch &b) { return startOf(a) < startOf(b); });
+    TOrder *kept = orders.data();
+    for (const TOrder &order : std::as_const(orders)) {
+        // The last stretch of the boarder and course that starts by the order's day.
+        const auto day = std::tuple(order.stravnikId, order.chodId, order.day);
+        const auto after = std::upper_bound(
+            stretches.cbegin(), stretches.cend(), day,
+            [&](const auto &key, const TStretch &s) { return key < startOf(s); });
+        if (after == stretches.cbegin())
+            continue;
+        const TStretch &s = *std::prev(after);
+        if (s.stravnikId != order.stravnikId || s.chodId != order.chodId || s.lastDay < order.day)
+            continue;
+        TOrder &charged = *kept++;
+        charged = order;
+        charged.dm = s.dm;
+        charged.pocetDot = s.pocetDot;
+        charged.typChodu = s.typChodu;
+        charged.poradiChodu = s.poradiChodu;
+        charged.dotChod = s.dotChod;
+        charged.pocetKusuDo = s.pocetKusuDo;
+    }
+    orders.resize(kept - orders.data());
+}
 
 bool TRozpisCen::WalkOrder(const TOrder &a, const TOrder &b)
 {

@@ -5,11 +5,12 @@
 // The walk of the subsidised-price split: fed the orders to be charged in its order (boarder,
 // limit period, course type, then who is served first; see Order), it tells for each order how
 // many pieces are charged at price 1 (subsidised) and how many at price 2. It keeps the
-// allowances of the current group between calls and touches no database.
+// allowances of the current group between calls and touches no database. Charge and Order make
+// its input from the rows of the stored statements "RozpisCen1" and "RozpisCen1Ceny".
 class TRozpisCen
 {
 public:
-    // One row of the stored statement "RozpisCen1".
+    // An order: its row of "RozpisCen1", and the limits of its stretch once charged.
     struct TOrder
     {
         qint64 objednavkaId = 0;
@@ -33,6 +34,22 @@ public:
         int kusuC2 = 0;
     };
 
+    // A row of "RozpisCen1Ceny": from the first to the last day (day numbers as TOrder::day) the
+    // boarder's course is charged by these limits of a category and a price row.
+    struct TStretch
+    {
+        int stravnikId = 0;
+        int chodId = 0;
+        qint64 firstDay = 0;
+        qint64 lastDay = 0;
+        int dm = 0;
+        int pocetDot = 0;
+        int typChodu = 0;
+        int poradiChodu = 0;
+        int dotChod = 0;
+        int pocetKusuDo = 0;
+    };
+
     struct TSplit
     {
         int kusuC1 = 0;
@@ -40,6 +57,10 @@ public:
         bool operator==(const TSplit &) const = default;
     };
 
+    // Gives each order the limits of the stretch of its boarder and course that holds its day and
+    // drops the orders no stretch holds: they are not charged. The stretches of one boarder and
+    // course must not overlap.
+    static void Charge(QList<TOrder> &orders, QList<TStretch> stretches);
     // True when `a` comes before `b` in the walk: by boarder, limit period (the day or the month
     // by DM), course type, date, course order, course, serving point and order.
     static bool WalkOrder(const TOrder &a, const TOrder &b);

@@ -4,12 +4,73 @@
 
 using namespace Qt::StringLiterals;
 
-// The order the walk takes the orders in, whatever order they come in.
+// Which stretch charges an order, and the order the walk takes the orders in, whatever order
+// they come in.
 class TstRozpisCen : public QObject
 {
     Q_OBJECT
 
 private slots:
+    // Each case: orders "id:boarder:course:day", stretches "boarder:course:first:last:type" (the
+    // type tells the stretches apart) and the charged orders "id=type" as they stay.
+    void charge_data()
+    {
+        QTest::addColumn<QString>("orders");
+        QTest::addColumn<QString>("stretches");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("days inside and outside a stretch")
+            << u"1:7:2:89;2:7:2:90;3:7:2:110;4:7:2:111"_s << u"7:2:90:110:5"_s << u"2=5,3=5"_s;
+        QTest::newRow("the stretch that holds the day, stretches in any order")
+            << u"1:7:2:99;2:7:2:100;3:7:2:131"_s << u"7:2:100:130:6;7:2:90:99:5;7:2:131:140:7"_s
+            << u"1=5,2=6,3=7"_s;
+        QTest::newRow("another boarder's or course's stretch charges nothing")
+            << u"1:7:2:100;2:7:3:100;3:8:2:100"_s << u"8:2:90:110:5;7:2:101:110:6;7:1:90:110:4"_s
+            << u"3=5"_s;
+        QTest::newRow("no stretches") << u"1:7:2:100"_s << QString() << QString();
+    }
+
+    void charge()
+    {
+        QFETCH(QString, orders);
+        QFETCH(QString, stretches);
+        QFETCH(QString, expected);
+        QList<TRozpisCen::TOrder> list;
+        for (const QString &text : orders.split(u';', Qt::SkipEmptyParts)) {
+            const QStringList f = text.split(u':');
+            TRozpisCen::TOrder o;
+            o.objednavkaId = f[0].toLongLong();
+            o.stravnikId = f[1].toInt();
+            o.chodId = f[2].toInt();
+            o.day = f[3].toLongLong();
+            list.append(o);
+        }
+        QList<TRozpisCen::TStretch> stretchList;
+        for (const QString &text : stretches.split(u';', Qt::SkipEmptyParts)) {
+            const QStringList f = text.split(u':');
+            TRozpisCen::TStretch s;
+            s.stravnikId = f[0].toInt();
+            s.chodId = f[1].toInt();
+            s.firstDay = f[2].toLongLong();
+            s.lastDay = f[3].toLongLong();
+            s.typChodu = f[4].toInt();
+            s.dm = 1;
+            s.pocetDot = 2;
+            s.poradiChodu = 3;
+            s.dotChod = 1;
+            s.pocetKusuDo = 4;
+            stretchList.append(s);
+        }
+        TRozpisCen::Charge(list, stretchList);
+        QStringList got;
+        for (const TRozpisCen::TOrder &o : list) {
+            got.append(QString::number(o.objednavkaId) + u'=' + QString::number(o.typChodu));
+            // The stretch's other limits come along.
+            QCOMPARE(QList<int>({o.dm, o.pocetDot, o.poradiChodu, o.dotChod, o.pocetKusuDo}),
+                     QList<int>({1, 2, 3, 1, 4}));
+        }
+        QCOMPARE(got.join(u','), expected);
+    }
+
     // Each case: orders "id:boarder:DM:day:month:type:course order:course:serving point" in the
     // order they come, and the ids in the walk's order.
     void order_data()
