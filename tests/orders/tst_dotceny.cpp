@@ -149,12 +149,18 @@ private slots:
         QCOMPARE(f.FirstText(u"SELECT CONCAT(KusuC1, '/', KusuC2) FROM tobjednavky WHERE Stravnik_Id = 2"_s),
                  u"7/7"_s);
 
-        // Nothing changed: the second run reads the same and writes nothing.
+        // Nothing changed: the second run reads the same and sends nothing to write, not even
+        // the temporary table.
         const TDotCeny::TStats first = prices.LastStats();
         QCOMPARE(first.written, first.changed);
+        const QString writes = u"SELECT SUM(VARIABLE_VALUE) FROM information_schema.SESSION_STATUS "
+                               "WHERE VARIABLE_NAME IN ('COM_INSERT', 'COM_UPDATE', "
+                               "'COM_UPDATE_MULTI', 'COM_CREATE_TABLE', 'COM_BEGIN')"_s;
+        const QString writesBefore = f.FirstText(writes);
         QVERIFY(prices.Prepare(1, QDate(2026, 3, 1), QDate(2026, 3, 31)));
         QCOMPARE(prices.LastStats().read, first.read);
         QCOMPARE(prices.LastStats().changed, 0);
+        QCOMPARE(f.FirstText(writes), writesBefore);
     }
 
     // Another seat changes an order between the read and the write: that order keeps what the
