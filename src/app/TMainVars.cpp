@@ -68,8 +68,10 @@ void TMainVars::AttachConnection(TDbConnection *connection)
 
 void TMainVars::ApplyTerminalSettings()
 {
+    TTerminalSetup::TSettings settings = TTerminalSetup::FromSeat(Settings, MainSetFile);
+    settings.prices = &Prices;
     TerminalDrivers.Apply(
-        TTerminalSetup::FromSeat(Settings, MainSetFile), Terminals,
+        settings, Terminals,
         [this](const QString &text) { Status.SetStatus(text); },
         [this](const QString &text, int source) { Logger.LogTerminal(text, source); });
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 class TAktualizaceStrav;
+class TDotCeny;
 class TIOTerminal;
 class TNastaveni;
 class TTerminalKD;
@@ -25,6 +26,7 @@ public:
         int dataTimeout = 180;
         int sourceId = 0; // 0: the first row that stands for terminals
         QString mainSetFile;
+        TDotCeny *prices = nullptr;
     };
     using TStatusHandler = std::function<void(const QString &)>;
     using TLogHandler = std::function<void(const QString &, int)>;

@@ -223,7 +223,8 @@ QStringList TObjednavky::WriteStatements(const TObjednavkyList &changes, int vie
     return statements;
 }
 
-int TObjednavky::Save(TObjednavkyList &changes, int view, TAktualizaceStrav *terminals)
+int TObjednavky::Save(TObjednavkyList &changes, int view, TAktualizaceStrav *terminals,
+                      TDotCeny *prices)
 {
     const QStringList statements = WriteStatements(changes, view);
     changes.Clear();
@@ -234,7 +235,10 @@ int TObjednavky::Save(TObjednavkyList &changes, int view, TAktualizaceStrav *ter
     for (const int result : query.ExecBatch(statements))
         if (result < 0)
             ++failed;
-    TDotCeny(m_mainSetFile).Prepare(m_boarderId, m_first, m_last);
+    if (prices)
+        prices->Prepare(m_boarderId, m_first, m_last);
+    else
+        TDotCeny(m_mainSetFile).Prepare(m_boarderId, m_first, m_last);
     if (terminals && terminals->DataInTerminal())
         terminals->WriteBoarder(m_boarderId);
     return failed;

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 class TAktualizaceStrav;
+class TDotCeny;
 
 // The order grid's logic, free of widgets: which courses the boarder's category orders in the
 // month (the columns), his orders of the month at one serving point (the cells), and the
@@ -71,7 +72,9 @@ public:
     // Writes the changes in packets (a failed statement is reported, the others still apply),
     // clears them, splits the month's prices and sends the boarder to the terminals when they
     // hold the data. Returns the number of statements that failed.
-    int Save(TObjednavkyList &changes, int view, TAktualizaceStrav *terminals);
+    // `prices`: the program's split (none: one of its own).
+    int Save(TObjednavkyList &changes, int view, TAktualizaceStrav *terminals,
+             TDotCeny *prices = nullptr);
 
 private:
     QString CourseCondition() const;

@@ -218,7 +218,7 @@ bool TOrdersPage::WriteChanges()
 {
     if (!m_changes.HasChanges())
         return true;
-    const int failed = m_orders.Save(m_changes, m_view, m_context.terminals);
+    const int failed = m_orders.Save(m_changes, m_view, m_context.terminals, m_context.prices);
     emit OrdersSaved();
     return failed == 0;
 }

@@ -9,6 +9,7 @@
 #include <functional>
 
 class TAktualizaceStrav;
+class TDotCeny;
 class TStringGridX;
 class QComboBox;
 class QLabel;
@@ -29,6 +30,7 @@ public:
         QString mainSetFile;
         std::function<bool(int right)> hasRight;
         TAktualizaceStrav *terminals = nullptr;
+        TDotCeny *prices = nullptr;   // none: a split of the page's own
         std::function<QDate()> today; // none: the system date
     };
 

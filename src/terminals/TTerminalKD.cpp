@@ -252,7 +252,8 @@ int TTerminalKD::ApplyAnswer()
     // second week's Sunday. Many boarders at once are split in one pass.
     const QDate from = Monday(m_week1);
     const QDate to = Monday(m_week2).addDays(6);
-    TDotCeny split(m_mainSetFile);
+    TDotCeny own(m_mainSetFile);
+    TDotCeny &split = m_prices ? *m_prices : own;
     bool splitOk = true;
     if (rewritten.size() > 20) {
         splitOk = split.Prepare(0, from, to);

@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+class TDotCeny;
+
 // One export row of a boarder's order as the record builder reads it.
 struct TTerminalRow
 {
@@ -43,6 +45,9 @@ public:
     // The settings file with the stored statements of section "Terminal" (empty: the seat's
     // MainSet.dat).
     void SetMainSetFile(const QString &mainSetFile) { m_mainSetFile = mainSetFile; }
+    // The program's subsidised-price split, run after answer lines rewrite orders (none: one of
+    // the driver's own).
+    void SetPrices(TDotCeny *prices) { m_prices = prices; }
 
     void SetOnStatus(TStatusHandler handler) { m_onStatus = std::move(handler); }
     void SetOnLog(TLogHandler handler) { m_onLog = std::move(handler); }
@@ -118,6 +123,7 @@ private:
     QString Statement(const QString &key, bool lowerCase) const;
 
     QString m_mainSetFile;
+    TDotCeny *m_prices = nullptr;
     bool m_dataInTerminal = false;
 
     TStatusHandler m_onStatus;

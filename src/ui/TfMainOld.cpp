@@ -17,7 +17,6 @@
 #include "boarders/TFormUdaje.h"
 #include "chips/TCipy.h"
 #include "chips/TFormCipy.h"
-#include "orders/TDotCeny.h"
 #include "reports/PrintOrPreview.h"
 #include "orders/TFormCiselniky.h"
 #include "payments/TFinancePanel.h"
@@ -546,10 +545,7 @@ void TfMainOld::ShowCodeLists()
     UpdateActions();
     if (!m_codeListsAction->isEnabled())
         return;
-    // The price recalculation of the window reports through the program's status display.
-    TDotCeny prices(m_vars.MainSetFile);
-    prices.SetOnProgress([this](const QString &text) { m_vars.Status.SetStatus(text); });
-    TFormCiselniky window(m_vars.Rights, prices, m_vars.Status, this);
+    TFormCiselniky window(m_vars.Rights, m_vars.Prices, m_vars.Status, this);
     window.Run();
 }
 
@@ -572,6 +568,7 @@ TFormUdaje *TfMainOld::BoarderWindow()
         orders.mainSetFile = m_vars.MainSetFile;
         orders.hasRight = [&rights](int right) { return rights.HasRight(right); };
         orders.terminals = &m_vars.Terminals;
+        orders.prices = &m_vars.Prices;
         m_boarderWindow->SetOrdersPage(new TOrdersPage(orders));
         m_boarderWindow->SetFinancePanel(new TFinancePanel(
             PaymentContext(), [&rights](int right) { return rights.HasRight(right); },
