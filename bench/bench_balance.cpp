@@ -1,6 +1,7 @@
 // The account statements of the program on the benchmark canteen with its price list: for a
 // sample of boarders, the rows the server examines for one balance (from the session's handler
 // counters) against the boarder's own order and payment rows, and the time per balance.
+#include "TBenchDatabase.h"
 #include "TCanteenGenerator.h"
 #include "base/TVersionInfo.h"
 #include "data/SqlRoutines.h"
@@ -53,28 +54,10 @@ int main(int argc, char *argv[])
     const int boarders = args.size() > 2 ? args.at(2).toInt() : 3000;
     const int sample = args.size() > 3 ? args.at(3).toInt() : 60;
 
-    TDbConnection admin;
-    if (!admin.Open(args.at(1))) {
-        out << "cannot connect: " << admin.LastError() << '\n';
+    TBenchDatabase database(u"velimo_bench_balance"_s);
+    if (!database.Open(args.at(1), out))
         return 1;
-    }
-    TDbConnection::SetProgram(&admin);
-    ExecSQL(u"DROP DATABASE IF EXISTS velimo_bench_balance"_s);
-    ExecSQL(
-        u"CREATE DATABASE velimo_bench_balance CHARACTER SET utf8mb4 COLLATE utf8mb4_czech_ci"_s);
-    TDbConnection connection;
-    if (!connection.Open(args.at(1) + u";DATABASE=velimo_bench_balance"_s)) {
-        out << "cannot connect: " << connection.LastError() << '\n';
-        return 1;
-    }
-    TDbConnection::SetProgram(&connection);
-
-    QTemporaryDir dir;
-    const QString mainSet = dir.filePath(u"MainSet.dat"_s);
-    QFile::copy(u":/MainSet.dat"_s, mainSet);
-    TVersionSteps steps(mainSet, TVersionInfo::OfProgram().Text());
-    steps.SetSwitches({true, false, true, false});
-    steps.RunStructureSteps();
+    const QString mainSet = database.MainSetFile();
 
     QElapsedTimer timer;
     timer.start();
@@ -163,9 +146,5 @@ int main(int argc, char *argv[])
             << " ms per balance\n";
     }
 
-    TDbConnection::SetProgram(&admin);
-    if (qEnvironmentVariableIsEmpty("VELIMO_BENCH_KEEP"))
-        ExecSQL(u"DROP DATABASE velimo_bench_balance"_s);
-    TDbConnection::SetProgram(nullptr);
     return 0;
 }

@@ -1,5 +1,6 @@
 // How long the main window's boarder list takes to load for a month of a large canteen, whole
 // and narrowed by a surname prefix, on a database filled by the canteen generator.
+#include "TBenchDatabase.h"
 #include "TCanteenGenerator.h"
 #include "base/TVersionInfo.h"
 #include "data/SqlRoutines.h"
@@ -28,27 +29,10 @@ int main(int argc, char *argv[])
     }
     const int boarders = args.size() > 2 ? args.at(2).toInt() : 5000;
 
-    TDbConnection admin;
-    if (!admin.Open(args.at(1))) {
-        out << "cannot connect: " << admin.LastError() << '\n';
+    TBenchDatabase database(u"velimo_bench_list"_s);
+    if (!database.Open(args.at(1), out))
         return 1;
-    }
-    TDbConnection::SetProgram(&admin);
-    ExecSQL(u"DROP DATABASE IF EXISTS velimo_bench_list"_s);
-    ExecSQL(u"CREATE DATABASE velimo_bench_list CHARACTER SET utf8mb4 COLLATE utf8mb4_czech_ci"_s);
-    TDbConnection connection;
-    if (!connection.Open(args.at(1) + u";DATABASE=velimo_bench_list"_s)) {
-        out << "cannot connect: " << connection.LastError() << '\n';
-        return 1;
-    }
-    TDbConnection::SetProgram(&connection);
-
-    QTemporaryDir dir;
-    const QString mainSet = dir.filePath(u"MainSet.dat"_s);
-    QFile::copy(u":/MainSet.dat"_s, mainSet);
-    TVersionSteps steps(mainSet, TVersionInfo::OfProgram().Text());
-    steps.SetSwitches({true, false, true, false});
-    steps.RunStructureSteps();
+    const QString mainSet = database.MainSetFile();
 
     QElapsedTimer timer;
     timer.start();
@@ -68,8 +52,5 @@ int main(int argc, char *argv[])
         }
         out << caption.leftJustified(17) << list.RecordCount() << " rows, best of 5: " << best << " ms\n";
     }
-    TDbConnection::SetProgram(&admin);
-    ExecSQL(u"DROP DATABASE velimo_bench_list"_s);
-    TDbConnection::SetProgram(nullptr);
     return 0;
 }

@@ -1,6 +1,7 @@
 // The subsidised-price preparation for one month of all boarders of a large canteen, against
 // its bound: the same rows written by one UPDATE ... JOIN from a temporary table. Also the
 // second preparation, when nothing has changed and nothing is written.
+#include "TBenchDatabase.h"
 #include "TCanteenGenerator.h"
 #include "base/TVersionInfo.h"
 #include "data/SqlRoutines.h"
@@ -43,41 +44,16 @@ int main(int argc, char *argv[])
     }
     const int boarders = args.size() > 2 ? args.at(2).toInt() : 3000;
 
-    TDbConnection admin;
-    if (!admin.Open(args.at(1))) {
-        out << "cannot connect: " << admin.LastError() << '\n';
-        return 1;
-    }
-    TDbConnection::SetProgram(&admin);
     // VELIMO_BENCH_REUSE takes the canteen a run with VELIMO_BENCH_KEEP left behind, when there
     // is one, instead of generating it again.
-    const bool reuse = !qEnvironmentVariableIsEmpty("VELIMO_BENCH_REUSE")
-                       && OpenFmtInteger(u"SELECT COUNT(*) AS n FROM information_schema.tables "
-                                         "WHERE table_schema = 'velimo_bench_prices' "
-                                         "AND table_name = 'tobjednavky'"_s,
-                                         u"n"_s, {})
-                              > 0;
-    if (!reuse) {
-        ExecSQL(u"DROP DATABASE IF EXISTS velimo_bench_prices"_s);
-        ExecSQL(
-            u"CREATE DATABASE velimo_bench_prices CHARACTER SET utf8mb4 COLLATE utf8mb4_czech_ci"_s);
-    }
-    TDbConnection connection;
-    if (!connection.Open(args.at(1) + u";DATABASE=velimo_bench_prices"_s)) {
-        out << "cannot connect: " << connection.LastError() << '\n';
+    TBenchDatabase database(u"velimo_bench_prices"_s);
+    if (!database.Open(args.at(1), out))
         return 1;
-    }
-    TDbConnection::SetProgram(&connection);
-
-    QTemporaryDir dir;
-    const QString mainSet = dir.filePath(u"MainSet.dat"_s);
-    QFile::copy(u":/MainSet.dat"_s, mainSet);
+    const bool reuse = database.Reused();
+    const QString mainSet = database.MainSetFile();
     QElapsedTimer timer;
     timer.start();
     if (!reuse) {
-        TVersionSteps steps(mainSet, TVersionInfo::OfProgram().Text());
-        steps.SetSwitches({true, false, true, false});
-        steps.RunStructureSteps();
         if (!TCanteenGenerator::Fill({boarders, QDate(2026, 1, 1), 12, true})) {
             out << "the canteen could not be generated\n";
             return 1;
@@ -153,10 +129,5 @@ int main(int argc, char *argv[])
         << "second preparation: " << secondMs << " ms, " << second.changed << " written, "
         << QString::number(secondShare, 'f', 2) << " of the bound (target below 0.5)\n";
 
-    // VELIMO_BENCH_KEEP keeps the canteen for looking at the statement by hand.
-    TDbConnection::SetProgram(&admin);
-    if (qEnvironmentVariableIsEmpty("VELIMO_BENCH_KEEP"))
-        ExecSQL(u"DROP DATABASE velimo_bench_prices"_s);
-    TDbConnection::SetProgram(nullptr);
     return 0;
 }

@@ -1,6 +1,7 @@
 // The records for the terminals on the benchmark canteen: building the lines of every boarder for
 // two weeks (the export statement, its rows read and the fixed-width lines made) against the
 // export statement alone, run through the same query component in the same run.
+#include "TBenchDatabase.h"
 #include "TCanteenGenerator.h"
 #include "base/NamedTexts.h"
 #include "base/TVersionInfo.h"
@@ -33,28 +34,10 @@ int main(int argc, char *argv[])
     }
     const int boarders = args.size() > 2 ? args.at(2).toInt() : 3000;
 
-    TDbConnection admin;
-    if (!admin.Open(args.at(1))) {
-        out << "cannot connect: " << admin.LastError() << '\n';
+    TBenchDatabase database(u"velimo_bench_terminal"_s);
+    if (!database.Open(args.at(1), out))
         return 1;
-    }
-    TDbConnection::SetProgram(&admin);
-    ExecSQL(u"DROP DATABASE IF EXISTS velimo_bench_terminal"_s);
-    ExecSQL(u"CREATE DATABASE velimo_bench_terminal CHARACTER SET utf8mb4 COLLATE "
-            "utf8mb4_czech_ci"_s);
-    TDbConnection connection;
-    if (!connection.Open(args.at(1) + u";DATABASE=velimo_bench_terminal"_s)) {
-        out << "cannot connect: " << connection.LastError() << '\n';
-        return 1;
-    }
-    TDbConnection::SetProgram(&connection);
-
-    QTemporaryDir dir;
-    const QString mainSet = dir.filePath(u"MainSet.dat"_s);
-    QFile::copy(u":/MainSet.dat"_s, mainSet);
-    TVersionSteps steps(mainSet, TVersionInfo::OfProgram().Text());
-    steps.SetSwitches({true, false, true, false});
-    steps.RunStructureSteps();
+    const QString mainSet = database.MainSetFile();
 
     QElapsedTimer timer;
     timer.start();
@@ -93,7 +76,8 @@ int main(int argc, char *argv[])
         query.ExecText(u"SET SESSION optimizer_switch = 'split_materialized=default'"_s);
         return count;
     };
-    TTerminalKD driver(180, 15, dir.path(), 4);
+    QTemporaryDir routerDir;
+    TTerminalKD driver(180, 15, routerDir.path(), 4);
     driver.SetMainSetFile(mainSet);
 
     // One untimed round of each warms the server's caches; then the best of three of each,
@@ -122,10 +106,5 @@ int main(int argc, char *argv[])
         << "ratio "
         << QString::number(double(bestBuild) / double(std::max<qint64>(bestBound, 1)), 'f', 2)
         << " (target at most 1.5)\n";
-    // VELIMO_BENCH_KEEP keeps the canteen for a look at the statement.
-    if (qEnvironmentVariableIsEmpty("VELIMO_BENCH_KEEP")) {
-        TDbConnection::SetProgram(&admin);
-        ExecSQL(u"DROP DATABASE IF EXISTS velimo_bench_terminal"_s);
-    }
     return 0;
 }
