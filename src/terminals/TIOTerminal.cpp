@@ -63,18 +63,17 @@ QString TIOTerminal::TimeoutQuestion(int timeoutSeconds)
            + u"\r\nTimeout : %1 s\r\n\r\nOpakovat příkaz ?"_s.arg(timeoutSeconds);
 }
 
+// Read afresh for every command: the executor's side may change them.
 int TIOTerminal::CommandTimeout()
 {
-    return int(OpenFmtInteger(u"SELECT TOComC FROM tzdrojeobj WHERE ZdrojObj_Id = %0:d"_s,
-                              u"TOComC"_s, {m_sourceId})
-               & 0xFFFF);
+    TTerminalSource source;
+    return TTerminalSource::Load(m_sourceId, source) ? source.queueCommandTimeout : 15;
 }
 
 int TIOTerminal::DataTimeout()
 {
-    return int(OpenFmtInteger(u"SELECT TODataC FROM tzdrojeobj WHERE ZdrojObj_Id = %0:d"_s,
-                              u"TODataC"_s, {m_sourceId})
-               & 0xFFFF);
+    TTerminalSource source;
+    return TTerminalSource::Load(m_sourceId, source) ? source.queueDataTimeout : 180;
 }
 
 int TIOTerminal::SubmitCommand(int type, int boarderId, const QDate &first, const QDate &second,

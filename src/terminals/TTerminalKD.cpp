@@ -266,150 +266,130 @@ int TTerminalKD::ApplyAnswer()
     return result;
 }
 
-int TTerminalKD::UpdateFromTerminal()
+int TTerminalKD::Operation(const std::function<int()> &steps)
 {
     TBusyGuard guard(m_busy);
     if (!guard.Taken())
         return -1;
     int result = LoadSourceState();
-    if (result != 1)
-        return result;
-    Status(u"Aktualizace dat podle terminálu"_s);
-    result = Exchange(u"Y"_s, 1, AnyCount, true);
     if (result == 1)
-        result = ApplyAnswer();
+        result = steps();
     Status(QString());
     return result;
+}
+
+int TTerminalKD::UpdateFromTerminal()
+{
+    return Operation([this] {
+        Status(u"Aktualizace dat podle terminálu"_s);
+        const int result = Exchange(u"Y"_s, 1, AnyCount, true);
+        return result == 1 ? ApplyAnswer() : result;
+    });
 }
 
 int TTerminalKD::WriteBoarder(int boarderId)
 {
-    TBusyGuard guard(m_busy);
-    if (!guard.Taken())
-        return -1;
-    Log(u"X!X"_s);
-    int result = LoadSourceState();
-    if (result != 1)
-        return result;
-    Status(u"Zápis strávníka do terminálu"_s);
-    const QStringList lines = Records(m_week1, m_week2, boarderId);
-    // The router takes one line for each record it is sent.
-    result = lines.isEmpty() ? -1 : Exchange(lines.join(u"\r\n"_s), int(lines.size()), 0, false);
-    Status(QString());
-    return result;
+    if (!m_busy)
+        Log(u"X!X"_s);
+    return Operation([this, boarderId] {
+        Status(u"Zápis strávníka do terminálu"_s);
+        const QStringList lines = Records(m_week1, m_week2, boarderId);
+        // The router takes one line for each record it is sent.
+        return lines.isEmpty() ? -1 : Exchange(lines.join(u"\r\n"_s), int(lines.size()), 0, false);
+    });
 }
 
 int TTerminalKD::ReadBoarder(int boarderId)
 {
-    TBusyGuard guard(m_busy);
-    if (!guard.Taken())
-        return -1;
-    int result = LoadSourceState();
-    if (result != 1)
-        return result;
-    Status(u"Čtení strávníka z terminálu"_s);
-    TADOQueryX chipQuery(nullptr, u"qCipKod"_s);
-    QString chip;
-    if (chipQuery.OpenFormat(Statement(u"GetCipKod"_s, true), {boarderId})
-        && chipQuery.HasRecords())
-        chip = chipQuery.AsString(u"CipKod"_s);
-    if (chip.isEmpty()) {
-        Status(QString());
-        return 1;
-    }
-    const QString request = ReadBoarderRequest(boarderId, chip);
-    if (request.isEmpty()) {
-        Log(u"Strávník %1 nemá čtyřmístné číslo, z terminálu jej nelze číst"_s.arg(boarderId));
-        Status(QString());
-        return -1;
-    }
-    result = Exchange(request, 1, 1, false);
-    if (result == 1)
-        result = ApplyAnswer();
-    Status(QString());
-    return result;
+    return Operation([this, boarderId] {
+        Status(u"Čtení strávníka z terminálu"_s);
+        TADOQueryX chipQuery(nullptr, u"qCipKod"_s);
+        QString chip;
+        if (chipQuery.OpenFormat(Statement(u"GetCipKod"_s, true), {boarderId})
+            && chipQuery.HasRecords())
+            chip = chipQuery.AsString(u"CipKod"_s);
+        if (chip.isEmpty())
+            return 1;
+        const QString request = ReadBoarderRequest(boarderId, chip);
+        if (request.isEmpty()) {
+            Log(u"Strávník %1 nemá čtyřmístné číslo, z terminálu jej nelze číst"_s.arg(boarderId));
+            return -1;
+        }
+        const int result = Exchange(request, 1, 1, false);
+        return result == 1 ? ApplyAnswer() : result;
+    });
 }
 
 int TTerminalKD::Download()
 {
-    TBusyGuard guard(m_busy);
-    if (!guard.Taken())
-        return -1;
-    int result = LoadSourceState();
-    if (result != 1)
+    return Operation([this] {
+        Status(u"Blokování terminálu"_s);
+        int result = Exchange(u"O00"_s, 1, 0, false);
+        if (result == 1) {
+            Status(u"Stahování dat z terminálu"_s);
+            result = Exchange(u"Y"_s, 1, AnyCount, true);
+        }
+        if (result == 1) {
+            Status(u"Převod objednávek"_s);
+            result = ApplyAnswer();
+        }
+        if (result == 1) {
+            // Only a download applied whole gives the data back to the PC; otherwise they stay
+            // in the terminals and the download can be repeated.
+            m_dataInTerminal = false;
+            if (!SaveSourceState())
+                result = 99;
+        }
+        Status(result == 1 ? u"Data úspěšně převedena"_s : u"Chyba při převodu dat !!!"_s);
         return result;
-    Status(u"Blokování terminálu"_s);
-    result = Exchange(u"O00"_s, 1, 0, false);
-    if (result == 1) {
-        Status(u"Stahování dat z terminálu"_s);
-        result = Exchange(u"Y"_s, 1, AnyCount, true);
-    }
-    if (result == 1) {
-        Status(u"Převod objednávek"_s);
-        result = ApplyAnswer();
-    }
-    if (result == 1) {
-        // Only a download applied whole gives the data back to the PC; otherwise they stay in
-        // the terminals and the download can be repeated.
-        m_dataInTerminal = false;
-        if (!SaveSourceState())
-            result = 99;
-    }
-    Status(result == 1 ? u"Data úspěšně převedena"_s : u"Chyba při převodu dat !!!"_s);
-    Status(QString());
-    return result;
+    });
 }
 
 int TTerminalKD::TransferToTerminal(const QDate &week1, const QDate &week2)
 {
-    TBusyGuard guard(m_busy);
-    if (!guard.Taken())
-        return -1;
     const QDate w1 = Monday(week1);
     const QDate w2 = Monday(week2);
-    int result = LoadSourceState();
-    QStringList lines;
-    if (result == 1) {
+    return Operation([this, w1, w2] {
         Status(u"Blokování terminálu"_s);
-        result = Exchange(u"O00"_s, 1, 0, false);
-    }
-    if (result == 1) {
-        Status(u"Kopie dat terminálu"_s);
-        Log(u"Kopie dat :"_s);
-        result = Exchange(u"Y"_s, 1, AnyCount, true);
-    }
-    if (result == 1) {
-        Status(u"Mazání teminálu"_s);
-        result = Exchange(u"C"_s, 1, 0, false);
-    }
-    if (result == 1) {
-        Status(u"Příprava dat pro terminál"_s);
-        lines = Records(w1, w2, 0);
-        if (lines.isEmpty())
-            result = -1;
-    }
-    if (result == 1) {
-        Status(u"Posílání dat do terminálu"_s);
-        result = Exchange(lines.join(u"\r\n"_s), int(lines.size()), 0, true);
-    }
-    if (result == 1) {
-        Status(u"Kontrola přenesených dat"_s);
-        result = Exchange(u"Y"_s, 1, int(lines.size()), true);
-    }
-    if (result == 1) {
-        Status(u"Odblokování terminálu"_s);
-        result = Exchange(u"O11"_s, 1, 0, false);
+        int result = Exchange(u"O00"_s, 1, 0, false);
+        QStringList lines;
         if (result == 1) {
-            m_week1 = w1;
-            m_week2 = w2;
-            m_dataInTerminal = true;
-            if (!SaveSourceState())
-                result = 99;
+            Status(u"Kopie dat terminálu"_s);
+            Log(u"Kopie dat :"_s);
+            result = Exchange(u"Y"_s, 1, AnyCount, true);
         }
-        Status(result == 1 ? u"Data úspěšně přenesena"_s : u"Chyba při přenosu dat"_s);
-    }
-    Status(QString());
-    return result;
+        if (result == 1) {
+            Status(u"Mazání teminálu"_s);
+            result = Exchange(u"C"_s, 1, 0, false);
+        }
+        if (result == 1) {
+            Status(u"Příprava dat pro terminál"_s);
+            lines = Records(w1, w2, 0);
+            if (lines.isEmpty())
+                result = -1;
+        }
+        if (result == 1) {
+            Status(u"Posílání dat do terminálu"_s);
+            result = Exchange(lines.join(u"\r\n"_s), int(lines.size()), 0, true);
+        }
+        if (result == 1) {
+            Status(u"Kontrola přenesených dat"_s);
+            result = Exchange(u"Y"_s, 1, int(lines.size()), true);
+        }
+        if (result == 1) {
+            Status(u"Odblokování terminálu"_s);
+            result = Exchange(u"O11"_s, 1, 0, false);
+            if (result == 1) {
+                m_week1 = w1;
+                m_week2 = w2;
+                m_dataInTerminal = true;
+                if (!SaveSourceState())
+                    result = 99;
+            }
+            Status(result == 1 ? u"Data úspěšně přenesena"_s : u"Chyba při přenosu dat"_s);
+        }
+        return result;
+    });
 }
 
 int TTerminalKD::Exchange(const QString &request, int expectedIn, int expectedOut,

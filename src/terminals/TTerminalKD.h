@@ -117,6 +117,9 @@ private:
     void Status(const QString &text);
     void Log(const QString &text);
     int Exchange(const QString &request, int expectedIn, int expectedOut, bool useDataTimeout);
+    // Every order operation: refused while another one waits, the source's state read afresh
+    // first, the steps run only when the source has its row, and the status cleared after.
+    int Operation(const std::function<int()> &steps);
     // Rewrites the orders from the answer lines of the last request and splits the prices of
     // the boarders rewritten; 1, or 99 when a boarder could not be rewritten.
     int ApplyAnswer();
