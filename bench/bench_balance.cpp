@@ -7,8 +7,8 @@
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
 #include "data/TDbConnection.h"
-#include "orders/TDotCeny.h"
-#include "payments/TKonto.h"
+#include "prices/TDotCeny.h"
+#include "prices/TKonto.h"
 #include "schema/TVersionSteps.h"
 
 #include <QCoreApplication>

@@ -8,7 +8,7 @@
 #include "data/TADOQueryX.h"
 #include "data/TDbConnection.h"
 #include "data/TTransaction.h"
-#include "orders/TDotCeny.h"
+#include "prices/TDotCeny.h"
 #include "schema/TVersionSteps.h"
 
 #include <QCoreApplication>

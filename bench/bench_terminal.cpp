@@ -9,7 +9,7 @@
 #include "data/TADOQueryX.h"
 #include "data/TDbConnection.h"
 #include "data/TFormat.h"
-#include "orders/TDotCeny.h"
+#include "prices/TDotCeny.h"
 #include "schema/TVersionSteps.h"
 #include "terminals/TTerminalKD.h"
 

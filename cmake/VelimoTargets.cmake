@@ -54,3 +54,43 @@ function(velimo_add_test)
         TIMEOUT ${timeout}
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
+
+# Refuses an include that runs the wrong way: a file of a layer or subsystem may include headers
+# of its own folder and of the folders before it in `order` (the linker alone would let through a
+# header whose code is never called). The check runs as the first step of every build, so an
+# edited file is checked again.
+#
+#   velimo_check_layer_includes("platform;base;data;...")   (each name has a target velimo_NAME)
+function(velimo_check_layer_includes order)
+    set(pairs "")
+    set(files "")
+    foreach(layer IN LISTS order)
+        get_target_property(sources velimo_${layer} SOURCES)
+        get_target_property(dir velimo_${layer} SOURCE_DIR)
+        foreach(source IN LISTS sources)
+            if(NOT source MATCHES "\\.(h|cpp)$")
+                continue()
+            endif()
+            if(NOT IS_ABSOLUTE "${source}")
+                set(source "${dir}/${source}")
+            endif()
+            if(EXISTS "${source}")
+                list(APPEND pairs "${layer}=${source}")
+                list(APPEND files "${source}")
+            endif()
+        endforeach()
+    endforeach()
+    set(list_file "${PROJECT_BINARY_DIR}/layer-includes.txt")
+    string(REPLACE ";" "\n" content "${pairs}")
+    file(CONFIGURE OUTPUT "${list_file}" CONTENT "${content}\n")
+    set(stamp "${PROJECT_BINARY_DIR}/layer-includes.stamp")
+    add_custom_command(OUTPUT "${stamp}"
+        COMMAND "${CMAKE_COMMAND}" "-DORDER=${order}" "-DLIST=${list_file}" "-DSTAMP=${stamp}"
+            -P "${PROJECT_SOURCE_DIR}/cmake/CheckLayerIncludes.cmake"
+        DEPENDS ${files} "${list_file}" "${PROJECT_SOURCE_DIR}/cmake/CheckLayerIncludes.cmake"
+        COMMENT "Checking that includes run down the layers"
+        VERBATIM)
+    add_custom_target(velimo_layer_includes DEPENDS "${stamp}")
+    list(GET order 0 lowest)
+    add_dependencies(velimo_${lowest} velimo_layer_includes)
+endfunction()

@@ -26,6 +26,7 @@ TMainVars::TMainVars()
     Logger.SetUserIdSource([this] { return int(Rights.UserId()); });
     Logger.SetIdentSource([this] { return InstallationId(); });
     Struktura.SetStatus(StructureStatus());
+    Terminals.FollowOrders(OrderEvents);
     DeclareMainVarsOptions(Nastaveni, nullptr);
     Nastaveni.LoadConf();
     // A seat whose Set.ini has no connection yet takes over the one of the older registry key.

@@ -7,7 +7,8 @@
 #include "data/TSQLFuncions.h"
 #include "schema/TStrukturaDB.h"
 #include "boarders/TStravnik.h"
-#include "orders/TDotCeny.h"
+#include "orders/TOrderEvents.h"
+#include "prices/TDotCeny.h"
 #include "terminals/TAktualizaceStrav.h"
 #include "TTerminalSetup.h"
 #include "users/TRightsManager.h"
@@ -57,6 +58,8 @@ public:
     // The boarder the boarder window works on.
     TStravnik Stravnik;
     TGlobalStatus Status;
+    // What the orders announce; the terminal layer listens.
+    TOrderEvents OrderEvents;
     // The terminal layer; its drivers are created by the settings' apply step.
     TAktualizaceStrav Terminals;
     // Its drivers, made from the seat's settings.

@@ -65,3 +65,5 @@ QDate TFormInsert::From() const
 {
     return m_from->date();
 }
+
+#include "moc_TFormInsert.cpp"

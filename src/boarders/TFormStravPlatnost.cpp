@@ -60,3 +60,5 @@ QDate TFormStravPlatnost::To() const
 {
     return m_toGroup->isChecked() ? m_to->selectedDate() : QDate();
 }
+
+#include "moc_TFormStravPlatnost.cpp"

@@ -812,3 +812,5 @@ void TFormUdaje::UpdateActions()
     if (m_orders)
         m_orders->UpdateActions();
 }
+
+#include "moc_TFormUdaje.cpp"

@@ -232,3 +232,5 @@ bool TFormCipy::eventFilter(QObject *watched, QEvent *event)
     }
     return QDialog::eventFilter(watched, event);
 }
+
+#include "moc_TFormCipy.cpp"

@@ -181,3 +181,5 @@ bool TfCipyEdit::Save()
     accept();
     return true;
 }
+
+#include "moc_TfCipyEdit.cpp"

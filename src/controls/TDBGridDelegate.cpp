@@ -46,3 +46,5 @@ void TDBGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     }
     painter->restore();
 }
+
+#include "moc_TDBGridDelegate.cpp"

@@ -220,3 +220,5 @@ Qt::ItemFlags TDBGridModel::flags(const QModelIndex &index) const
         return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     return m_queryModel->flags(source);
 }
+
+#include "moc_TDBGridModel.cpp"

@@ -650,3 +650,5 @@ int TDBGridX::DefaultWidth(int column) const
     }
     return qBound(24, width, 300);
 }
+
+#include "moc_TDBGridX.cpp"

@@ -51,3 +51,5 @@ bool TStringGridDelegate::eventFilter(QObject *object, QEvent *event)
     }
     return QStyledItemDelegate::eventFilter(object, event);
 }
+
+#include "moc_TStringGridDelegate.cpp"

@@ -31,3 +31,5 @@ void TStringGridHeader::paintSection(QPainter *painter, const QRect &rect, int l
     else
         m_grid->PaintCell(painter, rect, 0, logicalIndex + fixedRows, true);
 }
+
+#include "moc_TStringGridHeader.cpp"

@@ -136,3 +136,5 @@ Qt::ItemFlags TStringGridModel::flags(const QModelIndex &index) const
         f |= Qt::ItemIsEditable;
     return f;
 }
+
+#include "moc_TStringGridModel.cpp"

@@ -492,3 +492,5 @@ TGridLookDefaults TStringGridX::LookDefaults() const
     d.color = m_color;
     return d;
 }
+
+#include "moc_TStringGridX.cpp"

@@ -13,3 +13,5 @@ bool TCiselnikGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *
         return false;
     return TDBGridX::edit(index, trigger, event);
 }
+
+#include "moc_TCiselnikGrid.cpp"

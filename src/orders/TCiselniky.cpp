@@ -1,6 +1,6 @@
 #include "TCiselniky.h"
 
-#include "TDotCeny.h"
+#include "prices/TDotCeny.h"
 #include "base/ProgramLocale.h"
 #include "base/TDialogs.h"
 #include "data/SqlRoutines.h"
@@ -272,3 +272,5 @@ QPair<QDate, QDate> TCiselniky::MonthOf(const QDate &date)
     const QDate first(date.year(), date.month(), 1);
     return {first, first.addMonths(1).addDays(-1)};
 }
+
+#include "moc_TCiselniky.cpp"

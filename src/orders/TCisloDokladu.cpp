@@ -1,6 +1,6 @@
 #include "TCisloDokladu.h"
 
-#include "payments/TGenerator.h"
+#include "reports/TGenerator.h"
 
 // The numbers are formatted by the document template engine alone, so that the format test shows
 // exactly what a payment gets.

@@ -2,7 +2,7 @@
 
 #include "TCiselnikGrid.h"
 #include "TCisloDokladu.h"
-#include "TDotCeny.h"
+#include "prices/TDotCeny.h"
 #include "TVlastniciLoader.h"
 #include "base/ProgramLocale.h"
 #include "base/TDialogs.h"
@@ -769,3 +769,5 @@ void TFormCiselniky::TestFormat()
         methods->Post();
     ShowInfo(TCisloDokladu::ForMethod(int(methods->AsIntegerDef(u"ZpusobPlatby_Id"_s, 0))));
 }
+
+#include "moc_TFormCiselniky.cpp"

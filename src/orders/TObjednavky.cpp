@@ -1,9 +1,9 @@
 #include "TObjednavky.h"
 
-#include "TDotCeny.h"
+#include "TOrderEvents.h"
+#include "prices/TDotCeny.h"
 #include "data/TADOQueryX.h"
 #include "data/TFormat.h"
-#include "terminals/TAktualizaceStrav.h"
 
 #include <QLocale>
 
@@ -223,7 +223,7 @@ QStringList TObjednavky::WriteStatements(const TObjednavkyList &changes, int vie
     return statements;
 }
 
-int TObjednavky::Save(TObjednavkyList &changes, int view, TAktualizaceStrav *terminals,
+int TObjednavky::Save(TObjednavkyList &changes, int view, TOrderEvents *events,
                       TDotCeny *prices)
 {
     const QStringList statements = WriteStatements(changes, view);
@@ -239,7 +239,7 @@ int TObjednavky::Save(TObjednavkyList &changes, int view, TAktualizaceStrav *ter
         prices->Prepare(m_boarderId, m_first, m_last);
     else
         TDotCeny(m_mainSetFile).Prepare(m_boarderId, m_first, m_last);
-    if (terminals && terminals->DataInTerminal())
-        terminals->WriteBoarder(m_boarderId);
+    if (events)
+        emit events->OrdersSaved(m_boarderId);
     return failed;
 }

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-class TAktualizaceStrav;
+class TOrderEvents;
 class TDotCeny;
 
 // The order grid's logic, free of widgets: which courses the boarder's category orders in the
@@ -70,10 +70,10 @@ public:
     // The statements that write the changes for the loaded boarder and month.
     QStringList WriteStatements(const TObjednavkyList &changes, int view) const;
     // Writes the changes in packets (a failed statement is reported, the others still apply),
-    // clears them, splits the month's prices and sends the boarder to the terminals when they
-    // hold the data. Returns the number of statements that failed.
+    // clears them, splits the month's prices and announces the saved orders (the terminals then
+    // take the boarder when they hold the data). Returns the number of statements that failed.
     // `prices`: the program's split (none: one of its own).
-    int Save(TObjednavkyList &changes, int view, TAktualizaceStrav *terminals,
+    int Save(TObjednavkyList &changes, int view, TOrderEvents *events,
              TDotCeny *prices = nullptr);
 
 private:

@@ -5,8 +5,8 @@
 #include "controls/TStringGridX.h"
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
-#include "payments/TKonto.h"
-#include "terminals/TAktualizaceStrav.h"
+#include "TOrderEvents.h"
+#include "prices/TKonto.h"
 #include "users/RightsCatalogue.h"
 
 #include <QComboBox>
@@ -109,8 +109,8 @@ void TOrdersPage::Open(int boarderId, int periodRowId, const QDate &periodDate)
     m_periodRowId = periodRowId;
     m_month = periodDate;
     // The terminals may hold newer orders than the database.
-    if (m_context.terminals && m_context.terminals->DataInTerminal())
-        m_context.terminals->ReadBoarder(boarderId);
+    if (m_context.events)
+        emit m_context.events->OrdersAboutToBeRead(boarderId);
     m_changes.Clear();
     {
         const QSignalBlocker blocker(m_pointBox);
@@ -218,7 +218,7 @@ bool TOrdersPage::WriteChanges()
 {
     if (!m_changes.HasChanges())
         return true;
-    const int failed = m_orders.Save(m_changes, m_view, m_context.terminals, m_context.prices);
+    const int failed = m_orders.Save(m_changes, m_view, m_context.events, m_context.prices);
     emit OrdersSaved();
     return failed == 0;
 }
@@ -243,18 +243,16 @@ bool TOrdersPage::SaveOrders()
 void TOrdersPage::Recalculate()
 {
     WriteChanges();
-    if (m_context.terminals && m_context.terminals->DataInTerminal())
-        m_context.terminals->ReadBoarder(m_boarderId);
+    if (m_context.events)
+        emit m_context.events->OrdersAboutToBeRead(m_boarderId);
     Reload();
     emit OrdersSaved();
 }
 
 void TOrdersPage::Communicate()
 {
-    if (m_context.terminals) {
-        m_context.terminals->ReadBoarder(m_boarderId);
-        m_context.terminals->WriteBoarder(m_boarderId);
-    }
+    if (m_context.events)
+        emit m_context.events->ExchangeRequested(m_boarderId);
     Reload();
     emit OrdersSaved();
 }
@@ -317,3 +315,5 @@ void TOrdersPage::PointBoxChanged(int index)
     m_servingPoint = point;
     Reload();
 }
+
+#include "moc_TOrdersPage.cpp"

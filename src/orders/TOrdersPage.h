@@ -8,8 +8,8 @@
 
 #include <functional>
 
-class TAktualizaceStrav;
 class TDotCeny;
+class TOrderEvents;
 class TStringGridX;
 class QComboBox;
 class QLabel;
@@ -19,7 +19,7 @@ class QHBoxLayout;
 // The order grid of the boarder window's page " Objednávky a finance ": one row per day of the
 // month, one column per course the category orders, in three views (ordered, dispensed,
 // not collected). Typed cells are collected and written by saving; every save splits the month's
-// prices and sends the boarder to the terminals when they hold the data.
+// prices and announces the saved orders.
 class TOrdersPage : public QWidget
 {
     Q_OBJECT
@@ -29,15 +29,15 @@ public:
     {
         QString mainSetFile;
         std::function<bool(int right)> hasRight;
-        TAktualizaceStrav *terminals = nullptr;
+        TOrderEvents *events = nullptr; // none: nobody listens
         TDotCeny *prices = nullptr;   // none: a split of the page's own
         std::function<QDate()> today; // none: the system date
     };
 
     explicit TOrdersPage(TContext context, QWidget *parent = nullptr);
 
-    // Opens the page for the boarder, his period row and the month of `periodDate`: reads him
-    // from the terminals when they hold the data, then the serving points and the grid.
+    // Opens the page for the boarder, his period row and the month of `periodDate`: announces the
+    // read (the terminals give back newer orders), then reads the serving points and the grid.
     void Open(int boarderId, int periodRowId, const QDate &periodDate);
     // Loads the grid with the view and serving point shown.
     void Reload();

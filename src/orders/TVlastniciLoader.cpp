@@ -45,3 +45,5 @@ void TVlastniciLoader::Deliver(quint64 generation, int kind, const TCiselniky::T
         return;
     emit Loaded(kind, owners, ok);
 }
+
+#include "moc_TVlastniciLoader.cpp"

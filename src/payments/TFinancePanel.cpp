@@ -1,7 +1,7 @@
 #include "TFinancePanel.h"
 
-#include "TGenerator.h"
-#include "TKonto.h"
+#include "reports/TGenerator.h"
+#include "prices/TKonto.h"
 #include "base/NamedTexts.h"
 #include "base/TDialogs.h"
 #include "data/SqlRoutines.h"
@@ -52,11 +52,10 @@ QString Amount(const TADOQueryX &query, const QString &field)
 } // namespace
 
 TFinancePanel::TFinancePanel(TPaymentContext context, std::function<bool(int)> hasRight,
-                             std::function<void(int)> enterPayment, QWidget *parent)
+                             QWidget *parent)
     : QWidget(parent)
     , m_context(std::move(context))
     , m_hasRight(std::move(hasRight))
-    , m_enterPayment(std::move(enterPayment))
 {
     auto *accountBox = new QGroupBox(u" Konto strávníka "_s, this);
     auto *accountForm = new QFormLayout(accountBox);
@@ -319,9 +318,10 @@ void TFinancePanel::UpdateActions()
 
 void TFinancePanel::EnterPayment()
 {
-    if (!Button(u"Zapsat platbu"_s)->isEnabled() || !m_enterPayment)
+    if (!Button(u"Zapsat platbu"_s)->isEnabled())
         return;
-    m_enterPayment(m_boarderId);
+    // The payment dialog is modal: the lists are read again once it has closed.
+    emit PaymentRequested(m_boarderId);
     RefreshPayments();
     RefreshAccount();
 }
@@ -364,3 +364,5 @@ void TFinancePanel::DeletePayment()
     RefreshPayments();
     RefreshAccount();
 }
+
+#include "moc_TFinancePanel.cpp"

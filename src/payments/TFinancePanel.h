@@ -23,10 +23,9 @@ class TFinancePanel : public QWidget
     Q_OBJECT
 
 public:
-    // `hasRight` tells the operator's rights; `enterPayment` runs the main window's payment
-    // command for the boarder.
+    // `hasRight` tells the operator's rights.
     TFinancePanel(TPaymentContext context, std::function<bool(int right)> hasRight,
-                  std::function<void(int boarderId)> enterPayment, QWidget *parent = nullptr);
+                  QWidget *parent = nullptr);
     ~TFinancePanel() override;
 
     void SetBoarder(int boarderId, const QDate &periodDate);
@@ -57,6 +56,8 @@ public:
 signals:
     // A loader has shown what it read.
     void Loaded(int loader);
+    // "Zapsat platbu": the operator wants to enter a payment for the boarder.
+    void PaymentRequested(int boarderId);
 
 private:
     struct TRequest
@@ -77,7 +78,6 @@ private:
 
     TPaymentContext m_context;
     std::function<bool(int)> m_hasRight;
-    std::function<void(int)> m_enterPayment;
     TPlatby m_platby;
     int m_boarderId = 0;
     QDate m_periodDate;

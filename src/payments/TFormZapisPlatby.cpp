@@ -1,6 +1,6 @@
 #include "TFormZapisPlatby.h"
 
-#include "TKonto.h"
+#include "prices/TKonto.h"
 #include "base/TDialogs.h"
 #include "data/TADOQueryX.h"
 
@@ -220,3 +220,5 @@ void TFormZapisPlatby::SavePayment(bool printReceipt)
     if (m_outcome->result == TZapisPlatby::TResult::Saved)
         accept();
 }
+
+#include "moc_TFormZapisPlatby.cpp"

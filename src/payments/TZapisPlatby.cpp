@@ -1,7 +1,7 @@
 #include "TZapisPlatby.h"
 
-#include "TGenerator.h"
-#include "TKonto.h"
+#include "reports/TGenerator.h"
+#include "prices/TKonto.h"
 #include "base/TDialogs.h"
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"

@@ -2,6 +2,7 @@
 
 #include "base/TDialogs.h"
 #include "data/SqlRoutines.h"
+#include "orders/TOrderEvents.h"
 #include "terminals/TIOTerminal.h"
 #include "terminals/TTerminalKD.h"
 
@@ -35,6 +36,22 @@ bool TAktualizaceStrav::Finish(int code, const QString &errorText)
     if (!m_success)
         ShowError(errorText);
     return m_success;
+}
+
+void TAktualizaceStrav::FollowOrders(TOrderEvents &events)
+{
+    QObject::connect(&events, &TOrderEvents::OrdersAboutToBeRead, &events, [this](int boarderId) {
+        if (DataInTerminal())
+            ReadBoarder(boarderId);
+    });
+    QObject::connect(&events, &TOrderEvents::OrdersSaved, &events, [this](int boarderId) {
+        if (DataInTerminal())
+            WriteBoarder(boarderId);
+    });
+    QObject::connect(&events, &TOrderEvents::ExchangeRequested, &events, [this](int boarderId) {
+        ReadBoarder(boarderId);
+        WriteBoarder(boarderId);
+    });
 }
 
 bool TAktualizaceStrav::DataInTerminal()

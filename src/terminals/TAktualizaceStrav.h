@@ -4,8 +4,9 @@
 #include <QDateTime>
 #include <QString>
 
-class TTerminalKD;
 class TIOTerminal;
+class TOrderEvents;
+class TTerminalKD;
 
 // The terminal layer the windows use. It does no communication itself: by the seat's kind of
 // communication it routes each operation to nothing (on-line work, every operation succeeds and
@@ -25,6 +26,11 @@ public:
     void SetQueueDriver(TIOTerminal *driver) { m_queue = driver; }
     TTerminalKD *RouterDriver() const { return m_router; }
     TIOTerminal *QueueDriver() const { return m_queue; }
+
+    // Listens to the orders: a boarder about to be read is read from the terminals first and a
+    // boarder whose orders were saved is written to them, both only while the terminals hold the
+    // data; an exchange the operator asks for reads and writes the boarder.
+    void FollowOrders(TOrderEvents &events);
 
     // Whether the terminals hold the orders; read afresh from the ordering source.
     bool DataInTerminal();

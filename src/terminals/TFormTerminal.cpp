@@ -214,3 +214,5 @@ void TFormTerminal::Block(bool block)
 {
     m_terminals.SetBlocking(block ? 1 : 0);
 }
+
+#include "moc_TFormTerminal.cpp"

@@ -4,7 +4,7 @@
 #include "base/NamedTexts.h"
 #include "data/TADOQueryX.h"
 #include "data/TFormat.h"
-#include "orders/TDotCeny.h"
+#include "prices/TDotCeny.h"
 #include "terminals/TTerminalAnswer.h"
 #include "terminals/TTerminalSource.h"
 

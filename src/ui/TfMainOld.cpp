@@ -23,7 +23,7 @@
 #include "orders/TOrdersPage.h"
 #include "terminals/TFormTerminal.h"
 #include "payments/TFormZapisPlatby.h"
-#include "payments/TGenerator.h"
+#include "reports/TGenerator.h"
 #include "users/RightsCatalogue.h"
 #include "users/TFormUzivatel.h"
 #include "users/TFormUzivatele.h"
@@ -567,15 +567,16 @@ TFormUdaje *TfMainOld::BoarderWindow()
         TOrdersPage::TContext orders;
         orders.mainSetFile = m_vars.MainSetFile;
         orders.hasRight = [&rights](int right) { return rights.HasRight(right); };
-        orders.terminals = &m_vars.Terminals;
+        orders.events = &m_vars.OrderEvents;
         orders.prices = &m_vars.Prices;
         m_boarderWindow->SetOrdersPage(new TOrdersPage(orders));
-        m_boarderWindow->SetFinancePanel(new TFinancePanel(
-            PaymentContext(), [&rights](int right) { return rights.HasRight(right); },
-            [this, &rights](int boarderId) {
-                if (rights.HasRight(Right::PaymentEntry))
-                    PaymentDialog()->ShowModal(boarderId);
-            }));
+        auto *finance = new TFinancePanel(PaymentContext(),
+                                          [&rights](int right) { return rights.HasRight(right); });
+        connect(finance, &TFinancePanel::PaymentRequested, this, [this, &rights](int boarderId) {
+            if (rights.HasRight(Right::PaymentEntry))
+                PaymentDialog()->ShowModal(boarderId);
+        });
+        m_boarderWindow->SetFinancePanel(finance);
         connect(m_boarderWindow, &TFormUdaje::Saved, this, [this](int periodId) {
             m_keepPeriod = periodId;
             LoadList();

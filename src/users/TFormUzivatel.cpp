@@ -92,3 +92,5 @@ bool TFormUzivatel::Confirm()
         accept();
     return saved;
 }
+
+#include "moc_TFormUzivatel.cpp"

@@ -245,3 +245,5 @@ void TFormUzivatele::done(int result)
         return;
     QDialog::done(result);
 }
+
+#include "moc_TFormUzivatele.cpp"

@@ -95,3 +95,5 @@ void TfPrihlaseni::LogIn()
     emit LoggedInAs(item->text());
     accept();
 }
+
+#include "moc_TfPrihlaseni.cpp"

@@ -2,14 +2,17 @@
 #include "boarders/TFormInsert.h"
 #include "boarders/TFormStravPlatnost.h"
 #include "boarders/TFormUdaje.h"
+#include "chips/TfCipyEdit.h"
 #include "data/SqlRoutines.h"
 #include "data/TDbConnection.h"
 #include "data/TSQLFuncions.h"
+#include "payments/TFinancePanel.h"
 #include "schema/TVersionSteps.h"
 #include "users/TRightsManager.h"
 
 #include "TDialogScript.h"
 #include "TProgramDatabase.h"
+#include "WhenReady.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -348,6 +351,72 @@ private slots:
         QVERIFY(second->Save());
         QCOMPARE(Text(u"SELECT StravnikPrijmeni FROM tstravnicistat WHERE Stravnik_Id = 1"_s), u"Druhá"_s);
         QCOMPARE(Text(u"SELECT StravnikMesto FROM tstravnici WHERE Stravnici_Id = 11"_s), u"Olomouc"_s);
+    }
+
+    // Mounted on the window's page, the finance panels are read for each boarder it loads.
+    void financePanelFollowsTheBoarder()
+    {
+        QVERIFY(ExecMulti(QStringList{
+            u"DELETE FROM tplatby"_s, u"DELETE FROM tdruhplatby"_s,
+            u"INSERT INTO tdruhplatby (DruhPlatby_Id, DruhPlatbyTxt, DruhPlatbyTyp, DruhPlatbyKonto) "
+            "VALUES (1, 'Stravné', 1, 1)"_s,
+            u"INSERT INTO tplatby (Platba_Id, Stravnik_Id, DatumPlatby, Castka, DruhPlatby_Id, ZpusobPlatby_Id) "
+            "VALUES (1, 1, '2026-12-03', 340, 1, 1)"_s}) >= 0);
+        TPaymentContext context;
+        context.mainSetFile = m_mainSet;
+        auto *panel = new TFinancePanel(context, [](int) { return true; });
+        auto window = std::make_unique<TFormUdaje>(m_rights, *m_records, m_options);
+        window->SetFinancePanel(panel);
+        TStravnik boarder;
+        boarder.boarderId = 1;
+        boarder.periodId = 11;
+        boarder.periodDate = QDate(2026, 12, 1);
+        QSignalSpy loaded(window.get(), &TFormUdaje::LoadFinished);
+        window->Open(boarder);
+        QVERIFY(window->Loaded() || loaded.wait(5000));
+        QCOMPARE(panel->BoarderId(), 1);
+        QVERIFY(QTest::qWaitFor([panel] { return panel->Idle(); }, 10000));
+        QCOMPARE(panel->AccountField(2)->text(), u"340,00"_s);
+        window->Pages()->setCurrentIndex(1);
+        window->resize(1000, 720);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(window->grab().save(QCoreApplication::applicationDirPath() + u"/formudaje_finance.png"_s));
+        window->hide();
+        QVERIFY(ExecMulti(QStringList{u"DELETE FROM tplatby"_s, u"DELETE FROM tdruhplatby"_s}) >= 0);
+    }
+
+    // "Úprava čipu": a period without a chip gets a new one; the window shows it at once and
+    // tells the main list.
+    void chipEditorGivesThePeriodAChip()
+    {
+        auto window = OpenWindow(2, 20);
+        QPushButton *edit = window->Button(u"Úprava čipu"_s);
+        QVERIFY(edit && edit->isEnabled());
+        QCOMPARE(window->ChipLine()->text(), QString());
+        QSignalSpy saved(window.get(), &TFormUdaje::Saved);
+        TFormUdaje *shown = window.get();
+        WhenReady(
+            this, [shown] { return shown->ChipEditor() && shown->ChipEditor()->isVisible(); },
+            [shown] {
+                TfCipyEdit *editor = shown->ChipEditor();
+                editor->AllowChangesBox()->setChecked(true);
+                for (auto [field, text] : {std::pair{editor->AlcorField(), u"E0000001"_s},
+                                           std::pair{editor->NumberField(), u"0500"_s}}) {
+                    field->setFocus();
+                    field->selectAll();
+                    QTest::keyClick(field, Qt::Key_Delete);
+                    QTest::keyClicks(field, text);
+                }
+                editor->SaveButton()->click();
+            });
+        edit->click();
+        QCOMPARE(window->ChipLine()->text(), u"0500 - E0000001"_s);
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(saved.constFirst().constFirst().toInt(), 20);
+        QCOMPARE(Text(u"SELECT CONCAT_WS('|', TC.CipKod, TC.CipStav) FROM tstravnici TS "
+                      "JOIN tcipy TC ON TC.Cip_Id = TS.Cip_Id WHERE TS.Stravnici_Id = 20"_s),
+                 u"E0000001|0"_s);
     }
 
     void newBoarderDialog()

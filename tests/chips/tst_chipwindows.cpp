@@ -1,8 +1,6 @@
 #include "TDialogScript.h"
 #include "TProgramDatabase.h"
 #include "WhenReady.h"
-#include "boarders/TBoarderRecords.h"
-#include "boarders/TFormUdaje.h"
 #include "chips/TCipy.h"
 #include "chips/TFormCipy.h"
 #include "chips/TfCipyEdit.h"
@@ -283,41 +281,6 @@ private slots:
             Text(
                 u"SELECT CONCAT_WS('|', CipKod, CipPoradCislo, CipStav) FROM tcipy WHERE Cip_Id = 102"_s),
             u"B00000F2|0099|5"_s);
-    }
-
-    // "Úprava čipu" of the boarder window: a period without a chip gets a new one; the window
-    // shows it at once and tells the main list.
-    void editorFromTheBoarderWindow()
-    {
-        TBoarderRecords records(m_db.MainSetFile());
-        TFormUdaje window(m_rights, records, TBoarderOptions{});
-        TStravnik boarder;
-        boarder.boarderId = 2;
-        boarder.periodId = 21;
-        boarder.periodDate = QDate(2026, 3, 1);
-        QSignalSpy loaded(&window, &TFormUdaje::LoadFinished);
-        window.Open(boarder);
-        QVERIFY(window.Loaded() || loaded.wait(5000));
-        QPushButton *edit = window.Button(u"Úprava čipu"_s);
-        QVERIFY(edit && edit->isEnabled());
-        QCOMPARE(window.ChipLine()->text(), QString());
-        QSignalSpy saved(&window, &TFormUdaje::Saved);
-        WhenReady(
-            this, [&window] { return window.ChipEditor() && window.ChipEditor()->isVisible(); },
-            [&window] {
-                TfCipyEdit *editor = window.ChipEditor();
-                editor->AllowChangesBox()->setChecked(true);
-                Retype(editor->AlcorField(), u"E0000001"_s);
-                Retype(editor->NumberField(), u"0500"_s);
-                editor->SaveButton()->click();
-            });
-        edit->click();
-        QCOMPARE(window.ChipLine()->text(), u"0500 - E0000001"_s);
-        QCOMPARE(saved.size(), 1);
-        QCOMPARE(saved.constFirst().constFirst().toInt(), 21);
-        QCOMPARE(Text(u"SELECT CONCAT_WS('|', TC.CipKod, TC.CipStav) FROM tstravnici TS "
-                      "JOIN tcipy TC ON TC.Cip_Id = TS.Cip_Id WHERE TS.Stravnici_Id = 21"_s),
-                 u"E0000001|0"_s);
     }
 
 private:

@@ -5,7 +5,7 @@
 #include "data/TDbConnection.h"
 #include "data/TSQLFuncions.h"
 #include "orders/TCiselniky.h"
-#include "orders/TDotCeny.h"
+#include "prices/TDotCeny.h"
 #include "orders/TFormCiselniky.h"
 #include "orders/TVlastniciLoader.h"
 #include "schema/TVersionSteps.h"

@@ -1,5 +1,3 @@
-#include "boarders/TBoarderRecords.h"
-#include "boarders/TFormUdaje.h"
 #include "data/SqlRoutines.h"
 #include "data/TDbConnection.h"
 #include "data/TSQLFuncions.h"
@@ -38,8 +36,9 @@ private:
         context.mainSetFile = m_mainSet;
         context.printReceipt = [this](qint64 id) { m_receipts.append(id); return false; };
         auto panel = std::make_unique<TFinancePanel>(
-            context, [this](int right) { return !m_refused.contains(right); },
-            [this](int boarder) { m_entered.append(boarder); });
+            context, [this](int right) { return !m_refused.contains(right); });
+        connect(panel.get(), &TFinancePanel::PaymentRequested, this,
+                [this](int boarder) { m_entered.append(boarder); });
         panel->SetBoarder(5, QDate(2026, 3, 15));
         return panel;
     }
@@ -180,7 +179,7 @@ private slots:
         QCOMPARE(Text(u"SELECT COUNT(*) FROM tplatby"_s), u"5"_s);
     }
 
-    // "Zapsat platbu" runs the main window's command for the boarder, then reads the payments
+    // "Zapsat platbu" asks for the payment dialog of the boarder, then reads the payments
     // and the account again.
     void enterPaymentRefreshes()
     {
@@ -211,34 +210,6 @@ private slots:
         panel->PrintDocument();
         QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
         QVERIFY(ExecSQLFmt(u"DELETE FROM tobjednavky WHERE Datum = '%0:s'"_s, {today}) >= 0);
-    }
-
-    // Mounted on the boarder window's page, the panels are read for each boarder it loads.
-    void pageOfTheBoarderWindow()
-    {
-        TRightsManager rights;
-        rights.SetRights(QString(45, u'1'));
-        TBoarderRecords records(m_mainSet);
-        TFormUdaje window(rights, records, TBoarderOptions());
-        auto panel = Panel();
-        TFinancePanel *mounted = panel.release();
-        window.SetFinancePanel(mounted);
-        TStravnik boarder;
-        boarder.boarderId = 5;
-        boarder.periodId = int(Text(u"SELECT MAX(Stravnici_Id) FROM tstravnici WHERE Stravnik_Id = 5"_s).toInt());
-        boarder.periodDate = QDate(2026, 3, 1);
-        QSignalSpy loaded(&window, &TFormUdaje::LoadFinished);
-        window.Open(boarder);
-        QVERIFY(window.Loaded() || loaded.wait(5000));
-        QCOMPARE(mounted->BoarderId(), 5);
-        QVERIFY(WaitIdle(*mounted));
-        QCOMPARE(Account(*mounted), (QStringList{u"700,00"_s, u"95,00"_s, u"340,00"_s, u"945,00"_s}));
-        window.Pages()->setCurrentIndex(1);
-        window.resize(1000, 720);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(window.grab().save(QCoreApplication::applicationDirPath() + u"/formudaje_finance.png"_s));
-        window.hide();
     }
 
 private:

@@ -4,7 +4,7 @@
 #include "data/TLogger.h"
 #include "data/TSQLFuncions.h"
 #include "payments/TFormZapisPlatby.h"
-#include "payments/TKonto.h"
+#include "prices/TKonto.h"
 #include "schema/TVersionSteps.h"
 
 #include "TDialogScript.h"

@@ -6,7 +6,7 @@
 #include "data/TADOQueryX.h"
 #include "data/TDbConnection.h"
 #include "data/TSQLFuncions.h"
-#include "payments/TKonto.h"
+#include "prices/TKonto.h"
 #include "terminals/TAktualizaceStrav.h"
 #include "terminals/TIOTerminal.h"
 #include "terminals/TTerminalAnswer.h"

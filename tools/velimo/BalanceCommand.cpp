@@ -4,7 +4,7 @@
 #include "ToolArguments.h"
 #include "app/TNastaveni.h"
 #include "base/TDataFile.h"
-#include "payments/TKonto.h"
+#include "prices/TKonto.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "TToolContext.h"
 #include "ToolArguments.h"
-#include "orders/TDotCeny.h"
+#include "prices/TDotCeny.h"
 
 QString PricesCommand::Summary() const
 {

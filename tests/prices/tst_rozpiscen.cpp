@@ -1,4 +1,4 @@
-#include "orders/TRozpisCen.h"
+#include "prices/TRozpisCen.h"
 
 #include <QTest>
 

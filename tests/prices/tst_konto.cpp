@@ -1,7 +1,7 @@
 #include "data/SqlRoutines.h"
 #include "data/TDbConnection.h"
 #include "data/TADOQueryTorvik.h"
-#include "payments/TKonto.h"
+#include "prices/TKonto.h"
 #include "schema/TVersionSteps.h"
 
 #include "TDialogScript.h"

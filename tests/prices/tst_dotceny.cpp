@@ -3,7 +3,7 @@
 #include "data/TADOQueryX.h"
 #include "data/TDbConnection.h"
 #include "data/TSQLFuncions.h"
-#include "orders/TDotCeny.h"
+#include "prices/TDotCeny.h"
 #include "schema/TVersionSteps.h"
 
 #include "TDialogScript.h"

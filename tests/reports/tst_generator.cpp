@@ -2,7 +2,7 @@
 #include "data/TADOQueryX.h"
 #include "data/TDbConnection.h"
 #include "data/TSQLFuncions.h"
-#include "payments/TGenerator.h"
+#include "reports/TGenerator.h"
 #include "schema/TVersionSteps.h"
 
 #include "TDialogScript.h"

@@ -1,0 +1,22 @@
+# Script mode: cmake -DORDER=a;b;c -DLIST=file -DSTAMP=file -P CheckLayerIncludes.cmake
+# LIST holds lines "layer=path". Fails naming every include of a folder that stands after the
+# file's own layer in ORDER; writes STAMP when there is none.
+file(STRINGS "${LIST}" pairs)
+set(faults "")
+foreach(pair IN LISTS pairs)
+    string(REGEX REPLACE "^([a-z]+)=.*" "\\1" layer "${pair}")
+    string(REGEX REPLACE "^[a-z]+=" "" path "${pair}")
+    list(FIND ORDER "${layer}" level)
+    file(STRINGS "${path}" includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"[a-z]+/")
+    foreach(line IN LISTS includes)
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+\"([a-z]+)/.*" "\\1" folder "${line}")
+        list(FIND ORDER "${folder}" included)
+        if(included GREATER level)
+            string(APPEND faults "\n  ${path}: ${layer} includes ${folder}, which stands above it")
+        endif()
+    endforeach()
+endforeach()
+if(faults)
+    message(FATAL_ERROR "Includes that run up the layers (order: ${ORDER}):${faults}")
+endif()
+file(TOUCH "${STAMP}")
