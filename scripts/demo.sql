@@ -127,3 +127,9 @@ INSERT INTO tplatby (Stravnik_Id, DatumPlatby, CasPlatby, Castka, ZpusobPlatby_I
   SELECT t.Stravnik_Id, @month, '08:00:00', 100, 1, 2, CONCAT('C', LPAD(t.Stravnik_Id, 5, '0')), 1, 1, 'Záloha za čip', 0,
          @month, '08:00:00', 0
   FROM tstravnici t WHERE t.Cip_Id > 30;
+
+-- The receipt printed after a payment at the desk.
+UPDATE tnastaveni SET UctenkaTxtPart1 = CONCAT(
+  'Školní jídelna Lipová, Kutná Hora\r\nPříjmový doklad %CDOKL\r\nDatum: %DTPL\r\n',
+  'Strávník: %SPR %SJM, VS %SVS\r\nDruh platby: %DPL, %ZPL\r\nČástka: %CSTKA Kč\r\n'),
+  UctenkaTxtPart2 = 'Stav konta: %STKON Kč\r\nVystavil: %USR\r\n%KOPIE', UctenkaTxtPart3 = '';

@@ -1,6 +1,7 @@
 #include "base/ProgramLocale.h"
 #include "base/TProgram.h"
 #include "base/TVersionInfo.h"
+#include "ui/QtTranslations.h"
 #include "ui/TStartup.h"
 #include "ui/TWidgetDialogPresenter.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("TorvikSQL"));
     QApplication::setApplicationVersion(TVersionInfo::OfProgram().Text());
     QLocale::setDefault(ProgramLocale());
+    InstallQtTranslations();
     TWidgetDialogPresenter dialogs;
     SetDialogPresenter(&dialogs);
 

@@ -32,7 +32,9 @@ void DeclareTablesOptions(TNastaveniX &component)
     component.SetIniFile(u"Set.ini"_s);
     component.SetDatFile(u"LocalSet.dat"_s);
     component.SetRegistry(TRegistryRoot::CurrentUser, TorvikRegistryKey());
-    component.Add(u"KodovaniTextu"_s, TStoreType::stDAT, u"Options"_s, TVCLType::tv_Checked, false);
+    // A seat without the entry talks UTF-8, as the connection window and the start-up assume:
+    // a latin1 connection to a UTF-8 database stores every Czech letter garbled.
+    component.Add(u"KodovaniTextu"_s, TStoreType::stDAT, u"Options"_s, TVCLType::tv_Checked, true);
     component.Add(u"ConnString"_s, TStoreType::stINI, u"Con"_s, TVCLType::tv_Text, QString());
 }
 

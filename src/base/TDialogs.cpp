@@ -129,9 +129,10 @@ void SetDialogHook(TDialogHook hook)
 
 TDialogAnswer ShowDialog(const QString &message, TMsgDlgType kind, const QList<TMsgDlgBtn> &buttons,
                          const QString &checkBoxText, bool showCheckBox, const QString &caption,
-                         const QStringList &buttonCaptions)
+                         const QStringList &buttonCaptions, int defaultButton)
 {
     TDialogRequest request;
+    request.defaultButton = defaultButton;
     request.message = message;
     request.kind = kind;
     request.caption = caption.isEmpty() ? DefaultCaption(kind) : caption;

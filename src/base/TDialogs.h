@@ -43,6 +43,7 @@ struct TDialogRequest
     QStringList buttonCaptions;  // one per button, already resolved
     QString checkBoxText;
     bool showCheckBox = false;
+    int defaultButton = 0;       // the button Enter presses
 };
 
 struct TDialogAnswer
@@ -88,7 +89,8 @@ void SetDialogHook(TDialogHook hook);
 
 TDialogAnswer ShowDialog(const QString &message, TMsgDlgType kind, const QList<TMsgDlgBtn> &buttons,
                          const QString &checkBoxText = {}, bool showCheckBox = false,
-                         const QString &caption = {}, const QStringList &buttonCaptions = {});
+                         const QString &caption = {}, const QStringList &buttonCaptions = {},
+                         int defaultButton = 0);
 
 void ShowInfo(const QString &message);
 void ShowWarning(const QString &message);

@@ -5,8 +5,10 @@
 
 #include <functional>
 
+class TLogger;
+
 // What the boarder window needs of the program's options and printing, handed in when it is
-// created: the variable symbol counter, the access sheet's template and its printer.
+// created: the variable symbol counter, the access sheet's template and its printer, the event log.
 struct TBoarderOptions
 {
     // The next generated variable symbol (prefix, counter, suffix) and the counter's step.
@@ -18,4 +20,6 @@ struct TBoarderOptions
     std::function<bool()> printerKeepsDiacritics;
     // Prints the lines under the title; false when nothing was printed.
     std::function<bool(const QString &title, const QStringList &lines)> printLines;
+    // The event log the period changes are written to (none: not logged).
+    TLogger *logger = nullptr;
 };

@@ -7,7 +7,7 @@
 #include "data/TLogger.h"
 #include "data/TTransaction.h"
 
-#include <QCryptographicHash>
+#include <QRandomGenerator>
 
 using namespace Qt::StringLiterals;
 
@@ -105,33 +105,140 @@ std::optional<TBoarderPeriod> TBoarderRecords::Period(int periodId)
     return PeriodOf(query);
 }
 
-bool TBoarderRecords::CopyPeriod(int periodId, const QDate &from) const
+namespace {
+
+// The boarder's periods, locked until the transaction ends: a second seat changing them waits.
+std::optional<QList<TBoarderPeriod>> LockPeriods(int boarderId)
 {
-    const QString text = ReadNamedText(m_mainSetFile, u"SQLCommand"_s, u"KopieStrav"_s);
-    if (text.isEmpty())
-        return ExecSQL(QString()) >= 0; // reports the missing statement as a failure
-    const QString statements = FormatSql(text, {periodId, SqlDate(from)});
-    return ExecMulti(statements, u';') >= 0;
+    TADOQueryX query(nullptr, u"ZamekPlatnosti"_s);
+    if (!query.OpenFormat(u"SELECT Stravnici_Id, Stravnik_Id, PlatnostOd, PlatnostDo FROM tstravnici "
+                          "WHERE Stravnik_Id = %0:d ORDER BY PlatnostOd, Stravnici_Id FOR UPDATE"_s,
+                          {boarderId}))
+        return std::nullopt;
+    QList<TBoarderPeriod> periods;
+    for (query.First(); !query.Eof(); query.Next())
+        periods.append(PeriodOf(query));
+    return periods;
 }
 
-bool TBoarderRecords::SetPeriodDates(int periodId, const QDate &from, const QDate &to)
+bool Overlap(const QDate &from, const QDate &to, const TBoarderPeriod &other)
 {
-    return ExecSQLFmt(u"UPDATE tstravnici SET PlatnostOd = '%0:s', PlatnostDo = %1:s "
-                      "WHERE Stravnici_id = %2:d"_s,
-                      {SqlDate(from),
-                       TSqlFragment{IsOpenEnd(to) ? u"NULL"_s : u"'"_s + SqlDate(to) + u"'"_s},
-                       periodId})
-           >= 0;
+    const bool startsBeforeOtherEnds = IsOpenEnd(other.to) || from <= other.to;
+    const bool endsAfterOtherStarts = IsOpenEnd(to) || to >= other.from;
+    return startsBeforeOtherEnds && endsAfterOtherStarts;
+}
+
+QString SqlEnd(const QDate &to)
+{
+    return IsOpenEnd(to) ? u"NULL"_s : u"'"_s + SqlDate(to) + u"'"_s;
+}
+
+} // namespace
+
+QString TBoarderRecords::PeriodRefusal(const QDate &from, const QDate &to,
+                                       const QList<TBoarderPeriod> &others)
+{
+    if (!from.isValid())
+        return u"Platnost musí mít první den."_s;
+    if (!IsOpenEnd(to) && to < from)
+        return u"Konec platnosti (%1) je před jejím začátkem (%2)."_s.arg(ShortDate(to), ShortDate(from));
+    for (const TBoarderPeriod &other : others)
+        if (Overlap(from, to, other))
+            return u"Platnost se překrývá s jinou platností strávníka (%1 - %2)."_s.arg(
+                ShortDate(other.from), ShortDate(other.to));
+    return {};
+}
+
+TBoarderRecords::TPeriodChange TBoarderRecords::CopyPeriod(int periodId, const QDate &from,
+                                                           const QDate &to,
+                                                           const QDate &today) const
+{
+    const QString text = ReadNamedText(m_mainSetFile, u"SQLCommand"_s, u"KopieStrav"_s);
+    if (text.isEmpty()) {
+        ExecSQL(QString()); // reports the missing statement
+        return {};
+    }
+    const std::optional<TBoarderPeriod> copied = Period(periodId);
+    if (!copied)
+        return {false, u"Kopírovaná platnost již neexistuje."_s};
+    TTransaction transaction;
+    if (!transaction.Active())
+        return {};
+    const std::optional<QList<TBoarderPeriod>> periods = LockPeriods(copied->boarderId);
+    if (!periods)
+        return {};
+    // The periods as they will stand: the copied one ends the day before the copy when it
+    // started earlier and reaches into it.
+    QList<TBoarderPeriod> others;
+    for (TBoarderPeriod period : *periods) {
+        if (period.id == periodId && period.from < from && Overlap(from, to, period))
+            period.to = from.addDays(-1);
+        others.append(period);
+    }
+    const QString refusal = PeriodRefusal(from, to, others);
+    if (!refusal.isEmpty())
+        return {false, refusal};
+    const int chipMoves = from <= today ? 1 : 0;
+    qint64 newId = 0;
+    for (const QString &statement :
+         SplitStatements(FormatSql(text, {periodId, SqlDate(from), chipMoves}), u';')) {
+        const int rows = ExecSQL(statement);
+        if (rows < 0)
+            return {};
+        if (newId == 0) {
+            // The first statement makes the copy; one row or nothing happened.
+            newId = OpenFmtInteger(u"SELECT LAST_INSERT_ID() AS Id"_s, u"Id"_s, {});
+            if (rows != 1 || newId <= 0)
+                return {false, u"Kopírovaná platnost již neexistuje."_s};
+        }
+    }
+    if (ExecSQLFmt(u"UPDATE tstravnici SET PlatnostDo = %0:s WHERE Stravnici_Id = %1:d"_s,
+                   {TSqlFragment{SqlEnd(to)}, newId})
+            < 0
+        || !transaction.Commit())
+        return {};
+    return {true, {}, int(newId)};
+}
+
+TBoarderRecords::TPeriodChange TBoarderRecords::SetPeriodDates(int periodId, const QDate &from,
+                                                               const QDate &to)
+{
+    const std::optional<TBoarderPeriod> period = Period(periodId);
+    if (!period)
+        return {false, u"Platnost mezitím zrušilo jiné pracoviště."_s};
+    TTransaction transaction;
+    if (!transaction.Active())
+        return {};
+    const std::optional<QList<TBoarderPeriod>> periods = LockPeriods(period->boarderId);
+    if (!periods)
+        return {};
+    QList<TBoarderPeriod> others;
+    for (const TBoarderPeriod &other : *periods)
+        if (other.id != periodId)
+            others.append(other);
+    if (others.size() == periods->size())
+        return {false, u"Platnost mezitím zrušilo jiné pracoviště."_s};
+    const QString refusal = PeriodRefusal(from, to, others);
+    if (!refusal.isEmpty())
+        return {false, refusal};
+    if (ExecSQLFmt(u"UPDATE tstravnici SET PlatnostOd = '%0:s', PlatnostDo = %1:s "
+                   "WHERE Stravnici_id = %2:d"_s,
+                   {SqlDate(from), TSqlFragment{SqlEnd(to)}, periodId})
+            < 0
+        || !transaction.Commit())
+        return {};
+    return {true, {}, periodId};
 }
 
 TBoarderRecords::TPeriodDeletion TBoarderRecords::DeletePeriod(int boarderId, int periodId)
 {
     TTransaction transaction;
-    TADOQueryX query(nullptr, u"PocetPlatnosti"_s);
-    if (!query.OpenFormat(u"SELECT COUNT(*) AS Pocet FROM tstravnici WHERE stravnik_id = %0:d"_s,
-                          {boarderId}))
+    if (!transaction.Active())
         return TPeriodDeletion::Failed;
-    if (query.AsInteger(u"Pocet"_s) <= 1)
+    const std::optional<QList<TBoarderPeriod>> periods = LockPeriods(boarderId);
+    if (!periods)
+        return TPeriodDeletion::Failed;
+    if (periods->size() <= 1)
         return TPeriodDeletion::LastPeriod;
     if (ExecSQLFmt(u"DELETE FROM tstravnici WHERE Stravnici_Id = %0:d AND Stravnik_Id = %1:d"_s,
                    {periodId, boarderId})
@@ -149,14 +256,13 @@ QString TBoarderRecords::WebLoginName(const QString &surname, int boarderId)
     return RemoveDiacritics(name);
 }
 
-QString TBoarderRecords::WebPassword(const QString &surname, const QString &firstName,
-                                     int boarderId)
+QString TBoarderRecords::RandomWebPassword()
 {
-    const QByteArray text = (surname + firstName + QString::number(boarderId)).toUtf8();
-    const QByteArray once = QCryptographicHash::hash(text, QCryptographicHash::Sha1);
-    const QByteArray twice = QCryptographicHash::hash(once, QCryptographicHash::Sha1);
-    const QString password = u"*"_s + QString::fromLatin1(twice.toHex().toUpper());
-    return RemoveDiacritics(password.right(7));
+    static const QString digits = u"0123456789ABCDEF"_s;
+    QString password;
+    for (int i = 0; i < 7; ++i)
+        password += digits.at(int(QRandomGenerator::system()->bounded(16)));
+    return password;
 }
 
 std::optional<TBoarderRecords::TWebLogin> TBoarderRecords::MakeWebLogin(int boarderId)
@@ -167,20 +273,8 @@ std::optional<TBoarderRecords::TWebLogin> TBoarderRecords::MakeWebLogin(int boar
                            {boarderId})
         || !person.HasRecords())
         return std::nullopt;
-    const QString surname = person.AsString(u"StravnikPrijmeni"_s);
-    TWebLogin login{WebLoginName(surname, boarderId), {}};
-    // The server's own function where it has one (MySQL 8 has not: then the same computation
-    // here, without an error box).
-    TADOQueryX server(nullptr, u"WebHeslo"_s);
-    server.SetShowErrors(false);
-    if (server.OpenFormat(u"SELECT RIGHT(PASSWORD(CONCAT(StravnikPrijmeni, StravnikJmeno, "
-                          "Stravnik_Id)), 7) AS Heslo FROM tstravnicistat WHERE stravnik_id = %0:d"_s,
-                          {boarderId})
-        && server.HasRecords() && !server.AsString(u"Heslo"_s).isEmpty())
-        login.password = RemoveDiacritics(server.AsString(u"Heslo"_s));
-    else
-        login.password = WebPassword(surname, person.AsString(u"StravnikJmeno"_s), boarderId);
-    return login;
+    return TWebLogin{WebLoginName(person.AsString(u"StravnikPrijmeni"_s), boarderId),
+                     RandomWebPassword()};
 }
 
 bool TBoarderRecords::SaveWebLogin(int boarderId, const TWebLogin &login)

@@ -44,14 +44,29 @@ public:
     // The boarder's periods by their first day.
     static QList<TBoarderPeriod> Periods(int boarderId);
     static std::optional<TBoarderPeriod> Period(int periodId);
-    // A copy of the period starting on `from`: the copied period ends the day before (when it
-    // would reach into the copy) and hands its chip to the copy. One transaction.
-    bool CopyPeriod(int periodId, const QDate &from) const;
-    // New first and last day; an invalid `to` stores an open period (NULL).
-    static bool SetPeriodDates(int periodId, const QDate &from, const QDate &to);
+    // What a period change did: `done`, or refused with `refusal` for the operator (empty when
+    // a statement failed and the query component has said why). Nothing is changed unless done.
+    struct TPeriodChange
+    {
+        bool done = false;
+        QString refusal;
+        int periodId = 0; // the new period of a copy
+    };
+    // A copy of the period from `from` to `to` (invalid: open): the copied period ends the day
+    // before when it would reach into the copy; the chip moves to the copy only when the copy
+    // starts by `today`. Refused when the copy would overlap another period or end before it
+    // starts. One transaction with the boarder's periods locked; every statement checked.
+    TPeriodChange CopyPeriod(int periodId, const QDate &from, const QDate &to,
+                             const QDate &today) const;
+    // New first and last day; an invalid `to` stores an open period (NULL). Refused as above.
+    static TPeriodChange SetPeriodDates(int periodId, const QDate &from, const QDate &to);
+    // The refusal of a period from `from` to `to` among `others` (none when it fits).
+    static QString PeriodRefusal(const QDate &from, const QDate &to,
+                                 const QList<TBoarderPeriod> &others);
 
     enum class TPeriodDeletion { Deleted, LastPeriod, Failed };
-    // Deletes the period unless it is the boarder's last one.
+    // Deletes the period unless it is the boarder's last one; the boarder's periods are locked
+    // while they are counted, so two seats cannot delete the last two at once.
     static TPeriodDeletion DeletePeriod(int boarderId, int periodId);
 
     struct TWebLogin
@@ -62,11 +77,12 @@ public:
     // The log-in name: the first five letters of the surname in lower case, the id, the first
     // letter in upper case, diacritics replaced by plain letters.
     static QString WebLoginName(const QString &surname, int boarderId);
-    // The last seven characters of the server's PASSWORD() of surname + first name + id, as the
-    // program computes it ("*" and the upper-case hex SHA-1 of the SHA-1 of the UTF-8 bytes).
-    static QString WebPassword(const QString &surname, const QString &firstName, int boarderId);
-    // Both from the stored person: the password by the server's PASSWORD() when it has one,
-    // else by the program. Nothing when the person cannot be read.
+    // A new password: seven upper-case hexadecimal digits, as the web side has always stored
+    // them, drawn from the system's cryptographic generator (one derived from the name and id
+    // could be worked out by anybody who knows them).
+    static QString RandomWebPassword();
+    // The log-in name of the stored person and a new random password. Nothing when the person
+    // cannot be read.
     static std::optional<TWebLogin> MakeWebLogin(int boarderId);
     // Writes the log-in data into the person row.
     static bool SaveWebLogin(int boarderId, const TWebLogin &login);

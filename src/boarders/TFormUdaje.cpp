@@ -11,6 +11,7 @@
 #include "base/TextRoutines.h"
 #include "data/TADOQueryX.h"
 #include "data/TFormat.h"
+#include "data/TLogger.h"
 #include "users/RightsCatalogue.h"
 #include "users/TRightsManager.h"
 
@@ -83,18 +84,11 @@ TFormUdaje::TFormUdaje(TRightsManager &rights, TBoarderRecords &records, TBoarde
     ordersLayout->addWidget(new QLabel(u"Objednávky a finance strávníka se zde zobrazí v další verzi."_s, ordersPage),
                             0, Qt::AlignCenter);
     m_pages->addTab(ordersPage, u" Objednávky a finance "_s);
-    // Leaving a page with changes asks first; "Storno" keeps the operator on it.
-    connect(m_pages, &QTabWidget::tabBarClicked, this, [this](int index) {
-        if (index == m_pages->currentIndex())
-            return;
-        QWidget *leaving = m_pages->currentWidget();
-        const bool stay = leaving == m_dataPage ? !SettleChanges()
-                                                : (m_orders && !m_orders->SettleChanges());
-        if (stay)
-            QMetaObject::invokeMethod(this, [this, leaving] { m_pages->setCurrentWidget(leaving); },
-                                      Qt::QueuedConnection);
-    });
-    connect(m_pages, &QTabWidget::currentChanged, this, [this] { OpenOrdersIfShown(); });
+    // Leaving a page with changes asks first, however the page is changed (mouse, Ctrl+Tab,
+    // Ctrl+PgDn); "Storno" keeps the operator on it and reads nothing.
+    m_shownPage = m_dataPage;
+    m_lastPage = m_dataPage;
+    connect(m_pages, &QTabWidget::currentChanged, this, [this] { PageChanged(); });
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_pages);
     resize(1000, 720);
@@ -135,11 +129,48 @@ void TFormUdaje::SetOrdersPage(TOrdersPage *page)
         page->SetSidePanel(m_finance);
     }
     layout->addWidget(page);
-    connect(page, &TOrdersPage::CloseRequested, this, &QDialog::accept);
+    // "Uložit objednavky" closes the window: the data page's typed changes are settled first.
+    connect(page, &TOrdersPage::CloseRequested, this, [this] {
+        if (SettlePage(m_dataPage))
+            accept();
+    });
     connect(page, &TOrdersPage::OrdersSaved, this, [this] {
         if (m_finance)
             m_finance->RefreshFinance();
     });
+}
+
+bool TFormUdaje::SettlePage(QWidget *page)
+{
+    if (page == m_dataPage)
+        return !m_loaded || SettleChanges();
+    if (page == m_ordersPage)
+        return !m_orders || !m_ordersOpened || m_orders->SettleChanges();
+    return true;
+}
+
+void TFormUdaje::PageChanged()
+{
+    QWidget *now = m_pages->currentWidget();
+    if (m_turningBack || now == m_shownPage)
+        return;
+    if (!SettlePage(m_shownPage)) {
+        m_turningBack = true;
+        m_pages->setCurrentWidget(m_shownPage);
+        m_turningBack = false;
+        return;
+    }
+    m_shownPage = now;
+    m_lastPage = now;
+    OpenOrdersIfShown();
+}
+
+void TFormUdaje::ShowPageQuietly(QWidget *page)
+{
+    m_turningBack = true;
+    m_pages->setCurrentWidget(page);
+    m_turningBack = false;
+    m_shownPage = page;
 }
 
 void TFormUdaje::OpenOrdersIfShown()
@@ -351,7 +382,12 @@ void TFormUdaje::Open(const TStravnik &boarder)
     m_loaded = false;
     m_ordersOpened = false;
     m_dataPage->setEnabled(false);
-    m_pages->setCurrentWidget(m_dataPage);
+    // Nothing of the previous boarder can be acted on while this one loads.
+    m_ordersPage->setEnabled(false);
+    if (m_finance)
+        m_finance->SetBoarder(0, boarder.periodDate);
+    // The window opens on the page used last.
+    ShowPageQuietly(m_lastPage);
     // The code lists of the drop-down lists are read again: another seat may have changed them.
     for (const TBinding &binding : std::as_const(m_bindings)) {
         if (binding.kind != TKind::Combo)
@@ -372,6 +408,7 @@ int TFormUdaje::ShowModal(const TStravnik &boarder)
 {
     Open(boarder);
     const int result = exec();
+    ++m_generation; // a load still on its way finds the window closed
     m_person->Close();
     m_periods->Close();
     m_boarder.Clear();
@@ -411,6 +448,7 @@ void TFormUdaje::FinishLoad(TADOQueryX &person, TADOQueryX &periods)
     UpdateActions();
     m_loaded = true;
     m_dataPage->setEnabled(true);
+    m_ordersPage->setEnabled(true);
     OpenOrdersIfShown();
     if (m_finance) {
         m_finance->SetBoarder(m_boarder.boarderId, m_boarder.periodDate);
@@ -579,29 +617,58 @@ bool TFormUdaje::Modified() const
 
 bool TFormUdaje::Save()
 {
-    if (!m_loaded || !TakeTypedValues())
+    if (!m_loaded || !TakeTypedValues() || !ConfirmVarSymbol())
         return false;
-    const QString symbol = m_periods->HasRecords() ? m_periods->AsString(u"StravnikVarSymbol"_s).trimmed()
-                                                   : QString();
-    if (!symbol.isEmpty() && m_periods->IsEditing()) {
-        const QString other = TBoarderRecords::DuplicateVarSymbol(symbol, QDate::currentDate(),
-                                                                  m_boarder.boarderId);
-        // "Ne" writes nothing and keeps the window open with the edits.
-        if (!other.isEmpty()
-            && !AskQuestion(u"Byl nalezen duplicitní variabilní symbol. Pokračovat ?\n\n"_s + other))
-            return false;
-    }
     if (m_person->IsEditing() && !m_person->Post())
-        return false;
+        return ReloadAfterConflict(*m_person);
     if (m_periods->IsEditing() && !m_periods->Post())
-        return false;
+        return ReloadAfterConflict(*m_periods);
     emit Saved(SelectedPeriodId());
     return true;
 }
 
+void TFormUdaje::LogPeriod(const QString &text)
+{
+    if (m_options.logger)
+        m_options.logger->Log(text);
+}
+
+QString TFormUdaje::PeriodText(const QDate &from, const QDate &to)
+{
+    return from.toString(u"d.M.yyyy"_s) + u" - "_s + (to.isValid() ? to.toString(u"d.M.yyyy"_s) : QString());
+}
+
+bool TFormUdaje::ConfirmVarSymbol()
+{
+    const QString symbol = m_periods->HasRecords() ? m_periods->AsString(u"StravnikVarSymbol"_s).trimmed()
+                                                   : QString();
+    if (symbol.isEmpty() || !m_periods->IsEditing())
+        return true;
+    const QString other = TBoarderRecords::DuplicateVarSymbol(symbol, QDate::currentDate(),
+                                                              m_boarder.boarderId);
+    // "Ne" writes nothing and keeps the window open with the edits.
+    return other.isEmpty()
+           || AskQuestion(u"Byl nalezen duplicitní variabilní symbol. Pokračovat ?\n\n"_s + other);
+}
+
+bool TFormUdaje::ReloadAfterConflict(const TADOQueryX &query)
+{
+    // Another seat changed or deleted the row since it was read (the query component has said
+    // so): the window shows the row as it stands now.
+    if (query.LastPostConflict()) {
+        const int periodId = SelectedPeriodId();
+        m_person->Cancel();
+        m_periods->Cancel();
+        m_person->OpenFormat(kPersonStatement, {m_boarder.boarderId});
+        ReloadPeriods(periodId);
+        ShowPerson();
+    }
+    return false;
+}
+
 void TFormUdaje::SaveAndClose()
 {
-    if (Save())
+    if (Save() && SettlePage(m_ordersPage))
         accept();
 }
 
@@ -644,7 +711,11 @@ void TFormUdaje::reject()
 bool TFormUdaje::PostPeriodChanges()
 {
     TakeTypedValues();
-    return !m_periods->IsEditing() || m_periods->Post();
+    if (!m_periods->IsEditing())
+        return true;
+    if (!ConfirmVarSymbol())
+        return false;
+    return m_periods->Post() || ReloadAfterConflict(*m_periods);
 }
 
 void TFormUdaje::SelectPeriodRow(int row)
@@ -680,10 +751,29 @@ void TFormUdaje::NewPeriod()
 {
     if (!m_periods->HasRecords() || !m_rights.HasRight(Right::ValidityEdit) || !PostPeriodChanges())
         return;
-    if (!m_records.CopyPeriod(SelectedPeriodId(), QDate::currentDate()))
+    const int id = SelectedPeriodId();
+    const std::optional<TBoarderPeriod> copied = TBoarderRecords::Period(id);
+    if (!copied)
         return;
-    ReloadPeriods(0);
-    EditPeriod();
+    // The new period's days are asked first; the copy is made with them in one step.
+    const QDate today = QDate::currentDate();
+    const bool copiedReachesToday = !copied->to.isValid() || copied->to >= today;
+    m_periodDialog->Prepare(today, copiedReachesToday ? copied->to : QDate());
+    if (m_periodDialog->exec() != QDialog::Accepted)
+        return;
+    const TBoarderRecords::TPeriodChange change
+        = m_records.CopyPeriod(id, m_periodDialog->From(), m_periodDialog->To(), today);
+    if (!change.done) {
+        if (!change.refusal.isEmpty())
+            ShowWarning(change.refusal);
+        ReloadPeriods(id);
+        return;
+    }
+    LogPeriod(u"Nová platnost %1 strávníka ID %2: %3 (kopie platnosti %4)"_s.arg(
+        QString::number(change.periodId), QString::number(m_boarder.boarderId),
+        PeriodText(m_periodDialog->From(), m_periodDialog->To()), QString::number(id)));
+    ReloadPeriods(change.periodId);
+    emit Saved(change.periodId);
 }
 
 void TFormUdaje::EditPeriod()
@@ -697,9 +787,17 @@ void TFormUdaje::EditPeriod()
     m_periodDialog->Prepare(period->from, period->to);
     if (m_periodDialog->exec() != QDialog::Accepted)
         return;
-    if (TBoarderRecords::SetPeriodDates(id, m_periodDialog->From(), m_periodDialog->To()))
-        emit Saved(id);
+    const TBoarderRecords::TPeriodChange change
+        = TBoarderRecords::SetPeriodDates(id, m_periodDialog->From(), m_periodDialog->To());
+    if (!change.done && !change.refusal.isEmpty())
+        ShowWarning(change.refusal);
     ReloadPeriods(id);
+    if (change.done) {
+        LogPeriod(u"Oprava platnosti %1 strávníka ID %2: %3"_s.arg(
+            QString::number(id), QString::number(m_boarder.boarderId),
+            PeriodText(m_periodDialog->From(), m_periodDialog->To())));
+        emit Saved(id);
+    }
 }
 
 void TFormUdaje::DeletePeriod()
@@ -708,13 +806,16 @@ void TFormUdaje::DeletePeriod()
         return;
     if (!AskQuestion(u"Opravdu zrušit vybranou platnost strávníka ?"_s))
         return;
-    switch (TBoarderRecords::DeletePeriod(m_boarder.boarderId, SelectedPeriodId())) {
+    const int id = SelectedPeriodId();
+    switch (TBoarderRecords::DeletePeriod(m_boarder.boarderId, id)) {
     case TBoarderRecords::TPeriodDeletion::LastPeriod:
         ShowWarning(u"Poslední platnost strávníka nelze zrušit !"_s);
         return;
     case TBoarderRecords::TPeriodDeletion::Failed:
         return;
     case TBoarderRecords::TPeriodDeletion::Deleted:
+        LogPeriod(u"Zrušena platnost %1 strávníka ID %2"_s.arg(QString::number(id),
+                                                             QString::number(m_boarder.boarderId)));
         break;
     }
     ReloadPeriods(0);

@@ -119,6 +119,17 @@ private:
     // not read, the field then shows the stored value again.
     bool TakeTypedValues();
     bool PostPeriodChanges();
+    // The typed changes of the page settled with the question; false: "Storno", stay.
+    bool SettlePage(QWidget *page);
+    void PageChanged();
+    // Shows the page without settling anything (the window opening).
+    void ShowPageQuietly(QWidget *page);
+    // The duplicate variable-symbol question before any period edit is written; false: "Ne".
+    bool ConfirmVarSymbol();
+    // After a refused write: when another seat changed the row, shows it as it stands; false.
+    bool ReloadAfterConflict(const TADOQueryX &query);
+    void LogPeriod(const QString &text);
+    static QString PeriodText(const QDate &from, const QDate &to);
     void CancelChanges();
     TADOQueryX *RowOf(const TBinding &binding) const;
 
@@ -149,4 +160,7 @@ private:
     TFinancePanel *m_finance = nullptr;
     TOrdersPage *m_orders = nullptr;
     bool m_ordersOpened = false;
+    QWidget *m_shownPage = nullptr; // the page the operator is on
+    QWidget *m_lastPage = nullptr;  // the page the window reopens on
+    bool m_turningBack = false;
 };

@@ -14,6 +14,15 @@ int ExecSQLFmt(const QString &format, const TFmtArgs &args)
     return ExecSQL(FormatSql(format, args));
 }
 
+QStringList SplitStatements(const QString &text, QChar delimiter)
+{
+    QStringList lines = text.split(u'\n');
+    lines.removeIf([](const QString &line) { return line.trimmed().startsWith(QLatin1String("--")); });
+    QStringList statements = lines.join(u'\n').split(delimiter);
+    statements.removeIf([](const QString &statement) { return statement.trimmed().isEmpty(); });
+    return statements;
+}
+
 int ExecMulti(const QString &text, QChar delimiter, const TProgressText &progress)
 {
     return ExecMulti(text.split(delimiter), progress);

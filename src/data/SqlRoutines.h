@@ -17,6 +17,10 @@ int ExecSQLFmt(const QString &format, const TFmtArgs &args);
 // Shown before each statement of ExecMulti ("MultiComm 3 / 10") and with an empty text at the end.
 using TProgressText = std::function<void(const QString &)>;
 
+// The statements of a stored text: its comment lines ("-- ...") dropped, split at the delimiter,
+// blank parts left out. The driver reads a quote inside a comment as the start of a text.
+QStringList SplitStatements(const QString &text, QChar delimiter);
+
 // Runs every part of the text between delimiters that is not blank, in order, inside one
 // transaction; returns the sum of the parts' results (rows affected, -1 for a failed part).
 int ExecMulti(const QString &text, QChar delimiter, const TProgressText &progress = {});

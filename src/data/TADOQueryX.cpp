@@ -5,6 +5,7 @@
 #include "TRowStatements.h"
 #include "TStatementPackets.h"
 #include "TDbConnection.h"
+#include "TTransaction.h"
 #include "TQueryNotifier.h"
 #include "base/FileRoutines.h"
 #include "base/PrefixSearch.h"
@@ -71,13 +72,19 @@ QString NotConnectedText(const TDbConnection *connection)
     return error.isEmpty() ? QStringLiteral("Databáze není připojena.") : error;
 }
 
-bool OnUserInterfaceThread()
+} // namespace
+
+void ShowErrorFromAnyThread(const QString &message)
 {
     const QCoreApplication *app = QCoreApplication::instance();
-    return !app || QThread::currentThread() == app->thread();
+    if (!app || QThread::currentThread() == app->thread()) {
+        ShowError(message);
+        return;
+    }
+    // A widget shown from a worker thread would crash; the worker goes on with its failure.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [message] { ShowError(message); },
+                              Qt::QueuedConnection);
 }
-
-} // namespace
 
 TADOQueryX::TADOQueryX(QObject *owner, const QString &name)
     : QObject(owner)
@@ -103,15 +110,8 @@ void TADOQueryX::ResetLastRun()
 
 void TADOQueryX::ReportError(const QString &message)
 {
-    if (!m_showErrors)
-        return;
-    if (OnUserInterfaceThread()) {
-        ShowError(message);
-        return;
-    }
-    // A widget shown from a worker thread would crash; the worker goes on with the empty result.
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [message] { ShowError(message); },
-                              Qt::QueuedConnection);
+    if (m_showErrors)
+        ShowErrorFromAnyThread(message);
 }
 
 void TADOQueryX::WriteLog()
@@ -840,6 +840,7 @@ void TADOQueryX::Cancel()
 
 bool TADOQueryX::Post()
 {
+    m_postConflict = false;
     if (!IsEditing())
         return true;
     if (!WriteRow())
@@ -901,6 +902,9 @@ bool TADOQueryX::WriteRow()
     TADOQueryX writer(nullptr, objectName() + QStringLiteral("_Post"));
     writer.SetConnection(connection);
     writer.SetShowErrors(m_showErrors);
+    // The row is checked and written under its lock, so a second seat's write cannot slip in
+    // between.
+    TTransaction transaction(connection);
     for (const QString &table : std::as_const(tables)) {
         const QList<int> columns = columnsOf(table);
         if (m_state == TDataSetState::Insert) {
@@ -923,10 +927,48 @@ bool TADOQueryX::WriteRow()
             ReportError(update.error);
             return false;
         }
-        if (!update.statement.isEmpty() && writer.ExecText(update.statement) < 0)
+        if (update.statement.isEmpty())
+            continue;
+        if (!RowUnchangedElsewhere(writer, table, columns, PrimaryKey(*connection, table)))
+            return false;
+        if (writer.ExecText(update.statement) < 0)
             return false;
     }
-    return true;
+    return transaction.Commit();
+}
+
+// Reads the row again, locked, by its key: when it is gone, or a column the operator did not
+// change differs from its value as read, another seat wrote it and this edit must not overwrite
+// that. Tables without a key are written by all their old values and need no check.
+bool TADOQueryX::RowUnchangedElsewhere(TADOQueryX &reader, const QString &table,
+                                       const QList<int> &columns, const QStringList &keyColumns)
+{
+    if (keyColumns.isEmpty())
+        return true;
+    QList<int> compared;
+    for (int i : columns)
+        if (!m_changed.value(i) && !m_fields.at(i).IsBlob())
+            compared.append(i);
+    const TRowStatements::TResult lock
+        = TRowStatements::LockRow(table, RowColumns(compared), RowColumns(columns), keyColumns);
+    if (!lock.error.isEmpty()) {
+        ReportError(lock.error);
+        return false;
+    }
+    if (!reader.OpenText(lock.statement))
+        return false;
+    bool same = reader.HasRecords();
+    for (int n = 0; same && n < compared.size(); ++n) {
+        const QVariant now = reader.Value(n);
+        const QVariant read = m_rows.at(m_current).at(compared.at(n));
+        same = TRowStatements::SameValue(now, read);
+    }
+    reader.Close();
+    if (same)
+        return true;
+    m_postConflict = true;
+    ReportError(QStringLiteral("Záznam mezitím změnilo jiné pracoviště."));
+    return false;
 }
 
 // The columns of the current row with their read and edited values, as the row statements take them.

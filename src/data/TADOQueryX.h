@@ -17,6 +17,10 @@ class TDbConnection;
 
 enum class TDataSetState { Inactive, Browse, Edit, Insert };
 
+// The error box of the query component: shown at once on the user-interface thread, queued to
+// it from a worker (which goes on with its failure).
+void ShowErrorFromAnyThread(const QString &message);
+
 // The query component every statement of the program runs through. It holds the whole result
 // client-side with a current row, as a data set does, and never throws: a failing statement is
 // shown in the "CHYBA" box, written to the statement log in service mode, and the caller gets a
@@ -147,6 +151,9 @@ public:
     bool Insert();
     bool Append();
     bool Post();
+    // The last Post was refused because another seat changed or deleted the row since it was
+    // read ("Záznam mezitím změnilo jiné pracoviště."); the edit is still pending.
+    bool LastPostConflict() const { return m_postConflict; }
     void Cancel();
     bool Delete();
 
@@ -192,6 +199,8 @@ private:
     int CheckedIndex(const QString &field) const;
     QVariant CurrentValue(int index) const;
     bool WriteRow();
+    bool RowUnchangedElsewhere(TADOQueryX &reader, const QString &table, const QList<int> &columns,
+                               const QStringList &keyColumns);
     QList<TRowStatements::TColumn> RowColumns(const QList<int> &columns) const;
     void SetCurrent(int row);
     void SortRows();
@@ -210,6 +219,7 @@ private:
     bool m_sortDescending = false;
 
     bool m_showErrors = true;
+    bool m_postConflict = false;
     int m_elapsedMs = 0;
     QString m_lastError;
     bool m_succeeded = true;

@@ -125,6 +125,11 @@ QString TDbConnection::ToWire(const QString &text) const
 {
     if (m_encoding == TTextEncoding::Utf)
         return text;
+    return Latin1Wire(text);
+}
+
+QString TDbConnection::Latin1Wire(const QString &text)
+{
     // Each CP1250 byte becomes the character the server's latin1 stores as that byte.
     const QByteArray bytes = ToProgramCodePage(text);
     QString wire(bytes.size(), Qt::Uninitialized);

@@ -28,12 +28,17 @@ public:
     void Close();
     bool IsOpen() const;
     QString LastError() const { return m_lastError; }
+    // An inner transaction guard rolled back: the open transaction can only be rolled back.
+    bool RollbackOnly() const { return m_rollbackOnly; }
     QString Source() const { return m_source; }
 
     void SetTextEncoding(TTextEncoding encoding) { m_encoding = encoding; }
     TTextEncoding TextEncoding() const { return m_encoding; }
     // A statement text as it must be sent, and a text value as it came back.
     QString ToWire(const QString &text) const;
+    // The text as a latin1 connection sends it: each CP1250 byte as the character the server's
+    // latin1 stores for that byte (what a UTF-8 column shows when such a seat wrote into it).
+    static QString Latin1Wire(const QString &text);
     QString FromWire(const QString &text) const;
 
     QSqlDatabase Database() const;

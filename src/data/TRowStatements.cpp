@@ -6,6 +6,9 @@
 #include <QDateTime>
 #include <QTime>
 
+#include <algorithm>
+#include <cmath>
+
 TRowStatements::TResult TRowStatements::Insert(const QString &table, const QList<TColumn> &columns)
 {
     QStringList names;
@@ -86,6 +89,54 @@ TRowStatements::TResult TRowStatements::Where(const QString &table, const QList<
         where.append(condition(*found));
     }
     return {where.join(QStringLiteral(" AND ")), {}};
+}
+
+TRowStatements::TResult TRowStatements::LockRow(const QString &table,
+                                                const QList<TColumn> &compared,
+                                                const QList<TColumn> &columns,
+                                                const QStringList &keyColumns)
+{
+    TResult where = Where(table, columns, keyColumns,
+                          QStringLiteral("Záznam tabulky %1 nelze uložit: výsledek nemá klíč %2."));
+    if (!where.error.isEmpty())
+        return where;
+    QStringList names;
+    for (const TColumn &column : compared)
+        names.append(Quoted(column.name));
+    if (names.isEmpty())
+        names.append(QStringLiteral("1"));
+    return {QStringLiteral("SELECT %1 FROM %2 WHERE %3 FOR UPDATE")
+                .arg(names.join(u','), Quoted(table), where.statement),
+            {}};
+}
+
+bool TRowStatements::SameValue(const QVariant &now, const QVariant &before)
+{
+    const bool nowNull = !now.isValid() || now.isNull();
+    const bool beforeNull = !before.isValid() || before.isNull();
+    if (nowNull || beforeNull)
+        return nowNull == beforeNull;
+    const auto isNumber = [](const QVariant &v) {
+        switch (v.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            return true;
+        default:
+            return false;
+        }
+    };
+    if (isNumber(now) && isNumber(before)) {
+        const double a = now.toDouble();
+        const double b = before.toDouble();
+        return std::abs(a - b) <= 1e-9 * std::max({1.0, std::abs(a), std::abs(b)});
+    }
+    if (now.typeId() == QMetaType::QByteArray || before.typeId() == QMetaType::QByteArray)
+        return now.toByteArray() == before.toByteArray();
+    return now == before || now.toString() == before.toString();
 }
 
 QString TRowStatements::Literal(const QVariant &value)

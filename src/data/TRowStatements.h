@@ -35,6 +35,12 @@ public:
     static TResult Delete(const QString &table, const QList<TColumn> &columns,
                           const QStringList &keyColumns);
 
+    // Reads `compared` of the row again by its key and locks it for the writing transaction.
+    static TResult LockRow(const QString &table, const QList<TColumn> &compared,
+                           const QList<TColumn> &columns, const QStringList &keyColumns);
+    // Whether a value read again is the value read before (numbers within rounding noise).
+    static bool SameValue(const QVariant &now, const QVariant &before);
+
     // A value as a literal of a MySQL statement: NULL, numbers, quoted dates and escaped texts.
     static QString Literal(const QVariant &value);
     // A column or table name between backquotes.

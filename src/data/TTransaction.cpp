@@ -1,11 +1,15 @@
 #include "TTransaction.h"
 
+#include "TADOQueryX.h"
 #include "TDbConnection.h"
 
 TTransaction::TTransaction(TDbConnection *connection)
     : m_connection(connection ? connection : TDbConnection::ForCurrentThread())
 {
     m_active = m_connection && m_connection->IsOpen() && m_connection->Transaction();
+    if (m_connection && m_connection->IsOpen() && !m_active)
+        ShowErrorFromAnyThread(QStringLiteral("Zápis do databáze nelze zahájit, nic nebylo "
+                                              "zapsáno.\n%1").arg(m_connection->LastError()));
 }
 
 TTransaction::~TTransaction()
@@ -18,7 +22,14 @@ bool TTransaction::Commit()
     if (!m_active)
         return false;
     m_active = false;
-    return m_connection->Commit();
+    // A statement that failed inside has been reported already; a refused commit has not.
+    const bool statementFailed = m_connection->RollbackOnly();
+    if (m_connection->Commit())
+        return true;
+    if (!statementFailed && m_connection->TransactionDepth() == 0)
+        ShowErrorFromAnyThread(QStringLiteral("Zápis do databáze se nepodařilo potvrdit, nic "
+                                              "nebylo zapsáno.\n%1").arg(m_connection->LastError()));
+    return false;
 }
 
 void TTransaction::Rollback()

@@ -251,6 +251,9 @@ void TOrdersPage::Recalculate()
 
 void TOrdersPage::Communicate()
 {
+    // The exchange reads the boarder again: typed changes are settled first, "Storno" reads nothing.
+    if (!SettleChanges())
+        return;
     if (m_context.events)
         emit m_context.events->ExchangeRequested(m_boarderId);
     Reload();

@@ -4,7 +4,9 @@
 #include "base/SeatFiles.h"
 #include "base/TProgram.h"
 #include "data/TADOQueryTorvik.h"
+#include "data/SqlRoutines.h"
 #include "data/TDbConnection.h"
+#include "data/TNamedLock.h"
 #include "data/TTransaction.h"
 
 #include <QCoreApplication>
@@ -20,6 +22,8 @@ namespace {
 constexpr int kRowsPerInsert = 5000;
 // How often the walk lets the window breathe and shows its counter.
 constexpr qint64 kBreathMs = 100;
+// How long a split waits for another seat's split of the month to finish.
+constexpr int kLockWaitSeconds = 60;
 
 QElapsedTimer &Clock()
 {
@@ -180,15 +184,38 @@ QStringList TDotCeny::WriteStatements(const QList<TChange> &changes)
     return statements;
 }
 
-bool TDotCeny::Prepare(int boarderId, const QDate &first, const QDate &last)
+bool TDotCeny::HasMonthlyLimits()
 {
-    if (m_busy || !first.isValid() || !last.isValid())
+    return OpenFmtInteger(u"SELECT COUNT(*) AS Pocet FROM tkategorie WHERE IFNULL(DM, 0) <> 0"_s,
+                          u"Pocet"_s, {})
+           > 0;
+}
+
+std::pair<QDate, QDate> TDotCeny::WidenedRange(const QDate &first, const QDate &last)
+{
+    if (!first.isValid() || !last.isValid() || first > last)
+        return {first, last};
+    const QDate monthStart(first.year(), first.month(), 1);
+    const QDate monthEnd(last.year(), last.month(), last.daysInMonth());
+    if ((first == monthStart && last == monthEnd) || !HasMonthlyLimits())
+        return {first, last};
+    return {monthStart, monthEnd};
+}
+
+bool TDotCeny::Prepare(int boarderId, const QDate &firstAsked, const QDate &lastAsked)
+{
+    if (m_busy || !firstAsked.isValid() || !lastAsked.isValid())
         return false;
     m_busy = true;
     m_changes.clear();
     m_stats = {};
     Progress(u"Rozpis..."_s);
 
+    // A monthly allowance is counted from the month's first day: a range that cuts such a month
+    // would start it afresh and give too many subsidised meals.
+    const auto [first, last] = WidenedRange(firstAsked, lastAsked);
+    m_first = first;
+    m_last = last;
     TDbConnection *connection = TDbConnection::ForCurrentThread();
     const QString condition
         = boarderId != 0 ? FormatSql(u"and (ts.stravnik_id = %0:d)"_s, {boarderId}) : QString();
@@ -196,26 +223,39 @@ bool TDotCeny::Prepare(int boarderId, const QDate &first, const QDate &last)
     int index = 0;
     int count = 0;
     TRozpisCen walk;
-    // A month at a time: no group crosses a month (a day or a month of one boarder), so a
-    // year of a large canteen is read in pieces instead of sitting in memory whole.
+    // A month at a time, each read and written under the canteen's split lock and in its own
+    // transaction: no group crosses a month (a day or a month of one boarder), a second seat's
+    // split of the same orders waits for this one, and a year of a large canteen is never held
+    // in memory or in one transaction whole.
     for (QDate from = first; ok && from <= last;) {
         const QDate monthEnd(from.year(), from.month(), from.daysInMonth());
         const QDate to = qMin(monthEnd, last);
-        ok = Walk(condition, from, to, walk, index, count);
+        ok = PrepareMonth(condition, from, to, walk, index, count, connection);
         from = to.addDays(1);
     }
     if (first > last)
-        ok = Walk(condition, first, last, walk, index, count);
-
-    if (ok) {
-        Progress(u"Posílání změn do DB"_s);
-        ok = Write(connection);
-    }
-    if (!ok)
-        m_stats.written = 0;
+        ok = PrepareMonth(condition, first, last, walk, index, count, connection);
     Progress(QString());
     m_busy = false;
     return ok;
+}
+
+bool TDotCeny::PrepareMonth(const QString &boarderCondition, const QDate &first,
+                            const QDate &last, TRozpisCen &walk, int &index, int &count,
+                            TDbConnection *connection)
+{
+    // One lock for the canteen: a split of one boarder must not interleave with a canteen-wide
+    // one either, which would write a split computed from pieces read before the boarder's.
+    TNamedLock lock(u"velimo_prices"_s, kLockWaitSeconds, connection);
+    if (!lock.Held()) {
+        ShowErrorFromAnyThread(u"Rozpis dotovaných cen právě provádí jiné pracoviště. Zkuste to prosím znovu."_s);
+        return false;
+    }
+    const qsizetype before = m_changes.size();
+    if (!Walk(boarderCondition, first, last, walk, index, count))
+        return false;
+    Progress(u"Posílání změn do DB"_s);
+    return Write(connection, before);
 }
 
 bool TDotCeny::Walk(const QString &boarderCondition, const QDate &first, const QDate &last,
@@ -256,14 +296,17 @@ bool TDotCeny::Walk(const QString &boarderCondition, const QDate &first, const Q
     return true;
 }
 
-bool TDotCeny::Write(TDbConnection *connection)
+bool TDotCeny::Write(TDbConnection *connection, qsizetype from)
 {
-    if (m_changes.isEmpty())
+    if (m_changes.size() <= from)
         return true;
+    // No events are processed from here on: the transaction is open on a shared connection.
     TTransaction transaction(connection);
+    if (!transaction.Active())
+        return false;
     TADOQueryX query(nullptr, u"RozpisCen1Zapis"_s);
     query.SetConnection(connection);
-    const QStringList statements = WriteStatements(m_changes);
+    const QStringList statements = WriteStatements(m_changes.mid(from));
     for (int i = 0; i < statements.size(); ++i) {
         const int result = query.ExecText(statements.at(i));
         if (result < 0) {
@@ -273,8 +316,7 @@ bool TDotCeny::Write(TDbConnection *connection)
             return false;
         }
         if (statements.at(i).startsWith(u"UPDATE"_s))
-            m_stats.written = result;
-        KeepResponsive();
+            m_stats.written += result;
     }
     return transaction.Commit();
 }

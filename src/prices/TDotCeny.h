@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 class TDbConnection;
 class TRozpisCen;
@@ -64,9 +65,20 @@ public:
     void SetOnProgress(TProgressEvent event) { m_onProgress = std::move(event); }
 
     // Splits the orders of the boarder (0: every boarder) dated first to last, on the calling
-    // thread's program connection. False when a statement failed (the query component has shown
-    // why and nothing was written) or when a preparation is already running on this object.
+    // thread's program connection, month by month: each month under the canteen's split lock (a
+    // second seat's split waits for it) and written in its own transaction. A range that cuts a
+    // month is widened to the whole month when a category counts its allowance by the month.
+    // False when a statement failed (the query component has shown why; the months before were
+    // written), when another seat's split held the lock too long, or when a preparation is
+    // already running on this object.
     bool Prepare(int boarderId, const QDate &first, const QDate &last);
+    // The range the last preparation split (after widening).
+    QDate LastFirst() const { return m_first; }
+    QDate LastLast() const { return m_last; }
+    // The range a preparation of first to last splits: whole months when a category has a
+    // monthly allowance and the range cuts a month.
+    static std::pair<QDate, QDate> WidenedRange(const QDate &first, const QDate &last);
+    static bool HasMonthlyLimits();
 
     TStats LastStats() const { return m_stats; }
     // The orders the last preparation wrote, or tried to.
@@ -80,7 +92,10 @@ public:
 private:
     bool Walk(const QString &boarderCondition, const QDate &first, const QDate &last,
               TRozpisCen &walk, int &index, int &count);
-    bool Write(TDbConnection *connection);
+    bool PrepareMonth(const QString &boarderCondition, const QDate &first, const QDate &last,
+                      TRozpisCen &walk, int &index, int &count, TDbConnection *connection);
+    // Writes the changes from `from` on in one transaction.
+    bool Write(TDbConnection *connection, qsizetype from);
     void Progress(const QString &text);
     void KeepResponsive(bool force = false);
 
@@ -89,5 +104,7 @@ private:
     QList<TChange> m_changes;
     TStats m_stats;
     bool m_busy = false;
+    QDate m_first;
+    QDate m_last;
     qint64 m_lastBreath = 0;
 };

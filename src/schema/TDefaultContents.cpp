@@ -1,12 +1,36 @@
 #include "TDefaultContents.h"
 
 #include "base/TextRoutines.h"
+#include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
+#include "data/TDbConnection.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
+
+int TDefaultContents::RepairMisdecodedTexts(const QString &table) const
+{
+    int mended = 0;
+    for (const QVariantList &record : m_records) {
+        for (int i = 0; i < m_fields.size() && i < record.size(); ++i) {
+            if (!m_fields.at(i).IsString())
+                continue;
+            const QString right = record.at(i).toString();
+            const QString garbled = TDbConnection::Latin1Wire(right);
+            if (garbled == right)
+                continue;
+            const int rows = ExecSQLFmt(
+                QStringLiteral("UPDATE `%0:s` SET `%1:s` = \"%2:s\" WHERE BINARY `%1:s` = \"%3:s\""),
+                {table, m_fields.at(i).name, right, garbled});
+            if (rows < 0)
+                return -1;
+            mended += rows;
+        }
+    }
+    return mended;
+}
 
 QMetaType::Type TDefaultContents::TypeOfName(const QString &typeName)
 {

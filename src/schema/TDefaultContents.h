@@ -32,6 +32,11 @@ public:
     // -1 when the table could not be opened or already had rows.
     int CopyIntoEmptyTable(const QString &table) const;
 
+    // Mends the default texts of the table that a latin1 connection wrote into UTF-8 columns
+    // ("Záloha za èip" for "Záloha za čip"): only values that are exactly such a default, so
+    // an operator's own text is never touched. Returns the values mended, -1 on a failure.
+    int RepairMisdecodedTexts(const QString &table) const;
+
     static QMetaType::Type TypeOfName(const QString &typeName);
 
 private:

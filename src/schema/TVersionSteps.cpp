@@ -8,6 +8,7 @@
 #include "base/TVersionInfo.h"
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
+#include "data/TDbConnection.h"
 
 #include <QFile>
 
@@ -150,8 +151,17 @@ void TVersionSteps::RunDefaultSteps()
                 text = file.ReadText(QStringLiteral("Default"), table);
             }
             TDefaultContents contents;
-            if (contents.Parse(text))
-                contents.CopyIntoEmptyTable(table);
+            if (!contents.Parse(text))
+                continue;
+            contents.CopyIntoEmptyTable(table);
+            // Seats that connected as latin1 to a UTF-8 database wrote the defaults garbled.
+            const TDbConnection *connection = TDbConnection::ForCurrentThread();
+            if (connection && connection->TextEncoding() == TTextEncoding::Utf) {
+                const int mended = contents.RepairMisdecodedTexts(table);
+                if (mended > 0 && m_status.log)
+                    m_status.log(QStringLiteral("Opraveno %1 výchozích textů tabulky %2 zapsaných "
+                                                "v chybném kódování.").arg(mended).arg(table));
+            }
         }
         ExecSQL(QStringLiteral("UPDATE tstravnici SET platnostdo = NULL WHERE platnostdo = '00-00-00'"));
     }

@@ -17,6 +17,7 @@
 #include "TfConnect.h"
 #include "TfS.h"
 #include "TfSQLProgress.h"
+#include "schema/TShippedMainSet.h"
 #include "schema/TVersionSteps.h"
 #include "users/TFormUzivatel.h"
 #include "users/TFormUzivatele.h"
@@ -209,8 +210,12 @@ void TStartup::RunSteps()
 void TStartup::WriteEmbeddedFiles()
 {
     const QString mainSet = MainSetFileName();
-    if (!QFile::exists(mainSet) && !WriteResourceFile(u":/MainSet.dat"_s, mainSet))
+    // A seat's older copy lacks statements this version reads: it is replaced, the old one kept.
+    const TShippedMainSet::TResult installed = TShippedMainSet::Install(mainSet);
+    if (installed.outcome == TShippedMainSet::TOutcome::Failed)
         throw TStartupStop{u"Soubor %1 nelze zapsat."_s.arg(mainSet)};
+    if (installed.outcome == TShippedMainSet::TOutcome::Replaced)
+        m_vars->Logger.Log(TShippedMainSet::ReplacedText(mainSet, installed));
     // The archive a finished update leaves behind.
     QFile::remove(InProgramFolder(u"str.zip"_s));
 }

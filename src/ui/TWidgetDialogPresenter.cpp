@@ -64,7 +64,8 @@ TDialogAnswer TWidgetDialogPresenter::Message(const TDialogRequest &request)
     for (qsizetype i = 0; i < request.buttons.size(); ++i)
         buttons.append(box.addButton(request.buttonCaptions.at(i), RoleOf(request.buttons.at(i))));
     if (!buttons.isEmpty())
-        box.setDefaultButton(qobject_cast<QPushButton *>(buttons.first()));
+        box.setDefaultButton(qobject_cast<QPushButton *>(
+            buttons.at(qBound(0, request.defaultButton, int(buttons.size()) - 1))));
     QCheckBox *check = nullptr;
     if (request.showCheckBox) {
         check = new QCheckBox(request.checkBoxText, &box);

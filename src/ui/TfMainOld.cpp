@@ -122,7 +122,8 @@ TfMainOld::TfMainOld(TMainVars &vars, QWidget *parent)
     m_incremental->installEventFilter(this);
 
     setCentralWidget(central);
-    resize(1100, 700);
+    // Within the smallest screen a canteen desk has (1024 × 768, with the panel).
+    resize(1000, 700);
 
     const QStringList captions = {u"Počet :"_s, QString(), u"Řazení :"_s, QString(),
                                   u"Operace :"_s, QString(), u"Přihlášen :"_s, QString()};
@@ -396,6 +397,9 @@ bool TfMainOld::IncrementalSearch(const QString &text)
         return false;
     m_list->SetRecNo(row + 1);
     const QString value = TADOQueryX::ValueText(m_list->Rows().at(row).at(field));
+    // The box sits on the row it found, not on the row where the typing began.
+    if (m_incremental->isVisible())
+        PlaceIncrementalSearch();
     if (m_incremental->isVisible() && value.size() > text.size()) {
         // The whole value, with the part not typed yet selected.
         const QSignalBlocker block(m_incremental);
@@ -405,10 +409,16 @@ bool TfMainOld::IncrementalSearch(const QString &text)
     return true;
 }
 
-void TfMainOld::ShowIncrementalSearch(const QString &text)
+void TfMainOld::PlaceIncrementalSearch()
 {
+    m_grid->scrollTo(m_grid->currentIndex());
     const QRect cell = m_grid->visualRect(m_grid->currentIndex());
     m_incremental->setGeometry(cell.isValid() ? cell : QRect(0, 0, 120, 22));
+}
+
+void TfMainOld::ShowIncrementalSearch(const QString &text)
+{
+    PlaceIncrementalSearch();
     m_incremental->show();
     m_incremental->setFocus();
     const QString typed = m_incremental->selectedText().isEmpty()
@@ -559,6 +569,7 @@ TFormUdaje *TfMainOld::BoarderWindow()
         options.advanceVarSymbol = [&settings] { settings.AdvanceCounterVS(); };
         options.accessSheetTemplate = [&settings] { return settings.TextIO(); };
         options.printerKeepsDiacritics = [&settings] { return settings.ParagonPodporaDiak(); };
+        options.logger = &m_vars.Logger;
         options.printLines = [this, &settings](const QString &title, const QStringList &lines) {
             return PrintOrPreviewLines(title, lines, settings.ParagonTisk(), this);
         };
@@ -691,13 +702,18 @@ void TfMainOld::DeleteBoarder()
     UpdateActions();
     if (!m_deleteBoarderAction->isEnabled() || !m_list->HasRecords())
         return;
+    const int boarderId = m_list->AsInteger(u"Stravnik_Id"_s);
+    // The question names whom it deletes and Enter answers "Ne": the deletion cannot be undone.
+    const QString who = u"%1 %2 (ID %3)"_s.arg(m_list->AsString(u"StravnikPrijmeni"_s),
+                                              m_list->AsString(u"StravnikJmeno"_s))
+                            .arg(boarderId);
     const TDialogAnswer answer = ShowDialog(
-        u"Odstranit strávníka z databází včetně historie ?\nTato funkce provede nenávratnou operaci,\n"
-        "která zruší označeného strávníka včetně jeho historie !!!"_s,
-        TMsgDlgType::Warning, {TMsgDlgBtn::Yes, TMsgDlgBtn::No}, {}, false, u"Mazání strávníka"_s);
+        u"Odstranit strávníka %1 z databází včetně historie ?\nTato funkce provede nenávratnou operaci,\n"
+        "která zruší označeného strávníka včetně jeho historie !!!"_s.arg(who.simplified()),
+        TMsgDlgType::Warning, {TMsgDlgBtn::Yes, TMsgDlgBtn::No}, {}, false, u"Mazání strávníka"_s,
+        {}, 1);
     if (answer.result != mrYes)
         return;
-    const int boarderId = m_list->AsInteger(u"Stravnik_Id"_s);
     m_vars.Status.SetStatus(u"Mázání strávníka včetně historie..."_s);
     const bool deleted = TBoarderRecords::DeleteWithHistory(boarderId, m_vars.Rights.UserName(),
                                                             &m_vars.Logger);

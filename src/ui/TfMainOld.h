@@ -126,6 +126,7 @@ private:
     void OnListLoaded(bool ok, const QString &error);
     void UpdateStatusBar();
     void ShowIncrementalSearch(const QString &text);
+    void PlaceIncrementalSearch();
     void HideIncrementalSearch();
     void SwitchUser();
     void ChangePassword();

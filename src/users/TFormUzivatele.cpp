@@ -69,9 +69,21 @@ TFormUzivatele::TFormUzivatele(QWidget *parent)
     rightsLayout->addLayout(moveColumn);
     rightsLayout->addLayout(availableColumn);
 
-    auto *layout = new QHBoxLayout(this);
-    layout->addWidget(usersBox, 1);
-    layout->addWidget(rightsBox, 2);
+    auto *boxes = new QHBoxLayout;
+    boxes->addWidget(usersBox, 1);
+    boxes->addWidget(rightsBox, 2);
+    auto *close = new QPushButton(u"Zavřít"_s, this);
+    close->setAutoDefault(false);
+    auto *bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(close);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(boxes, 1);
+    layout->addLayout(bottom);
+    // Esc and "Zavřít" close the window; the buttons beside the lists never take Enter or Esc.
+    for (QPushButton *button : {all, none, ok, m_edit, m_add, m_delete})
+        button->setAutoDefault(false);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
     m_model->SetTitle(u"jmeno"_s, u"Jméno"_s);
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
@@ -143,6 +155,13 @@ void TFormUzivatele::ShowLists()
     m_assigned->addItems(m_editor.Assigned());
     m_available->clear();
     m_available->addItems(m_editor.Available());
+    // Every right's whole text shows: the lists are as wide as their longest text.
+    const int width = qMax(m_assigned->sizeHintForColumn(0), m_available->sizeHintForColumn(0))
+                      + 2 * m_assigned->frameWidth() + 24;
+    if (m_editor.Assigned().size() + m_editor.Available().size() > 0) {
+        m_assigned->setMinimumWidth(width);
+        m_available->setMinimumWidth(width);
+    }
 }
 
 void TFormUzivatele::SelectRow(int row)

@@ -8,8 +8,14 @@
 #include "TProgramDatabase.h"
 
 #include <QFile>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <atomic>
 
 using namespace Qt::StringLiterals;
 
@@ -34,7 +40,8 @@ private slots:
     {
         QVERIFY(ExecMulti(QStringList{u"DELETE FROM tstravnici"_s, u"DELETE FROM tstravnicistat"_s,
                                       u"DELETE FROM tobjednavky"_s, u"DELETE FROM tplatby"_s,
-                                      u"DELETE FROM tuzaverka"_s, u"DELETE FROM tsabl"_s})
+                                      u"DELETE FROM tuzaverka"_s, u"DELETE FROM tsabl"_s,
+                                      u"DROP TRIGGER IF EXISTS refuse_end"_s})
                 >= 0);
     }
 
@@ -87,36 +94,102 @@ private slots:
         QVERIFY(!TBoarderRecords::VarSymbolInUse(u"778\" OR \"1\"=\"1"_s));
     }
 
-    void copiedPeriodEndsTheDayBeforeAndHandsOverTheChip()
+    // "Nová platnost": the copy gets the days asked for, the copied period ends the day before,
+    // and the chip moves only to a copy that starts by today.
+    void copyPeriod_data()
     {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QString>("copiedEnd");
+        QTest::addColumn<QString>("copyChip");
+        QTest::addColumn<QString>("copiedChip");
+        const QDate today(2026, 12, 12);
+        QTest::newRow("from today") << today << QDate() << u"2026-12-11"_s << u"44"_s << u"0"_s;
+        QTest::newRow("from the past") << QDate(2026, 11, 1) << QDate() << u"2026-10-31"_s << u"44"_s << u"0"_s;
+        QTest::newRow("from the future keeps the chip")
+            << QDate(2027, 1, 1) << QDate(2027, 6, 30) << u"2026-12-31"_s << u"0"_s << u"44"_s;
+    }
+
+    void copyPeriod()
+    {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(QString, copiedEnd);
+        QFETCH(QString, copyChip);
+        QFETCH(QString, copiedChip);
         QVERIFY(ExecMulti(QStringList{
             u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni) VALUES (7, 'Dvořák')"_s,
             u"INSERT INTO tstravnici (Stravnici_Id, Stravnik_Id, PlatnostOd, Kategorie_Id, Cip_Id, StravnikVarSymbol) "
             "VALUES (70, 7, '2026-01-01', 3, 44, '123')"_s}) >= 0);
         TBoarderRecords records(m_mainSet);
         TDialogScript script;
-        QVERIFY(records.CopyPeriod(70, QDate(2026, 12, 12)));
+        const auto change = records.CopyPeriod(70, from, to, QDate(2026, 12, 12));
         QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QVERIFY2(change.done, qPrintable(change.refusal));
         const QList<TBoarderPeriod> periods = TBoarderRecords::Periods(7);
         QCOMPARE(periods.size(), 2);
-        QCOMPARE(periods.at(0).to, QDate(2026, 12, 11));
-        QCOMPARE(periods.at(1).from, QDate(2026, 12, 12));
-        QVERIFY(!periods.at(1).to.isValid());
+        QCOMPARE(periods.at(0).to.toString(Qt::ISODate), copiedEnd);
+        QCOMPARE(periods.at(1).id, change.periodId);
+        QCOMPARE(periods.at(1).from, from);
+        QCOMPARE(periods.at(1).to, to);
         QCOMPARE(Text(u"SELECT CONCAT(Cip_Id, '/', Kategorie_Id, '/', StravnikVarSymbol) FROM tstravnici WHERE Stravnici_Id = %1"_s
-                          .arg(periods.at(1).id)),
-                 u"44/3/123"_s);
-        QCOMPARE(Text(u"SELECT Cip_Id FROM tstravnici WHERE Stravnici_Id = 70"_s), u"0"_s);
+                          .arg(change.periodId)),
+                 copyChip + u"/3/123"_s);
+        QCOMPARE(Text(u"SELECT Cip_Id FROM tstravnici WHERE Stravnici_Id = 70"_s), copiedChip);
+    }
+
+    // A statement of the copy that fails undoes the copy: the boarder keeps his period and chip.
+    void failedCopyChangesNothing()
+    {
+        QVERIFY(ExecMulti(QStringList{
+            u"INSERT INTO tstravnici (Stravnici_Id, Stravnik_Id, PlatnostOd, Cip_Id) VALUES (70, 7, '2026-01-01', 44)"_s,
+            u"CREATE TRIGGER refuse_end BEFORE UPDATE ON tstravnici FOR EACH ROW "
+            "BEGIN IF NEW.PlatnostDo = '2026-12-11' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'; END IF; END"_s}) >= 0);
+        TBoarderRecords records(m_mainSet);
+        TDialogScript script;
+        script.Expect(u"refused"_s, u"Ok"_s);
+        const auto change = records.CopyPeriod(70, QDate(2026, 12, 12), QDate(), QDate(2026, 12, 12));
+        QVERIFY(ExecSQL(u"DROP TRIGGER refuse_end"_s) >= 0);
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QVERIFY(!change.done);
+        QCOMPARE(Text(u"SELECT GROUP_CONCAT(CONCAT(Stravnici_Id, '/', IFNULL(PlatnostDo, 'NULL'), '/', Cip_Id)) FROM tstravnici WHERE Stravnik_Id = 7"_s),
+                 u"70/NULL/44"_s);
+    }
+
+    // Reversed and overlapping periods are refused, naming the other period; nothing is written.
+    void periodDates_data()
+    {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("closed") << QDate(2026, 2, 1) << QDate(2026, 6, 30) << QString() << u"2026-02-01|2026-06-30"_s;
+        QTest::newRow("open") << QDate(2026, 2, 1) << QDate() << u"překrývá s jinou platností strávníka (1.9.2026 - )"_s
+                              << u"2026-01-01|NULL"_s;
+        QTest::newRow("reaching the next") << QDate(2026, 2, 1) << QDate(2026, 9, 1)
+                                           << u"(1.9.2026 - )"_s << u"2026-01-01|NULL"_s;
+        QTest::newRow("up to the day before the next") << QDate(2026, 2, 1) << QDate(2026, 8, 31) << QString()
+                                                       << u"2026-02-01|2026-08-31"_s;
+        QTest::newRow("reversed") << QDate(2026, 6, 1) << QDate(2026, 5, 31)
+                                  << u"Konec platnosti (31.5.2026) je před jejím začátkem (1.6.2026)."_s
+                                  << u"2026-01-01|NULL"_s;
     }
 
     void periodDates()
     {
-        QCOMPARE(ExecSQL(u"INSERT INTO tstravnici (Stravnici_Id, Stravnik_Id, PlatnostOd, PlatnostDo) VALUES (80, 8, '2026-01-01', '0000-00-00')"_s), 1);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(QString, refusal);
+        QFETCH(QString, stored);
+        QVERIFY(ExecSQL(u"INSERT INTO tstravnici (Stravnici_Id, Stravnik_Id, PlatnostOd, PlatnostDo) VALUES "
+                        "(80, 8, '2026-01-01', '0000-00-00'), (81, 8, '2026-09-01', NULL)"_s) == 2);
         // The zero date reads as an open end.
         QVERIFY(!TBoarderRecords::Period(80)->to.isValid());
-        QVERIFY(TBoarderRecords::SetPeriodDates(80, QDate(2026, 2, 1), QDate(2026, 6, 30)));
-        QCOMPARE(TBoarderRecords::Period(80)->to, QDate(2026, 6, 30));
-        QVERIFY(TBoarderRecords::SetPeriodDates(80, QDate(2026, 2, 1), QDate()));
-        QCOMPARE(Text(u"SELECT IFNULL(PlatnostDo, 'NULL') FROM tstravnici WHERE Stravnici_Id = 80"_s), u"NULL"_s);
+        const auto change = TBoarderRecords::SetPeriodDates(80, from, to);
+        QCOMPARE(change.done, refusal.isEmpty());
+        QVERIFY2(change.refusal.contains(refusal), qPrintable(change.refusal));
+        QCOMPARE(Text(u"SELECT CONCAT(PlatnostOd, '|', IFNULL(NULLIF(PlatnostDo, '0000-00-00'), 'NULL')) FROM tstravnici WHERE Stravnici_Id = 80"_s),
+                 stored);
     }
 
     void lastPeriodIsNeverDeleted()
@@ -125,6 +198,30 @@ private slots:
         QCOMPARE(TBoarderRecords::DeletePeriod(9, 91), TBoarderRecords::TPeriodDeletion::Deleted);
         QCOMPARE(TBoarderRecords::DeletePeriod(9, 90), TBoarderRecords::TPeriodDeletion::LastPeriod);
         QCOMPARE(Text(u"SELECT COUNT(*) FROM tstravnici WHERE Stravnik_Id = 9"_s), u"1"_s);
+    }
+
+    // Two seats deleting the boarder's last two periods at once: the second waits for the
+    // first's lock, then counts one period and refuses.
+    void twoSeatsCannotDeleteTheLastTwoPeriods()
+    {
+        QCOMPARE(ExecSQL(u"INSERT INTO tstravnici (Stravnici_Id, Stravnik_Id, PlatnostOd) VALUES (90, 9, '2026-01-01'), (91, 9, '2026-05-01')"_s), 2);
+        // Seat one is in the middle of its deletion: the periods locked, one deleted, not committed.
+        QSqlDatabase seatOne = m_db.Connection();
+        QVERIFY(seatOne.transaction());
+        QSqlQuery one(seatOne);
+        QVERIFY(one.exec(u"SELECT COUNT(*) FROM tstravnici WHERE Stravnik_Id = 9 FOR UPDATE"_s));
+        QVERIFY(one.exec(u"DELETE FROM tstravnici WHERE Stravnici_Id = 90"_s));
+        std::atomic<int> second{-1};
+        std::unique_ptr<QThread> seatTwo(QThread::create([&second] {
+            second = int(TBoarderRecords::DeletePeriod(9, 91));
+        }));
+        seatTwo->start();
+        QTest::qWait(300);
+        QCOMPARE(second.load(), -1); // waiting for seat one's lock
+        QVERIFY(seatOne.commit());
+        QVERIFY(seatTwo->wait(30000));
+        QCOMPARE(second.load(), int(TBoarderRecords::TPeriodDeletion::LastPeriod));
+        QCOMPARE(Text(u"SELECT GROUP_CONCAT(Stravnici_Id) FROM tstravnici WHERE Stravnik_Id = 9"_s), u"91"_s);
     }
 
     void webLogin_data()
@@ -148,14 +245,14 @@ private slots:
         QCOMPARE(TBoarderRecords::WebLoginName(surname, id), name);
         QVERIFY(ExecSQLFmt(u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni, StravnikJmeno) VALUES (%0:d, \"%1:s\", \"%2:s\")"_s,
                            {id, surname, firstName}) == 1);
-        // The server's PASSWORD() and the program's computation agree.
-        const QString server = Text(u"SELECT RIGHT(PASSWORD(CONCAT(StravnikPrijmeni, StravnikJmeno, Stravnik_Id)), 7) FROM tstravnicistat WHERE Stravnik_Id = %1"_s.arg(id));
-        QCOMPARE(server.size(), 7);
-        QCOMPARE(TBoarderRecords::WebPassword(surname, firstName, id), server);
+        // The password is random, of the form the web side stores: nothing of the name or id.
         const auto login = TBoarderRecords::MakeWebLogin(id);
         QVERIFY(login);
         QCOMPARE(login->name, name);
-        QCOMPARE(login->password, server);
+        static const QRegularExpression form(u"^[0-9A-F]{7}$"_s);
+        QVERIFY2(form.match(login->password).hasMatch(), qPrintable(login->password));
+        const auto again = TBoarderRecords::MakeWebLogin(id);
+        QVERIFY(again && again->password != login->password);
         QVERIFY(TBoarderRecords::SaveWebLogin(id, *login));
         QCOMPARE(Text(u"SELECT StravnikLoginName FROM tstravnicistat WHERE Stravnik_Id = %1"_s.arg(id)), name);
     }

@@ -3,6 +3,8 @@
 #include "boarders/TFormStravPlatnost.h"
 #include "boarders/TFormUdaje.h"
 #include "chips/TfCipyEdit.h"
+#include "orders/TOrderEvents.h"
+#include "orders/TOrdersPage.h"
 #include "data/SqlRoutines.h"
 #include "data/TDbConnection.h"
 #include "data/TSQLFuncions.h"
@@ -242,7 +244,58 @@ private slots:
             QVERIFY(window->SettleChanges());
     }
 
-    void newPeriodStartsTodayAndOpensTheDialog()
+    // Ctrl+Tab to the orders page with typed changes asks as the mouse does: "Storno" stays on
+    // the data page and the orders are not read (no terminal read announced); otherwise the
+    // page opens, and the window reopens on it for the next boarder.
+    void keyboardPageChangeSettlesFirst_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("goesOn");
+        QTest::newRow("Storno") << u"Storno"_s << false;
+        QTest::newRow("Zrušit") << u"Zrušit"_s << true;
+    }
+
+    void keyboardPageChangeSettlesFirst()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, goesOn);
+        TOrderEvents events;
+        QSignalSpy reads(&events, &TOrderEvents::OrdersAboutToBeRead);
+        TOrdersPage::TContext context;
+        context.mainSetFile = m_mainSet;
+        context.hasRight = [](int) { return true; };
+        context.events = &events;
+        auto window = std::make_unique<TFormUdaje>(m_rights, *m_records, m_options);
+        window->SetOrdersPage(new TOrdersPage(context));
+        TStravnik boarder;
+        boarder.boarderId = 1;
+        boarder.periodId = 11;
+        boarder.periodDate = QDate(2026, 12, 1);
+        QSignalSpy loaded(window.get(), &TFormUdaje::LoadFinished);
+        window->Open(boarder);
+        QVERIFY(window->Loaded() || loaded.wait(5000));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        Type(window->Field(u"StravnikPrijmeni"_s), u"Nová"_s);
+        TDialogScript script;
+        script.Expect(u"Údaje byly změněny !"_s, answer);
+        QTest::keyClick(window->Pages(), Qt::Key_Tab, Qt::ControlModifier);
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QCOMPARE(window->Pages()->currentIndex(), goesOn ? 1 : 0);
+        QCOMPARE(reads.size(), goesOn ? 1 : 0);
+        if (!goesOn)
+            return;
+        window->hide();
+        loaded.clear();
+        window->Open(boarder);
+        QVERIFY(window->Loaded() || loaded.wait(5000));
+        QCOMPARE(window->Pages()->currentIndex(), 1);
+        QCOMPARE(reads.size(), 2);
+    }
+
+    // "Nová platnost" asks for the new period's days first: "Storno" changes nothing; from
+    // today the copy takes the chip.
+    void newPeriodAsksItsDaysFirst()
     {
         auto window = OpenWindow();
         TFormStravPlatnost *dialog = window->PeriodDialog();
@@ -257,27 +310,45 @@ private slots:
         window->NewPeriod();
         QCOMPARE(shownFrom, QDate::currentDate());
         QVERIFY(shownOpen);
+        QCOMPARE(window->PeriodGrid()->rowCount(), 2);
+        QCOMPARE(Text(u"SELECT CONCAT(COUNT(*), '/', SUM(Cip_Id)) FROM tstravnici WHERE Stravnik_Id = 1"_s), u"2/5"_s);
+
+        QTimer::singleShot(0, dialog, [dialog] { dialog->accept(); });
+        window->NewPeriod();
         QCOMPARE(window->PeriodGrid()->rowCount(), 3);
         QCOMPARE(window->PeriodGrid()->currentRow(), 2);
         QCOMPARE(window->ChipLine()->text(), u"0042 - 00A1B2C3"_s);
         QCOMPARE(Text(u"SELECT Cip_Id FROM tstravnici WHERE Stravnici_Id = 11"_s), u"0"_s);
+        QCOMPARE(Text(u"SELECT CAST(PlatnostDo AS CHAR) FROM tstravnici WHERE Stravnici_Id = 11"_s),
+                 QDate::currentDate().addDays(-1).toString(Qt::ISODate));
     }
 
-    void editPeriodStoresAnOpenEnd()
+    // "Oprava platnosti" stores an open end; one reaching into the next period is refused.
+    void editPeriodStoresAnOpenEndOrRefusesAnOverlap()
     {
         auto window = OpenWindow();
-        window->SelectPeriodRow(0);
         TFormStravPlatnost *dialog = window->PeriodDialog();
         QTimer::singleShot(0, dialog, [dialog] {
-            dialog->FromCalendar()->setSelectedDate(QDate(2025, 9, 2));
+            dialog->FromCalendar()->setSelectedDate(QDate(2026, 9, 2));
             dialog->ToGroup()->setChecked(false);
             dialog->accept();
         });
         window->EditPeriod();
-        QCOMPARE(Text(u"SELECT CONCAT(PlatnostOd, '|', IFNULL(PlatnostDo, 'NULL')) FROM tstravnici WHERE Stravnici_Id = 10"_s),
-                 u"2025-09-02|NULL"_s);
-        QCOMPARE(window->SelectedPeriodId(), 10);
-        QCOMPARE(window->PeriodGrid()->item(0, 1)->text(), QString());
+        QCOMPARE(Text(u"SELECT CONCAT(PlatnostOd, '|', IFNULL(PlatnostDo, 'NULL')) FROM tstravnici WHERE Stravnici_Id = 11"_s),
+                 u"2026-09-02|NULL"_s);
+        QCOMPARE(window->SelectedPeriodId(), 11);
+
+        window->SelectPeriodRow(0);
+        QTimer::singleShot(0, dialog, [dialog] {
+            dialog->ToGroup()->setChecked(false);
+            dialog->accept();
+        });
+        TDialogScript script;
+        script.Expect(u"Platnost se překrývá s jinou platností strávníka (2.9.2026 - )."_s, u"Ok"_s);
+        window->EditPeriod();
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QCOMPARE(Text(u"SELECT CAST(PlatnostDo AS CHAR) FROM tstravnici WHERE Stravnici_Id = 10"_s), u"2026-06-30"_s);
+        QCOMPARE(window->PeriodGrid()->item(0, 1)->text(), u"30.6.2026"_s);
     }
 
     void lastPeriodIsNotDeleted()
@@ -331,7 +402,8 @@ private slots:
         QVERIFY(script.Done());
         QCOMPARE(window->Field(u"StravnikLoginName"_s)->text(), u"Novak123"_s);
         const QString password = window->Field(u"StravnikPassword"_s)->text();
-        QCOMPARE(password, TBoarderRecords::WebPassword(u"Nováková"_s, u"Jana"_s, 123));
+        QCOMPARE(password.size(), 7);
+        QCOMPARE(Text(u"SELECT StravnikPassword FROM tstravnicistat WHERE Stravnik_Id = 123"_s), password);
         QCOMPARE(m_printed, (QStringList{u"WWWInfo"_s, u"Objednavky pres internet"_s,
                                          u"Jmeno: Novak123"_s, u"Heslo: "_s + password}));
         // Filled in already: asked first; "Ne" changes nothing.

@@ -10,6 +10,8 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
@@ -224,6 +226,52 @@ private slots:
         QVERIFY(q.SetAsIntegerPost(u"Kredit"_s, 7));
         QVERIFY(check.OpenText(u"SELECT Kredit FROM tstravnicistat WHERE Prijmeni LIKE \"Dvořáková%\""_s));
         QCOMPARE(check.AsFloat(u"Kredit"_s), 7.0);
+    }
+
+    // Another seat writes the row between reading and saving: a change of a column the operator
+    // did not touch, or a deletion, refuses the save with the message (nothing overwritten);
+    // the same value written again, or a change of the edited column itself, is no conflict.
+    void saveAfterAnotherSeatsWrite_data()
+    {
+        QTest::addColumn<QString>("otherSeat");
+        QTest::addColumn<bool>("conflict");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("nothing") << QString() << false << u"Nováková|50.00"_s;
+        QTest::newRow("same value again") << u"UPDATE tstravnicistat SET Kredit = 10"_s << false
+                                          << u"Nováková|50.00"_s;
+        QTest::newRow("the edited column") << u"UPDATE tstravnicistat SET Prijmeni = 'Malá'"_s << false
+                                           << u"Nováková|50.00"_s;
+        QTest::newRow("another column") << u"UPDATE tstravnicistat SET Jmeno = 'Eva'"_s << true
+                                        << u"Novák|10.00"_s;
+        QTest::newRow("date set") << u"UPDATE tstravnicistat SET Narozen = '2010-01-02'"_s << true
+                                  << u"Novák|10.00"_s;
+        QTest::newRow("deleted") << u"DELETE FROM tstravnicistat"_s << true << QString();
+    }
+
+    void saveAfterAnotherSeatsWrite()
+    {
+        QFETCH(QString, otherSeat);
+        QFETCH(bool, conflict);
+        QFETCH(QString, stored);
+        QCOMPARE(ExecSQL(u"INSERT INTO tstravnicistat (Prijmeni, Kredit) VALUES ('Novák', 10)"_s), 1);
+        TADOQueryX q;
+        QVERIFY(q.OpenText(u"SELECT * FROM tstravnicistat"_s));
+        q.SetAsString(u"Prijmeni"_s, u"Nováková"_s);
+        q.SetAsFloat(u"Kredit"_s, 50);
+        if (!otherSeat.isEmpty()) {
+            QSqlQuery other(m_db.Connection());
+            QVERIFY2(other.exec(otherSeat), qPrintable(other.lastError().text()));
+        }
+        TDialogScript script;
+        if (conflict)
+            script.Expect(u"Záznam mezitím změnilo jiné pracoviště."_s, u"Ok"_s);
+        QCOMPARE(q.Post(), !conflict);
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QCOMPARE(q.LastPostConflict(), conflict);
+        QCOMPARE(q.IsEditing(), conflict);
+        TADOQueryX check;
+        QVERIFY(check.OpenText(u"SELECT CONCAT(Prijmeni, '|', Kredit) AS r FROM tstravnicistat"_s));
+        QCOMPARE(check.AsString(u"r"_s), stored);
     }
 
     void tableWithoutKeyUpdatesOneRowByItsValues()

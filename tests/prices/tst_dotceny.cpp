@@ -9,8 +9,13 @@
 #include "TDialogScript.h"
 #include "TProgramDatabase.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
 
 using namespace Qt::StringLiterals;
 
@@ -209,6 +214,73 @@ private slots:
         // The other seat's save splits again; then every order adds up.
         QVERIFY(prices.Prepare(1, QDate(2026, 3, 1), QDate(2026, 3, 31)));
         QCOMPARE(splits(), u"11=1:1/0,12=4:2/2,13=2:0/2,21=2:2/0,22=2:1/1"_s);
+    }
+
+    // A range that cuts a month is widened to the whole month when a category counts its
+    // allowance by the month: three subsidised lunches in March, not three from the 15th on.
+    void rangeCuttingAMonthOfAMonthlyAllowance_data()
+    {
+        QTest::addColumn<int>("dm");
+        QTest::addColumn<QDate>("first");
+        QTest::addColumn<QString>("splits");
+        QTest::newRow("monthly, from mid-month") << 1 << QDate(2026, 3, 15) << u"1/0,1/0,1/0,0/1"_s;
+        QTest::newRow("daily, from mid-month") << 0 << QDate(2026, 3, 15) << u"7/7,7/7,1/0,1/0"_s;
+    }
+
+    void rangeCuttingAMonthOfAMonthlyAllowance()
+    {
+        QFETCH(int, dm);
+        QFETCH(QDate, first);
+        QFETCH(QString, splits);
+        QVERIFY(ExecMulti(QStringList{
+            FormatSql(u"INSERT INTO tkategorie (Kategorie_Id, PocetDot, DM) VALUES (1, 3, %0:d)"_s, {dm}),
+            u"INSERT INTO tstravnici (Stravnik_Id, Kategorie_Id, PlatnostOd) VALUES (1, 1, '2026-01-01')"_s,
+            u"INSERT INTO tcenik (Kategorie_Id, Chod_Id, DotChod, PocetKusuDo, PlatnostCenyOd) VALUES (1, 2, 1, 9, '2026-01-01')"_s,
+            u"INSERT INTO tobjednavky (Objednavka_Id, Stravnik_Id, Datum, Chod_Id, Kusu, KusuC1, KusuC2) VALUES "
+            "(1, 1, '2026-03-02', 2, 1, 7, 7), (2, 1, '2026-03-03', 2, 1, 7, 7), "
+            "(3, 1, '2026-03-20', 2, 1, 7, 7), (4, 1, '2026-03-21', 2, 1, 7, 7)"_s}) >= 0);
+        TDotCeny prices(m_mainSet);
+        QVERIFY(prices.Prepare(1, first, QDate(2026, 3, 31)));
+        QCOMPARE(prices.LastFirst(), dm != 0 ? QDate(2026, 3, 1) : first);
+        QCOMPARE(TSQLFuncions().ColumnCommaText(u"SELECT CONCAT(KusuC1, '/', KusuC2) FROM tobjednavky "
+                                                "ORDER BY Objednavka_Id"_s),
+                 splits);
+    }
+
+    // A second seat's split waits for the one holding the canteen's split lock; an order changed
+    // meanwhile is split from its new pieces, as a fresh run would split it.
+    void secondSeatWaitsAndSplitsWhatItFinds()
+    {
+        QVERIFY(ExecMulti(QStringList{
+            u"INSERT INTO tkategorie (Kategorie_Id, PocetDot, DM) VALUES (1, 2, 1)"_s,
+            u"INSERT INTO tstravnici (Stravnik_Id, Kategorie_Id, PlatnostOd) VALUES (1, 1, '2026-01-01')"_s,
+            u"INSERT INTO tcenik (Kategorie_Id, Chod_Id, DotChod, PocetKusuDo, PlatnostCenyOd) VALUES (1, 2, 1, 9, '2026-01-01')"_s,
+            u"INSERT INTO tobjednavky (Objednavka_Id, Stravnik_Id, Datum, Chod_Id, Kusu) VALUES "
+            "(1, 1, '2026-03-02', 2, 1), (2, 1, '2026-03-03', 2, 1)"_s}) >= 0);
+        QSqlDatabase firstSeat = m_db.Connection();
+        QSqlQuery lock(firstSeat);
+        QVERIFY(lock.exec(u"SELECT GET_LOCK('velimo_prices', 0)"_s) && lock.next() && lock.value(0).toInt() == 1);
+        std::atomic<bool> done{false};
+        std::atomic<bool> ok{false};
+        std::unique_ptr<QThread> secondSeat(QThread::create([&] {
+            TDotCeny prices(m_mainSet);
+            ok = prices.Prepare(1, QDate(2026, 3, 1), QDate(2026, 3, 31));
+            done = true;
+        }));
+        secondSeat->start();
+        QTest::qWait(300);
+        QVERIFY(!done);
+        // The first seat saves a larger first order, then lets go.
+        QVERIFY(lock.exec(u"UPDATE tobjednavky SET Kusu = 3 WHERE Objednavka_Id = 1"_s));
+        QVERIFY(lock.exec(u"SELECT RELEASE_LOCK('velimo_prices')"_s));
+        QVERIFY(secondSeat->wait(30000));
+        QVERIFY(ok);
+        const QString seen = TSQLFuncions().ColumnCommaText(
+            u"SELECT CONCAT(KusuC1, '/', KusuC2) FROM tobjednavky ORDER BY Objednavka_Id"_s);
+        QCOMPARE(seen, u"2/1,0/1"_s);
+        TDotCeny fresh(m_mainSet);
+        QVERIFY(fresh.Prepare(1, QDate(2026, 3, 1), QDate(2026, 3, 31)));
+        QCOMPARE(fresh.LastStats().changed, 0);
     }
 
     // Without the progress flag nobody hears the texts; invalid dates do nothing.

@@ -74,7 +74,7 @@ private slots:
         // A database without the program's tables: the statement fails, nothing is claimed.
         r = Run(m_empty.ConnectionString(), {u"1.3.2026"_s, u"31.3.2026"_s});
         QCOMPARE(r.exit, 1);
-        QVERIFY2(r.err.contains(u"Rozpis dotovaných cen se nezdařil, nic nebylo zapsáno."_s), qPrintable(r.err));
+        QVERIFY2(r.err.contains(u"Rozpis dotovaných cen se nezdařil"_s), qPrintable(r.err));
     }
 
     void run()

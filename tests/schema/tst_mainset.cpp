@@ -3,7 +3,9 @@
 #include "data/TADOQueryX.h"
 #include "data/TDbConnection.h"
 #include "data/TSQLFuncions.h"
+#include "base/TVersionInfo.h"
 #include "schema/ProgramTables.h"
+#include "schema/TShippedMainSet.h"
 #include "schema/TStrukturaDB.h"
 #include "schema/TVersionSteps.h"
 
@@ -241,6 +243,46 @@ private slots:
         QCOMPARE(keys, (QStringList{u"PRIMARY"_s, u"ixStravnik"_s, u"ixPlatnost"_s, u"ixCip"_s,
                                     u"ixVarSymbol"_s, u"ixCislo"_s}));
         QCOMPARE(InsertGetId(u"period"_s, u"INSERT INTO tstravnici (Stravnik_Id) VALUES (931)"_s), 6);
+    }
+
+    // A seat's copy older than the program's (or carrying no version) is replaced, the old one
+    // kept beside it; an equal or newer one is kept; a missing one is written.
+    void seatCopyIsReplacedWhenOlder_data()
+    {
+        QTest::addColumn<QString>("seatVersion");
+        QTest::addColumn<int>("outcome");
+        QTest::newRow("missing") << u"-"_s << int(TShippedMainSet::TOutcome::Written);
+        QTest::newRow("older") << u"0.9.0.0"_s << int(TShippedMainSet::TOutcome::Replaced);
+        QTest::newRow("without a version") << QString() << int(TShippedMainSet::TOutcome::Replaced);
+        QTest::newRow("same") << TVersionInfo::OfProgram().Text() << int(TShippedMainSet::TOutcome::Kept);
+        QTest::newRow("newer") << u"99.0.0.0"_s << int(TShippedMainSet::TOutcome::Kept);
+    }
+
+    void seatCopyIsReplacedWhenOlder()
+    {
+        QFETCH(QString, seatVersion);
+        QFETCH(int, outcome);
+        QCOMPARE(TShippedMainSet::ShippedVersion(), TVersionInfo::OfProgram().Text());
+        QTemporaryDir seat;
+        const QString file = seat.filePath(u"MainSet.dat"_s);
+        if (seatVersion != u"-"_s) {
+            QVERIFY(QFile::copy(u":/MainSet.dat"_s, file));
+            QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+            TDataFile data(file);
+            QVERIFY(data.DeleteEntry(u"Verze"_s, u"Program"_s));
+            if (!seatVersion.isEmpty())
+                QVERIFY(data.WriteString(u"Verze"_s, u"Program"_s, seatVersion) >= 0);
+            // An older copy lacks a statement the program reads.
+            QVERIFY(data.DeleteEntry(u"SQLCommand"_s, u"KopieStrav"_s));
+            QCOMPARE(TShippedMainSet::MissingStatements(file), QStringList{u"SQLCommand/KopieStrav"_s});
+        }
+        const TShippedMainSet::TResult result = TShippedMainSet::Install(file);
+        QCOMPARE(int(result.outcome), outcome);
+        const bool shippedNow = outcome != int(TShippedMainSet::TOutcome::Kept);
+        QCOMPARE(TShippedMainSet::MissingStatements(file).isEmpty(), shippedNow);
+        QCOMPARE(QFile::exists(file + u".bak"_s), outcome == int(TShippedMainSet::TOutcome::Replaced));
+        if (outcome == int(TShippedMainSet::TOutcome::Replaced))
+            QCOMPARE(TShippedMainSet::VersionOf(file + u".bak"_s), seatVersion);
     }
 
 private:

@@ -131,6 +131,42 @@ private slots:
             u"7"_s);
     }
 
+    // The default rows come out the same through a seat and through a data source; rows a
+    // latin1 seat wrote garbled are mended, an operator's own text is not touched.
+    void defaultTextsThroughBothPaths_data()
+    {
+        QTest::addColumn<bool>("throughSeat");
+        QTest::newRow("seat") << true;
+        QTest::newRow("data source") << false;
+    }
+
+    void defaultTextsThroughBothPaths()
+    {
+        QFETCH(bool, throughSeat);
+        StoreMainSet(m_shipped);
+        QCOMPARE(Setup().exit, 0);
+        QVERIFY(ExecMulti(QStringList{u"DELETE FROM tdruhplatby"_s, u"DELETE FROM tvydejny"_s}) >= 0);
+        TResult run = throughSeat ? Setup() : Setup({u"--dsn"_s, u"velimo_setup"_s, u"setup"_s});
+        QVERIFY2(run.exit == 0, qPrintable(run.err));
+        TSQLFuncions f;
+        QCOMPARE(f.FirstText(u"SELECT DruhPlatbyTxt FROM tdruhplatby WHERE DruhPlatby_Id = 2"_s),
+                 u"Záloha za čip"_s);
+        QCOMPARE(f.FirstText(u"SELECT HEX(DruhPlatbyTxt) FROM tdruhplatby WHERE DruhPlatby_Id = 2"_s),
+                 QString::fromLatin1(u"Záloha za čip"_s.toUtf8().toHex().toUpper()));
+
+        // What a latin1 seat left: the default exactly garbled, and an operator's text.
+        QVERIFY(ExecMulti(QStringList{
+            u"UPDATE tdruhplatby SET DruhPlatbyTxt = 'Záloha za èip' WHERE DruhPlatby_Id = 2"_s,
+            u"UPDATE tdruhplatby SET DruhPlatbyTxt = 'Odvody, pøíjmy navíc' WHERE DruhPlatby_Id = 4"_s}) >= 0);
+        run = throughSeat ? Setup() : Setup({u"--dsn"_s, u"velimo_setup"_s, u"setup"_s});
+        QVERIFY2(run.exit == 0, qPrintable(run.err));
+        QVERIFY2(run.out.contains(u"výchozích textů tabulky tdruhplatby"_s), qPrintable(run.out));
+        QCOMPARE(f.FirstText(u"SELECT DruhPlatbyTxt FROM tdruhplatby WHERE DruhPlatby_Id = 2"_s),
+                 u"Záloha za čip"_s);
+        QCOMPARE(f.FirstText(u"SELECT DruhPlatbyTxt FROM tdruhplatby WHERE DruhPlatby_Id = 4"_s),
+                 u"Odvody, pøíjmy navíc"_s);
+    }
+
 private:
     struct TResult
     {
@@ -146,10 +182,12 @@ private:
         QCOMPARE(file.write(bytes), bytes.size());
     }
 
-    TResult Setup()
+    TResult Setup(QStringList arguments = {})
     {
+        if (arguments.isEmpty())
+            arguments = {u"--seat"_s, m_seat.path(), u"setup"_s};
         QProcess tool;
-        tool.start(QStringLiteral(VELIMO_TOOL), {u"--seat"_s, m_seat.path(), u"setup"_s});
+        tool.start(QStringLiteral(VELIMO_TOOL), arguments);
         if (!tool.waitForFinished(300000))
             return {-1, {}, u"the tool did not finish"_s};
         return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1,

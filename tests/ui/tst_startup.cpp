@@ -269,7 +269,7 @@ private slots:
         main->Grid()->setFocus();
         main->activateWindow();
         QVERIFY(QTest::qWaitFor([main] { return main->Grid()->hasFocus(); }, 2000));
-        script.Expect(u"Odstranit strávníka z databází včetně historie ?"_s, u"Ano"_s)
+        script.Expect(u"Odstranit strávníka Nováková"_s, u"Ano"_s)
             .Expect(u"Strávník odstraněn."_s, u"Ok"_s);
         main->DeleteBoarder();
         QVERIFY(script.Done());
@@ -340,6 +340,9 @@ private slots:
         QKeyEvent iacute(QEvent::KeyPress, Qt::Key_Iacute, Qt::NoModifier, u"í"_s);
         QApplication::sendEvent(main->SearchField(), &iacute);
         QCOMPARE(main->List()->AsString(u"StravnikPrijmeni"_s), u"Bílek"_s);
+        // The field moved with the selection to the row found.
+        QCOMPARE(main->SearchField()->geometry().top(),
+                 main->Grid()->visualRect(main->Grid()->currentIndex()).top());
         QTest::keyClick(main->SearchField(), Qt::Key_Escape);
         QVERIFY(!main->SearchField()->isVisible());
         QCOMPARE(main->List()->AsString(u"StravnikPrijmeni"_s), u"Bílek"_s);

@@ -1,7 +1,10 @@
 #include "base/TVersionInfo.h"
+#include "ui/QtTranslations.h"
 #include "ui/TStartup.h"
 #include "ui/TfS.h"
 
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -12,6 +15,15 @@ class TstStartupTexts : public QObject
     Q_OBJECT
 
 private slots:
+    // Qt's own buttons speak Czech once the program has loaded Qt's translations.
+    void qtsOwnButtonsAreCzech()
+    {
+        QVERIFY(InstallQtTranslations());
+        QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Close);
+        QCOMPARE(box.button(QDialogButtonBox::Cancel)->text().remove(u'&'), u"Zrušit"_s);
+        QCOMPARE(box.button(QDialogButtonBox::Close)->text().remove(u'&'), u"Zavřít"_s);
+    }
+
     void windowTitle()
     {
         const QStringList arguments{u"Obrisk"_s, u"cpt"_s, u"Test"_s};

@@ -203,6 +203,33 @@ private slots:
         QVERIFY(script.Done());
     }
 
+    // Esc and "Zavřít" close the window; the lists show every right's whole text.
+    void rightsDialogClosesAndShowsWholeTexts()
+    {
+        TFormUzivatele dialog;
+        dialog.ReadOperators();
+        dialog.resize(900, 600);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        for (QListWidget *list : {dialog.AssignedList(), dialog.AvailableList()})
+            for (int i = 0; i < list->count(); ++i)
+                QVERIFY2(list->visualItemRect(list->item(i)).width() <= list->viewport()->width()
+                             || list->fontMetrics().horizontalAdvance(list->item(i)->text())
+                                    <= list->viewport()->width(),
+                         qPrintable(list->item(i)->text()));
+        QVERIFY(dialog.grab().save(QCoreApplication::applicationDirPath() + u"/formuzivatele.png"_s));
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QVERIFY(!dialog.isVisible());
+        dialog.show();
+        QPushButton *close = nullptr;
+        for (QPushButton *button : dialog.findChildren<QPushButton *>())
+            if (button->text() == u"Zavřít"_s)
+                close = button;
+        QVERIFY(close);
+        close->click();
+        QVERIFY(!dialog.isVisible());
+    }
+
 private:
     TTestDatabase m_db{u"userwindows"_s};
 };

@@ -200,11 +200,20 @@ std::optional<QByteArray> TDataFileSources::StoredText(const QString &text)
     return bytes;
 }
 
-bool TDataFileSources::Pack(const QString &folder, const QString &fileName, QString *error)
+bool TDataFileSources::Pack(const QString &folder, const QString &fileName, QString *error,
+                            const QString &version)
 {
     QList<TSourceEntry> entries;
     if (!ReadSourceFolder(folder, &entries, error) || !ApplyOrder(folder, &entries, error))
         return false;
+    if (!version.isEmpty()) {
+        // The program version the file ships with: a seat's older copy is replaced at start-up.
+        TSourceEntry entry;
+        entry.Section = VersionSection;
+        entry.Key = VersionKey;
+        entry.Data = *StoredText(version);
+        entries.append(entry);
+    }
 
     // Built in memory and written beside the target, which it replaces only once complete, so
     // the result never holds an old entry and a refused pack leaves the old file whole.

@@ -13,7 +13,11 @@ class TDataFileSources
 {
 public:
     // Writes a fresh settings file from the folder; on refusal the file is left as it was.
-    static bool Pack(const QString &folder, const QString &fileName, QString *error);
+    // `version`, when given, is stored as the entry VersionSection/VersionKey.
+    static bool Pack(const QString &folder, const QString &fileName, QString *error,
+                     const QString &version = {});
+    static constexpr QLatin1StringView VersionSection{"Verze"};
+    static constexpr QLatin1StringView VersionKey{"Program"};
     // Writes every entry of the file into the folder, which must be new or empty.
     static bool Unpack(const QString &fileName, const QString &folder, QString *error);
 

@@ -26,7 +26,8 @@ const QString UsageText
       "  get FILE SECTION KEY     the entry's data on standard output\n"
       "  put FILE SECTION KEY     stores standard input as the entry's data\n"
       "  delete FILE SECTION KEY  removes the entry\n"
-      "  pack DIR FILE            writes a fresh FILE from the source folder DIR\n"
+      "  pack DIR FILE [VERSION]  writes a fresh FILE from the source folder DIR,\n"
+      "                           with VERSION as the entry Verze/Program\n"
       "  unpack FILE DIR          writes the entries of FILE into the new or empty\n"
       "                           folder DIR\n"
       "  --help                   shows this text\n"
@@ -149,10 +150,11 @@ int Run(const QStringList &args)
         return Put(args.at(1), args.at(2), args.at(3));
     if (command == u"delete"_s && args.size() == 4)
         return Delete(args.at(1), args.at(2), args.at(3));
-    if ((command == u"pack"_s || command == u"unpack"_s) && args.size() == 3) {
+    if ((command == u"pack"_s && (args.size() == 3 || args.size() == 4))
+        || (command == u"unpack"_s && args.size() == 3)) {
         QString error;
         const bool done = command == u"pack"_s
-                              ? TDataFileSources::Pack(args.at(1), args.at(2), &error)
+                              ? TDataFileSources::Pack(args.at(1), args.at(2), &error, args.value(3))
                               : TDataFileSources::Unpack(args.at(1), args.at(2), &error);
         return done ? Done : Complain(error);
     }

@@ -53,6 +53,12 @@ int PricesCommand::Run(TToolContext &context, QStringList arguments)
         return ToolFailure;
     }
 
+    const auto [first, last] = TDotCeny::WidenedRange(*dates[0], *dates[1]);
+    if (first != *dates[0] || last != *dates[1])
+        TToolContext::PrintError(
+            QStringLiteral("Období rozšířeno na celé měsíce %1 až %2: kategorie s měsíčním limitem "
+                           "dotace se počítá od prvního dne měsíce.")
+                .arg(first.toString(u"d.M.yyyy"), last.toString(u"d.M.yyyy")));
     TGlobalStatus &status = context.Status();
     TDotCeny prices(mainSet);
     prices.SetOnProgress([&status](const QString &text) { status.SetStatus(text); });
@@ -63,7 +69,8 @@ int PricesCommand::Run(TToolContext &context, QStringList arguments)
     }
     status.ClearStatus();
     if (!ok || context.ErrorCount() > 0) {
-        TToolContext::PrintError(QStringLiteral("Rozpis dotovaných cen se nezdařil, nic nebylo zapsáno."));
+        TToolContext::PrintError(QStringLiteral(
+            "Rozpis dotovaných cen se nezdařil; zapsány zůstaly jen měsíce hotové před chybou."));
         return ToolFailure;
     }
     const TDotCeny::TStats stats = prices.LastStats();

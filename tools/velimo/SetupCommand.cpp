@@ -1,5 +1,7 @@
 #include "SetupCommand.h"
 
+#include "schema/TShippedMainSet.h"
+
 #include "TToolContext.h"
 #include "ToolArguments.h"
 #include "base/TDataFile.h"
@@ -38,6 +40,15 @@ int SetupCommand::Run(TToolContext &context, QStringList arguments)
     const QString problem = TVersionSteps::MainSetProblem(mainSet);
     if (!problem.isEmpty()) {
         TToolContext::PrintError(problem);
+        return ToolFailure;
+    }
+    // Every stored statement the program reads must be there, or its first use fails.
+    const QStringList missing = TShippedMainSet::MissingStatements(mainSet);
+    if (!missing.isEmpty()) {
+        TToolContext::PrintError(
+            QStringLiteral("V souboru %1 chybí uložené příkazy programu: %2. Smažte jej, "
+                           "program při příštím spuštění zapíše dodanou kopii.")
+                .arg(mainSet, missing.join(QStringLiteral(", "))));
         return ToolFailure;
     }
 

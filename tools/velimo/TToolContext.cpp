@@ -1,5 +1,7 @@
 #include "TToolContext.h"
 
+#include "schema/TShippedMainSet.h"
+
 #include "TTerminalStatus.h"
 #include "app/TTables.h"
 #include "base/TDialogs.h"
@@ -82,6 +84,9 @@ QString TToolContext::MainSetFile()
         return m_mainSet;
     const QString seatCopy = TProgram::Folder() + QStringLiteral("MainSet.dat");
     if (m_dataSource.isEmpty() && QFile::exists(seatCopy)) {
+        const TShippedMainSet::TResult installed = TShippedMainSet::Install(seatCopy);
+        if (installed.outcome == TShippedMainSet::TOutcome::Replaced)
+            PrintError(TShippedMainSet::ReplacedText(seatCopy, installed));
         m_mainSet = seatCopy;
         return m_mainSet;
     }

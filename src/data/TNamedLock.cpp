@@ -1,0 +1,31 @@
+#include "TNamedLock.h"
+
+#include "TADOQueryX.h"
+#include "TDbConnection.h"
+
+TNamedLock::TNamedLock(const QString &name, int waitSeconds, TDbConnection *connection)
+    : m_name(name)
+    , m_connection(connection ? connection : TDbConnection::ForCurrentThread())
+{
+    TADOQueryX query(nullptr, QStringLiteral("GetLock"));
+    query.SetConnection(m_connection);
+    // 1: taken; 0: another session holds it past the wait; NULL: the server refused.
+    m_held = query.OpenFormat(QStringLiteral("SELECT IFNULL(GET_LOCK(\"%0:s\", %1:d), 0) AS Taken"),
+                              {name, waitSeconds})
+             && query.HasRecords() && query.AsInteger(QStringLiteral("Taken")) == 1;
+}
+
+TNamedLock::~TNamedLock()
+{
+    Release();
+}
+
+void TNamedLock::Release()
+{
+    if (!m_held)
+        return;
+    m_held = false;
+    TADOQueryX query(nullptr, QStringLiteral("ReleaseLock"));
+    query.SetConnection(m_connection);
+    query.OpenFormat(QStringLiteral("SELECT RELEASE_LOCK(\"%0:s\") AS Released"), {m_name});
+}

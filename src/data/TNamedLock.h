@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+class TDbConnection;
+
+// A server lock by name (GET_LOCK), held on one connection for a scope, so that seats doing the
+// same long work on the same thing take turns. Released when the scope ends, on every path. A
+// lock is local to one server: a cluster takes it on its single writing node.
+class TNamedLock
+{
+public:
+    // Waits up to `waitSeconds` (0: not at all) for the lock. `connection`: nullptr for the
+    // calling thread's program connection.
+    TNamedLock(const QString &name, int waitSeconds, TDbConnection *connection = nullptr);
+    ~TNamedLock();
+    TNamedLock(const TNamedLock &) = delete;
+    TNamedLock &operator=(const TNamedLock &) = delete;
+
+    // False when another session holds the lock past the wait, or the server refused.
+    bool Held() const { return m_held; }
+    void Release();
+
+private:
+    QString m_name;
+    TDbConnection *m_connection = nullptr;
+    bool m_held = false;
+};
