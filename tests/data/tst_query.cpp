@@ -437,6 +437,31 @@ private slots:
         QCOMPARE(q.ColumnValues(u"Prijmeni"_s), (QStringList{u"vnitřní"_s, u"vnější"_s}));
     }
 
+    // A commit the server never confirms (the seat's connection was cut) is told, not passed
+    // over as success; the row is not there.
+    void refusedCommitIsSeen()
+    {
+        std::unique_ptr<TDbConnection> seat = m_db.Connect();
+        QVERIFY(seat && seat->IsOpen());
+        TADOQueryX q;
+        q.SetConnection(seat.get());
+        QVERIFY(q.OpenText(u"SELECT CONNECTION_ID() AS Id"_s));
+        const qint64 id = q.AsInt64(u"Id"_s);
+        TDialogScript script;
+        script.Expect(u"Zápis do databáze se nepodařilo potvrdit, nic nebylo zapsáno."_s, u"Ok"_s);
+        {
+            TTransaction transaction(seat.get());
+            QVERIFY(transaction.Active());
+            QCOMPARE(q.ExecText(u"INSERT INTO tstravnicistat (Prijmeni) VALUES ('ztracený')"_s), 1);
+            QVERIFY(ExecSQLFmt(u"KILL CONNECTION %0:d"_s, {id}) >= 0);
+            QVERIFY(!transaction.Commit());
+        }
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        TADOQueryX check;
+        QVERIFY(check.OpenText(u"SELECT COUNT(*) AS n FROM tstravnicistat WHERE Prijmeni = 'ztracený'"_s));
+        QCOMPARE(check.AsInteger(u"n"_s), 0);
+    }
+
     void workerThreadUsesItsOwnConnectionAndReportsOnTheUserInterfaceThread()
     {
         TDialogScript script;
