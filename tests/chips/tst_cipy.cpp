@@ -491,6 +491,20 @@ private slots:
         QCOMPARE(Text(u"SELECT CipKod FROM tcipy WHERE Cip_Id = 101"_s), u"A0000001"_s);
     }
 
+    // An editor opened on a period without a chip, saved after another seat gave the period a
+    // chip: the new chip is refused and not left behind in the stock.
+    void newChipForAPeriodGivenOneMeanwhile()
+    {
+        TCipy cipy(Context());
+        QVERIFY(ExecSQL(u"UPDATE tstravnici SET Cip_Id = 104 WHERE Stravnici_Id = 11"_s) >= 0);
+        TDialogScript script;
+        script.Expect(u"Vybraný strávník má čip přiřazen. Operaci nelze provést."_s, u"Ok"_s);
+        QCOMPARE(cipy.SaveChip(11, {0, u"0C0D0E0F"_s, QString(), TCipy::Obsazeny}), 0);
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QCOMPARE(ChipOf(11), u"104"_s);
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tcipy WHERE CipKod = '0C0D0E0F'"_s), u"0"_s);
+    }
+
     // The free-chip list shows each chip's state and leaves out lost and damaged chips.
     void freeListShowsStates()
     {

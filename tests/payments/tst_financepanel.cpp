@@ -203,6 +203,30 @@ private slots:
         QCOMPARE(Text(u"SELECT COUNT(*) FROM tplatby"_s), u"5"_s);
     }
 
+    // A payment another seat deleted after the list was read is not asked about: the operator is
+    // told and the list is read again.
+    void paymentDeletedAtAnotherSeat()
+    {
+        auto panel = Panel();
+        panel->show();
+        panel->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(panel.get()));
+        panel->RefreshFinance();
+        QVERIFY(WaitIdle(*panel));
+        panel->PaymentsGrid()->setFocus();
+        QTRY_VERIFY(panel->PaymentsGrid()->hasFocus());
+        QTest::mouseClick(panel->PaymentsGrid()->viewport(), Qt::LeftButton, {},
+                          panel->PaymentsGrid()->visualItemRect(panel->PaymentsGrid()->item(1, 0)).center());
+        QVERIFY(ExecSQL(u"DELETE FROM tplatby WHERE Platba_Id = 5"_s) >= 0);
+        TDialogScript script;
+        script.Expect(u"Platba mezitím byla smazána jiným pracovištěm."_s, u"Ok"_s);
+        panel->DeletePayment();
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QVERIFY(WaitIdle(*panel));
+        QCOMPARE(Column(panel->PaymentsGrid(), 3), QStringList{u"300,00"_s});
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tplatby"_s), u"4"_s);
+    }
+
     // The account figures are never cut: each field is wide enough for its amount.
     void amountsAreNotClipped()
     {
