@@ -5,6 +5,7 @@
 #include "base/TDialogs.h"
 #include "data/SqlRoutines.h"
 #include "data/TFormat.h"
+#include "data/TTransaction.h"
 #include "data/TADOQueryX.h"
 #include "users/RightsCatalogue.h"
 #include "users/TRightsManager.h"
@@ -221,7 +222,7 @@ QString TCiselniky::OwnerStatement(int kind)
     return FormatSql(u"SELECT %s, %s FROM %s ORDER BY %s"_s, names);
 }
 
-QString TCiselniky::UsesOf(TList list, qint64 id)
+QString TCiselniky::UsesOf(TList list, qint64 id, bool lock)
 {
     // What refers to a row of the list, by the names the operators know; each a count of rows.
     struct TUse
@@ -275,7 +276,11 @@ QString TCiselniky::UsesOf(TList list, qint64 id)
     }
     QStringList found;
     for (const TUse &use : std::as_const(uses)) {
-        const qint64 count = OpenFmtInteger(QString::fromUtf16(use.statement), u"Pocet"_s, {id});
+        // Read with a shared lock, the rows counted (and the gaps beside them) stay as they are
+        // until the deletion commits: another seat cannot slip an order in between.
+        const QString statement
+            = QString::fromUtf16(use.statement) + (lock ? u" LOCK IN SHARE MODE"_s : QString());
+        const qint64 count = OpenFmtInteger(statement, u"Pocet"_s, {id});
         // A count that could not be read is taken as a use: nothing is deleted blindly.
         if (count != 0)
             found.append(QString::fromUtf16(use.what)
@@ -314,7 +319,20 @@ bool TCiselniky::DeleteRow(TList list)
     }
     if (!AskQuestion(u"Smazat záznam ?"_s))
         return false;
-    return query->Delete();
+    if (key.isEmpty())
+        return query->Delete();
+    // The question is answered outside the transaction; inside it the uses are counted again
+    // under lock, so the row goes only if nothing uses it at the moment of deleting.
+    const qint64 id = query->AsIntegerDef(key, 0);
+    QString uses;
+    {
+        TTransaction transaction;
+        uses = UsesOf(list, id, true);
+        if (uses.isEmpty())
+            return query->Delete() && transaction.Commit();
+    }
+    ShowWarning(u"Záznam nelze smazat, používají jej: "_s + uses + u"."_s);
+    return false;
 }
 
 std::optional<double> TCiselniky::ParseLimit(const QString &text)

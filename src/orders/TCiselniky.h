@@ -58,8 +58,9 @@ public:
     static QString OwnerStatement(int kind);
 
     // What uses the row with that key ("objednávky (12), ceník (2)"), empty when nothing does;
-    // for the lists whose rows orders, periods or payments refer to.
-    static QString UsesOf(TList list, qint64 id);
+    // for the lists whose rows orders, periods or payments refer to. `lock`: read with shared
+    // locks, inside the transaction that deletes.
+    static QString UsesOf(TList list, qint64 id, bool lock = false);
     // Deletes the current row after the question; a row something uses is refused with a
     // message naming the users. False when nothing was deleted.
     bool DeleteRow(TList list);

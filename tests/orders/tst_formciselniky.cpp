@@ -30,6 +30,48 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// Answers every dialog with its first button; while the deletion question is shown, another
+// seat writes an order for serving point 8 on its own connection.
+class TOrderMeanwhile : public TDialogPresenter
+{
+public:
+    explicit TOrderMeanwhile(TDbConnection *otherSeat)
+        : m_otherSeat(otherSeat)
+    {
+        SetDialogPresenter(this);
+    }
+    ~TOrderMeanwhile() override { SetDialogPresenter(nullptr); }
+    QStringList Shown() const { return m_shown; }
+
+    TDialogAnswer Message(const TDialogRequest &request) override
+    {
+        m_shown.append(request.message);
+        if (request.message.startsWith(u"Smazat záznam"_s)) {
+            TADOQueryX order;
+            order.SetConnection(m_otherSeat);
+            order.ExecText(u"INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Vydejna_Id, Kusu) "
+                           "VALUES (2, '2026-02-03', 2, 8, 1)"_s);
+        }
+        TDialogAnswer answer;
+        answer.result = request.buttons.isEmpty() ? mrOk : ButtonResult(request.buttons.first());
+        return answer;
+    }
+    std::optional<QString> Input(const QString &, const QString &, QChar, const QString &) override
+    {
+        return std::nullopt;
+    }
+    QString Folder(const QString &, const QString &, const QString &) override { return {}; }
+    QString File(const TFileRequest &) override { return {}; }
+
+private:
+    TDbConnection *m_otherSeat;
+    QStringList m_shown;
+};
+
+} // namespace
+
 // The code lists window on a small canteen: its pages, the lists that follow each other, the
 // fields that post as they are left, the rights, the two tools and the background owner list.
 class TstFormCiselniky : public QObject
@@ -434,6 +476,25 @@ private slots:
         QCOMPARE(window.Lists().DeleteRow(TCiselniky::TList(list)), message.isEmpty());
         QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
         QCOMPARE(window.Lists().Query(TCiselniky::TList(list))->Locate(key, id), !message.isEmpty());
+    }
+
+    // Another seat writes an order for the serving point while the operator reads "Smazat
+    // záznam ?": the uses are counted again when deleting, and the point stays.
+    void deleteRefusedWhenUsedMeanwhile()
+    {
+        QVERIFY(ExecMulti(QStringList{
+                    u"DELETE FROM tobjednavky"_s,
+                    u"INSERT IGNORE INTO tvydejny (Vydejna_Id, VydejnaTxt) VALUES (8, 'Sklad')"_s}) >= 0);
+        std::unique_ptr<TDbConnection> otherSeat = m_db.Connect();
+        QVERIFY(otherSeat && otherSeat->IsOpen());
+        TFormCiselniky window(m_all, m_prices, m_status);
+        QVERIFY(window.OpenLists());
+        QVERIFY(window.Lists().Query(TCiselniky::Vydejny)->Locate(u"Vydejna_Id"_s, 8));
+        TOrderMeanwhile presenter(otherSeat.get());
+        QVERIFY(!window.Lists().DeleteRow(TCiselniky::Vydejny));
+        QCOMPARE(presenter.Shown(), (QStringList{u"Smazat záznam ?"_s,
+                                                 u"Záznam nelze smazat, používají jej: objednávky (1)."_s}));
+        QCOMPARE(TSQLFuncions().FirstText(u"SELECT COUNT(*) FROM tvydejny WHERE Vydejna_Id = 8"_s), u"1"_s);
     }
 
     // A price row is in use when orders of its category and course fall within its validity.
