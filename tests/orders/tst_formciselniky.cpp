@@ -445,6 +445,10 @@ private slots:
                                               << QString();
         QTest::newRow("unused payment kind")
             << int(TCiselniky::DruhyPlatby) << u"DruhPlatby_Id"_s << 72 << QString();
+        QTest::newRow("price row of orders") << int(TCiselniky::Cenik) << u"Cenik_Id"_s << 3
+                                             << u"Záznam nelze smazat, používají jej: objednávky (1)."_s;
+        QTest::newRow("price row before the orders") << int(TCiselniky::Cenik) << u"Cenik_Id"_s << 1
+                                                     << QString();
     }
 
     void deleteInUse()
@@ -461,11 +465,19 @@ private slots:
                     u"INSERT IGNORE INTO tzpusobplatby (ZpusobPlatby_Id, ZpusobPlatbyTxt) VALUES (81, 'Pokladna')"_s,
                     u"UPDATE tstravnici SET ZpusobPlatbyMenu_Id = IF(Stravnik_Id = 2, 81, 0)"_s,
                     u"INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Vydejna_Id, Kusu) VALUES "
-                    "(1, '2026-02-02', 1, 7, 1)"_s,
+                    "(1, '2026-02-02', 1, 7, 1), (2, '2026-02-02', 2, 1, 1)"_s,
                     u"INSERT INTO tplatby (Stravnik_Id, DatumPlatby, Castka, DruhPlatby_Id, ZpusobPlatby_Id) "
                     "VALUES (1, '2026-02-02', 100, 71, 81)"_s}) >= 0);
         TFormCiselniky window(m_all, m_prices, m_status);
         QVERIFY(window.OpenLists());
+        // A price row is reached through its category and course.
+        if (list == int(TCiselniky::Cenik)) {
+            const QString where = u" FROM tcenik WHERE Cenik_Id = %1"_s.arg(id);
+            QVERIFY(window.Lists().Query(TCiselniky::Kategorie)->Locate(
+                u"Kategorie_Id"_s, TSQLFuncions().FirstText(u"SELECT Kategorie_Id"_s + where).toInt()));
+            QVERIFY(window.Lists().Query(TCiselniky::KategChody)->Locate(
+                u"Chod_Id"_s, TSQLFuncions().FirstText(u"SELECT Chod_Id"_s + where).toInt()));
+        }
         TADOQueryX *query = window.Lists().Query(TCiselniky::TList(list));
         QVERIFY(query->Locate(key, id));
         TDialogScript script;
@@ -502,6 +514,8 @@ private slots:
     {
         QVERIFY(ExecMulti(QStringList{
                     u"DELETE FROM tobjednavky"_s,
+                    u"INSERT IGNORE INTO tcenik (Cenik_Id, Kategorie_Id, Chod_Id, PlatnostCenyOd, PlatnostCenyDo) "
+                    "VALUES (1, 1, 1, '2025-09-01', '2025-12-31')"_s,
                     // Boarder 1 (pupils) ate course 1 in October 2025: price row 1, not row 2.
                     u"INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Vydejna_Id, Kusu) VALUES "
                     "(1, '2025-10-06', 1, 1, 1)"_s}) >= 0);
