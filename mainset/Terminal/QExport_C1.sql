@@ -5,7 +5,8 @@
 -- for one boarder 4 "and ts.stravnik_id = N", 5 "where ts.stravnik_id = N", 6 "and
 -- stravnik_id = N" (all three empty for every boarder).
 -- A boarder is sent with the chip of his latest validity period that overlaps the two weeks and
--- has one; a blocked chip is sent as 00000000 so that the terminals refuse it.
+-- has one; a blocked, lost, broken or damaged chip is sent as 00000000 so that the terminals
+-- refuse it.
 -- The day value: the course's number while ordered, its selected symbol once dispensed, 0 for
 -- a zero order.
 -- The balance is that of the account statement Konto for every boarder at once: the latest
@@ -83,7 +84,7 @@ select o.datum as Datum,
        upper(ch.symbolterminalu) as SymbolTerminalu,
        ifnull(k.cislokateg, 0) as CisloKateg,
        concat(ifnull(s.stravnikprijmeni, ''), ' ', ifnull(s.stravnikjmeno, '')) as jmenot,
-       if(c.cipstav = 2, '00000000', c.cipkod) as CipKod,
+       if(c.cipstav in (2, 3, 4, 5), '00000000', c.cipkod) as CipKod,
        if(b.stravnik_id > 9999, cast(b.stravnik_id as char), lpad(b.stravnik_id, 4, '0')) as strid,
        b.stravnik_id as Stravnik_id,
        case when o.objednavka_id is null then null

@@ -134,10 +134,12 @@ void TFormUdaje::SetOrdersPage(TOrdersPage *page)
         if (SettlePage(m_dataPage))
             accept();
     });
-    connect(page, &TOrdersPage::OrdersSaved, this, [this] {
-        if (m_finance)
-            m_finance->RefreshFinance();
-    });
+    // Saved orders and orders read from the terminals change the account.
+    for (auto signal : {&TOrdersPage::OrdersSaved, &TOrdersPage::TerminalRead})
+        connect(page, signal, this, [this] {
+            if (m_finance)
+                m_finance->RefreshFinance();
+        });
 }
 
 bool TFormUdaje::SettlePage(QWidget *page)

@@ -1,5 +1,7 @@
 #include "TCipy.h"
 
+#include "TCipKod.h"
+
 #include "base/SeatFiles.h"
 #include "base/TDialogs.h"
 #include "base/TGlobalStatus.h"
@@ -7,8 +9,10 @@
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryTorvik.h"
 #include "data/TFormat.h"
+#include "data/TLogger.h"
 #include "data/TTransaction.h"
 #include "terminals/TAktualizaceStrav.h"
+#include "users/RightsCatalogue.h"
 
 using namespace Qt::StringLiterals;
 
@@ -25,11 +29,72 @@ bool Ask(const QString &message, const QString &caption)
            == mrYes;
 }
 
+TCipy *g_program = nullptr;
+
 } // namespace
 
 TCipy::TCipy(TCipyContext context)
     : m_context(std::move(context))
 {}
+
+TCipy *TCipy::Program()
+{
+    return g_program;
+}
+
+void TCipy::SetProgram(TCipy *cipy)
+{
+    g_program = cipy;
+}
+
+QList<int> TCipy::ChipsOf(int boarderId)
+{
+    QList<int> chips;
+    TADOQueryX query(nullptr, u"CipyStravnika"_s);
+    if (query.OpenFormat(u"SELECT DISTINCT Cip_Id FROM tstravnici WHERE Stravnik_Id = %0:d "
+                         "AND Cip_Id > 0 ORDER BY Cip_Id"_s,
+                         {boarderId}))
+        for (query.First(); !query.Eof(); query.Next())
+            chips.append(query.AsInteger(u"Cip_Id"_s));
+    return chips;
+}
+
+int TCipy::BoarderOfChip(int chipId)
+{
+    return int(std::max<qint64>(
+        0, OpenFmtInteger(u"SELECT Stravnik_Id FROM tstravnici WHERE Cip_Id = %0:d LIMIT 1"_s,
+                          u"Stravnik_Id"_s, {chipId})));
+}
+
+void TCipy::LogChip(const QString &what, int boarderId, int chipId)
+{
+    if (!m_context.logger)
+        return;
+    const std::optional<TChip> chip = chipId > 0 ? ReadChip(chipId) : std::nullopt;
+    const QString code = chip ? chip->code : QString();
+    const QString number = chip ? chip->number : QString();
+    m_context.logger->LogChip(code, number, 0, 0, 0, boarderId, chipId, {}, {}, what);
+    m_context.logger->Log(FormatText(u"%0:s StravID : %1:d, CipID : %2:d, Kod : %3:s, Cislo : %4:s"_s,
+                                     {what, boarderId, chipId, code, number}));
+}
+
+void TCipy::SendBoarder(int boarderId)
+{
+    if (boarderId > 0 && m_context.terminals && m_context.terminals->DataInTerminal())
+        m_context.terminals->WriteBoarder(boarderId);
+}
+
+void TCipy::OfferDeposit(int boarderId)
+{
+    if (!m_context.Flag(m_context.openPlatbaCip))
+        return;
+    if (!m_context.HasRight(Right::PaymentEntry)) {
+        ShowInfo(u"Zálohu za čip musí zapsat pracovník s oprávněním k zápisu plateb."_s);
+        return;
+    }
+    if (m_context.chipDeposit)
+        m_context.chipDeposit(boarderId);
+}
 
 QStringList TCipy::StavTexts()
 {
@@ -118,10 +183,9 @@ bool TCipy::AssignChip(int periodId, int chipId)
         ShowWarning(refused);
         return false;
     }
-    if (m_context.terminals && m_context.terminals->DataInTerminal())
-        m_context.terminals->WriteBoarder(boarderId);
-    if (m_context.Flag(m_context.openPlatbaCip) && m_context.chipDeposit)
-        m_context.chipDeposit(boarderId);
+    LogChip(u"Přiřazení čipu"_s, boarderId, chipId);
+    SendBoarder(boarderId);
+    OfferDeposit(boarderId);
     ShowInfo(u"Čip byl přidán."_s);
     return true;
 }
@@ -164,6 +228,9 @@ bool TCipy::Block(int boarderId)
     if (!Ask(u"Opravdu zablokovat čip ?"_s, u"Blokování čipu..."_s))
         return false;
     const bool done = m_context.terminals && m_context.terminals->BlockChip(boarderId);
+    for (const int chipId : ChipsOf(boarderId))
+        LogChip(done ? u"Zablokování čipu"_s : u"Zablokování čipu se nezdařilo"_s, boarderId,
+                chipId);
     if (m_context.listChanged)
         m_context.listChanged();
     if (!done)
@@ -177,6 +244,9 @@ bool TCipy::Unblock(int boarderId)
     if (!Ask(u"Opravdu odblokovat čip ?"_s, u"Odblokování čipu..."_s))
         return false;
     const bool done = m_context.terminals && m_context.terminals->UnblockChip(boarderId);
+    for (const int chipId : ChipsOf(boarderId))
+        LogChip(done ? u"Odblokování čipu"_s : u"Odblokování čipu se nezdařilo"_s, boarderId,
+                chipId);
     if (m_context.listChanged)
         m_context.listChanged();
     if (!done)
@@ -189,21 +259,29 @@ bool TCipy::TakeBack(int boarderId, int periodId)
 {
     // Taking back first blocks every chip of the boarder: from a period without a chip that
     // would only block the chip of another of his periods.
-    if (OpenFmtInteger(
-            u"SELECT IFNULL(Cip_Id, 0) AS Cip FROM tstravnici WHERE Stravnici_Id = %0:d"_s,
-            u"Cip"_s, {periodId})
-        <= 0) {
+    const qint64 chipId = OpenFmtInteger(
+        u"SELECT IFNULL(Cip_Id, 0) AS Cip FROM tstravnici WHERE Stravnici_Id = %0:d"_s, u"Cip"_s,
+        {periodId});
+    if (chipId <= 0) {
         ShowInfo(u"Vybraný strávník nemá čip přiřazen."_s);
         return false;
     }
     if (!Ask(u"Opravdu odebrat čip ?"_s, u"Odebrání čipu..."_s))
         return false;
-    if (!m_context.Flag(m_context.neblokovatCip) && m_context.terminals)
+    const bool blocking = !m_context.Flag(m_context.neblokovatCip);
+    if (blocking && m_context.terminals)
         m_context.terminals->BlockChip(boarderId);
     TADOQueryTorvik statement(nullptr, u"Odebrat"_s);
     statement.DataSQL(m_context.mainSetFile.isEmpty() ? MainSetFileName() : m_context.mainSetFile,
                       u"Cipy"_s, 1, {periodId}, u"Odebrat"_s);
     const bool removed = statement.Execute() >= 0;
+    if (removed) {
+        LogChip(u"Odebrání čipu"_s, boarderId, int(chipId));
+        // Without the blocking the terminals still know the chip: the boarder is sent again
+        // without it, so that they refuse it.
+        if (!blocking)
+            SendBoarder(boarderId);
+    }
     if (m_context.listChanged)
         m_context.listChanged();
     if (!removed)
@@ -214,15 +292,30 @@ bool TCipy::TakeBack(int boarderId, int periodId)
 
 QString TCipy::FreeChipsStatement()
 {
-    return u"SELECT CONCAT(TSS.StravnikJmeno, \" \", TSS.StravnikPrijmeni) AS StravJM, "
-           "tcipy.Cip_Id, tcipy.CipKod, tcipy.CipPoradCislo, tcipy.CipPoznamka\r\n"
-           "FROM tcipy\r\n"
-           "LEFT JOIN tstravnici AS TS\r\n"
-           "ON (tcipy.Cip_Id = TS.Cip_Id)\r\n"
-           "LEFT JOIN tstravnicistat AS TSS\r\n"
-           "ON (TS.Stravnik_id = TSS.Stravnik_id)\r\n"
-           "WHERE (TS.Cip_Id IS NULL) OR (TS.Cip_Id = 0)\r\n"
-           "ORDER BY cip_id, cipporadcislo"_s;
+    const QStringList texts = StavTexts();
+    return FormatSql(
+        u"SELECT CONCAT(TSS.StravnikJmeno, \" \", TSS.StravnikPrijmeni) AS StravJM, "
+        "tcipy.Cip_Id, tcipy.CipKod, tcipy.CipPoradCislo, tcipy.CipPoznamka, tcipy.CipStav, "
+        "ELT(tcipy.CipStav + 1, \"%0:s\", \"%1:s\", \"%2:s\", \"%3:s\", \"%4:s\", \"%5:s\") AS Stav\r\n"
+        "FROM tcipy\r\n"
+        "LEFT JOIN tstravnici AS TS\r\n"
+        "ON (tcipy.Cip_Id = TS.Cip_Id)\r\n"
+        "LEFT JOIN tstravnicistat AS TSS\r\n"
+        "ON (TS.Stravnik_id = TSS.Stravnik_id)\r\n"
+        "WHERE ((TS.Cip_Id IS NULL) OR (TS.Cip_Id = 0))\r\n"
+        "AND IFNULL(tcipy.CipStav, 1) NOT IN (%6:d, %7:d)\r\n"
+        "ORDER BY cip_id, cipporadcislo"_s,
+        {texts.at(0), texts.at(1), texts.at(2), texts.at(3), texts.at(4), texts.at(5),
+         int(Ztraceny), int(Poskozeny)});
+}
+
+QString TCipy::CodeProblem(const QString &code)
+{
+    if (code.isEmpty())
+        return u"Zadejte kód čipu."_s;
+    if (code.size() != 8 || !TCipKod::IsHex(code))
+        return u"Kód čipu musí mít 8 šestnáctkových číslic (0-9, A-F)."_s;
+    return {};
 }
 
 std::optional<TCipy::TChip> TCipy::ReadChip(int chipId)
@@ -241,10 +334,14 @@ std::optional<TCipy::TChip> TCipy::ReadChip(int chipId)
 
 int TCipy::SaveChip(int periodId, const TChip &chip)
 {
-    if (!chip.code.isEmpty()
-        && OpenFmtInteger(u"SELECT Cip_id FROM tcipy WHERE CipKod = \"%0:s\" AND Cip_id <> %1:d"_s,
-                          u"Cip_id"_s, {chip.code, chip.cipId})
-               > 0
+    const QString problem = CodeProblem(chip.code);
+    if (!problem.isEmpty()) {
+        ShowWarning(problem);
+        return 0;
+    }
+    if (OpenFmtInteger(u"SELECT Cip_id FROM tcipy WHERE CipKod = \"%0:s\" AND Cip_id <> %1:d"_s,
+                       u"Cip_id"_s, {chip.code, chip.cipId})
+            > 0
         && !ConfirmYesNo(u"Byl nalezen duplicitní kód čipu\nPokračovat ?"_s))
         return 0;
     if (!chip.number.isEmpty()
@@ -255,23 +352,62 @@ int TCipy::SaveChip(int periodId, const TChip &chip)
         && !ConfirmYesNo(u"Bylo nalezeno duplicitní číslo čipu\nPokračovat ?"_s))
         return 0;
     if (chip.cipId > 0) {
-        return ExecSQLFmt(u"UPDATE tcipy SET CipKod = \"%0:s\", CipPoradCislo = \"%1:s\", "
-                          "CipStav = %2:d WHERE Cip_id = %3:d"_s,
-                          {chip.code, chip.number, chip.state, chip.cipId})
-                       >= 0
-                   ? chip.cipId
-                   : 0;
+        const std::optional<TChip> before = ReadChip(chip.cipId);
+        if (ExecSQLFmt(u"UPDATE tcipy SET CipKod = \"%0:s\", CipPoradCislo = \"%1:s\", "
+                       "CipStav = %2:d WHERE Cip_id = %3:d"_s,
+                       {chip.code, chip.number, chip.state, chip.cipId})
+            < 0)
+            return 0;
+        const bool stateChanged = before && before->state != chip.state;
+        if (before && (stateChanged || before->code != chip.code)) {
+            const int boarderId = BoarderOfChip(chip.cipId);
+            if (stateChanged)
+                LogChip(u"Změna stavu čipu : "_s + StavTexts().value(before->state) + u" -> "_s
+                            + StavTexts().value(chip.state),
+                        boarderId, chip.cipId);
+            SendBoarder(boarderId);
+        }
+        return chip.cipId;
     }
     // A new chip belongs to the period at once; neither is written without the other.
-    TTransaction transaction;
-    const qint64 created = InsertGetIdFmt(
-        u"INSERT INTO tcipy (CipKod, CipPoradCislo, CipStav) VALUES (\"%0:s\", \"%1:s\", %2:d)"_s,
-        {chip.code, chip.number, int(Obsazeny)});
-    if (created <= 0
-        || ExecSQLFmt(u"UPDATE tstravnici SET Cip_id = %0:d WHERE Stravnici_id = %1:d"_s,
-                      {created, periodId})
-               < 0
-        || !transaction.Commit())
+    // Another seat may have given the period a chip since the editor opened: the period takes
+    // the new chip only while it has none, else both are dropped.
+    qint64 created = 0;
+    int taken = 0;
+    {
+        TTransaction transaction;
+        created = InsertGetIdFmt(
+            u"INSERT INTO tcipy (CipKod, CipPoradCislo, CipStav) VALUES (\"%0:s\", \"%1:s\", %2:d)"_s,
+            {chip.code, chip.number, int(Obsazeny)});
+        if (created <= 0)
+            return 0;
+        taken = ExecSQLFmt(u"UPDATE tstravnici SET Cip_id = %0:d WHERE Stravnici_id = %1:d "
+                           "AND (Cip_Id IS NULL OR Cip_Id = 0)"_s,
+                           {created, periodId});
+        if (taken < 0 || (taken > 0 && !transaction.Commit()))
+            return 0;
+    }
+    if (taken == 0) {
+        ShowWarning(u"Vybraný strávník má čip přiřazen. Operaci nelze provést."_s);
         return 0;
+    }
+    const int boarderId = int(std::max<qint64>(
+        0, OpenFmtInteger(u"SELECT Stravnik_Id FROM tstravnici WHERE Stravnici_Id = %0:d"_s,
+                          u"Stravnik_Id"_s, {periodId})));
+    LogChip(u"Přiřazení čipu"_s, boarderId, int(created));
+    SendBoarder(boarderId);
+    OfferDeposit(boarderId);
     return int(created);
+}
+
+bool TCipy::WithdrawBoarder(int boarderId)
+{
+    if (!m_context.terminals || !m_context.terminals->DataInTerminal())
+        return true;
+    const bool done = m_context.terminals->BlockChip(boarderId);
+    for (const int chipId : ChipsOf(boarderId))
+        LogChip(done ? u"Zablokování čipu před smazáním strávníka"_s
+                     : u"Zablokování čipu před smazáním strávníka se nezdařilo"_s,
+                boarderId, chipId);
+    return done;
 }

@@ -37,6 +37,11 @@ public:
     explicit TCipy(TCipyContext context);
     const TCipyContext &Context() const { return m_context; }
 
+    // The chip commands of the program, for windows opened without them at hand (the chip
+    // editor of the boarder window); none until the start-up sets them.
+    static TCipy *Program();
+    static void SetProgram(TCipy *cipy);
+
     // The next ordinal number from NaslCislo, four digits at least, the counter advanced in the
     // same step on the server (two seats never get the same number); empty when NaslCislo is 0
     // or less.
@@ -63,16 +68,40 @@ public:
     bool Unblock(int boarderId);
     bool TakeBack(int boarderId, int periodId);
 
-    // The chips no period holds, whatever their state.
+    // The chips no period holds, with their state (column Stav), leaving out lost and damaged
+    // chips, which nobody should be given.
     static QString FreeChipsStatement();
+
+    // Why the code cannot be stored (it must be eight hexadecimal digits), as the message tells
+    // it; empty when it can.
+    static QString CodeProblem(const QString &code);
 
     // The chip editor's row; nothing when the chip does not exist.
     static std::optional<TChip> ReadChip(int chipId);
-    // Saves the chip editor: asks about a code or number another chip has; a chip without an id
-    // is created "Obsazený" and given to the period, in one step. The chip's id, 0 when the
+    // Saves the chip editor: refuses a code that is not one, asks about a code or number another
+    // chip has; a chip without an id is created "Obsazený" and given to the period, in one step,
+    // and the chip deposit is offered. A held chip whose state or code changed is sent to the
+    // terminals (a lost or damaged chip must stop eating there). The chip's id, 0 when the
     // operator went back to the editor or the work failed.
-    static int SaveChip(int periodId, const TChip &chip);
+    int SaveChip(int periodId, const TChip &chip);
+
+    // A boarder about to be deleted: while the terminals hold the data his chips are blocked
+    // there, so that none eats after he is gone. False when the terminals could not be told
+    // (their message was shown).
+    bool WithdrawBoarder(int boarderId);
 
 private:
+    // The chips the boarder's periods hold.
+    static QList<int> ChipsOf(int boarderId);
+    // The boarder whose period holds the chip, 0 when none does.
+    static int BoarderOfChip(int chipId);
+    // A line in the chip history and in the program log: who (the logged-in operator), what and
+    // when.
+    void LogChip(const QString &what, int boarderId, int chipId);
+    // Sends the boarder to the terminals while they hold the data.
+    void SendBoarder(int boarderId);
+    // The chip-deposit payment after an assignment, when the option asks for it.
+    void OfferDeposit(int boarderId);
+
     TCipyContext m_context;
 };

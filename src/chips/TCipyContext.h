@@ -6,6 +6,7 @@
 
 class TAktualizaceStrav;
 class TGlobalStatus;
+class TLogger;
 
 // What the chip commands take from the program, handed in when they are created: the settings
 // file with the stored statements, the terminal layer, the status display, the options they
@@ -25,6 +26,11 @@ struct TCipyContext
     std::function<void(int boarderId)> chipDeposit;
     // The chips of the main list changed: it is read again, on the same row.
     std::function<void()> listChanged;
+    // The event log that records who assigned, blocked, unblocked or took back which chip.
+    TLogger *logger = nullptr;
+    // The operator's rights (none: every right, as in the tools without a log-in).
+    std::function<bool(int right)> hasRight;
 
     bool Flag(const std::function<bool()> &option) const { return option && option(); }
+    bool HasRight(int right) const { return !hasRight || hasRight(right); }
 };

@@ -20,7 +20,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The chip list: editable in place only in its code and number, never in its key.
+// The chip list: editable in place only in its code and number, never in its key or in the
+// state's text (the state is the chip editor's).
 class TChipGrid : public TDBGridX
 {
 public:
@@ -30,7 +31,8 @@ protected:
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override
     {
         if (index.isValid() && index.column() < Columns().size()
-            && Columns().at(index.column()).field == u"Cip_Id"_s)
+            && (Columns().at(index.column()).field == u"Cip_Id"_s
+                || Columns().at(index.column()).field == u"Stav"_s))
             return false;
         return TDBGridX::edit(index, trigger, event);
     }
@@ -58,7 +60,7 @@ TFormCipy::TFormCipy(TCipy &cipy, std::function<bool(int)> hasRight, QWidget *pa
     QList<TDBGridColumn> columns;
     for (const auto &[field, title] :
          {std::pair{u"Cip_Id"_s, u"ID"_s}, std::pair{u"CipPoradCislo"_s, u"Pořadové"_s},
-          std::pair{u"CipKod"_s, u"Kód čipu"_s}}) {
+          std::pair{u"CipKod"_s, u"Kód čipu"_s}, std::pair{u"Stav"_s, u"Stav"_s}}) {
         TDBGridColumn column;
         column.field = field;
         column.title = title;
@@ -104,7 +106,7 @@ TFormCipy::TFormCipy(TCipy &cipy, std::function<bool(int)> hasRight, QWidget *pa
     setTabOrder(Button(u"Zavrit"_s), Button(u"Import čipů"_s));
     setTabOrder(Button(u"Import čipů"_s), m_edit);
     setTabOrder(m_edit, m_keepOpen);
-    resize(420, 520);
+    resize(520, 520);
 }
 
 TFormCipy::~TFormCipy() = default;

@@ -3,7 +3,13 @@
 #include "TCipKod.h"
 #include "data/TADOQueryX.h"
 
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QTimer>
+
 #include <chrono>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -35,6 +41,7 @@ bool IsModifierOnly(int key)
 
 TKlavCtecka::TKlavCtecka(TClock clock)
     : m_clock(std::move(clock))
+    , m_giveBack(&TKlavCtecka::PressAgain)
 {
     if (!m_clock)
         m_clock = [] {
@@ -42,6 +49,40 @@ TKlavCtecka::TKlavCtecka(TClock clock)
             return qint64(
                 duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
         };
+}
+
+TKlavCtecka::~TKlavCtecka() = default;
+
+void TKlavCtecka::PressAgain(const QList<THeldKey> &keys)
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return;
+    for (const THeldKey &held : keys) {
+        // The focus may move while the keys are typed (a search box opening on the first one).
+        QPointer<QObject> target = QGuiApplication::focusObject();
+        if (!target)
+            return;
+        const auto modifiers = Qt::KeyboardModifiers(held.modifiers);
+        QKeyEvent press(QEvent::KeyPress, held.key, modifiers, held.scanCode, 0, 0, held.text);
+        QCoreApplication::sendEvent(target, &press);
+        if (!target)
+            continue;
+        QKeyEvent release(QEvent::KeyRelease, held.key, modifiers, held.scanCode, 0, 0, held.text);
+        QCoreApplication::sendEvent(target, &release);
+    }
+}
+
+void TKlavCtecka::GiveBack()
+{
+    m_running = false;
+    if (m_timer)
+        m_timer->stop();
+    const QList<THeldKey> keys = std::exchange(m_held, {});
+    if (keys.isEmpty() || !m_giveBack)
+        return;
+    m_givingBack = true;
+    m_giveBack(keys);
+    m_givingBack = false;
 }
 
 QString TKlavCtecka::KeyText(int key, const QString &text, quint32 scanCode)
@@ -66,8 +107,11 @@ bool TKlavCtecka::Collecting() const
     return m_running && m_clock() - m_start < SequenceMs;
 }
 
-bool TKlavCtecka::Key(int key, const QString &text, quint32 scanCode)
+bool TKlavCtecka::Key(int key, const QString &text, quint32 scanCode, int modifiers)
 {
+    // Keys given back reach their control untouched.
+    if (m_givingBack)
+        return false;
     // Shift and the like type nothing themselves; a reader that types capitals with Shift
     // would otherwise never complete a code.
     if (IsModifierOnly(key))
@@ -76,30 +120,53 @@ bool TKlavCtecka::Key(int key, const QString &text, quint32 scanCode)
     if (!typed.isEmpty() && Collecting()) {
         if (typed != u"\r"_s) {
             m_buffer = (m_buffer + typed).left(BufferSize);
+            m_held.append({key, text, scanCode, modifiers});
             return true;
         }
         // Only ten characters before the Enter make a code; the Enter itself is no character
-        // of it. A shorter sequence ends here without a code.
+        // of it. A shorter sequence ends here without a code: its characters go back, but the
+        // Enter stays taken, since a misread code must not open or confirm anything.
         const QString buffer = m_buffer;
         Clear();
-        m_running = false;
-        if (buffer.size() == BufferSize) {
-            QString code = buffer.mid(2, 8).toUpper();
-            if (m_reversed)
-                code = TCipKod::ReversedPairs(code);
-            Lookup(code);
-            m_code = code;
-            m_complete = true;
+        if (buffer.size() != BufferSize) {
+            GiveBack();
+            return true;
         }
+        m_running = false;
+        m_held.clear();
+        if (m_timer)
+            m_timer->stop();
+        QString code = buffer.mid(2, 8).toUpper();
+        if (m_reversed)
+            code = TCipKod::ReversedPairs(code);
+        Lookup(code);
+        m_code = code;
+        m_complete = true;
         return true;
     }
     Clear();
+    GiveBack();
     if (typed == u"["_s) {
         m_running = true;
         m_start = m_clock();
+        m_held.append({key, text, scanCode, modifiers});
+        // Typing that stops after the bracket key gets its keys back when the time is over,
+        // not only at the next key.
+        if (!m_timer) {
+            m_timer = std::make_unique<QTimer>();
+            m_timer->setSingleShot(true);
+            QObject::connect(m_timer.get(), &QTimer::timeout, [this] {
+                if (m_running && !Collecting()) {
+                    Clear();
+                    GiveBack();
+                } else if (m_running) {
+                    m_timer->start(int(SequenceMs - (m_clock() - m_start)) + 1);
+                }
+            });
+        }
+        m_timer->start(int(SequenceMs) + 1);
         return true;
     }
-    m_running = false;
     return false;
 }
 

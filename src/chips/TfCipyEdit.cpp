@@ -2,6 +2,8 @@
 
 #include "TCipKod.h"
 #include "TCipy.h"
+#include "base/TDialogs.h"
+#include "users/RightsCatalogue.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -124,9 +126,29 @@ bool TfCipyEdit::Open(int periodId, int chipId)
 
 int TfCipyEdit::ShowModal(int periodId, int chipId)
 {
+    // The editor gives chips and changes their state: the right to assign chips.
+    if (TCipy *chips = TCipy::Program(); chips && !chips->Context().HasRight(Right::ChipAssign)) {
+        ShowWarning(u"Nemáte oprávnění k úpravě čipů."_s);
+        return QDialog::Rejected;
+    }
     if (!Open(periodId, chipId))
         return QDialog::Rejected;
     return exec();
+}
+
+QString TfCipyEdit::NotationProblem() const
+{
+    // Each notation is checked as typed: a short Duha code would otherwise be padded into a
+    // different chip's Alcor code.
+    if (m_alcor->text().isEmpty() && m_duha->text().isEmpty() && m_decimal->text().isEmpty())
+        return TCipy::CodeProblem({});
+    for (QLineEdit *hex : {m_alcor, m_duha}) {
+        if (!TCipy::CodeProblem(hex->text()).isEmpty())
+            return TCipy::CodeProblem(hex->text());
+    }
+    if (!TCipKod::FromDecimal(m_decimal->text()))
+        return u"Decimální kód čipu musí být číslo od 0 do 4294967295."_s;
+    return {};
 }
 
 void TfCipyEdit::AllowChanges(bool on)
@@ -169,12 +191,19 @@ void TfCipyEdit::DecimalEdited(const QString &text)
 
 bool TfCipyEdit::Save()
 {
+    const QString problem = NotationProblem();
+    if (!problem.isEmpty()) {
+        ShowWarning(problem);
+        return false;
+    }
     TCipy::TChip chip;
     chip.cipId = m_chipId;
     chip.code = m_alcor->text();
     chip.number = m_number->text();
     chip.state = m_state->currentIndex() >= 0 ? m_state->currentIndex() : int(TCipy::Obsazeny);
-    const int saved = TCipy::SaveChip(m_periodId, chip);
+    TCipy local{TCipyContext{}};
+    TCipy &chips = TCipy::Program() ? *TCipy::Program() : local;
+    const int saved = chips.SaveChip(m_periodId, chip);
     if (saved <= 0)
         return false;
     m_chipId = saved;

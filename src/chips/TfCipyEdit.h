@@ -19,12 +19,16 @@ public:
     ~TfCipyEdit() override;
 
     // Shows the chip (0: empty fields for a new chip of the period); false when the chip does
-    // not exist. ShowModal also runs the window; Accepted when the chip was saved.
+    // not exist. ShowModal also runs the window, for an operator with the right to assign
+    // chips; Accepted when the chip was saved.
     bool Open(int periodId, int chipId);
     int ShowModal(int periodId, int chipId);
 
-    // "Uložit": true when the chip was written (the window then closes).
+    // "Uložit": true when the chip was written (the window then closes). An empty code, or a
+    // notation that is not its length and digits, is refused with a message.
     bool Save();
+    // What is wrong with the three notations, empty when the code can be saved.
+    QString NotationProblem() const;
     // The chip's id after saving (a new chip's own).
     int ChipId() const { return m_chipId; }
 

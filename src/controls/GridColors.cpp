@@ -4,6 +4,8 @@
 
 #include <iterator>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -110,4 +112,34 @@ std::optional<QColor> ColorFromText(const QString &text)
 qint64 ColorToBgr(const QColor &color)
 {
     return qint64(color.red()) | qint64(color.green()) << 8 | qint64(color.blue()) << 16;
+}
+
+namespace {
+
+// Relative luminance as the accessibility guidelines define it.
+double Luminance(const QColor &color)
+{
+    const auto channel = [](double value) {
+        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF())
+           + 0.0722 * channel(color.blueF());
+}
+
+double Contrast(const QColor &a, const QColor &b)
+{
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+QColor ReadableTextColor(const QColor &wanted, const QColor &background)
+{
+    if (Contrast(wanted, background) >= 3.0)
+        return wanted;
+    const QColor black(Qt::black);
+    const QColor white(Qt::white);
+    return Contrast(black, background) >= Contrast(white, background) ? black : white;
 }

@@ -15,3 +15,7 @@ QColor ColorFromBgr(qint64 value);
 std::optional<QColor> ColorFromText(const QString &text);
 // The colour as the BGR number the settings store.
 qint64 ColorToBgr(const QColor &color);
+
+// The text colour to paint on the background: the wanted one while it stays readable there
+// (contrast ratio 3 or more), otherwise black or white, whichever stands out more.
+QColor ReadableTextColor(const QColor &wanted, const QColor &background);

@@ -1,5 +1,7 @@
 #include "TStringGridX.h"
 
+#include "GridColors.h"
+
 #include "TStringGridDelegate.h"
 #include "TStringGridHeader.h"
 #include "TStringGridModel.h"
@@ -390,7 +392,8 @@ void TStringGridX::PaintCell(QPainter *painter, const QRect &rect, int col, int 
         else if (cell.Layout == TCellLayout::Bottom)
             y = rect.top() + rect.height() - h - 1;
         painter->setFont(f);
-        painter->setPen(cell.Font.FontColor);
+        // The selected cell's own colour (navy by default) would hide black digits.
+        painter->setPen(ReadableTextColor(cell.Font.FontColor, background));
         painter->drawText(QPoint(x, y + metrics.ascent()), cell.Text);
     }
     painter->restore();

@@ -4,6 +4,8 @@
 #include "base/ProgramLocale.h"
 #include "base/TDialogs.h"
 #include "data/SqlRoutines.h"
+#include "data/TFormat.h"
+#include "data/TTransaction.h"
 #include "data/TADOQueryX.h"
 #include "users/RightsCatalogue.h"
 #include "users/TRightsManager.h"
@@ -203,14 +205,134 @@ TCiselniky::TCodeList TCiselniky::DruhyFirem()
 
 QString TCiselniky::OwnerStatement(int kind)
 {
-    static const QStringList keys = {{}, u"Kategorie_Id"_s, u"Skupina_Id"_s, u"Trida_Id"_s, u"Stravnik_Id"_s};
-    static const QStringList texts = {{}, u"KategorieTxt"_s, u"SkupinaTxt"_s, u"TridaTxt"_s, u"StravnikPrijmeni"_s};
-    static const QStringList tables = {{}, u"tkategorie"_s, u"tskupiny"_s, u"ttridy"_s, u"tstravnicistat"_s};
-    if (kind < 1 || kind > 4)
+    // Boarders share surnames: the list shows the surname, the first name and the variable
+    // symbol of the boarder's latest period, which the operators know them by.
+    if (kind == 4)
+        return u"SELECT S.Stravnik_Id, CONCAT_WS(' ', S.StravnikPrijmeni, S.StravnikJmeno, "
+               "(SELECT P.StravnikVarSymbol FROM tstravnici P WHERE P.Stravnik_Id = S.Stravnik_Id "
+               "ORDER BY P.PlatnostOd DESC, P.Stravnici_Id DESC LIMIT 1)) AS Vlastnik "
+               "FROM tstravnicistat S ORDER BY S.StravnikPrijmeni, S.StravnikJmeno, S.Stravnik_Id"_s;
+    static const QStringList keys = {{}, u"Kategorie_Id"_s, u"Skupina_Id"_s, u"Trida_Id"_s};
+    static const QStringList texts = {{}, u"KategorieTxt"_s, u"SkupinaTxt"_s, u"TridaTxt"_s};
+    static const QStringList tables = {{}, u"tkategorie"_s, u"tskupiny"_s, u"ttridy"_s};
+    if (kind < 1 || kind > 3)
         return {};
     const TFmtArgs names = {TSqlFragment{keys.at(kind)}, TSqlFragment{texts.at(kind)},
                             TSqlFragment{tables.at(kind)}, TSqlFragment{texts.at(kind)}};
     return FormatSql(u"SELECT %s, %s FROM %s ORDER BY %s"_s, names);
+}
+
+QString TCiselniky::UsesOf(TList list, qint64 id, bool lock)
+{
+    // What refers to a row of the list, by the names the operators know; each a count of rows.
+    struct TUse
+    {
+        const char16_t *what;
+        const char16_t *statement;
+    };
+    QList<TUse> uses;
+    switch (list) {
+    case Chody:
+        uses = {{u"objednávky", u"SELECT COUNT(*) AS Pocet FROM tobjednavky WHERE Chod_Id = %0:d"},
+                {u"ceník", u"SELECT COUNT(*) AS Pocet FROM tcenik WHERE Chod_Id = %0:d"},
+                {u"chody kategorií", u"SELECT COUNT(*) AS Pocet FROM tkategchody WHERE Chod_Id = %0:d"},
+                {u"šablony", u"SELECT COUNT(*) AS Pocet FROM tsablony WHERE Chod_Id = %0:d"}};
+        break;
+    case Kategorie:
+        uses = {{u"platnosti strávníků", u"SELECT COUNT(*) AS Pocet FROM tstravnici WHERE Kategorie_Id = %0:d"},
+                {u"ceník", u"SELECT COUNT(*) AS Pocet FROM tcenik WHERE Kategorie_Id = %0:d"},
+                {u"chody kategorie", u"SELECT COUNT(*) AS Pocet FROM tkategchody WHERE Kategorie_Id = %0:d"}};
+        break;
+    case Cenik:
+        // The orders this row prices: the course, ordered by boarders of the category within
+        // one of their periods, on a day the row is valid.
+        uses = {{u"objednávky",
+                 u"SELECT COUNT(*) AS Pocet FROM tcenik C "
+                 "JOIN tobjednavky O ON O.Chod_Id = C.Chod_Id "
+                 "AND (C.PlatnostCenyOd IS NULL OR O.Datum >= C.PlatnostCenyOd) "
+                 "AND (C.PlatnostCenyDo IS NULL OR C.PlatnostCenyDo = '0000-00-00' OR O.Datum <= C.PlatnostCenyDo) "
+                 "WHERE C.Cenik_Id = %0:d AND EXISTS (SELECT 1 FROM tstravnici P "
+                 "WHERE P.Stravnik_Id = O.Stravnik_Id AND P.Kategorie_Id = C.Kategorie_Id "
+                 "AND P.PlatnostOd <= O.Datum "
+                 "AND (P.PlatnostDo IS NULL OR P.PlatnostDo = '0000-00-00' OR P.PlatnostDo >= O.Datum))"}};
+        break;
+    case Vydejny:
+        uses = {{u"objednávky", u"SELECT COUNT(*) AS Pocet FROM tobjednavky WHERE Vydejna_Id = %0:d"},
+                {u"platnosti strávníků", u"SELECT COUNT(*) AS Pocet FROM tstravnici WHERE Vydejna_Id = %0:d"},
+                {u"strávníci (výchozí výdejna)",
+                 u"SELECT COUNT(*) AS Pocet FROM tstravnicistat WHERE DefaultVydejna = %0:d"}};
+        break;
+    case DruhyPlatby:
+        uses = {{u"platby", u"SELECT COUNT(*) AS Pocet FROM tplatby WHERE DruhPlatby_Id = %0:d"}};
+        break;
+    case ZpusobyPlatby:
+        uses = {{u"platby", u"SELECT COUNT(*) AS Pocet FROM tplatby WHERE ZpusobPlatby_Id = %0:d"},
+                {u"platnosti strávníků",
+                 u"SELECT COUNT(*) AS Pocet FROM tstravnici WHERE ZpusobPlatbyMenu_Id = %0:d "
+                 "OR ZpusobPlatbyBufet_Id = %0:d OR ZpusobPlatbyUbytovani_Id = %0:d"}};
+        break;
+    default:
+        return {};
+    }
+    QStringList found;
+    for (const TUse &use : std::as_const(uses)) {
+        // Read with a shared lock, the rows counted (and the gaps beside them) stay as they are
+        // until the deletion commits: another seat cannot slip an order in between.
+        const QString statement
+            = QString::fromUtf16(use.statement) + (lock ? u" LOCK IN SHARE MODE"_s : QString());
+        const qint64 count = OpenFmtInteger(statement, u"Pocet"_s, {id});
+        // A count that could not be read is taken as a use: nothing is deleted blindly.
+        if (count != 0)
+            found.append(QString::fromUtf16(use.what)
+                         + (count > 0 ? u" ("_s + QString::number(count) + u")"_s : QString()));
+    }
+    return found.join(u", "_s);
+}
+
+QString TCiselniky::KeyField(TList list)
+{
+    switch (list) {
+    case Chody: return u"Chod_Id"_s;
+    case Kategorie: return u"Kategorie_Id"_s;
+    case Cenik: return u"Cenik_Id"_s;
+    case Vydejny: return u"Vydejna_Id"_s;
+    case DruhyPlatby: return u"DruhPlatby_Id"_s;
+    case ZpusobyPlatby: return u"ZpusobPlatby_Id"_s;
+    default: return {};
+    }
+}
+
+bool TCiselniky::DeleteRow(TList list)
+{
+    TADOQueryX *query = Query(list);
+    if (!query->Active() || !query->HasRecords())
+        return false;
+    if (query->IsEditing() && !query->Post())
+        return false;
+    const QString key = KeyField(list);
+    if (!key.isEmpty()) {
+        const QString uses = UsesOf(list, query->AsIntegerDef(key, 0));
+        if (!uses.isEmpty()) {
+            ShowWarning(u"Záznam nelze smazat, používají jej: "_s + uses + u"."_s);
+            return false;
+        }
+    }
+    if (!AskQuestion(u"Smazat záznam ?"_s))
+        return false;
+    if (key.isEmpty())
+        return query->Delete();
+    // The question is answered outside the transaction; inside it the uses are counted again
+    // under lock, so the row goes only if nothing uses it at the moment of deleting.
+    const qint64 id = query->AsIntegerDef(key, 0);
+    QString uses;
+    {
+        TTransaction transaction;
+        uses = UsesOf(list, id, true);
+        if (uses.isEmpty())
+            return query->Delete() && transaction.Commit();
+    }
+    ShowWarning(u"Záznam nelze smazat, používají jej: "_s + uses + u"."_s);
+    return false;
 }
 
 std::optional<double> TCiselniky::ParseLimit(const QString &text)
@@ -239,9 +361,34 @@ bool TCiselniky::ApplyCreditLimit(const QString &limitText, bool freeAccount)
     if (!AskQuestion(u"Skutečně promítnout nastavení pro kategorii \""_s
                      + kategorie->AsStringDef(u"KategorieTxt"_s) + u"\" ?"_s))
         return false;
-    if (ExecSQLFmt(u"UPDATE tstravnici SET LimitKr = \"%0:s\", SimulaceKr = \"%1:d\" WHERE Kategorie_id = %2:d"_s,
-                   {QString::number(*limit, 'f', 2), freeAccount ? 1 : 0,
-                    kategorie->AsIntegerDef(u"Kategorie_Id"_s, 0)})
+    const qint64 category = kategorie->AsIntegerDef(u"Kategorie_Id"_s, 0);
+    // A period that has ended belongs to the past: its limit changes only when the operator
+    // says so.
+    const QString ended = u"(PlatnostDo IS NOT NULL AND PlatnostDo <> '0000-00-00' "
+                          "AND PlatnostDo < CURDATE())"_s;
+    const qint64 endedCount = OpenFmtInteger(
+        u"SELECT COUNT(*) AS Pocet FROM tstravnici WHERE Kategorie_id = %0:d AND "_s + ended,
+        u"Pocet"_s, {category});
+    if (endedCount < 0)
+        return false;
+    QString onlyCurrent;
+    if (endedCount > 0) {
+        const TDialogAnswer answer = ShowDialog(
+            FormatText(u"Kategorie má již skončené platnosti (počet : %0:d).\r\n"
+                       "Ano - změní i skončené platnosti\r\n"
+                       "Ne - změní jen platnosti, které neskončily\r\n"
+                       "Storno - nezmění nic"_s,
+                       {endedCount}),
+            TMsgDlgType::Confirmation, {TMsgDlgBtn::Yes, TMsgDlgBtn::No, TMsgDlgBtn::Cancel}, {},
+            false, {}, {u"Ano"_s, u"Ne"_s, u"Storno"_s});
+        if (answer.result == mrNo)
+            onlyCurrent = u" AND NOT "_s + ended;
+        else if (answer.result != mrYes)
+            return false;
+    }
+    if (ExecSQLFmt(u"UPDATE tstravnici SET LimitKr = \"%0:s\", SimulaceKr = \"%1:d\" WHERE Kategorie_id = %2:d"_s
+                       + onlyCurrent,
+                   {QString::number(*limit, 'f', 2), freeAccount ? 1 : 0, category})
         < 0)
         return false;
     ShowInfo(u"Dokončeno"_s);

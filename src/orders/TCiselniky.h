@@ -57,8 +57,17 @@ public:
     // kind 0 (the canteen itself) and unknown kinds.
     static QString OwnerStatement(int kind);
 
+    // What uses the row with that key ("objednávky (12), ceník (2)"), empty when nothing does;
+    // for the lists whose rows orders, periods or payments refer to. `lock`: read with shared
+    // locks, inside the transaction that deletes.
+    static QString UsesOf(TList list, qint64 id, bool lock = false);
+    // Deletes the current row after the question; a row something uses is refused with a
+    // message naming the users. False when nothing was deleted.
+    bool DeleteRow(TList list);
+
     // "Promítnout": writes the credit limit and the free-account flag to every period of the
-    // selected category, after the question. The limit is read as a number the way the
+    // selected category, after the question; periods that have already ended are changed only
+    // when the operator says so in a second question that counts them. The limit is read as a number the way the
     // operators type it ("12,5" or "12.5") and written with a decimal point; text that is not a
     // number is refused with a warning before anything is asked. False when nothing was written.
     bool ApplyCreditLimit(const QString &limitText, bool freeAccount);
@@ -79,6 +88,7 @@ signals:
     void ListReopened(TCiselniky::TList list);
 
 private:
+    static QString KeyField(TList list);
     void ReopenKategChody();
     void ReopenCenik();
 

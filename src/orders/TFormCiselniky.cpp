@@ -485,10 +485,15 @@ QWidget *TFormCiselniky::BuildPlacesPage()
                                                     {u"Vydejna_Id"_s})), 0, 0);
     layout->addWidget(Group(u" Pokladny "_s, AddGrid(TCiselniky::Pokladny, {{u"id"_s, u"ID"_s}, {u"nazev"_s, u"Pokladny"_s}},
                                                      {u"id"_s})), 0, 1);
-    QList<QPair<QString, QString>> sources = {{u"ZdrojObj_Id"_s, u"ID"_s}, {u"ZdrojObjTxt"_s, u"Zdroj"_s}};
-    for (const QString &column : {u"Datum1"_s, u"Datum2"_s, u"gr"_s, u"poradi"_s, u"datavt"_s, u"todata"_s,
-                                  u"tocom"_s, u"todatac"_s, u"tocomc"_s})
-        sources.append({column, column});
+    // The terminal columns under titles the operator reads; the time-outs are in seconds, the
+    // second pair for the on-line command queue.
+    const QList<QPair<QString, QString>> sources = {
+        {u"ZdrojObj_Id"_s, u"ID"_s},           {u"ZdrojObjTxt"_s, u"Zdroj"_s},
+        {u"Datum1"_s, u"1. týden"_s},          {u"Datum2"_s, u"2. týden"_s},
+        {u"gr"_s, u"Skupina"_s},               {u"poradi"_s, u"Pořadí"_s},
+        {u"datavt"_s, u"Data v terminálu"_s},  {u"todata"_s, u"Limit dat (s)"_s},
+        {u"tocom"_s, u"Limit povelů (s)"_s},   {u"todatac"_s, u"Limit dat fronty (s)"_s},
+        {u"tocomc"_s, u"Limit povelů fronty (s)"_s}};
     layout->addWidget(Group(u" Zdroje objednávek "_s, AddGrid(TCiselniky::ZdrojeObj, sources)), 1, 0, 1, 2);
     return page;
 }
@@ -734,10 +739,7 @@ void TFormCiselniky::Recalculate()
 
 void TFormCiselniky::DeleteRow(TCiselniky::TList list)
 {
-    TADOQueryX *query = m_lists->Query(list);
-    if (!query->HasRecords() || !AskQuestion(u"Smazat záznam ?"_s))
-        return;
-    query->Delete();
+    m_lists->DeleteRow(list);
 }
 
 bool TFormCiselniky::eventFilter(QObject *watched, QEvent *event)

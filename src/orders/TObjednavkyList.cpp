@@ -32,11 +32,13 @@ void TObjednavkyList::Clear()
 
 bool TObjednavkyList::Record(int column, int day, const QString &text)
 {
-    const std::optional<int> value = ParseCell(text);
-    if (!value || column < 0 || column >= Columns() || day < 1 || day > Days)
+    if (column < 0 || column >= Columns() || day < 1 || day > Days)
         return false;
-    m_values[qsizetype(column) * Days + day - 1] = *value;
-    return true;
+    // Text that records nothing replaces what was typed before it: the cell no longer shows
+    // that value, so it must not be written either.
+    const std::optional<int> value = ParseCell(text);
+    m_values[qsizetype(column) * Days + day - 1] = value.value_or(Unchanged);
+    return value.has_value();
 }
 
 int TObjednavkyList::Value(int column, int day) const

@@ -23,7 +23,8 @@ public:
     // Sized to the grid's course columns; a different size starts empty.
     void Resize(int columns);
     void Clear();
-    // Records the cell (column from 0, day from 1); false when the text records nothing.
+    // Records the cell (column from 0, day from 1); false when the text records nothing, which
+    // also drops the value typed into the cell before.
     bool Record(int column, int day, const QString &text);
     int Value(int column, int day) const;
     bool HasChanges() const;

@@ -124,6 +124,7 @@ void TOrdersPage::Open(int boarderId, int periodRowId, const QDate &periodDate)
     }
     m_servingPoint = m_pointBox->count() > 0 ? m_pointBox->currentData().toInt() : 1;
     Reload();
+    emit TerminalRead();
 }
 
 void TOrdersPage::Reload()
@@ -226,7 +227,7 @@ bool TOrdersPage::WriteChanges()
 bool TOrdersPage::SaveOrders()
 {
     WriteChanges();
-    const std::optional<double> balance = TKonto(m_context.mainSetFile).AccountBalance(m_boarderId);
+    const std::optional<double> balance = TKonto(m_context.mainSetFile, m_context.bezDotace).AccountBalance(m_boarderId);
     if (!balance || *balance >= 0)
         return true;
     const qint64 free

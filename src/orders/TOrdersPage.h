@@ -32,6 +32,8 @@ public:
         TOrderEvents *events = nullptr; // none: nobody listens
         TDotCeny *prices = nullptr;   // none: a split of the page's own
         std::function<QDate()> today; // none: the system date
+        // LocalSet.dat BezDotace: the balance is read under the "_C1" statements (none: off).
+        std::function<bool()> bezDotace;
     };
 
     explicit TOrdersPage(TContext context, QWidget *parent = nullptr);
@@ -71,6 +73,9 @@ public:
 signals:
     // The orders were written: the finance panels show the account again.
     void OrdersSaved();
+    // The page has read the boarder from the terminals and loaded the grid (opening): orders
+    // taken at the terminals may have changed the account, so the finance panels read it again.
+    void TerminalRead();
     // "Uložit objednavky" finished and the window may close.
     void CloseRequested();
 

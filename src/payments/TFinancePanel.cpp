@@ -6,6 +6,8 @@
 #include "base/TDialogs.h"
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryTorvik.h"
+#include "data/TFormat.h"
+#include "data/TLogger.h"
 #include "users/RightsCatalogue.h"
 
 #include <QComboBox>
@@ -43,6 +45,20 @@ QTableWidget *ReadOnlyGrid(const QStringList &titles, QWidget *parent)
     return grid;
 }
 
+// Sizes an account field to its text, at least to a six-digit debt, so that no figure is ever
+// cut (a field narrower than its right-aligned text hides the first digit).
+void FitAmountField(QLineEdit *field)
+{
+    const QFontMetrics metrics(field->font());
+    const QMargins margins = field->textMargins();
+    // The frame and the line edit's own inner margin on both sides.
+    const int chrome = 2 * 2 + 2 * 4 + margins.left() + margins.right();
+    const int text = std::max(metrics.horizontalAdvance(u"-000 000,00"_s),
+                              metrics.horizontalAdvance(field->text()));
+    if (field->minimumWidth() < text + chrome)
+        field->setMinimumWidth(text + chrome);
+}
+
 QString Amount(const TADOQueryX &query, const QString &field)
 {
     return QString::number(TKonto::RoundHellers(query.AsFloatDef(field)), 'f', 2)
@@ -67,6 +83,7 @@ TFinancePanel::TFinancePanel(TPaymentContext context, std::function<bool(int)> h
         m_account[i]->setAlignment(Qt::AlignRight);
         m_account[i]->setObjectName(kAccountColumns.at(i));
         accountForm->addRow(captions.at(i), m_account[i]);
+        FitAmountField(m_account[i]);
     }
 
     auto *receivablesBox = new QGroupBox(u" Pohledávky "_s, this);
@@ -109,6 +126,9 @@ TFinancePanel::TFinancePanel(TPaymentContext context, std::function<bool(int)> h
     layout->addLayout(buttons);
 
     connect(m_choice, &QComboBox::currentIndexChanged, this, [this] { RefreshPayments(); });
+    connect(m_payments, &QTableWidget::itemPressed, this, [this] { m_rowChosen = true; });
+    connect(m_payments, &QTableWidget::currentCellChanged, this,
+            [this] { m_rowChosen = m_payments->hasFocus(); });
     UpdateActions();
 }
 
@@ -127,6 +147,14 @@ void TFinancePanel::SetBoarder(int boarderId, const QDate &periodDate)
 {
     m_boarderId = boarderId;
     m_periodDate = periodDate.isValid() ? periodDate : QDate::currentDate();
+    if (boarderId <= 0) {
+        // No boarder (the next one still loading): nothing of the previous one stays shown.
+        for (QLineEdit *field : m_account)
+            field->clear();
+        m_receivables->setRowCount(0);
+        m_payments->setRowCount(0);
+        m_paymentIds.clear();
+    }
     UpdateActions();
 }
 
@@ -252,8 +280,10 @@ void TFinancePanel::FinishLoader(TPlatby::TLoader loader, const TRequest &reques
 void TFinancePanel::ShowAccount(TADOQueryX &result)
 {
     const bool ok = result.Active() && result.HasRecords();
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         m_account[i]->setText(ok ? Amount(result, kAccountColumns.at(i)) : u"Chyba"_s);
+        FitAmountField(m_account[i]);
+    }
 }
 
 void TFinancePanel::ShowReceivables(TADOQueryX &result)
@@ -302,6 +332,9 @@ void TFinancePanel::ShowPayments(TADOQueryX &result)
     }
     if (m_payments->rowCount() > 0)
         m_payments->selectRow(qMin(keep, m_payments->rowCount() - 1));
+    // The row shown after a load is the list's own; a payment is deleted only once the operator
+    // has chosen its row.
+    m_rowChosen = false;
     m_payments->resizeColumnsToContents();
     UpdateActions();
 }
@@ -350,16 +383,52 @@ void TFinancePanel::PrintDocument()
 
 void TFinancePanel::DeletePayment()
 {
-    const int row = m_payments->currentRow();
-    if (!Button(u"Zrušení platby"_s)->isEnabled() || row < 0 || row >= m_paymentIds.size())
+    if (!Button(u"Zrušení platby"_s)->isEnabled())
         return;
+    const int row = m_payments->currentRow();
+    if (!m_payments->hasFocus() || !m_rowChosen || row < 0 || row >= m_paymentIds.size()) {
+        ShowInfo(u"Vyberte platbu v přehledu plateb."_s);
+        return;
+    }
+    const qint64 paymentId = m_paymentIds.at(row);
+    // The question names the payment as it is stored now, which also shows a payment that
+    // another seat has deleted meanwhile.
+    TADOQueryX payment(nullptr, u"qPlatba"_s);
+    if (!payment.OpenFormat(u"SELECT Stravnik_Id, DatumPlatby, Castka, CisloDokladu FROM tplatby "
+                            "WHERE Platba_Id = %0:d"_s,
+                            {paymentId}))
+        return;
+    if (!payment.HasRecords()) {
+        ShowWarning(u"Platba mezitím byla smazána jiným pracovištěm."_s);
+        m_keepPaymentRow = row;
+        RefreshPayments();
+        RefreshAccount();
+        return;
+    }
+    const QString date = payment.AsDate(u"DatumPlatby"_s).toString(u"d.M.yyyy"_s);
+    const QString amount = Amount(payment, u"Castka"_s);
+    const QString number = payment.AsStringDef(u"CisloDokladu"_s);
+    const int boarderId = int(payment.AsIntegerDef(u"Stravnik_Id"_s));
     const TDialogAnswer answer = ShowDialog(
-        u"Opravdu smazat vybranou platbu ?"_s, TMsgDlgType::Confirmation,
-        {TMsgDlgBtn::Yes, TMsgDlgBtn::No}, {}, false, u"Mazání platby..."_s, {u"Ano"_s, u"Ne"_s});
+        FormatText(u"Opravdu smazat vybranou platbu ?\r\n\r\nDatum : %0:s\r\nČástka : %1:s\r\n"
+                   "Číslo dokladu : %2:s"_s,
+                   {date, amount, number}),
+        TMsgDlgType::Confirmation, {TMsgDlgBtn::Yes, TMsgDlgBtn::No}, {}, false,
+        u"Mazání platby..."_s, {u"Ano"_s, u"Ne"_s});
     if (answer.result != mrYes)
         return;
-    if (ExecSQLFmt(u"DELETE FROM tplatby WHERE (Platba_Id = %0:d)"_s, {m_paymentIds.at(row)}) < 0)
+    const int deleted
+        = ExecSQLFmt(u"DELETE FROM tplatby WHERE (Platba_Id = %0:d)"_s, {paymentId});
+    if (deleted < 0)
         return;
+    if (deleted == 0)
+        ShowWarning(u"Platba mezitím byla smazána jiným pracovištěm."_s);
+    else if (m_context.logger)
+        m_context.logger->Log(FormatText(
+            u"Zrušení platby PlatbaID : %0:d, StravID : %1:d, Datum : %2:s, Castka : %3:s, "
+            "Doklad : %4:s, UID : %5:d"_s,
+            {paymentId, boarderId, payment.AsDate(u"DatumPlatby"_s).toString(u"yyyy-MM-dd"_s),
+             amount, number, m_context.Number(m_context.userId)}));
     m_keepPaymentRow = row;
     RefreshPayments();
     RefreshAccount();

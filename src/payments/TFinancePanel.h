@@ -41,6 +41,8 @@ public:
     void EnterPayment();
     void PrintReceipt();
     void PrintDocument();
+    // "Zrušení platby": the row the operator chose in the focused payments list, named in the
+    // question; the deletion is logged.
     void DeletePayment();
     // 0: the payments of the period, 1: all the boarder's payments.
     void SetPaymentsChoice(int choice);
@@ -82,6 +84,8 @@ private:
     int m_boarderId = 0;
     QDate m_periodDate;
     int m_keepPaymentRow = -1;
+    // The operator has chosen the current row of the payments list since it was loaded.
+    bool m_rowChosen = false;
 
     QLineEdit *m_account[4] = {};
     QTableWidget *m_receivables = nullptr;

@@ -93,6 +93,8 @@ bool TFormZapisPlatby::Open(int boarderId, bool afterChip)
 {
     ++m_opening;
     m_outcome.reset();
+    // A dialog left open past midnight, or a date set for one payment, must not date the next.
+    m_date->setDate(QDate::currentDate());
     m_boarder = TZapisPlatby::ReadBoarder(boarderId);
     m_boarderName->setText(m_boarder ? m_boarder->name : QString());
     m_amount->clear();
@@ -119,10 +121,11 @@ bool TFormZapisPlatby::Open(int boarderId, bool afterChip)
 int TFormZapisPlatby::ShowModal(int boarderId, bool afterChip)
 {
     if (!Open(boarderId, afterChip)) {
-        // Without a validity period covering today the payment would have no boarder to show.
-        ShowWarning(u"Strávník nemá platnost pro dnešní den, platbu nelze zapsat."_s);
+        ShowWarning(u"Strávník nemá žádnou platnost, platbu nelze zapsat."_s);
         return QDialog::Rejected;
     }
+    if (!m_boarder->coversToday)
+        ShowInfo(TZapisPlatby::LatestPeriodNotice(*m_boarder));
     return exec();
 }
 

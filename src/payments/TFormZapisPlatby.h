@@ -14,7 +14,7 @@ class QLineEdit;
 class QPushButton;
 
 // The payment dialog "Zápis platby": one payment of one boarder per opening. Created once and
-// reused; its date keeps what the operator set last.
+// reused; each opening dates the payment today.
 class TFormZapisPlatby : public QDialog
 {
     Q_OBJECT
@@ -24,7 +24,8 @@ public:
     ~TFormZapisPlatby() override;
 
     // Prepares the dialog for the boarder (with the chip deposit kind after a chip operation)
-    // and starts reading the balance; false when he has no validity period covering today.
+    // and starts reading the balance; false when he has no validity period at all (without one
+    // covering today his latest period is taken, and ShowModal says so).
     bool Open(int boarderId, bool afterChip = false);
     // Open, then the modal dialog; Accepted when a payment was written.
     int ShowModal(int boarderId, bool afterChip = false);

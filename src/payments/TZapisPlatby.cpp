@@ -25,6 +25,16 @@ const QString kBoarderStatement
       "tcipy.Cip_id)WHERE tstravnici.Stravnik_id = %0:d AND (PlatnostOd <= Current_Date() AND "
       "(PlatnostDo >= Current_Date() OR (PlatnostDo IS NULL OR PlatnostDo = \"0000-00-00\")))"_s;
 
+// A leaver settling a debt or a new boarder paying the chip deposit before his start has no
+// period covering today: his latest period stands in.
+const QString kLatestPeriodStatement
+    = u"SELECT tstravnici.Stravnik_id, StravnikJmeno, StravnikPrijmeni, "
+      "ZpusobPlatbyMenu_id, CipKod, tcipy.Cip_Id, CipPoradCislo, PlatnostOd, PlatnostDo "
+      "FROM tstravnici LEFT JOIN tstravnicistat "
+      "ON (tstravnici.stravnik_id = tstravnicistat.stravnik_id) LEFT JOIN tcipy ON "
+      "(tstravnici.Cip_id = tcipy.Cip_id) WHERE tstravnici.Stravnik_id = %0:d "
+      "ORDER BY PlatnostOd DESC, Stravnici_Id DESC LIMIT 1"_s;
+
 const QString kInsertStatement
     = u"INSERT INTO tplatby (DatumPlatby, CasPlatby, Stravnik_id, Castka, "
       "ZpusobPlatby_id, DruhPlatby_id, Pokladna_id, U_id, CisloDokladu, Poznamka, StavKonta, DZPL, "
@@ -42,9 +52,16 @@ TZapisPlatby::TZapisPlatby(TPaymentContext context)
 std::optional<TZapisPlatby::TBoarder> TZapisPlatby::ReadBoarder(int boarderId)
 {
     TADOQueryX query(nullptr, u"qStravnik"_s);
-    if (!query.OpenFormat(kBoarderStatement, {boarderId}) || !query.HasRecords())
+    if (!query.OpenFormat(kBoarderStatement, {boarderId}))
         return std::nullopt;
     TBoarder boarder;
+    if (!query.HasRecords()) {
+        if (!query.OpenFormat(kLatestPeriodStatement, {boarderId}) || !query.HasRecords())
+            return std::nullopt;
+        boarder.coversToday = false;
+        boarder.periodFrom = query.AsDate(u"PlatnostOd"_s);
+        boarder.periodTo = query.AsDate(u"PlatnostDo"_s);
+    }
     boarder.boarderId = boarderId;
     boarder.name
         = query.AsStringDef(u"StravnikPrijmeni"_s) + u' ' + query.AsStringDef(u"StravnikJmeno"_s);
@@ -53,6 +70,15 @@ std::optional<TZapisPlatby::TBoarder> TZapisPlatby::ReadBoarder(int boarderId)
     boarder.cipId = int(query.AsIntegerDef(u"Cip_Id"_s));
     boarder.cipPoradCislo = query.AsStringDef(u"CipPoradCislo"_s);
     return boarder;
+}
+
+QString TZapisPlatby::LatestPeriodNotice(const TBoarder &boarder)
+{
+    const QString to = boarder.periodTo.isValid() ? boarder.periodTo.toString(u"d.M.yyyy"_s)
+                                                  : u"neurčito"_s;
+    return u"Strávník nemá platnost pro dnešní den.\r\nPlatba se zapíše k jeho poslední "
+           "platnosti (od "_s
+           + boarder.periodFrom.toString(u"d.M.yyyy"_s) + u" do "_s + to + u")."_s;
 }
 
 int TZapisPlatby::FirstKindOfType(int type)

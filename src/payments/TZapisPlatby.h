@@ -11,10 +11,14 @@
 class TZapisPlatby
 {
 public:
-    // The boarder as the dialog shows him: the validity period covering today, with his chip.
+    // The boarder as the dialog shows him: the validity period covering today, with his chip,
+    // or his latest period when none covers today.
     struct TBoarder
     {
         int boarderId = 0;
+        bool coversToday = true;
+        QDate periodFrom; // of the latest period, when it does not cover today
+        QDate periodTo;   // invalid: open
         QString name; // surname and first name
         int zpusobPlatbyMenuId = 0;
         QString cipKod;
@@ -46,8 +50,10 @@ public:
 
     explicit TZapisPlatby(TPaymentContext context);
 
-    // Nothing when the boarder has no validity period covering today.
+    // The period covering today, else the latest one; nothing when the boarder has no period.
     static std::optional<TBoarder> ReadBoarder(int boarderId);
+    // What the dialog tells when the boarder's period does not cover today.
+    static QString LatestPeriodNotice(const TBoarder &boarder);
     // The first kind of the type (1 meals, 2 chip deposit); 0 when there is none.
     static int FirstKindOfType(int type);
     // The first method of the class (1 cash); 0 when there is none.

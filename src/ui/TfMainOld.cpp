@@ -173,6 +173,8 @@ TfMainOld::~TfMainOld()
 {
     if (m_generator && TGenerator::Program() == m_generator.get())
         TGenerator::SetProgram(nullptr);
+    if (m_cipy && TCipy::Program() == m_cipy.get())
+        TCipy::SetProgram(nullptr);
 }
 
 void TfMainOld::BuildMenus()
@@ -580,7 +582,9 @@ TFormUdaje *TfMainOld::BoarderWindow()
         orders.hasRight = [&rights](int right) { return rights.HasRight(right); };
         orders.events = &m_vars.OrderEvents;
         orders.prices = &m_vars.Prices;
+        orders.bezDotace = [&settings] { return settings.BezDotace(); };
         m_boarderWindow->SetOrdersPage(new TOrdersPage(orders));
+        Chips(); // the boarder window's chip editor works with the program's chip commands
         auto *finance = new TFinancePanel(PaymentContext(),
                                           [&rights](int right) { return rights.HasRight(right); });
         connect(finance, &TFinancePanel::PaymentRequested, this, [this, &rights](int boarderId) {
@@ -714,6 +718,7 @@ void TfMainOld::DeleteBoarder()
         {}, 1);
     if (answer.result != mrYes)
         return;
+    Chips().WithdrawBoarder(boarderId); // the terminals must refuse his chips from now on
     m_vars.Status.SetStatus(u"Mázání strávníka včetně historie..."_s);
     const bool deleted = TBoarderRecords::DeleteWithHistory(boarderId, m_vars.Rights.UserName(),
                                                             &m_vars.Logger);
@@ -801,7 +806,10 @@ TCipy &TfMainOld::Chips()
                 PaymentDialog()->ShowModal(boarderId, true);
         };
         context.listChanged = [this] { ReloadSameRow(); };
+        context.logger = &m_vars.Logger;
+        context.hasRight = [this](int right) { return m_vars.Rights.HasRight(right); };
         m_cipy = std::make_unique<TCipy>(context);
+        TCipy::SetProgram(m_cipy.get());
     }
     return *m_cipy;
 }

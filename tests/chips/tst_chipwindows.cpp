@@ -3,6 +3,7 @@
 #include "WhenReady.h"
 #include "chips/TCipy.h"
 #include "chips/TFormCipy.h"
+#include "chips/TKlavCtecka.h"
 #include "chips/TfCipyEdit.h"
 #include "controls/TDBGridX.h"
 #include "data/SqlRoutines.h"
@@ -16,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,6 +38,38 @@ void Retype(QLineEdit *field, const QString &text)
     QTest::keyClick(field, Qt::Key_Delete);
     QTest::keyClicks(field, text);
 }
+
+// Feeds the keys of a control to the desk reader as the main window does, and counts the
+// Enter keys that reach the control.
+class TReaderFeed : public QObject
+{
+public:
+    TReaderFeed(QWidget *control, TKlavCtecka &reader)
+        : m_control(control)
+        , m_reader(reader)
+    {
+        control->installEventFilter(this);
+    }
+    int Returns() const { return m_returns; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_control || event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (m_reader.Key(key->key(), key->text(), key->nativeScanCode()))
+            return true;
+        if (key->key() == Qt::Key_Return)
+            ++m_returns;
+        return false;
+    }
+
+private:
+    QWidget *m_control;
+    TKlavCtecka &m_reader;
+    int m_returns = 0;
+};
 
 } // namespace
 
@@ -102,7 +136,9 @@ private slots:
         QStringList titles;
         for (const TDBGridColumn &column : window.Grid()->Columns())
             titles.append(column.title);
-        QCOMPARE(titles, QStringList({u"ID"_s, u"Pořadové"_s, u"Kód čipu"_s}));
+        QCOMPARE(titles, QStringList({u"ID"_s, u"Pořadové"_s, u"Kód čipu"_s, u"Stav"_s}));
+        QCOMPARE(window.List()->ColumnValues(u"Stav"_s),
+                 QStringList({u"Volný"_s, u"Zablokovaný"_s, u"Volný"_s}));
         QVERIFY(window.Button(u"Import čipů"_s)->isEnabled());
         QVERIFY(window.Button(u"Přiřadit čip"_s)->isDefault());
         window.List()->First();
@@ -281,6 +317,106 @@ private slots:
             Text(
                 u"SELECT CONCAT_WS('|', CipKod, CipPoradCislo, CipStav) FROM tcipy WHERE Cip_Id = 102"_s),
             u"B00000F2|0099|5"_s);
+    }
+
+    // "Uložit" on empty fields creates nothing, and a notation that is not its length and digits
+    // is refused: a short Duha code would otherwise be padded into another chip's code.
+    void editorRefusesBadCodes_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty fields") << QString() << QString() << u"Zadejte kód čipu."_s;
+        QTest::newRow("short Alcor") << u"alcor"_s << u"B00001"_s
+                                     << u"Kód čipu musí mít 8 šestnáctkových číslic"_s;
+        QTest::newRow("short Duha") << u"duha"_s << u"1234"_s
+                                    << u"Kód čipu musí mít 8 šestnáctkových číslic"_s;
+        QTest::newRow("decimal beyond 32 bits")
+            << u"decimal"_s << u"4294967296"_s
+            << u"Decimální kód čipu musí být číslo od 0 do 4294967295."_s;
+    }
+
+    void editorRefusesBadCodes()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        TfCipyEdit editor;
+        QVERIFY(editor.Open(21, 0));
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        editor.AllowChangesBox()->setChecked(true);
+        if (field == u"alcor"_s)
+            Retype(editor.AlcorField(), typed);
+        else if (field == u"duha"_s)
+            Retype(editor.DuhaField(), typed);
+        else if (field == u"decimal"_s)
+            Retype(editor.DecimalField(), typed);
+        TDialogScript script;
+        script.Expect(message, u"Ok"_s);
+        QVERIFY(!editor.Save());
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tcipy"_s), u"4"_s);
+        QCOMPARE(Text(u"SELECT Cip_Id FROM tstravnici WHERE Stravnici_Id = 21"_s), u"0"_s);
+    }
+
+    // "Úprava čipu" needs the right to assign chips.
+    void editorNeedsTheRight()
+    {
+        TCipyContext context = Context();
+        context.hasRight = [this](int right) { return m_rights.HasRight(right); };
+        TCipy cipy(context);
+        TCipy::SetProgram(&cipy);
+        m_rights.SetRights(
+            QString(TRightsManager::RightCount, u'1').replace(Right::ChipAssign - 1, 1, u'0'));
+        TfCipyEdit editor;
+        TDialogScript script;
+        script.Expect(u"Nemáte oprávnění k úpravě čipů."_s, u"Ok"_s);
+        const int result = editor.ShowModal(21, 102);
+        TCipy::SetProgram(nullptr);
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QCOMPARE(result, int(QDialog::Rejected));
+        QVERIFY(!editor.isVisible());
+    }
+
+    // The desk reader on a window as the main window feeds it: "úlehla" typed on a Czech
+    // keyboard (whose "ú" is the bracket key) reaches the search field whole, and a chip typed
+    // at reader speed right after it is still found without a character in the field.
+    void readerGivesTypingBack()
+    {
+        QLineEdit search;
+        TKlavCtecka reader;
+        TReaderFeed feed(&search, reader);
+        search.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&search));
+        search.activateWindow();
+        search.setFocus();
+        QTRY_VERIFY(search.hasFocus());
+        const auto press = [&search](int key, const QString &text, quint32 scanCode = 0) {
+            QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, scanCode, 0, 0, text);
+            QCoreApplication::sendEvent(&search, &event);
+        };
+        press(Qt::Key_Uacute, u"ú"_s, 34);
+        for (const QChar c : u"lehla"_s)
+            press(Qt::Key_A + (c.unicode() - u'a'), QString(c));
+        QCOMPARE(search.text(), QString()); // held while it may still be a code
+        QTRY_COMPARE_WITH_TIMEOUT(search.text(), u"úlehla"_s, 3000);
+
+        press(Qt::Key_BracketLeft, u"["_s, 34);
+        for (const QChar c : u"00B0000001"_s)
+            press(c.isDigit() ? Qt::Key_0 + c.digitValue() : Qt::Key_B, QString(c));
+        press(Qt::Key_Return, u"\r"_s);
+        QVERIFY(reader.Complete());
+        QCOMPARE(reader.Result(), 1);
+        QCOMPARE(reader.CipId(), 101);
+        QCOMPARE(search.text(), u"úlehla"_s);
+        // A word ending in an Enter too early is given back; the Enter, which ended what looked
+        // like a misread code, stays taken.
+        press(Qt::Key_Uacute, u"ú"_s, 34);
+        press(Qt::Key_L, u"l"_s);
+        press(Qt::Key_Return, u"\r"_s);
+        QCOMPARE(search.text(), u"úlehlaúl"_s);
+        QCOMPARE(feed.Returns(), 0);
     }
 
 private:

@@ -5,9 +5,11 @@
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
 #include "data/TDbConnection.h"
+#include "data/TLogger.h"
 #include "data/TSQLFuncions.h"
 #include "terminals/TAktualizaceStrav.h"
 #include "terminals/TIOTerminal.h"
+#include "users/RightsCatalogue.h"
 
 #include <QSet>
 #include <QTest>
@@ -52,11 +54,17 @@ private:
         context.openPlatbaCip = [this] { return m_platbaCip; };
         context.chipDeposit = [this](int boarder) { m_deposits.append(boarder); };
         context.listChanged = [this] { ++m_listChanges; };
+        context.logger = &m_logger;
+        context.hasRight = [this](int right) { return !m_refused.contains(right); };
         return context;
     }
 
 private slots:
-    void initTestCase() { QVERIFY2(m_db.OpenWithTables(), qPrintable(m_db.ErrorText())); }
+    void initTestCase()
+    {
+        QVERIFY2(m_db.OpenWithTables(), qPrintable(m_db.ErrorText()));
+        m_logger.SetUserIdSource([] { return 9; });
+    }
 
     void cleanupTestCase() { TDbConnection::SetProgram(nullptr); }
 
@@ -66,7 +74,7 @@ private slots:
     {
         QVERIFY(
             ExecMulti(QStringList{
-                u"DELETE FROM tcipy"_s, u"DELETE FROM tstravnici"_s,
+                u"DELETE FROM tcipy"_s, u"DELETE FROM tstravnici"_s, u"DELETE FROM tcipylog"_s,
                 u"DELETE FROM tstravnicistat"_s, u"DELETE FROM tzdrojeobj WHERE ZdrojObj_Id = 4"_s,
                 u"DELETE FROM tnastaveni"_s, u"INSERT INTO tnastaveni (NaslCislo) VALUES (42)"_s,
                 u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni, StravnikJmeno) VALUES "
@@ -86,6 +94,7 @@ private slots:
         m_platbaCip = false;
         m_deposits.clear();
         m_listChanges = 0;
+        m_refused.clear();
     }
 
     void ordinalNumber_data()
@@ -415,8 +424,8 @@ private slots:
         QTest::newRow("number of another, Ne")
             << u"A0000001"_s << u"0104"_s << u"Bylo nalezeno duplicitní číslo čipu"_s << u"Ne"_s
             << u"A0000001|0101|0"_s;
-        QTest::newRow("quotes and backslash")
-            << u"A\"1\\"_s << u"1'2"_s << QString() << QString() << u"A\"1\\|1'2|3"_s;
+        QTest::newRow("quotes and backslash in the number")
+            << u"A0000009"_s << u"1'\"\\"_s << QString() << QString() << u"A0000009|1'\"\\|3"_s;
     }
 
     void saveAsksAboutDuplicates()
@@ -429,7 +438,7 @@ private slots:
         TDialogScript script;
         if (!question.isEmpty())
             script.Expect(question, answer);
-        const int saved = TCipy::SaveChip(21, {101, code, number, TCipy::Ztraceny});
+        const int saved = TCipy(Context()).SaveChip(21, {101, code, number, TCipy::Ztraceny});
         QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
         QCOMPARE(saved, answer == u"Ne"_s ? 0 : 101);
         QCOMPARE(
@@ -442,7 +451,7 @@ private slots:
     void saveNewChip()
     {
         TDialogScript script;
-        const int saved = TCipy::SaveChip(11, {0, u"0C0D0E0F"_s, u"0200"_s, TCipy::Volny});
+        const int saved = TCipy(Context()).SaveChip(11, {0, u"0C0D0E0F"_s, u"0200"_s, TCipy::Volny});
         QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
         QVERIFY(saved > 0);
         QCOMPARE(ChipOf(11), QString::number(saved));
@@ -453,6 +462,174 @@ private slots:
             u"0C0D0E0F|0200|0"_s);
     }
 
+    // The editor refuses a code that is not eight hexadecimal digits, an empty one included:
+    // nothing is created or changed.
+    void saveRefusesBadCodes_data()
+    {
+        QTest::addColumn<int>("chipId");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("message");
+        const QString digits = u"Kód čipu musí mít 8 šestnáctkových číslic (0-9, A-F)."_s;
+        QTest::newRow("new, empty") << 0 << QString() << u"Zadejte kód čipu."_s;
+        QTest::newRow("new, short") << 0 << u"A00001"_s << digits;
+        QTest::newRow("new, nine digits") << 0 << u"A00000001"_s << digits;
+        QTest::newRow("new, not hexadecimal") << 0 << u"A000000G"_s << digits;
+        QTest::newRow("existing, emptied") << 101 << QString() << u"Zadejte kód čipu."_s;
+    }
+
+    void saveRefusesBadCodes()
+    {
+        QFETCH(int, chipId);
+        QFETCH(QString, code);
+        QFETCH(QString, message);
+        TDialogScript script;
+        script.Expect(message, u"Ok"_s);
+        QCOMPARE(TCipy(Context()).SaveChip(chipId ? 21 : 11, {chipId, code, u"0300"_s, TCipy::Obsazeny}), 0);
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tcipy"_s), u"3"_s);
+        QCOMPARE(ChipOf(11), u"0"_s);
+        QCOMPARE(Text(u"SELECT CipKod FROM tcipy WHERE Cip_Id = 101"_s), u"A0000001"_s);
+    }
+
+    // An editor opened on a period without a chip, saved after another seat gave the period a
+    // chip: the new chip is refused and not left behind in the stock.
+    void newChipForAPeriodGivenOneMeanwhile()
+    {
+        TCipy cipy(Context());
+        QVERIFY(ExecSQL(u"UPDATE tstravnici SET Cip_Id = 104 WHERE Stravnici_Id = 11"_s) >= 0);
+        TDialogScript script;
+        script.Expect(u"Vybraný strávník má čip přiřazen. Operaci nelze provést."_s, u"Ok"_s);
+        QCOMPARE(cipy.SaveChip(11, {0, u"0C0D0E0F"_s, QString(), TCipy::Obsazeny}), 0);
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QCOMPARE(ChipOf(11), u"104"_s);
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tcipy WHERE CipKod = '0C0D0E0F'"_s), u"0"_s);
+    }
+
+    // The free-chip list shows each chip's state and leaves out lost and damaged chips.
+    void freeListShowsStates()
+    {
+        QVERIFY(ExecSQL(u"INSERT INTO tcipy (Cip_Id, CipKod, CipPoradCislo, CipStav) VALUES "
+                        "(105, 'A0000005', '0105', 3), (106, 'A0000006', '0106', 5), "
+                        "(107, 'A0000007', '0107', 4), (108, 'A0000008', '0108', 2)"_s)
+                >= 0);
+        TADOQueryX list;
+        QVERIFY(list.OpenText(TCipy::FreeChipsStatement()));
+        QCOMPARE(list.ColumnValues(u"Cip_Id"_s).join(u','), u"104,107,108"_s);
+        QCOMPARE(list.ColumnValues(u"Stav"_s).join(u','), u"Volný,Nefunkční,Zablokovaný"_s);
+    }
+
+    // Assigning, blocking, unblocking and taking back write who did what to which chip, when.
+    void commandsAreLogged()
+    {
+        TCipy cipy(Context());
+        TDialogScript script;
+        script.Expect(u"Čip byl přidán."_s, u"Ok"_s)
+            .Expect(u"Opravdu zablokovat čip ?"_s, u"Ano"_s)
+            .Expect(u"Čip zablokován."_s, u"Ok"_s)
+            .Expect(u"Opravdu odblokovat čip ?"_s, u"Ano"_s)
+            .Expect(u"Čip odblokován."_s, u"Ok"_s)
+            .Expect(u"Opravdu odebrat čip ?"_s, u"Ano"_s)
+            .Expect(u"Čip byl odebrán."_s, u"Ok"_s);
+        QVERIFY(cipy.AssignChip(11, 104));
+        QVERIFY(cipy.Block(2));
+        QVERIFY(cipy.Unblock(2));
+        QVERIFY(cipy.TakeBack(2, 22));
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QCOMPARE(Text(u"SELECT GROUP_CONCAT(CONCAT_WS('|', Popis, Stravnik_id, Cip_id, Kod1, U_id, "
+                      "DT > NOW() - INTERVAL 1 MINUTE) ORDER BY CipyLog_Id SEPARATOR ',') FROM tcipylog"_s),
+                 u"Přiřazení čipu|1|104|A0000004|9|1,"
+                 "Zablokování čipu|2|101|A0000001|9|1,Zablokování čipu|2|102|A0000002|9|1,"
+                 "Odblokování čipu|2|101|A0000001|9|1,Odblokování čipu|2|102|A0000002|9|1,"
+                 "Odebrání čipu|2|102|A0000002|9|1"_s);
+    }
+
+    // The chip deposit is offered after every assignment when the option asks for it, the
+    // editor's new chip included; an operator without the payment right is told who must take it.
+    void depositOffered_data()
+    {
+        QTest::addColumn<bool>("paymentRight");
+        QTest::addColumn<bool>("editor");
+        QTest::newRow("assignment, with the right") << true << false;
+        QTest::newRow("assignment, without the right") << false << false;
+        QTest::newRow("editor, with the right") << true << true;
+        QTest::newRow("editor, without the right") << false << true;
+    }
+
+    void depositOffered()
+    {
+        QFETCH(bool, paymentRight);
+        QFETCH(bool, editor);
+        m_platbaCip = true;
+        if (!paymentRight)
+            m_refused = {Right::PaymentEntry};
+        TCipy cipy(Context());
+        TDialogScript script;
+        if (!paymentRight)
+            script.Expect(u"Zálohu za čip musí zapsat pracovník s oprávněním k zápisu plateb."_s,
+                          u"Ok"_s);
+        if (!editor)
+            script.Expect(u"Čip byl přidán."_s, u"Ok"_s);
+        if (editor)
+            QVERIFY(cipy.SaveChip(11, {0, u"0C0D0E0F"_s, QString(), TCipy::Obsazeny}) > 0);
+        else
+            QVERIFY(cipy.AssignChip(11, 104));
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QCOMPARE(m_deposits, paymentRight ? QList<int>{1} : QList<int>{});
+    }
+
+    // While the terminals hold the data, a chip that stops being usable reaches them: the
+    // editor's lost chip and a chip taken back without blocking send the boarder again, and a
+    // boarder about to be deleted has his chips blocked there.
+    void terminalsLearnOfUnusableChips_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QList<int>>("requests");
+        const int write = int(TIOTerminal::WriteBoarderRequest);
+        const int read = int(TIOTerminal::ReadBoarderRequest);
+        QTest::newRow("editor: lost") << u"lost"_s << QList<int>{write};
+        QTest::newRow("editor: same state, same code") << u"unchanged"_s << QList<int>{};
+        QTest::newRow("taken back without blocking") << u"takeback"_s << QList<int>{write};
+        QTest::newRow("boarder deleted") << u"withdraw"_s << QList<int>{read, write};
+    }
+
+    void terminalsLearnOfUnusableChips()
+    {
+        QFETCH(QString, action);
+        QFETCH(QList<int>, requests);
+        QVERIFY(ExecSQL(u"INSERT INTO tzdrojeobj (ZdrojObj_Id, ZdrojObjTxt, DataVT, TOData, TOCom) "
+                        "VALUES (4, 'Terminál', 1, 5, 5)"_s)
+                >= 0);
+        std::unique_ptr<TDbConnection> own = m_db.Connect();
+        QVERIFY(own && own->IsOpen());
+        TSimulatedExecutor executor(own.get());
+        executor.Script(TSimulatedExecutor::Result(1));
+        executor.Script(TSimulatedExecutor::Result(1));
+        TIOTerminal queue(4);
+        m_terminals.SetMode(TAktualizaceStrav::Queue);
+        m_terminals.SetQueueDriver(&queue);
+        m_neblokovat = true;
+        TCipy cipy(Context());
+        TDialogScript script;
+        if (action == u"lost"_s) {
+            QCOMPARE(cipy.SaveChip(22, {102, u"A0000002"_s, u"0102"_s, TCipy::Ztraceny}), 102);
+        } else if (action == u"unchanged"_s) {
+            QCOMPARE(cipy.SaveChip(22, {102, u"A0000002"_s, u"0102"_s, TCipy::Obsazeny}), 102);
+        } else if (action == u"takeback"_s) {
+            script.Expect(u"Opravdu odebrat čip ?"_s, u"Ano"_s).Expect(u"Čip byl odebrán."_s, u"Ok"_s);
+            QVERIFY(cipy.TakeBack(2, 22));
+        } else {
+            QVERIFY(cipy.WithdrawBoarder(2));
+            QCOMPARE(States(u"101,102"_s), u"101:2,102:2"_s);
+        }
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QList<int> taken;
+        for (const auto &command : executor.Taken()) {
+            taken.append(command.type);
+            QCOMPARE(command.boarderId, 2);
+        }
+        QCOMPARE(taken, requests);
+    }
+
 private:
     TProgramDatabase m_db{u"cipy"_s};
     TAktualizaceStrav m_terminals;
@@ -461,6 +638,8 @@ private:
     bool m_platbaCip = false;
     QList<int> m_deposits;
     int m_listChanges = 0;
+    QList<int> m_refused;
+    TLogger m_logger;
 };
 
 QTEST_GUILESS_MAIN(TstCipy)

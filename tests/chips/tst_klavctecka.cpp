@@ -145,6 +145,42 @@ private slots:
         QCOMPARE(Feed(reader, u"3"_s), QList<bool>{false});
     }
 
+    // A sequence that ends without a code gives its keys back in order, before the key that
+    // ended it goes on (an Enter that ends it too early stays taken); a completed code gives
+    // nothing back.
+    void keysGivenBack_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("pauseBeforeLast"); // ms
+        QTest::addColumn<QString>("givenBack");   // "|" between the give-backs
+        QTest::addColumn<bool>("lastTaken");
+        QTest::newRow("Enter too early") << u"[ab\r"_s << 0 << u"[ab"_s << true;
+        QTest::newRow("time over at the next key") << u"[abc"_s << 1500 << u"[ab"_s << false;
+        QTest::newRow("time over, next bracket starts again") << u"[ab["_s << 1500 << u"[ab"_s << true;
+        QTest::newRow("a code") << u"[0012345678\r"_s << 0 << QString() << true;
+        QTest::newRow("no sequence") << u"ab\r"_s << 0 << QString() << false;
+    }
+
+    void keysGivenBack()
+    {
+        QFETCH(QString, keys);
+        QFETCH(int, pauseBeforeLast);
+        QFETCH(QString, givenBack);
+        QFETCH(bool, lastTaken);
+        TKlavCtecka reader = Reader();
+        QStringList back;
+        reader.SetGiveBack([&back](const QList<TKlavCtecka::THeldKey> &held) {
+            QString texts;
+            for (const TKlavCtecka::THeldKey &key : held)
+                texts += key.text;
+            back.append(texts);
+        });
+        Feed(reader, keys.chopped(1));
+        m_now += pauseBeforeLast;
+        QCOMPARE(Feed(reader, keys.right(1)), QList<bool>{lastTaken});
+        QCOMPARE(back.join(u'|'), givenBack);
+    }
+
     // Shift and the other modifiers type nothing: a reader typing capitals still completes.
     void modifiersDoNotEndASequence()
     {

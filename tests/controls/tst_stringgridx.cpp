@@ -80,6 +80,51 @@ class TstStringGridX : public QObject
     }
 
 private slots:
+    // The selected cell keeps its text readable: the black digits of the order grid turn light
+    // on the navy of the selection.
+    void selectedCellIsReadable()
+    {
+        TStringGridX grid;
+        FillOrderGrid(grid);
+        grid.SetCurrentCell(1, 1);
+        Show(grid, QSize(200, 160));
+        const QImage image = grid.grab().toImage();
+        QCOMPARE(Background(grid, image, 1, 1), QColor(0, 0, 128));
+        const QRect cell = CellRect(grid, 1, 1);
+        int light = 0;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                light += image.pixelColor(x, y).lightness() > 160 ? 1 : 0;
+        QVERIFY2(light > 3, "no light text on the selected cell");
+        QVERIFY(grid.grab().save(QCoreApplication::applicationDirPath()
+                                 + u"/stringgrid-selected.png"_s));
+    }
+
+    void readableTextColor_data()
+    {
+        QTest::addColumn<QColor>("wanted");
+        QTest::addColumn<QColor>("background");
+        QTest::addColumn<QColor>("painted");
+        QTest::newRow("black on navy turns white")
+            << QColor(Qt::black) << QColor(0, 0, 128) << QColor(Qt::white);
+        QTest::newRow("black on aqua stays") << QColor(Qt::black) << QColor(0, 255, 255)
+                                             << QColor(Qt::black);
+        QTest::newRow("black on red stays") << QColor(Qt::black) << QColor(255, 0, 0)
+                                            << QColor(Qt::black);
+        QTest::newRow("white on yellow turns black")
+            << QColor(Qt::white) << QColor(255, 242, 85) << QColor(Qt::black);
+        QTest::newRow("red on white stays") << QColor(Qt::red) << QColor(Qt::white)
+                                            << QColor(Qt::red);
+    }
+
+    void readableTextColor()
+    {
+        QFETCH(QColor, wanted);
+        QFETCH(QColor, background);
+        QFETCH(QColor, painted);
+        QCOMPARE(ReadableTextColor(wanted, background), painted);
+    }
+
     void orderGridShowsTheRuleLooks_data()
     {
         QTest::addColumn<int>("col");

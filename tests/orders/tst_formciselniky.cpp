@@ -30,6 +30,48 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// Answers every dialog with its first button; while the deletion question is shown, another
+// seat writes an order for serving point 8 on its own connection.
+class TOrderMeanwhile : public TDialogPresenter
+{
+public:
+    explicit TOrderMeanwhile(TDbConnection *otherSeat)
+        : m_otherSeat(otherSeat)
+    {
+        SetDialogPresenter(this);
+    }
+    ~TOrderMeanwhile() override { SetDialogPresenter(nullptr); }
+    QStringList Shown() const { return m_shown; }
+
+    TDialogAnswer Message(const TDialogRequest &request) override
+    {
+        m_shown.append(request.message);
+        if (request.message.startsWith(u"Smazat záznam"_s)) {
+            TADOQueryX order;
+            order.SetConnection(m_otherSeat);
+            order.ExecText(u"INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Vydejna_Id, Kusu) "
+                           "VALUES (2, '2026-02-03', 2, 8, 1)"_s);
+        }
+        TDialogAnswer answer;
+        answer.result = request.buttons.isEmpty() ? mrOk : ButtonResult(request.buttons.first());
+        return answer;
+    }
+    std::optional<QString> Input(const QString &, const QString &, QChar, const QString &) override
+    {
+        return std::nullopt;
+    }
+    QString Folder(const QString &, const QString &, const QString &) override { return {}; }
+    QString File(const TFileRequest &) override { return {}; }
+
+private:
+    TDbConnection *m_otherSeat;
+    QStringList m_shown;
+};
+
+} // namespace
+
 // The code lists window on a small canteen: its pages, the lists that follow each other, the
 // fields that post as they are left, the rights, the two tools and the background owner list.
 class TstFormCiselniky : public QObject
@@ -366,7 +408,171 @@ private slots:
         kinds->button(0)->click();
         QTRY_COMPARE(window.OwnerList()->count(), 0);
         QCOMPARE(TSQLFuncions().FirstText(u"SELECT TypSablony FROM tsablony WHERE Sablony_Id = 2"_s), u"0"_s);
-        QCOMPARE(TCiselniky::OwnerStatement(4), u"SELECT Stravnik_Id, StravnikPrijmeni FROM tstravnicistat ORDER BY StravnikPrijmeni"_s);
+        // Boarders are listed by surname, first name and the variable symbol of the latest period.
+        QVERIFY(ExecSQL(u"UPDATE tstravnici SET StravnikVarSymbol = IF(PlatnostOd = '2024-09-01', '111', '222') "
+                        "WHERE Stravnik_Id = 1"_s) >= 0);
+        kinds->button(4)->click();
+        QTRY_COMPARE(window.OwnerList()->count(), 2);
+        QCOMPARE(window.OwnerList()->itemText(0), u"Dvořák Eva"_s);
+        QCOMPARE(window.OwnerList()->itemText(1), u"Novák Jan 222"_s);
+        QCOMPARE(window.OwnerList()->itemData(1).toInt(), 1);
+    }
+
+    // A row that orders, periods, prices or payments use is not deleted: the message names
+    // what uses it. A row nothing uses goes after the question.
+    void deleteInUse_data()
+    {
+        QTest::addColumn<int>("list");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("message"); // empty: deleted after "Smazat záznam ?"
+        QTest::newRow("course with orders and prices")
+            << int(TCiselniky::Chody) << u"Chod_Id"_s << 1
+            << u"Záznam nelze smazat, používají jej: objednávky (1), ceník (2), chody kategorií (2), šablony (1)."_s;
+        QTest::newRow("category with periods")
+            << int(TCiselniky::Kategorie) << u"Kategorie_Id"_s << 2
+            << u"Záznam nelze smazat, používají jej: platnosti strávníků (1), ceník (1), chody kategorie (2)."_s;
+        QTest::newRow("serving point with orders")
+            << int(TCiselniky::Vydejny) << u"Vydejna_Id"_s << 7
+            << u"Záznam nelze smazat, používají jej: objednávky (1)."_s;
+        QTest::newRow("payment kind with payments")
+            << int(TCiselniky::DruhyPlatby) << u"DruhPlatby_Id"_s << 71
+            << u"Záznam nelze smazat, používají jej: platby (1)."_s;
+        QTest::newRow("payment method of a period")
+            << int(TCiselniky::ZpusobyPlatby) << u"ZpusobPlatby_Id"_s << 81
+            << u"Záznam nelze smazat, používají jej: platby (1), platnosti strávníků (1)."_s;
+        QTest::newRow("unused serving point") << int(TCiselniky::Vydejny) << u"Vydejna_Id"_s << 8
+                                              << QString();
+        QTest::newRow("unused payment kind")
+            << int(TCiselniky::DruhyPlatby) << u"DruhPlatby_Id"_s << 72 << QString();
+        QTest::newRow("price row of orders") << int(TCiselniky::Cenik) << u"Cenik_Id"_s << 3
+                                             << u"Záznam nelze smazat, používají jej: objednávky (1)."_s;
+        QTest::newRow("price row before the orders") << int(TCiselniky::Cenik) << u"Cenik_Id"_s << 1
+                                                     << QString();
+    }
+
+    void deleteInUse()
+    {
+        QFETCH(int, list);
+        QFETCH(QString, key);
+        QFETCH(int, id);
+        QFETCH(QString, message);
+        QVERIFY(ExecMulti(QStringList{
+                    u"DELETE FROM tobjednavky"_s, u"DELETE FROM tplatby"_s,
+                    u"DELETE FROM tcenik WHERE Cenik_Id > 3"_s, // rows added by the edits above
+                    u"INSERT IGNORE INTO tvydejny (Vydejna_Id, VydejnaTxt) VALUES (7, 'Dílna'), (8, 'Sklad')"_s,
+                    u"INSERT IGNORE INTO tdruhplatby (DruhPlatby_Id, DruhPlatbyTxt) VALUES (71, 'Hotově'), (72, 'Jiné')"_s,
+                    u"INSERT IGNORE INTO tzpusobplatby (ZpusobPlatby_Id, ZpusobPlatbyTxt) VALUES (81, 'Pokladna')"_s,
+                    u"UPDATE tstravnici SET ZpusobPlatbyMenu_Id = IF(Stravnik_Id = 2, 81, 0)"_s,
+                    u"INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Vydejna_Id, Kusu) VALUES "
+                    "(1, '2026-02-02', 1, 7, 1), (2, '2026-02-02', 2, 1, 1)"_s,
+                    u"INSERT INTO tplatby (Stravnik_Id, DatumPlatby, Castka, DruhPlatby_Id, ZpusobPlatby_Id) "
+                    "VALUES (1, '2026-02-02', 100, 71, 81)"_s}) >= 0);
+        TFormCiselniky window(m_all, m_prices, m_status);
+        QVERIFY(window.OpenLists());
+        // A price row is reached through its category and course.
+        if (list == int(TCiselniky::Cenik)) {
+            const QString where = u" FROM tcenik WHERE Cenik_Id = %1"_s.arg(id);
+            QVERIFY(window.Lists().Query(TCiselniky::Kategorie)->Locate(
+                u"Kategorie_Id"_s, TSQLFuncions().FirstText(u"SELECT Kategorie_Id"_s + where).toInt()));
+            QVERIFY(window.Lists().Query(TCiselniky::KategChody)->Locate(
+                u"Chod_Id"_s, TSQLFuncions().FirstText(u"SELECT Chod_Id"_s + where).toInt()));
+        }
+        TADOQueryX *query = window.Lists().Query(TCiselniky::TList(list));
+        QVERIFY(query->Locate(key, id));
+        TDialogScript script;
+        if (message.isEmpty())
+            script.Expect(u"Smazat záznam ?"_s, u"Ano"_s);
+        else
+            script.Expect(message, u"Ok"_s);
+        QCOMPARE(window.Lists().DeleteRow(TCiselniky::TList(list)), message.isEmpty());
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QCOMPARE(window.Lists().Query(TCiselniky::TList(list))->Locate(key, id), !message.isEmpty());
+    }
+
+    // Another seat writes an order for the serving point while the operator reads "Smazat
+    // záznam ?": the uses are counted again when deleting, and the point stays.
+    void deleteRefusedWhenUsedMeanwhile()
+    {
+        QVERIFY(ExecMulti(QStringList{
+                    u"DELETE FROM tobjednavky"_s,
+                    u"INSERT IGNORE INTO tvydejny (Vydejna_Id, VydejnaTxt) VALUES (8, 'Sklad')"_s}) >= 0);
+        std::unique_ptr<TDbConnection> otherSeat = m_db.Connect();
+        QVERIFY(otherSeat && otherSeat->IsOpen());
+        TFormCiselniky window(m_all, m_prices, m_status);
+        QVERIFY(window.OpenLists());
+        QVERIFY(window.Lists().Query(TCiselniky::Vydejny)->Locate(u"Vydejna_Id"_s, 8));
+        TOrderMeanwhile presenter(otherSeat.get());
+        QVERIFY(!window.Lists().DeleteRow(TCiselniky::Vydejny));
+        QCOMPARE(presenter.Shown(), (QStringList{u"Smazat záznam ?"_s,
+                                                 u"Záznam nelze smazat, používají jej: objednávky (1)."_s}));
+        QCOMPARE(TSQLFuncions().FirstText(u"SELECT COUNT(*) FROM tvydejny WHERE Vydejna_Id = 8"_s), u"1"_s);
+    }
+
+    // A price row is in use when orders of its category and course fall within its validity.
+    void priceRowInUse()
+    {
+        QVERIFY(ExecMulti(QStringList{
+                    u"DELETE FROM tobjednavky"_s,
+                    u"INSERT IGNORE INTO tcenik (Cenik_Id, Kategorie_Id, Chod_Id, PlatnostCenyOd, PlatnostCenyDo) "
+                    "VALUES (1, 1, 1, '2025-09-01', '2025-12-31')"_s,
+                    // Boarder 1 (pupils) ate course 1 in October 2025: price row 1, not row 2.
+                    u"INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Vydejna_Id, Kusu) VALUES "
+                    "(1, '2025-10-06', 1, 1, 1)"_s}) >= 0);
+        QCOMPARE(TCiselniky::UsesOf(TCiselniky::Cenik, 1), u"objednávky (1)"_s);
+        QCOMPARE(TCiselniky::UsesOf(TCiselniky::Cenik, 2), QString());
+        QCOMPARE(TCiselniky::UsesOf(TCiselniky::Cenik, 3), QString());
+    }
+
+    // "Promítnout" asks before it changes periods that have ended, and counts them: "Ne" leaves
+    // them, "Storno" changes nothing.
+    void creditLimitEndedPeriods_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("expected"); // the ended period last
+        QTest::newRow("Ano changes them too") << u"Ano"_s << u"7:0,7:0,7:0"_s;
+        QTest::newRow("Ne leaves them") << u"Ne"_s << u"7:0,7:0,5:1"_s;
+        QTest::newRow("Storno changes nothing") << u"Storno"_s << u"5:1,5:1,5:1"_s;
+    }
+
+    void creditLimitEndedPeriods()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, expected);
+        QVERIFY(ExecMulti(QStringList{
+                    u"UPDATE tstravnici SET LimitKr = 5, SimulaceKr = 1"_s,
+                    u"INSERT INTO tstravnici (Stravnici_Id, Stravnik_Id, Kategorie_Id, PlatnostOd, PlatnostDo, LimitKr, SimulaceKr) "
+                    "VALUES (999, 2, 1, '2020-09-01', '2021-06-30', 5, 1)"_s}) >= 0);
+        TFormCiselniky window(m_all, m_prices, m_status);
+        QVERIFY(window.OpenLists());
+        QVERIFY(window.Lists().Query(TCiselniky::Kategorie)->Locate(u"Kategorie_Id"_s, 1));
+        window.CreditLimit()->setText(u"7"_s);
+        TDialogScript script;
+        script.Expect(u"Skutečně promítnout nastavení pro kategorii \"Žáci 7-10 let\" ?"_s, u"Ano"_s)
+            .Expect(u"Kategorie má již skončené platnosti (počet : 1)."_s, answer);
+        if (answer != u"Storno"_s)
+            script.Expect(u"Dokončeno"_s, u"Ok"_s);
+        window.ApplyLimitButton()->click();
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QCOMPARE(TSQLFuncions().ColumnCommaText(
+                     u"SELECT CONCAT(CAST(LimitKr AS CHAR), ':', SimulaceKr) FROM tstravnici "
+                     "WHERE Kategorie_Id = 1 ORDER BY Stravnici_Id = 999, Stravnici_Id"_s),
+                 expected);
+        QVERIFY(ExecSQL(u"DELETE FROM tstravnici WHERE Stravnici_Id = 999"_s) >= 0);
+    }
+
+    // The order sources show Czech titles, none of the raw column names.
+    void orderSourceTitles()
+    {
+        TFormCiselniky window(m_all, m_prices, m_status);
+        QVERIFY(window.OpenLists());
+        QStringList titles;
+        for (const TDBGridColumn &column : window.Grid(TCiselniky::ZdrojeObj)->Columns())
+            titles.append(column.title);
+        QCOMPARE(titles, (QStringList{u"ID"_s, u"Zdroj"_s, u"1. týden"_s, u"2. týden"_s,
+                                      u"Skupina"_s, u"Pořadí"_s, u"Data v terminálu"_s,
+                                      u"Limit dat (s)"_s, u"Limit povelů (s)"_s,
+                                      u"Limit dat fronty (s)"_s, u"Limit povelů fronty (s)"_s}));
     }
 
     // "Test" shows the number the selected method's format would give now, nothing stored; a

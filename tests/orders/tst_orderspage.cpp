@@ -130,6 +130,81 @@ private slots:
         QVERIFY(ExecSQL(u"UPDATE tstravnici SET SimulaceKr = 0 WHERE Stravnici_Id = 50"_s) >= 0);
     }
 
+    // Text that records nothing replaces a value typed before it: "3" then "abc" saves nothing.
+    void textThatRecordsNothingDropsTheValue_data()
+    {
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("3 then abc") << QStringList{u"3"_s, u"abc"_s} << u"0"_s;
+        QTest::newRow("3 then empty") << QStringList{u"3"_s, QString()} << u"0"_s;
+        QTest::newRow("abc then 4") << QStringList{u"abc"_s, u"4"_s} << u"1"_s;
+    }
+
+    void textThatRecordsNothingDropsTheValue()
+    {
+        QFETCH(QStringList, typed);
+        QFETCH(QString, stored);
+        QVERIFY(ExecSQL(u"DELETE FROM tobjednavky WHERE Datum = '2026-03-20'"_s) >= 0);
+        TOrdersPage page(Context());
+        page.Open(5, 50, QDate(2026, 3, 1));
+        for (const QString &text : std::as_const(typed))
+            page.TypeCell(0, 20, text);
+        QCOMPARE(page.HasChanges(), stored != u"0"_s);
+        QVERIFY(ExecSQL(u"UPDATE tstravnici SET SimulaceKr = 1 WHERE Stravnici_Id = 50"_s) >= 0);
+        TDialogScript quiet;
+        QVERIFY(page.SaveOrders());
+        QVERIFY2(quiet.Done(), qPrintable(quiet.Failures().join(u'\n')));
+        QVERIFY(ExecSQL(u"UPDATE tstravnici SET SimulaceKr = 0 WHERE Stravnici_Id = 50"_s) >= 0);
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tobjednavky WHERE Datum = '2026-03-20'"_s), stored);
+    }
+
+    // The balance check after saving reads the account as the finance panels do: with work
+    // without subsidies (BezDotace) every piece costs price 1, here nothing, so no debt.
+    void negativeBalanceHonoursBezDotace_data()
+    {
+        QTest::addColumn<bool>("bezDotace");
+        QTest::newRow("with subsidies: price 2, a debt") << false;
+        QTest::newRow("without subsidies: price 1, no debt") << true;
+    }
+
+    void negativeBalanceHonoursBezDotace()
+    {
+        QFETCH(bool, bezDotace);
+        QVERIFY(ExecMulti(QStringList{
+                    u"INSERT IGNORE INTO tkategorie (Kategorie_Id, KategorieTxt) VALUES (2, 'Hosté')"_s,
+                    u"DELETE FROM tcenik WHERE Kategorie_Id = 2"_s,
+                    u"INSERT INTO tcenik (Kategorie_Id, Chod_Id, PlatnostCenyOd, Cena1VcetneDPH, "
+                    "Cena2VcetneDPH) VALUES (2, 1, '2026-01-01', 0, 100)"_s,
+                    u"DELETE FROM tstravnici WHERE Stravnik_Id = 6"_s,
+                    u"DELETE FROM tobjednavky WHERE Stravnik_Id = 6"_s,
+                    u"INSERT IGNORE INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni) VALUES (6, 'Host')"_s,
+                    u"INSERT INTO tstravnici (Stravnici_Id, Stravnik_Id, PlatnostOd, Kategorie_Id, "
+                    "SimulaceKr) VALUES (60, 6, '2026-01-01', 2, 0)"_s})
+                >= 0);
+        TOrdersPage::TContext context = Context();
+        context.bezDotace = [bezDotace] { return bezDotace; };
+        TOrdersPage page(context);
+        page.Open(6, 60, QDate(2026, 3, 1));
+        page.TypeCell(0, 12, u"1"_s);
+        TDialogScript script;
+        if (!bezDotace)
+            script.Expect(u"Konto strávníka je záporné. Přejete si pokračovat ?"_s, u"Ano"_s);
+        QVERIFY(page.SaveOrders());
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QCOMPARE(Text(u"SELECT Kusu FROM tobjednavky WHERE Stravnik_Id = 6 AND Datum = '2026-03-12'"_s),
+                 u"1"_s);
+    }
+
+    // Opening reads the boarder from the terminals and then tells the finance panels to read
+    // the account again.
+    void openingTellsTheTerminalRead()
+    {
+        TOrdersPage page(Context());
+        QSignalSpy read(&page, &TOrdersPage::TerminalRead);
+        page.Open(5, 50, QDate(2026, 3, 1));
+        QCOMPARE(read.count(), 1);
+    }
+
 private:
     TProgramDatabase m_db{u"orderspage"_s};
 };

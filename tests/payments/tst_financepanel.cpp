@@ -1,4 +1,5 @@
 #include "data/SqlRoutines.h"
+#include "data/TLogger.h"
 #include "data/TDbConnection.h"
 #include "data/TSQLFuncions.h"
 #include "payments/TFinancePanel.h"
@@ -35,6 +36,7 @@ private:
         TPaymentContext context;
         context.mainSetFile = m_mainSet;
         context.printReceipt = [this](qint64 id) { m_receipts.append(id); return false; };
+        context.logger = &m_logger;
         auto panel = std::make_unique<TFinancePanel>(
             context, [this](int right) { return !m_refused.contains(right); });
         connect(panel.get(), &TFinancePanel::PaymentRequested, this,
@@ -150,12 +152,22 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(QStringList, amounts);
         QFETCH(QString, balance);
+        QVERIFY(ExecSQL(u"UPDATE tplatby SET CisloDokladu = 'P-77' WHERE Platba_Id = 5"_s) >= 0);
         auto panel = Panel();
+        panel->show();
+        panel->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(panel.get()));
         panel->RefreshFinance();
         QVERIFY(WaitIdle(*panel));
-        panel->PaymentsGrid()->selectRow(1);
+        // The operator chooses the row in the list.
+        panel->PaymentsGrid()->setFocus();
+        QTRY_VERIFY(panel->PaymentsGrid()->hasFocus());
+        QTest::mouseClick(panel->PaymentsGrid()->viewport(), Qt::LeftButton, {},
+                          panel->PaymentsGrid()->visualItemRect(panel->PaymentsGrid()->item(1, 0)).center());
+        QCOMPARE(panel->PaymentsGrid()->currentRow(), 1);
         TDialogScript script;
-        script.Expect(u"Opravdu smazat vybranou platbu ?"_s, answer);
+        script.Expect(u"Opravdu smazat vybranou platbu ?\r\n\r\nDatum : 25.3.2026\r\nČástka : 40,00\r\n"
+                      "Číslo dokladu : P-77"_s, answer);
         panel->DeletePayment();
         QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
         QCOMPARE(script.LastRequest().caption, u"Mazání platby..."_s);
@@ -164,6 +176,75 @@ private slots:
         QCOMPARE(panel->AccountField(3)->text(), balance);
         // The position in the list is kept as far as it goes.
         QCOMPARE(panel->PaymentsGrid()->currentRow(), int(amounts.size()) - 1);
+        if (answer == u"Ano"_s) {
+            QFile log(TLogger::Folder() + TLogger::ProgramFileName(QDate::currentDate()));
+            QVERIFY(log.open(QIODevice::ReadOnly));
+            QVERIFY(QString::fromLatin1(log.readAll())
+                        .contains(u"platby PlatbaID : 5, StravID : 5, Datum : 2026-03-25, Castka : 40,00, Doklad : P-77"_s));
+        }
+    }
+
+    // Only a row the operator chose in the focused list is deleted: the row a load selects by
+    // itself, or a list without the focus, only brings a hint.
+    void deleteNeedsAChosenRow()
+    {
+        auto panel = Panel();
+        panel->show();
+        panel->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(panel.get()));
+        panel->RefreshFinance();
+        QVERIFY(WaitIdle(*panel));
+        panel->PaymentsGrid()->setFocus();
+        QTRY_VERIFY(panel->PaymentsGrid()->hasFocus());
+        TDialogScript script;
+        script.Expect(u"Vyberte platbu v přehledu plateb."_s, u"Ok"_s);
+        panel->DeletePayment();
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tplatby"_s), u"5"_s);
+    }
+
+    // A payment another seat deleted after the list was read is not asked about: the operator is
+    // told and the list is read again.
+    void paymentDeletedAtAnotherSeat()
+    {
+        auto panel = Panel();
+        panel->show();
+        panel->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(panel.get()));
+        panel->RefreshFinance();
+        QVERIFY(WaitIdle(*panel));
+        panel->PaymentsGrid()->setFocus();
+        QTRY_VERIFY(panel->PaymentsGrid()->hasFocus());
+        QTest::mouseClick(panel->PaymentsGrid()->viewport(), Qt::LeftButton, {},
+                          panel->PaymentsGrid()->visualItemRect(panel->PaymentsGrid()->item(1, 0)).center());
+        QVERIFY(ExecSQL(u"DELETE FROM tplatby WHERE Platba_Id = 5"_s) >= 0);
+        TDialogScript script;
+        script.Expect(u"Platba mezitím byla smazána jiným pracovištěm."_s, u"Ok"_s);
+        panel->DeletePayment();
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QVERIFY(WaitIdle(*panel));
+        QCOMPARE(Column(panel->PaymentsGrid(), 3), QStringList{u"300,00"_s});
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tplatby"_s), u"4"_s);
+    }
+
+    // The account figures are never cut: each field is wide enough for its amount.
+    void amountsAreNotClipped()
+    {
+        QVERIFY(ExecSQL(u"UPDATE tplatby SET Castka = 123456.78 WHERE Platba_Id = 4"_s) >= 0);
+        auto panel = Panel();
+        panel->resize(panel->minimumSizeHint());
+        panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
+        panel->RefreshFinance();
+        QVERIFY(WaitIdle(*panel));
+        QTest::qWait(50);
+        for (int i = 0; i < 4; ++i) {
+            QLineEdit *field = panel->AccountField(i);
+            const int text = field->fontMetrics().horizontalAdvance(field->text());
+            QVERIFY2(field->width() >= text + 8, qPrintable(field->text()));
+        }
+        QVERIFY(panel->grab().save(QCoreApplication::applicationDirPath()
+                                   + u"/financepanel-minimum.png"_s));
     }
 
     void deletingNeedsTheRight()
@@ -216,6 +297,7 @@ private:
     TProgramDatabase m_db{u"financepanel"_s};
     QTemporaryDir m_dir;
     QString m_mainSet;
+    TLogger m_logger;
     QList<qint64> m_receipts;
     QList<int> m_entered;
     QList<int> m_refused;

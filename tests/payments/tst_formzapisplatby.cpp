@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -263,11 +264,41 @@ private slots:
         }
     }
 
-    void boarderWithoutValidityTodayIsNotOpened()
+    // A leaver settling his debt (his period ended) pays on his latest period, and the dialog
+    // says so; a boarder with no period at all is not opened.
+    void leaverPaysOnHisLatestPeriod()
+    {
+        QVERIFY(ExecSQL(u"INSERT INTO tplatby (Stravnik_Id, DatumPlatby, Castka, DruhPlatby_Id) "
+                        "VALUES (7, '2020-06-01', -60, 1)"_s) >= 0);
+        TFormZapisPlatby dialog(Context());
+        QVERIFY(OpenAndWait(dialog, 7));
+        QCOMPARE(dialog.BoarderField()->text(), u"Bývalý Petr"_s);
+        const auto boarder = TZapisPlatby::ReadBoarder(7);
+        QVERIFY(boarder && !boarder->coversToday);
+        QCOMPARE(TZapisPlatby::LatestPeriodNotice(*boarder),
+                 u"Strávník nemá platnost pro dnešní den.\r\nPlatba se zapíše k jeho poslední "
+                 "platnosti (od 1.1.2020 do 1.1.2021)."_s);
+        QCOMPARE(dialog.AmountField()->text(), u"60"_s);
+        TDialogScript script;
+        dialog.SavePayment(false);
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QVERIFY(dialog.LastOutcome() && dialog.LastOutcome()->result == TZapisPlatby::TResult::Saved);
+        QCOMPARE(Balance(7), 0.0);
+        QCOMPARE(m_terminalWrites, QList<int>{7});
+
+        QVERIFY(ExecSQL(u"INSERT IGNORE INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni) VALUES (8, 'Bez')"_s) >= 0);
+        QVERIFY(!dialog.Open(8));
+        QVERIFY(!dialog.SaveButton()->isEnabled());
+    }
+
+    // Every opening dates the payment today, whatever the date was left at.
+    void dateIsTodayAtEveryOpening()
     {
         TFormZapisPlatby dialog(Context());
-        QVERIFY(!dialog.Open(7));
-        QVERIFY(!dialog.SaveButton()->isEnabled());
+        QVERIFY(OpenAndWait(dialog, 6));
+        dialog.DateField()->setDate(QDate(2024, 5, 6));
+        QVERIFY(OpenAndWait(dialog, 5));
+        QCOMPARE(dialog.DateField()->date(), QDate::currentDate());
     }
 
 private:
