@@ -12,10 +12,20 @@ using namespace Qt::StringLiterals;
 
 int TDefaultContents::RepairMisdecodedTexts(const QString &table) const
 {
+    // Only UTF-8 columns show the garbling: a latin1 column keeps the bytes such a seat meant.
+    TADOQueryX columns(nullptr, QStringLiteral("SloupceUtf"));
+    if (!columns.OpenFormat(QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS "
+                                           "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = \"%0:s\" "
+                                           "AND LEFT(CHARACTER_SET_NAME, 4) = \"utf8\""),
+                            {table}))
+        return -1;
+    QStringList utf8Columns;
+    for (columns.First(); !columns.Eof(); columns.Next())
+        utf8Columns.append(columns.AsString(QStringLiteral("COLUMN_NAME")).toLower());
     int mended = 0;
     for (const QVariantList &record : m_records) {
         for (int i = 0; i < m_fields.size() && i < record.size(); ++i) {
-            if (!m_fields.at(i).IsString())
+            if (!m_fields.at(i).IsString() || !utf8Columns.contains(m_fields.at(i).name.toLower()))
                 continue;
             const QString right = record.at(i).toString();
             const QString garbled = TDbConnection::Latin1Wire(right);
