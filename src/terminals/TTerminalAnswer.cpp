@@ -14,7 +14,7 @@ constexpr int SlotWidth = 14;
 constexpr int DataStart = 14; // zero-based: positions 15-56
 constexpr int DataWidth = 3 * SlotWidth;
 // Boarders written per transaction attempt; a failing group is written again boarder by boarder.
-constexpr int GroupSize = 50;
+constexpr int GroupSize = 200;
 // Up to this many boarders their orders are read by their ids, above it the whole two weeks.
 constexpr int ListedBoarders = 200;
 
@@ -144,9 +144,19 @@ TTerminalAnswer::TMerge TTerminalAnswer::Merge(int boarderId, const QStringList 
         if (log)
             log(text);
     };
-    QHash<int, QString> symbolOf;
+    static const QStringList allSymbols = {u"O"_s, u"S"_s, u"V"_s, u"SV"_s, u"DS"_s, u"R"_s};
+    QHash<int, qsizetype> slotOf;
     for (const TCourse &course : courses)
-        symbolOf.insert(course.id, course.symbol);
+        slotOf.insert(course.id, allSymbols.indexOf(course.symbol));
+    // The orders by slot and day, so each character looks at its own few.
+    QList<const TOrder *> bySlotDay[6][2 * 7];
+    for (const TOrder &order : orders) {
+        const qsizetype slot = slotOf.value(order.courseId, -1);
+        const qint64 offset = w1.daysTo(order.day);
+        const qint64 dayIndex = offset < 7 ? offset : 7 + w2.daysTo(order.day);
+        if (slot >= 0 && offset >= 0 && dayIndex >= 0 && dayIndex < 2 * 7)
+            bySlotDay[slot][dayIndex].append(&order);
+    }
 
     TMerge merge;
     QSet<QChar> kindsSeen;
@@ -164,10 +174,8 @@ TTerminalAnswer::TMerge TTerminalAnswer::Merge(int boarderId, const QStringList 
             const QString &symbol = symbols.at(i / SlotWidth);
             const int dayIndex = i % SlotWidth;
             const QDate day = dayIndex < 7 ? w1.addDays(dayIndex) : w2.addDays(dayIndex - 7);
-            QList<const TOrder *> held;
-            for (const TOrder &order : orders)
-                if (order.day == day && symbolOf.value(order.courseId) == symbol)
-                    held.append(&order);
+            const QList<const TOrder *> &held
+                = bySlotDay[allSymbols.indexOf(symbol)][dayIndex];
 
             if (c == u'0' || c == u'*') {
                 // Cancelled at the terminal; a zero order was sent as "no order" and stays.
@@ -220,27 +228,40 @@ TTerminalAnswer::TMerge TTerminalAnswer::Merge(int boarderId, const QStringList 
     return merge;
 }
 
-QStringList TTerminalAnswer::Statements(int boarderId, const TMerge &merge, int servingPoint) const
+QStringList TTerminalAnswer::Statements(const QList<TBoarderMerge> &boarders) const
 {
     QStringList statements;
-    // Each statement names the boarder as well, so an id can never reach another boarder's row;
-    // a row another seat turned into a zero order meanwhile is not deleted.
-    if (!merge.deleted.isEmpty())
-        statements.append(FormatSql(u"DELETE FROM tobjednavky WHERE Stravnik_Id = %0:d AND Kusu > 0 "
-                                    "AND Objednavka_Id IN (%1:s)"_s,
-                                    {boarderId, TSqlFragment{IdList(merge.deleted)}}));
-    if (!merge.ordered.isEmpty())
+    QList<qint64> deleted;
+    QList<qint64> ordered;
+    QList<qint64> dispensed;
+    QStringList boarderIds;
+    for (const TBoarderMerge &boarder : boarders) {
+        deleted += boarder.merge.deleted;
+        ordered += boarder.merge.ordered;
+        dispensed += boarder.merge.dispensed;
+        boarderIds.append(QString::number(boarder.boarderId));
+    }
+    // The statements name the boarders as well, so an id can never reach another boarder's
+    // row; a row another seat turned into a zero order meanwhile is not deleted.
+    const TSqlFragment who{boarderIds.join(u',')};
+    if (!deleted.isEmpty())
+        statements.append(FormatSql(u"DELETE FROM tobjednavky WHERE Stravnik_Id IN (%0:s) AND "
+                                    "Kusu > 0 AND Objednavka_Id IN (%1:s)"_s,
+                                    {who, TSqlFragment{IdList(deleted)}}));
+    if (!ordered.isEmpty())
         statements.append(FormatSql(u"UPDATE tobjednavky SET Kusu = GREATEST(Kusu, 1) WHERE "
-                                    "Stravnik_Id = %0:d AND Objednavka_Id IN (%1:s)"_s,
-                                    {boarderId, TSqlFragment{IdList(merge.ordered)}}));
-    if (!merge.dispensed.isEmpty())
+                                    "Stravnik_Id IN (%0:s) AND Objednavka_Id IN (%1:s)"_s,
+                                    {who, TSqlFragment{IdList(ordered)}}));
+    if (!dispensed.isEmpty())
         statements.append(FormatSql(u"UPDATE tobjednavky SET VydanoKusu = GREATEST(VydanoKusu, 1) "
-                                    "WHERE Stravnik_Id = %0:d AND Objednavka_Id IN (%1:s)"_s,
-                                    {boarderId, TSqlFragment{IdList(merge.dispensed)}}));
-    for (const TMerge::TNew &added : merge.added)
-        statements.append(FormatSql(m_insertTemplate, {boarderId, added.day, added.courseId, 1,
-                                                       added.dispensed ? 1 : 0, m_sourceId,
-                                                       servingPoint}));
+                                    "WHERE Stravnik_Id IN (%0:s) AND Objednavka_Id IN (%1:s)"_s,
+                                    {who, TSqlFragment{IdList(dispensed)}}));
+    for (const TBoarderMerge &boarder : boarders)
+        for (const TMerge::TNew &added : boarder.merge.added)
+            statements.append(FormatSql(m_insertTemplate,
+                                        {boarder.boarderId, added.day, added.courseId, 1,
+                                         added.dispensed ? 1 : 0, m_sourceId,
+                                         boarder.servingPoint}));
     return statements;
 }
 
@@ -285,12 +306,7 @@ int TTerminalAnswer::Apply(const QStringList &lines, const QDate &week1, const Q
     if (!LoadOrders(boarders, w1, w2, orders))
         return 99;
 
-    struct TWork
-    {
-        int boarderId = 0;
-        TMerge merge;
-    };
-    QList<TWork> work;
+    QList<TBoarderMerge> work;
     QList<int> adding;
     for (const int boarderId : boarders) {
         TMerge merge = Merge(boarderId, linesOf.value(boarderId), orders.value(boarderId),
@@ -299,11 +315,10 @@ int TTerminalAnswer::Apply(const QStringList &lines, const QDate &week1, const Q
             continue;
         if (!merge.added.isEmpty())
             adding.append(boarderId);
-        work.append({boarderId, std::move(merge)});
+        work.append({boarderId, std::move(merge), 1});
     }
 
     // New orders go to the boarder's own default serving point.
-    QHash<int, int> servingPoint;
     if (!adding.isEmpty()) {
         QStringList ids;
         for (const int id : adding)
@@ -315,37 +330,32 @@ int TTerminalAnswer::Apply(const QStringList &lines, const QDate &week1, const Q
         QList<qint64> values;
         if (!query.ReadIntegers({u"Stravnik_Id"_s, u"DefaultVydejna"_s}, values))
             return 99;
+        QHash<int, int> servingPoint;
         for (qsizetype i = 0; i + 1 < values.size(); i += 2)
             servingPoint.insert(int(values.at(i)), int(values.at(i + 1)));
+        for (TBoarderMerge &item : work)
+            item.servingPoint = std::max(1, servingPoint.value(item.boarderId));
     }
-    auto statementsOf = [this, &servingPoint](const TWork &item) {
-        const int point = servingPoint.value(item.boarderId);
-        return Statements(item.boarderId, item.merge, point > 0 ? point : 1);
-    };
 
-    // Several boarders go in one transaction, each with all his statements, so a boarder is
-    // never half merged; when a group fails it is rolled back and written boarder by boarder,
-    // so only the failing boarder keeps his old orders.
+    // A group of boarders goes in one transaction, so a boarder is never half merged; when a
+    // group fails it is rolled back and written boarder by boarder, so only the failing
+    // boarder keeps his old orders.
     int result = 1;
     TADOQueryX query(nullptr, u"qTerminalMerge"_s);
     for (qsizetype first = 0; first < work.size(); first += GroupSize) {
-        const qsizetype end = std::min(work.size(), first + GroupSize);
-        QStringList statements;
-        for (qsizetype i = first; i < end; ++i)
-            statements += statementsOf(work.at(i));
+        const QList<TBoarderMerge> group = work.mid(first, GroupSize);
         bool groupOk = false;
         {
             TTransaction transaction;
             query.SetShowErrors(false);
-            const QList<int> results = query.ExecBatch(statements);
+            const QList<int> results = query.ExecBatch(Statements(group));
             groupOk = transaction.Active() && !results.contains(-1) && transaction.Commit();
         }
         query.SetShowErrors(true);
-        for (qsizetype i = first; i < end; ++i) {
-            const TWork &item = work.at(i);
+        for (const TBoarderMerge &item : group) {
             if (!groupOk) {
                 TTransaction transaction;
-                const QList<int> results = query.ExecBatch(statementsOf(item));
+                const QList<int> results = query.ExecBatch(Statements({item}));
                 if (!transaction.Active() || results.contains(-1) || !transaction.Commit()) {
                     Log(u"Objednávky strávníka %1 podle terminálu se nepodařilo zapsat"_s.arg(
                         item.boarderId));
@@ -354,9 +364,15 @@ int TTerminalAnswer::Apply(const QStringList &lines, const QDate &week1, const Q
                 }
             }
             m_rewritten.append(item.boarderId);
+            Log(u"Strávník %1 podle terminálu: zrušeno %2, objednáno %3, vydáno %4, nově %5"_s
+                    .arg(item.boarderId)
+                    .arg(item.merge.deleted.size())
+                    .arg(item.merge.ordered.size())
+                    .arg(item.merge.dispensed.size())
+                    .arg(item.merge.added.size()));
         }
         if (m_progress)
-            m_progress(int(end), int(work.size()));
+            m_progress(int(first + group.size()), int(work.size()));
     }
     return result;
 }

@@ -19,7 +19,8 @@
 // the terminal shows is kept as it is (only marked dispensed), an order the terminal no longer
 // shows is deleted unless it is a zero order, and an order the database lacks is added with one
 // piece at the boarder's default serving point. Each boarder's changes are written whole or not
-// at all.
+// at all: boarders are written a group per transaction, and a group that fails is written again
+// boarder by boarder.
 //
 // Safe on a worker thread: it runs on the calling thread's connection and reports only through
 // the log handler, which is called on the same thread.
@@ -91,7 +92,14 @@ private:
     // The orders of the two weeks of the boarders (all of them when there are many).
     bool LoadOrders(const QList<int> &boarders, const QDate &w1, const QDate &w2,
                     QHash<int, QList<TOrder>> &orders);
-    QStringList Statements(int boarderId, const TMerge &merge, int servingPoint) const;
+    struct TBoarderMerge
+    {
+        int boarderId = 0;
+        TMerge merge;
+        int servingPoint = 1; // of the orders added
+    };
+    // The statements that write the merges of the boarders, together.
+    QStringList Statements(const QList<TBoarderMerge> &boarders) const;
     void Log(const QString &text) const;
 
     QString m_insertTemplate;
