@@ -155,10 +155,8 @@ bool TAktualizaceStrav::Update()
 bool TAktualizaceStrav::WriteBoarder(int boarderId)
 {
     m_success = true;
-    if (m_mode == Router && m_router && m_router->IsDataInTerminal() && !RouterReady())
-        return false;
     if (m_mode == Router && m_router && m_router->IsDataInTerminal())
-        return Finish(m_router->WriteBoarder(boarderId), BoarderError);
+        return RouterReady() && Finish(m_router->WriteBoarder(boarderId), BoarderError);
     if (m_mode == Queue && m_queue)
         return Finish(m_queue->WriteBoarder(boarderId), BoarderError);
     return true;
@@ -167,10 +165,8 @@ bool TAktualizaceStrav::WriteBoarder(int boarderId)
 bool TAktualizaceStrav::ReadBoarder(int boarderId)
 {
     m_success = true;
-    if (m_mode == Router && m_router && m_router->IsDataInTerminal() && !RouterReady())
-        return false;
     if (m_mode == Router && m_router && m_router->IsDataInTerminal())
-        return Finish(m_router->ReadBoarder(boarderId), BoarderError);
+        return RouterReady() && Finish(m_router->ReadBoarder(boarderId), BoarderError);
     if (m_mode == Queue && m_queue)
         return Finish(m_queue->ReadBoarder(boarderId), BoarderError);
     return true;

@@ -100,6 +100,7 @@ TFormTerminal::TFormTerminal(TAktualizaceStrav &terminals, QWidget *parent)
     connect(m_unblock, &QPushButton::clicked, this, [this] { Block(false); });
     connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
     m_tick.setInterval(1000);
+    m_tick.setTimerType(Qt::PreciseTimer);
     connect(&m_tick, &QTimer::timeout, this, [this] {
         m_elapsed->setText(u"Probíhá výměna dat: %1 s"_s.arg(m_clock.elapsed() / 1000));
     });

@@ -195,6 +195,7 @@ int TIOTerminal::TransferToTerminal(const QDate &week1, const QDate &week2)
 QDateTime TIOTerminal::GetTerminalDateTime()
 {
     Status(StatusText(GetTimeRequest));
+    // Neither a reading of an earlier command nor the columns of a failed one are the clock.
     m_terminalTime = QDateTime();
     if (SubmitCommand(GetTimeRequest) != 1)
         m_terminalTime = QDateTime();

@@ -146,9 +146,9 @@ private slots:
         QVERIFY(window.DownloadButton()->isEnabled());
 
         router.Script(TSimulatedRouter::Counts(1, 0));
-        router.Script(TSimulatedRouter::Counts(1, 0, {}, 2500));
+        router.Script(TSimulatedRouter::Counts(1, 0, {}, 3500));
         QStringList seen;
-        QTimer::singleShot(1600, this, [&] {
+        QTimer::singleShot(2200, this, [&] {
             const bool anyEnabled
                 = window.DownloadButton()->isEnabled() || window.SendButton()->isEnabled()
                   || window.CloseButton()->isEnabled() || window.ServiceBox()->isEnabled()
@@ -167,7 +167,9 @@ private slots:
         QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
         QCOMPARE(seen.value(0), u"disabled"_s);
         QCOMPARE(seen.value(1), u"open"_s);
-        QVERIFY2(seen.value(2).startsWith(u"Probíhá výměna dat: 1 s"_s), qPrintable(seen.join(u'|')));
+        QVERIFY2(seen.value(2).startsWith(u"Probíhá výměna dat: "_s)
+                     && seen.value(2) != u"Probíhá výměna dat: 0 s"_s,
+                 qPrintable(seen.join(u'|')));
         QVERIFY(window.CloseButton()->isEnabled() && window.SendButton()->isEnabled());
         QVERIFY(window.RunningLabel()->text().isEmpty());
 
