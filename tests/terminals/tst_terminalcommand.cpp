@@ -197,6 +197,13 @@ private slots:
                      && result.err.contains(u"Chyba při přenosu dat"_s),
                  qPrintable(result.err));
         QCOMPARE(Text(u"SELECT CONCAT(COUNT(*), ' ', MAX(Vysledek)) FROM tpovelyio"_s), u"1 0"_s);
+
+        // Nor is a clock read that nobody answered printed as the terminals' time.
+        const TResult time
+            = Run({u"--mode"_s, u"2"_s, u"--source"_s, u"4"_s, u"--wait"_s, u"1"_s, u"time"_s});
+        QCOMPARE(time.exit, 1);
+        QVERIFY2(time.err.contains(u"Čas v terminálu není známý."_s), qPrintable(time.err));
+        QVERIFY2(!time.out.contains(u"Čas v terminálu:"_s), qPrintable(time.out));
     }
 
 private:
