@@ -54,16 +54,19 @@ int main(int argc, char *argv[])
     // meals of the first week of March already dispensed.
     if (!database.Reused())
         ExecMulti(QStringList{
-        u"UPDATE tchody SET SymbolTerminalu = ELT(Chod_Id, 'O', 'O', 'S', 'SV', 'V'), CisloChodu = "
-        "ELT(Chod_Id, 1, 2, 1, 1, 1), VybranySymbol = ELT(Chod_Id, 'A', 'B', 'P', 'D', 'C')"_s,
-        u"UPDATE tcipy SET CipKod = RIGHT(CipKod, 8)"_s,
-        u"INSERT INTO tdruhplatby (DruhPlatby_Id, DruhPlatbyTxt, DruhPlatbyTyp, DruhPlatbyKonto) "
-        "VALUES (1, 'Stravné', 1, 1)"_s,
-        u"INSERT INTO tplatby (Stravnik_Id, DatumPlatby, Castka, DruhPlatby_Id, ZpusobPlatby_Id) "
-        "SELECT Stravnik_Id, '2026-02-05', 1500, 1, 1 FROM tstravnicistat"_s,
-        u"UPDATE tobjednavky SET VydanoKusu = Kusu WHERE Datum BETWEEN '2026-03-02' AND "
-        "'2026-03-06'"_s,
-        u"ANALYZE TABLE tobjednavky, tplatby, tstravnici, tcenik, tcipy"_s});
+            u"UPDATE tchody SET SymbolTerminalu = ELT(Chod_Id, 'O', 'O', 'S', 'SV', 'V'), "
+            u"CisloChodu = "
+            "ELT(Chod_Id, 1, 2, 1, 1, 1), VybranySymbol = ELT(Chod_Id, 'A', 'B', 'P', 'D', 'C')"_s,
+            u"UPDATE tcipy SET CipKod = RIGHT(CipKod, 8)"_s,
+            u"INSERT INTO tdruhplatby (DruhPlatby_Id, DruhPlatbyTxt, DruhPlatbyTyp, "
+            u"DruhPlatbyKonto) "
+            "VALUES (1, 'Stravné', 1, 1)"_s,
+            u"INSERT INTO tplatby (Stravnik_Id, DatumPlatby, Castka, DruhPlatby_Id, "
+            u"ZpusobPlatby_Id) "
+            "SELECT Stravnik_Id, '2026-02-05', 1500, 1, 1 FROM tstravnicistat"_s,
+            u"UPDATE tobjednavky SET VydanoKusu = Kusu WHERE Datum BETWEEN '2026-03-02' AND "
+            "'2026-03-06'"_s,
+            u"ANALYZE TABLE tobjednavky, tplatby, tstravnici, tcenik, tcipy"_s});
     if (!database.Reused())
         TDotCeny(mainSet).Prepare(0, QDate(2026, 1, 1), QDate(2026, 12, 31));
     out << "generated:         " << boarders << " boarders, 12 months in " << timer.elapsed()
@@ -116,7 +119,8 @@ int main(int argc, char *argv[])
 
     // The download: the orders as sent (nothing dispensed yet) are kept aside, and every round
     // starts from them again.
-    const QString weeks = FormatSql(u"Datum BETWEEN '%0:s' AND '%1:s'"_s, {week1, week2.addDays(6)});
+    const QString weeks
+        = FormatSql(u"Datum BETWEEN '%0:s' AND '%1:s'"_s, {week1, week2.addDays(6)});
     // A kept canteen has them aside from its first run.
     const QString restore = u"DELETE FROM tobjednavky WHERE "_s + weeks
                             + u";INSERT INTO tobjednavky SELECT * FROM bench_sent"_s;
@@ -126,19 +130,21 @@ int main(int argc, char *argv[])
         > 0)
         ExecMulti(restore, u';');
     else
-        ExecMulti(QStringList{
-            u"UPDATE tobjednavky SET VydanoKusu = 0 WHERE "_s + weeks,
-            u"CREATE TABLE bench_sent AS SELECT * FROM tobjednavky WHERE "_s + weeks});
+        ExecMulti(
+            QStringList{u"UPDATE tobjednavky SET VydanoKusu = 0 WHERE "_s + weeks,
+                        u"CREATE TABLE bench_sent AS SELECT * FROM tobjednavky WHERE "_s + weeks});
     const QStringList sent = driver.Records(week1, week2, 0);
     // What the terminals answer: the selected symbol for every course ordered in week 1, and
     // no lunch on the second Friday for every tenth boarder.
-    const QHash<QString, QHash<QChar, QChar>> dispensed{
-        {u"QO"_s, {{u'1', u'A'}, {u'2', u'B'}}}, {u"QS"_s, {{u'1', u'P'}}},
-        {u"QV"_s, {{u'1', u'C'}}}, {u"RSV"_s, {{u'1', u'D'}}}};
+    const QHash<QString, QHash<QChar, QChar>> dispensed{{u"QO"_s, {{u'1', u'A'}, {u'2', u'B'}}},
+                                                        {u"QS"_s, {{u'1', u'P'}}},
+                                                        {u"QV"_s, {{u'1', u'C'}}},
+                                                        {u"RSV"_s, {{u'1', u'D'}}}};
     QStringList answer;
     for (QString line : sent) {
-        const QStringList slotKeys = line.startsWith(u'Q') ? QStringList{u"QO"_s, u"QS"_s, u"QV"_s}
-                                                        : QStringList{u"RSV"_s, u"RDS"_s, u"RR"_s};
+        const QStringList slotKeys = line.startsWith(u'Q')
+                                         ? QStringList{u"QO"_s, u"QS"_s, u"QV"_s}
+                                         : QStringList{u"RSV"_s, u"RDS"_s, u"RR"_s};
         for (int slot = 0; slot < 3; ++slot) {
             const QHash<QChar, QChar> letters = dispensed.value(slotKeys.at(slot));
             for (int day = 0; day < 7; ++day) {
@@ -158,8 +164,7 @@ int main(int argc, char *argv[])
         query.OpenText(state);
         return query.Fields().isEmpty() ? QString() : query.Value(0).toString();
     };
-    const QString insertTemplate
-        = ReadNamedText(mainSet, u"Terminal"_s, u"ComInsert"_s).toLower();
+    const QString insertTemplate = ReadNamedText(mainSet, u"Terminal"_s, u"ComInsert"_s).toLower();
     auto merge = [&] {
         TTerminalAnswer answerMerge(insertTemplate, 4);
         return answerMerge.Apply(answer, week1, week2);
@@ -167,17 +172,17 @@ int main(int argc, char *argv[])
     // The same changes without reading anything: the dispensing of week 1 and the cancelled
     // Friday lunches of the boarders the terminals know (those with a chip), each one
     // statement, in one transaction (ExecMulti's).
-    const QString setBased
-        = FormatSql(u"UPDATE tobjednavky o JOIN tchody ch ON ch.Chod_Id = "
-                    "o.Chod_Id SET o.VydanoKusu = GREATEST(o.VydanoKusu, 1) WHERE o.Datum BETWEEN "
-                    "'%0:s' AND '%1:s' AND o.Kusu > 0 AND ch.SymbolTerminalu IN ('O', 'S', 'V', "
-                    "'SV') AND (ch.SymbolTerminalu <> 'O' OR ch.CisloChodu IN (1, 2)) AND o.Stravnik_Id IN "
-                    "(SELECT Stravnik_Id FROM tstravnici WHERE IFNULL(Cip_Id, 0) > 0);"
-                    "DELETE o FROM tobjednavky o JOIN tchody ch ON ch.Chod_Id = o.Chod_Id WHERE "
-                    "o.Datum = '%2:s' AND ch.SymbolTerminalu = 'O' AND o.Kusu > 0 AND "
-                    "o.Stravnik_Id MOD 10 = 0 AND o.Stravnik_Id <= 9999 AND o.Stravnik_Id IN (SELECT "
-                    "Stravnik_Id FROM tstravnici WHERE IFNULL(Cip_Id, 0) > 0)"_s,
-                    {week1, week1.addDays(6), week2.addDays(4)});
+    const QString setBased = FormatSql(
+        u"UPDATE tobjednavky o JOIN tchody ch ON ch.Chod_Id = "
+        "o.Chod_Id SET o.VydanoKusu = GREATEST(o.VydanoKusu, 1) WHERE o.Datum BETWEEN "
+        "'%0:s' AND '%1:s' AND o.Kusu > 0 AND ch.SymbolTerminalu IN ('O', 'S', 'V', "
+        "'SV') AND (ch.SymbolTerminalu <> 'O' OR ch.CisloChodu IN (1, 2)) AND o.Stravnik_Id IN "
+        "(SELECT Stravnik_Id FROM tstravnici WHERE IFNULL(Cip_Id, 0) > 0);"
+        "DELETE o FROM tobjednavky o JOIN tchody ch ON ch.Chod_Id = o.Chod_Id WHERE "
+        "o.Datum = '%2:s' AND ch.SymbolTerminalu = 'O' AND o.Kusu > 0 AND "
+        "o.Stravnik_Id MOD 10 = 0 AND o.Stravnik_Id <= 9999 AND o.Stravnik_Id IN (SELECT "
+        "Stravnik_Id FROM tstravnici WHERE IFNULL(Cip_Id, 0) > 0)"_s,
+        {week1, week1.addDays(6), week2.addDays(4)});
     ExecMulti(restore, u';');
     merge();
     const QString merged = stateText();
@@ -207,8 +212,8 @@ int main(int argc, char *argv[])
     }
     if (!qEnvironmentVariableIsSet("VELIMO_BENCH_KEEP"))
         ExecSQL(u"DROP TABLE IF EXISTS bench_sent"_s);
-    out << "answer lines:      " << answer.size() << ", orders of the weeks (count/dispensed/pieces) "
-        << merged << '\n'
+    out << "answer lines:      " << answer.size()
+        << ", orders of the weeks (count/dispensed/pieces) " << merged << '\n'
         << "download merged:   " << bestMerge << " ms\n"
         << "set-based:         " << bestSet << " ms\n"
         << "ratio "

@@ -122,9 +122,8 @@ bool TAktualizaceStrav::Transfer(const QDate &week1, const QDate &week2)
     // Sending again over the terminals' data would lose what was ordered there since.
     if (DataInTerminal())
         return Finish(-1, CommunicationError);
-    const int code = m_mode == Router
-                         ? (m_router ? m_router->TransferToTerminal(week1, week2) : -1)
-                         : (m_queue ? m_queue->TransferToTerminal(week1, week2) : -1);
+    const int code = m_mode == Router ? (m_router ? m_router->TransferToTerminal(week1, week2) : -1)
+                                      : (m_queue ? m_queue->TransferToTerminal(week1, week2) : -1);
     if (code != TTerminalKD::SourceBusy)
         m_outcome = IsSuccess(code) ? u"Data úspěšně přenesena"_s : u"Chyba při přenosu dat"_s;
     return Finish(code, CommunicationError + u"\r\n\r\n"_s + m_outcome + Detail());

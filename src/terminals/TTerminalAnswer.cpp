@@ -174,8 +174,7 @@ TTerminalAnswer::TMerge TTerminalAnswer::Merge(int boarderId, const QStringList 
             const QString &symbol = symbols.at(i / SlotWidth);
             const int dayIndex = i % SlotWidth;
             const QDate day = dayIndex < 7 ? w1.addDays(dayIndex) : w2.addDays(dayIndex - 7);
-            const QList<const TOrder *> &held
-                = bySlotDay[allSymbols.indexOf(symbol)][dayIndex];
+            const QList<const TOrder *> &held = bySlotDay[allSymbols.indexOf(symbol)][dayIndex];
 
             if (c == u'0' || c == u'*') {
                 // Cancelled at the terminal; a zero order was sent as "no order" and stays.
@@ -187,8 +186,8 @@ TTerminalAnswer::TMerge TTerminalAnswer::Merge(int boarderId, const QStringList 
             const bool digit = c >= u'1' && c <= u'9';
             const bool capital = c >= u'A' && c <= u'Z';
             if (!digit && !capital) {
-                report(u"Strávník %1, %2, chod %3: nedefinovaný znak \"%4\""_s.arg(boarderId)
-                           .arg(day.toString(u"d.M.yyyy"_s), symbol, QString(c)));
+                report(u"Strávník %1, %2, chod %3: nedefinovaný znak \"%4\""_s.arg(boarderId).arg(
+                    day.toString(u"d.M.yyyy"_s), symbol, QString(c)));
                 continue;
             }
             const int courseId = CourseFor(courses, symbol, c);
@@ -258,10 +257,9 @@ QStringList TTerminalAnswer::Statements(const QList<TBoarderMerge> &boarders) co
                                     {who, TSqlFragment{IdList(dispensed)}}));
     for (const TBoarderMerge &boarder : boarders)
         for (const TMerge::TNew &added : boarder.merge.added)
-            statements.append(FormatSql(m_insertTemplate,
-                                        {boarder.boarderId, added.day, added.courseId, 1,
-                                         added.dispensed ? 1 : 0, m_sourceId,
-                                         boarder.servingPoint}));
+            statements.append(FormatSql(
+                m_insertTemplate, {boarder.boarderId, added.day, added.courseId, 1,
+                                   added.dispensed ? 1 : 0, m_sourceId, boarder.servingPoint}));
     return statements;
 }
 

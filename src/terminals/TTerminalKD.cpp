@@ -60,8 +60,8 @@ QString UnfitText(int boarderId, const QString &chip)
     if (boarderId < 0 || boarderId > 9999)
         return u"Strávník %1 se do záznamu terminálu nevejde: číslo strávníka má více než čtyři "
                "číslice."_s.arg(boarderId);
-    return u"Strávník %1 se do záznamu terminálu nevejde: kód čipu \"%2\" nemá osm znaků."_s.arg(
-        boarderId)
+    return u"Strávník %1 se do záznamu terminálu nevejde: kód čipu \"%2\" nemá osm znaků."_s
+        .arg(boarderId)
         .arg(chip);
 }
 
@@ -147,8 +147,8 @@ private:
 int TTerminalKD::SendRequest(const QString &request, int expectedIn, int expectedOut,
                              bool useDataTimeout)
 {
-    return Operation(
-        [&] { return Exchange(request, expectedIn, expectedOut, useDataTimeout); }, false);
+    return Operation([&] { return Exchange(request, expectedIn, expectedOut, useDataTimeout); },
+                     false);
 }
 
 QString TTerminalKD::Statement(const QString &key, bool lowerCase) const
@@ -272,7 +272,8 @@ QStringList TTerminalKD::Records(const QDate &week1, const QDate &week2, int boa
         row.pieces = pieces >= 0 ? query.Value(pieces).toInt() : 1;
         rows.push_back(std::move(row));
     }
-    return BuildRecords(rows, w1, w2, [this](const QString &line) { Log(line); }, notes);
+    return BuildRecords(
+        rows, w1, w2, [this](const QString &line) { Log(line); }, notes);
 }
 
 void TTerminalKD::Progress(const QString &text, int seconds, int percent)
@@ -321,8 +322,9 @@ int TTerminalKD::ApplyAnswer()
         [&] {
             TTerminalAnswer answer(insertTemplate, sourceId,
                                    [&logged](const QString &text) { logged.append(text); });
-            answer.SetOnProgress(
-                [&percent](int done, int total) { percent = total > 0 ? done * 100 / total : 100; });
+            answer.SetOnProgress([&percent](int done, int total) {
+                percent = total > 0 ? done * 100 / total : 100;
+            });
             result = answer.Apply(answerLines, w1, w2);
             rewritten = answer.RewrittenBoarders();
             if (rewritten.isEmpty())
@@ -501,7 +503,6 @@ int TTerminalKD::TransferToTerminal(const QDate &week1, const QDate &week2)
         return result;
     });
 }
-
 
 int TTerminalKD::Exchange(const QString &request, int expectedIn, int expectedOut,
                           bool useDataTimeout)
@@ -827,9 +828,9 @@ QStringList TTerminalKD::BuildRecords(const std::vector<TTerminalRow> &rows, con
         }
         if (!lost.isEmpty()) {
             // The terminal holds one piece of one course there; the database keeps the rest.
-            report(u"Strávník %1: záznam terminálu nepřenese celé objednávky: "_s.arg(
-                       head.boarderId)
-                   + lost.join(u", "_s));
+            report(
+                u"Strávník %1: záznam terminálu nepřenese celé objednávky: "_s.arg(head.boarderId)
+                + lost.join(u", "_s));
             if (notes)
                 notes->uncarried.append(head.boarderId);
         }

@@ -20,7 +20,10 @@ public:
 
     static QString Name(int sourceId);
     // What the operator is told when the lock is held elsewhere.
-    static QString RefusalText() { return QStringLiteral("Terminál právě používá jiné pracoviště."); }
+    static QString RefusalText()
+    {
+        return QStringLiteral("Terminál právě používá jiné pracoviště.");
+    }
 
 private:
     int m_sourceId;

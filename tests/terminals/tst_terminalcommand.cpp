@@ -1,10 +1,10 @@
 #include "TProgramDatabase.h"
 #include "TSimulatedRouter.h"
 #include "data/SqlRoutines.h"
-#include "terminals/TTerminalKD.h"
 #include "data/TADOQueryX.h"
 #include "data/TDbConnection.h"
 #include "data/TSQLFuncions.h"
+#include "terminals/TTerminalKD.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -151,11 +151,11 @@ private slots:
         TSimulatedRouter router(folder.path());
         TTerminalKD seat(60, 60, folder.path(), 4);
         seat.SetMainSetFile(m_db.MainSetFile());
-        const QStringList options{u"--dsn"_s,    m_db.ConnectionString(), u"terminal"_s,
-                                  u"--mode"_s,   u"1"_s,                  u"--router"_s,
-                                  folder.path(), u"--source"_s,           u"4"_s};
-        const QString answer = u"Q000700A1B2C30"_s + u"A0000000000000"_s + QString(28, u'*')
-                               + QString(21, u' ');
+        const QStringList options{u"--dsn"_s, m_db.ConnectionString(), u"terminal"_s, u"--mode"_s,
+                                  u"1"_s,     u"--router"_s,           folder.path(), u"--source"_s,
+                                  u"4"_s};
+        const QString answer
+            = u"Q000700A1B2C30"_s + u"A0000000000000"_s + QString(28, u'*') + QString(21, u' ');
         QProcess other;
         QSignalSpy finished(&other, &QProcess::finished);
         // The router answers this seat only once the other seat has had its try.
@@ -189,8 +189,8 @@ private slots:
                 >= 0);
         QElapsedTimer clock;
         clock.start();
-        const TResult result = Run({u"--mode"_s, u"2"_s, u"--source"_s, u"4"_s, u"--wait"_s,
-                                    u"2"_s, u"send"_s, u"16.3.2026"_s, u"23.3.2026"_s});
+        const TResult result = Run({u"--mode"_s, u"2"_s, u"--source"_s, u"4"_s, u"--wait"_s, u"2"_s,
+                                    u"send"_s, u"16.3.2026"_s, u"23.3.2026"_s});
         QCOMPARE(result.exit, 1);
         QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY2(result.err.contains(u"Timeout : 2 s"_s) && result.err.contains(u"Ne"_s)

@@ -286,17 +286,16 @@ private slots:
         QTest::newRow("two pieces are kept")
             << QStringList{u"UPDATE tobjednavky SET Kusu = 2, KusuC1 = 2 WHERE Stravnik_Id = 7 AND "
                            "Chod_Id = 1"_s}
-            << lunch << stars
-            << QStringList{u"02.03 1 2/0 v3 z1 20.02"_s, soup, supper, snack} << QString();
+            << lunch << stars << QStringList{u"02.03 1 2/0 v3 z1 20.02"_s, soup, supper, snack}
+            << QString();
         QTest::newRow("a zero order is kept")
             << QStringList{zeroOrder} << lunch << stars
             << QStringList{monday, soup, supper, u"05.03 2 0/0 v1 z1 20.02"_s, snack} << QString();
         QTest::newRow("a zero order ordered at the terminal gets one piece")
             << QStringList{zeroOrder} << u"10020000000000"_s << stars
             << QStringList{monday, soup, supper, u"05.03 2 1/0 v1 z1 20.02"_s, snack} << QString();
-        QTest::newRow("cancelled at the terminal")
-            << QStringList{} << u"00000000000000"_s << stars
-            << QStringList{soup, supper, snack} << QString();
+        QTest::newRow("cancelled at the terminal") << QStringList{} << u"00000000000000"_s << stars
+                                                   << QStringList{soup, supper, snack} << QString();
         QTest::newRow("new at the terminal lands on the default serving point")
             << QStringList{} << u"10000000200000"_s << stars
             << QStringList{monday, soup, supper, u"10.03 2 1/0 v2 z4 dnes"_s, snack} << QString();
@@ -380,38 +379,39 @@ private slots:
     void downloadSplitsWholeMonths()
     {
         ResetOrders();
-        QVERIFY(ExecMulti(QStringList{
-                    u"INSERT INTO tkategorie (Kategorie_Id, KategorieTxt, CisloKateg, PocetDot, DM) "
-                    "VALUES (2, 'Limit', 2, 15, 1)"_s,
-                    u"INSERT INTO tcenik (Kategorie_Id, Chod_Id, PlatnostCenyOd, DotChod, "
-                    "PocetKusuDo, Cena1VcetneDPH, Cena2VcetneDPH) VALUES (2, 1, '2026-01-01', 1, "
-                    "99, 30, 60)"_s,
-                    u"INSERT INTO tcipy (Cip_Id, CipKod, CipStav) VALUES (6, '66778899', 0)"_s,
-                    u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni, StravnikJmeno) "
-                    "VALUES (20, 'Limitní', 'Ema')"_s,
-                    u"INSERT INTO tstravnici (Stravnik_Id, PlatnostOd, Kategorie_Id, Cip_Id) "
-                    "VALUES (20, '2026-01-01', 2, 6)"_s,
-                    // Ten weekdays from 2 to 13 March charged subsidised, ten more in the weeks
-                    // from 16 March not split yet.
-                    u"INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Vydejna_Id, Kusu, "
-                    "KusuC1, KusuC2) SELECT 20, d, 1, 1, 1, IF(d < '2026-03-16', 1, 0), 0 FROM "
-                    "(SELECT '2026-03-02' + INTERVAL n DAY AS d FROM (SELECT 0 n UNION SELECT 1 "
-                    "UNION SELECT 2 UNION SELECT 3 UNION SELECT 4 UNION SELECT 7 UNION SELECT 8 "
-                    "UNION SELECT 9 UNION SELECT 10 UNION SELECT 11 UNION SELECT 14 UNION SELECT "
-                    "15 UNION SELECT 16 UNION SELECT 17 UNION SELECT 18 UNION SELECT 21 UNION "
-                    "SELECT 22 UNION SELECT 23 UNION SELECT 24 UNION SELECT 25) k) days"_s,
-                    u"UPDATE tzdrojeobj SET DataVT = 1, Datum1 = '2026-03-16', Datum2 = "
-                    "'2026-03-23' WHERE ZdrojObj_Id = 4"_s})
-                >= 0);
+        QVERIFY(
+            ExecMulti(QStringList{
+                u"INSERT INTO tkategorie (Kategorie_Id, KategorieTxt, CisloKateg, PocetDot, DM) "
+                "VALUES (2, 'Limit', 2, 15, 1)"_s,
+                u"INSERT INTO tcenik (Kategorie_Id, Chod_Id, PlatnostCenyOd, DotChod, "
+                "PocetKusuDo, Cena1VcetneDPH, Cena2VcetneDPH) VALUES (2, 1, '2026-01-01', 1, "
+                "99, 30, 60)"_s,
+                u"INSERT INTO tcipy (Cip_Id, CipKod, CipStav) VALUES (6, '66778899', 0)"_s,
+                u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni, StravnikJmeno) "
+                "VALUES (20, 'Limitní', 'Ema')"_s,
+                u"INSERT INTO tstravnici (Stravnik_Id, PlatnostOd, Kategorie_Id, Cip_Id) "
+                "VALUES (20, '2026-01-01', 2, 6)"_s,
+                // Ten weekdays from 2 to 13 March charged subsidised, ten more in the weeks
+                // from 16 March not split yet.
+                u"INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Vydejna_Id, Kusu, "
+                "KusuC1, KusuC2) SELECT 20, d, 1, 1, 1, IF(d < '2026-03-16', 1, 0), 0 FROM "
+                "(SELECT '2026-03-02' + INTERVAL n DAY AS d FROM (SELECT 0 n UNION SELECT 1 "
+                "UNION SELECT 2 UNION SELECT 3 UNION SELECT 4 UNION SELECT 7 UNION SELECT 8 "
+                "UNION SELECT 9 UNION SELECT 10 UNION SELECT 11 UNION SELECT 14 UNION SELECT "
+                "15 UNION SELECT 16 UNION SELECT 17 UNION SELECT 18 UNION SELECT 21 UNION "
+                "SELECT 22 UNION SELECT 23 UNION SELECT 24 UNION SELECT 25) k) days"_s,
+                u"UPDATE tzdrojeobj SET DataVT = 1, Datum1 = '2026-03-16', Datum2 = "
+                "'2026-03-23' WHERE ZdrojObj_Id = 4"_s})
+            >= 0);
         QCOMPARE(Text(u"SELECT SUM(KusuC1) FROM tobjednavky WHERE Stravnik_Id = 20"_s), u"10"_s);
         QTemporaryDir folder;
         TSimulatedRouter router(folder.path());
         TTerminalKD driver = Driver(folder.path());
         router.Script(TSimulatedRouter::Counts(1, 0));
-        router.Script(TSimulatedRouter::Counts(
-            1, 1,
-            {u"Q002066778899"_s + u"0AAAAA00AAAAA00"_s + QString(28, u'*') + u"Limitni_Ema   2"_s
-             + TTerminalKD::BalanceText(0)}));
+        router.Script(
+            TSimulatedRouter::Counts(1, 1,
+                                     {u"Q002066778899"_s + u"0AAAAA00AAAAA00"_s + QString(28, u'*')
+                                      + u"Limitni_Ema   2"_s + TTerminalKD::BalanceText(0)}));
         QCOMPARE(driver.Download(), 1);
         QCOMPARE(Text(u"SELECT CONCAT(SUM(VydanoKusu), ' ', SUM(KusuC1), ' ', SUM(KusuC2)) FROM "
                       "tobjednavky WHERE Stravnik_Id = 20"_s),
