@@ -730,6 +730,10 @@ QString TTerminalKD::ResultText(int code)
         return u"Data nejsou v terminálu"_s;
     case 10:
         return u"TZdrojeObj neobsahuje toto zařízení"_s;
+    case SourceBusy:
+        return TTerminalLock::RefusalText();
+    case BoarderUnfit:
+        return u"Strávník se do záznamu terminálu nevejde"_s;
     case 99:
         return u"Obecná chyba"_s;
     case -1:

@@ -42,7 +42,10 @@ struct TRecordNotes
 // The driver of one router-connected ordering source. The router program watches a folder; the
 // driver writes Request.cfg there, waits for RexCom.sta (two counts IN and OUT) and reads the
 // answer lines of Output.txt. Free of widgets: progress texts and log lines go to the handlers
-// handed in. User-interface thread only; the waits keep the event loop running.
+// handed in. Called on the user-interface thread: the waits keep the event loop running, and
+// the heavy database work (the export, the merge of an answer, the price split) runs on a worker
+// thread of its own meanwhile. One seat at a time per source: every operation holds the
+// source's server lock.
 class TTerminalKD
 {
 public:
