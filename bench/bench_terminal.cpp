@@ -69,8 +69,8 @@ int main(int argc, char *argv[])
             u"ANALYZE TABLE tobjednavky, tplatby, tstravnici, tcenik, tcipy"_s});
     if (!database.Reused())
         TDotCeny(mainSet).Prepare(0, QDate(2026, 1, 1), QDate(2026, 12, 31));
-    out << "generated:         " << boarders << " boarders, 12 months in " << timer.elapsed()
-        << " ms\n";
+    out << (database.Reused() ? "reused:            " : "generated:         ") << boarders
+        << " boarders, 12 months in " << timer.elapsed() << " ms\n";
 
     const QDate week1(2026, 3, 2);
     const QDate week2(2026, 3, 9);
