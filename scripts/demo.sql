@@ -81,7 +81,9 @@ INSERT INTO tcipy (Cip_Id, CipKod, CipPoradCislo, CipStav)
   FROM n;
 UPDATE tnastaveni SET NaslCislo = 43;
 
--- One period each since the start of the school year; a few ended or starting later.
+-- One period each since the start of the school year; a few ended or starting later. The
+-- period's own serving point is left empty where the boarder's default is another one, as the
+-- program never writes it: orders go to tstravnicistat.DefaultVydejna.
 INSERT INTO tstravnici (Stravnik_Id, PlatnostOd, PlatnostDo, StravnikCis, EvCis, StravnikVarSymbol, StravnikCisloUctu, StravnikKodBanky,
                         StravnikUliceCislo, StravnikMesto, StravnikPSC, StravnikEMail, Kategorie_Id, Skupina_Id, Trida_Id, Cip_Id,
                         ZpusobPlatbyMenu_Id, LimitKr, SimulaceKr, Vydejna_Id)
@@ -100,19 +102,19 @@ INSERT INTO tstravnici (Stravnik_Id, PlatnostOd, PlatnostDo, StravnikCis, EvCis,
          CASE WHEN s.Stravnik_Id <= 20 THEN 1 WHEN s.Stravnik_Id <= 40 THEN 2 WHEN s.Stravnik_Id <= 55 THEN 3 ELSE 4 END,
          IF(s.Stravnik_Id <= 40, 1 + (s.Stravnik_Id - 1) DIV 5 + ((s.Stravnik_Id - 1) DIV 5 >= 8), 10),
          IF(s.Stravnik_Id <= 35, s.Stravnik_Id, 0),
-         IF(s.Stravnik_Id % 3 = 0, 4, 1), 0, 0, s.DefaultVydejna
+         IF(s.Stravnik_Id % 3 = 0, 4, 1), 0, 0, IF(s.DefaultVydejna = 1, 1, NULL)
   FROM tstravnicistat s;
 
 -- The month's orders: one lunch on every working day, pupils also the snack on Mondays.
 INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Vydejna_Id, Kusu, KusuC1, KusuC2, VydanoKusu, ZdrojObj_Id, DatumObj, CasObj)
   WITH RECURSIVE d (day) AS (SELECT @month UNION ALL SELECT day + INTERVAL 1 DAY FROM d WHERE day < LAST_DAY(@month))
-  SELECT t.Stravnik_Id, d.day, IF((t.Stravnik_Id + DAYOFMONTH(d.day)) % 3 = 0, 2, 1), t.Vydejna_Id, 1,
+  SELECT t.Stravnik_Id, d.day, IF((t.Stravnik_Id + DAYOFMONTH(d.day)) % 3 = 0, 2, 1), st.DefaultVydejna, 1,
          IF(t.Kategorie_Id = 5, 0, 1), IF(t.Kategorie_Id = 5, 1, 0), IF(d.day < CURDATE(), 1, 0), 1, @month - INTERVAL 3 DAY, '10:00:00'
-  FROM tstravnici t JOIN d
+  FROM tstravnici t JOIN tstravnicistat st ON st.Stravnik_Id = t.Stravnik_Id JOIN d
   WHERE WEEKDAY(d.day) < 5 AND t.PlatnostOd <= d.day AND (t.PlatnostDo IS NULL OR t.PlatnostDo >= d.day)
   UNION ALL
-  SELECT t.Stravnik_Id, d.day, 3, t.Vydejna_Id, 1, 1, 0, IF(d.day < CURDATE(), 1, 0), 1, @month - INTERVAL 3 DAY, '10:00:00'
-  FROM tstravnici t JOIN d
+  SELECT t.Stravnik_Id, d.day, 3, st.DefaultVydejna, 1, 1, 0, IF(d.day < CURDATE(), 1, 0), 1, @month - INTERVAL 3 DAY, '10:00:00'
+  FROM tstravnici t JOIN tstravnicistat st ON st.Stravnik_Id = t.Stravnik_Id JOIN d
   WHERE WEEKDAY(d.day) = 0 AND t.Kategorie_Id <= 3 AND t.PlatnostOd <= d.day AND (t.PlatnostDo IS NULL OR t.PlatnostDo >= d.day);
 
 -- The month's payments: cash at the desk or by bank transfer, and a chip deposit for new chips.

@@ -8,7 +8,7 @@
 -- has one; a blocked, lost, broken or damaged chip is sent as 00000000 so that the terminals
 -- refuse it.
 -- The day value: the course's number while ordered, its selected symbol once dispensed, 0 for
--- a zero order.
+-- a zero order; kusu the pieces, which the record cannot carry beyond one.
 -- The balance is that of the account statement Konto for every boarder at once: the latest
 -- closing balance, the account payments after it, less the ordered meals after it priced by
 -- the split (pieces the split does not cover yet at price 2). The meals are read in one pass
@@ -91,6 +91,7 @@ select o.datum as Datum,
             when o.vydanokusu > 0 and ifnull(ch.vybranysymbol, '') <> '' then ch.vybranysymbol
             when o.kusu > 0 then cast(ch.cislochodu as char)
             else '0' end as symbol,
+       ifnull(o.kusu, 0) as kusu,
        cast(ifnull(k.velikostporce, 0) as char) as velikostporce
 from boarders b
 join tstravnicistat s on s.stravnik_id = b.stravnik_id

@@ -70,7 +70,6 @@ void TMainVars::AttachConnection(TDbConnection *connection)
 void TMainVars::ApplyTerminalSettings()
 {
     TTerminalSetup::TSettings settings = TTerminalSetup::FromSeat(Settings, MainSetFile);
-    settings.prices = &Prices;
     TerminalDrivers.Apply(
         settings, Terminals,
         [this](const QString &text) { Status.SetStatus(text); },

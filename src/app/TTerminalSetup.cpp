@@ -41,7 +41,6 @@ void TTerminalSetup::Apply(const TSettings &settings, TAktualizaceStrav &layer,
     m_router = std::make_unique<TTerminalKD>(settings.dataTimeout, settings.commandTimeout,
                                              settings.routerDir, sourceId);
     m_router->SetMainSetFile(settings.mainSetFile);
-    m_router->SetPrices(settings.prices);
     m_router->SetOnStatus(status);
     m_router->SetOnLog(log);
     m_queue = std::make_unique<TIOTerminal>(sourceId);

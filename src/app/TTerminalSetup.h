@@ -6,7 +6,6 @@
 #include <memory>
 
 class TAktualizaceStrav;
-class TDotCeny;
 class TIOTerminal;
 class TNastaveni;
 class TTerminalKD;
@@ -26,7 +25,6 @@ public:
         int dataTimeout = 180;
         int sourceId = 0; // 0: the first row that stands for terminals
         QString mainSetFile;
-        TDotCeny *prices = nullptr;
     };
     using TStatusHandler = std::function<void(const QString &)>;
     using TLogHandler = std::function<void(const QString &, int)>;

@@ -5,6 +5,7 @@
 #include "orders/TOrderEvents.h"
 #include "terminals/TIOTerminal.h"
 #include "terminals/TTerminalKD.h"
+#include "terminals/TTerminalLock.h"
 
 #include <QLocale>
 
@@ -33,9 +34,39 @@ void TAktualizaceStrav::SetMode(int mode)
 bool TAktualizaceStrav::Finish(int code, const QString &errorText)
 {
     m_success = IsSuccess(code);
-    if (!m_success)
+    if (m_success)
+        return true;
+    // A refusal says why; the exchange failures keep their fixed box.
+    if (code == TTerminalKD::SourceBusy)
+        ShowError(TTerminalLock::RefusalText());
+    else if (code == TTerminalKD::BoarderUnfit && m_router && !m_router->LastError().isEmpty())
+        ShowError(m_router->LastError());
+    else
         ShowError(errorText);
-    return m_success;
+    return false;
+}
+
+bool TAktualizaceStrav::RouterReady()
+{
+    if (m_mode != Router)
+        return true;
+    if (m_router && !m_router->RouterDir().isEmpty())
+        return true;
+    m_success = false;
+    ShowError(u"Není zadána cesta k programu GRouter (Nastavení systému, Typ komunikace)."_s);
+    return false;
+}
+
+QString TAktualizaceStrav::Detail() const
+{
+    if (m_mode != Router || !m_router || m_router->LastError().isEmpty())
+        return QString();
+    return u"\r\n\r\n"_s + m_router->LastError();
+}
+
+int TAktualizaceStrav::UncarriedCount() const
+{
+    return m_mode == Router && m_router ? m_router->UncarriedCount() : 0;
 }
 
 void TAktualizaceStrav::FollowOrders(TOrderEvents &events)
@@ -65,42 +96,56 @@ bool TAktualizaceStrav::DataInTerminal()
 
 QDateTime TAktualizaceStrav::GetDateTime()
 {
-    if (m_mode == Router && m_router)
-        return m_router->GetTerminalDateTime();
-    if (m_mode == Queue && m_queue)
-        return m_queue->GetTerminalDateTime();
+    m_success = true;
+    if (m_mode == Router && m_router) {
+        if (!RouterReady())
+            return {};
+        // The driver's stand-in for a missing answer is no time of the terminals.
+        const QDateTime moment = m_router->GetTerminalDateTime();
+        m_success = moment != TTerminalKD::NoTerminalTime();
+        return m_success ? moment : QDateTime();
+    }
+    if (m_mode == Queue && m_queue) {
+        const QDateTime moment = m_queue->GetTerminalDateTime();
+        m_success = moment.isValid();
+        return moment;
+    }
     return {};
 }
 
 bool TAktualizaceStrav::Transfer(const QDate &week1, const QDate &week2)
 {
     m_success = true;
-    if (m_mode == Online)
-        return true;
+    m_outcome.clear();
+    if (m_mode == Online || !RouterReady())
+        return m_success;
     // Sending again over the terminals' data would lose what was ordered there since.
     if (DataInTerminal())
         return Finish(-1, CommunicationError);
-    if (m_mode == Router)
-        return Finish(m_router ? m_router->TransferToTerminal(week1, week2) : -1,
-                      CommunicationError);
-    return Finish(m_queue ? m_queue->TransferToTerminal(week1, week2) : -1, CommunicationError);
+    const int code = m_mode == Router ? (m_router ? m_router->TransferToTerminal(week1, week2) : -1)
+                                      : (m_queue ? m_queue->TransferToTerminal(week1, week2) : -1);
+    if (code != TTerminalKD::SourceBusy)
+        m_outcome = IsSuccess(code) ? u"Data úspěšně přenesena"_s : u"Chyba při přenosu dat"_s;
+    return Finish(code, CommunicationError + u"\r\n\r\n"_s + m_outcome + Detail());
 }
 
 bool TAktualizaceStrav::Download()
 {
     m_success = true;
-    if (m_mode == Online || !DataInTerminal())
-        return true;
-    if (m_mode == Router)
-        return Finish(m_router->Download(), CommunicationError);
-    return Finish(m_queue->Download(), CommunicationError);
+    m_outcome.clear();
+    if (m_mode == Online || !RouterReady() || !DataInTerminal())
+        return m_success;
+    const int code = m_mode == Router ? m_router->Download() : m_queue->Download();
+    if (code != TTerminalKD::SourceBusy)
+        m_outcome = IsSuccess(code) ? u"Data úspěšně převedena"_s : u"Chyba při převodu dat !!!"_s;
+    return Finish(code, CommunicationError + u"\r\n\r\n"_s + m_outcome + Detail());
 }
 
 bool TAktualizaceStrav::Update()
 {
     m_success = true;
-    if (m_mode == Online || !DataInTerminal())
-        return true;
+    if (m_mode == Online || !RouterReady() || !DataInTerminal())
+        return m_success;
     if (m_mode == Router)
         return Finish(m_router->UpdateFromTerminal(), CommunicationError);
     return Finish(m_queue->UpdateFromTerminal(), CommunicationError);
@@ -110,7 +155,7 @@ bool TAktualizaceStrav::WriteBoarder(int boarderId)
 {
     m_success = true;
     if (m_mode == Router && m_router && m_router->IsDataInTerminal())
-        return Finish(m_router->WriteBoarder(boarderId), BoarderError);
+        return RouterReady() && Finish(m_router->WriteBoarder(boarderId), BoarderError);
     if (m_mode == Queue && m_queue)
         return Finish(m_queue->WriteBoarder(boarderId), BoarderError);
     return true;
@@ -120,7 +165,7 @@ bool TAktualizaceStrav::ReadBoarder(int boarderId)
 {
     m_success = true;
     if (m_mode == Router && m_router && m_router->IsDataInTerminal())
-        return Finish(m_router->ReadBoarder(boarderId), BoarderError);
+        return RouterReady() && Finish(m_router->ReadBoarder(boarderId), BoarderError);
     if (m_mode == Queue && m_queue)
         return Finish(m_queue->ReadBoarder(boarderId), BoarderError);
     return true;
@@ -153,6 +198,8 @@ bool TAktualizaceStrav::UnblockChip(int boarderId)
 bool TAktualizaceStrav::SetDateTime(const QDateTime &moment)
 {
     m_success = true;
+    if (!RouterReady())
+        return false;
     if (m_mode == Router && m_router)
         return Finish(m_router->SetTerminalDateTime(moment), CommunicationError);
     if (m_mode == Queue && m_queue)
@@ -163,6 +210,8 @@ bool TAktualizaceStrav::SetDateTime(const QDateTime &moment)
 bool TAktualizaceStrav::SetBlocking(int kind)
 {
     m_success = true;
+    if (!RouterReady())
+        return false;
     if (m_mode == Router && m_router)
         return Finish(m_router->SetBlocking(kind), CommunicationError);
     if (m_mode == Queue && m_queue)

@@ -34,6 +34,8 @@ public:
 
     // Whether the terminals hold the orders; read afresh from the ordering source.
     bool DataInTerminal();
+    // The terminals' clock; invalid when it could not be read (no answer, the operator gave up
+    // waiting, another seat holds the source).
     QDateTime GetDateTime();
     bool Transfer(const QDate &week1, const QDate &week2);
     bool Download();
@@ -64,15 +66,26 @@ public:
 
     // Result of the last operation.
     bool Succeeded() const { return m_success; }
+    // What the last send or download ended with, for the operator ("Data úspěšně přenesena",
+    // "Chyba při přenosu dat", "Data úspěšně převedena", "Chyba při převodu dat !!!"); empty
+    // when nothing was exchanged.
+    QString Outcome() const { return m_outcome; }
+    // Boarders whose orders the last send through the router could not carry whole.
+    int UncarriedCount() const;
     // Only code 1 is success: 4 means the router never answered, and counting it as done
     // showed a chip as blocked while the terminals still accepted it.
     static bool IsSuccess(int code) { return code == 1; }
 
 private:
     bool Finish(int code, const QString &errorText);
+    // The router's account of its last failure, as a paragraph of an error box.
+    QString Detail() const;
+    // False (and the operator told why) when the router is chosen without its folder.
+    bool RouterReady();
 
     int m_mode = Online;
     TTerminalKD *m_router = nullptr;
     TIOTerminal *m_queue = nullptr;
     bool m_success = true;
+    QString m_outcome;
 };

@@ -3,6 +3,7 @@
 #include "base/TDialogs.h"
 #include "terminals/TAktualizaceStrav.h"
 
+#include <QCloseEvent>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -71,7 +72,9 @@ TFormTerminal::TFormTerminal(TAktualizaceStrav &terminals, QWidget *parent)
     serviceLayout->addWidget(m_unblock);
 
     m_close = new QPushButton(u"Zavřít okno"_s, this);
+    m_elapsed = new QLabel(this);
     auto *closeRow = new QHBoxLayout;
+    closeRow->addWidget(m_elapsed);
     closeRow->addStretch();
     closeRow->addWidget(m_close);
 
@@ -96,6 +99,11 @@ TFormTerminal::TFormTerminal(TAktualizaceStrav &terminals, QWidget *parent)
     connect(m_block, &QPushButton::clicked, this, [this] { Block(true); });
     connect(m_unblock, &QPushButton::clicked, this, [this] { Block(false); });
     connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
+    m_tick.setInterval(1000);
+    m_tick.setTimerType(Qt::PreciseTimer);
+    connect(&m_tick, &QTimer::timeout, this, [this] {
+        m_elapsed->setText(u"Probíhá výměna dat: %1 s"_s.arg(m_clock.elapsed() / 1000));
+    });
 
     setTabOrder(m_week1, m_week2);
     setTabOrder(m_week2, m_send);
@@ -158,6 +166,36 @@ void TFormTerminal::SetRunning(bool running)
     m_send->setEnabled(!running && !m_dataInTerminal);
     m_week1->setEnabled(!running && !m_dataInTerminal);
     m_week2->setEnabled(!running && !m_dataInTerminal);
+    m_readTime->setEnabled(!running);
+    m_setTime->setEnabled(!running);
+    m_service->setEnabled(!running);
+    m_close->setEnabled(!running);
+}
+
+void TFormTerminal::RunExchange(const std::function<void()> &exchange)
+{
+    SetRunning(true);
+    m_clock.start();
+    m_elapsed->setText(u"Probíhá výměna dat: 0 s"_s);
+    m_tick.start();
+    exchange();
+    m_tick.stop();
+    m_elapsed->clear();
+    SetRunning(false);
+}
+
+void TFormTerminal::reject()
+{
+    if (!m_running)
+        QDialog::reject();
+}
+
+void TFormTerminal::closeEvent(QCloseEvent *event)
+{
+    if (m_running)
+        event->ignore();
+    else
+        QDialog::closeEvent(event);
 }
 
 QString TFormTerminal::WeeksQuestion(const QString &first) const
@@ -179,10 +217,18 @@ void TFormTerminal::SendToTerminal()
     }
     if (!ConfirmYesNo(WeeksQuestion(u"Skutečně poslat data do terminálu ?"_s)))
         return;
-    SetRunning(true);
-    m_terminals.Transfer(m_week1->date(), m_week2->date());
-    m_running = false;
+    bool sent = false;
+    RunExchange([&] { sent = m_terminals.Transfer(m_week1->date(), m_week2->date()); });
     Refresh();
+    // A failure has been told by the layer with its outcome.
+    if (sent && !m_terminals.Outcome().isEmpty()) {
+        QString text = m_terminals.Outcome();
+        if (const int uncarried = m_terminals.UncarriedCount(); uncarried > 0)
+            text += u"\r\n\r\nObjednávky strávníků, které terminály nepřenesou celé (více kusů "
+                    "nebo více chodů jednoho symbolu v jednom dni): %1. Terminály je mají jako "
+                    "jeden kus jednoho chodu; seznam je v protokolu komunikace."_s.arg(uncarried);
+        ShowInfo(text);
+    }
 }
 
 void TFormTerminal::DownloadToPc()
@@ -191,28 +237,41 @@ void TFormTerminal::DownloadToPc()
         return;
     if (!ConfirmYesNo(WeeksQuestion(u"Skutečně stáhnout data z terminálu ?"_s)))
         return;
-    SetRunning(true);
-    m_terminals.Download();
-    m_running = false;
+    bool downloaded = false;
+    RunExchange([&] { downloaded = m_terminals.Download(); });
     Refresh();
+    if (downloaded && !m_terminals.Outcome().isEmpty())
+        ShowInfo(m_terminals.Outcome());
 }
 
 void TFormTerminal::ReadTerminalTime()
 {
-    m_time->setText(TAktualizaceStrav::TimeText(m_terminals.GetDateTime()));
+    if (m_running)
+        return;
+    QDateTime moment;
+    RunExchange([&] { moment = m_terminals.GetDateTime(); });
+    // An older reading shown now would pass for the terminals' clock.
+    m_time->setText(moment.isValid() ? TAktualizaceStrav::TimeText(moment)
+                                     : u"Čas v terminálu není známý"_s);
 }
 
 void TFormTerminal::SetTerminalTimeFromPc()
 {
-    if (!ConfirmYesNo(u"Skutečně nastavit datum a čas v terminálu podle PC ?"_s))
+    if (m_running || !ConfirmYesNo(u"Skutečně nastavit datum a čas v terminálu podle PC ?"_s))
         return;
-    m_terminals.SetDateTime(QDateTime::currentDateTime());
+    RunExchange([&] { m_terminals.SetDateTime(QDateTime::currentDateTime()); });
     ReadTerminalTime();
 }
 
 void TFormTerminal::Block(bool block)
 {
-    m_terminals.SetBlocking(block ? 1 : 0);
+    if (m_running)
+        return;
+    // The whole canteen stops ordering and dispensing, or starts again.
+    if (!ConfirmYesNo(block ? u"Opravdu zablokovat všechny terminály ?"_s
+                            : u"Opravdu odblokovat všechny terminály ?"_s))
+        return;
+    RunExchange([&] { m_terminals.SetBlocking(block ? 1 : 0); });
 }
 
 #include "moc_TFormTerminal.cpp"

@@ -3,6 +3,7 @@
 #include "base/TDialogs.h"
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
+#include "terminals/TTerminalLock.h"
 #include "terminals/TTerminalSource.h"
 
 #include <QElapsedTimer>
@@ -66,12 +67,16 @@ QString TIOTerminal::TimeoutQuestion(int timeoutSeconds)
 // Read afresh for every command: the executor's side may change them.
 int TIOTerminal::CommandTimeout()
 {
+    if (m_timeoutOverride > 0)
+        return m_timeoutOverride;
     TTerminalSource source;
     return TTerminalSource::Load(m_sourceId, source) ? source.queueCommandTimeout : 15;
 }
 
 int TIOTerminal::DataTimeout()
 {
+    if (m_timeoutOverride > 0)
+        return m_timeoutOverride;
     TTerminalSource source;
     return TTerminalSource::Load(m_sourceId, source) ? source.queueDataTimeout : 180;
 }
@@ -89,6 +94,11 @@ int TIOTerminal::SubmitCommand(int type, int boarderId, const QDate &first, cons
         bool &busy;
         ~TRelease() { busy = false; }
     } release{m_busy};
+    const TTerminalLock lock(m_sourceId);
+    if (!lock.Taken()) {
+        Status(QString());
+        return SourceBusy;
+    }
 
     // The request is stamped in the same statement that queues it, so the executor never sees
     // a row without its dates.
@@ -185,7 +195,10 @@ int TIOTerminal::TransferToTerminal(const QDate &week1, const QDate &week2)
 QDateTime TIOTerminal::GetTerminalDateTime()
 {
     Status(StatusText(GetTimeRequest));
-    SubmitCommand(GetTimeRequest);
+    // Neither a reading of an earlier command nor the columns of a failed one are the clock.
+    m_terminalTime = QDateTime();
+    if (SubmitCommand(GetTimeRequest) != 1)
+        m_terminalTime = QDateTime();
     return m_terminalTime;
 }
 

@@ -32,17 +32,23 @@ public:
     explicit TIOTerminal(int sourceId);
 
     void SetOnStatus(TStatusHandler handler) { m_onStatus = std::move(handler); }
+    // Seconds that replace the source's stored time-outs (0: the stored ones).
+    void SetTimeoutOverride(int seconds) { m_timeoutOverride = seconds; }
 
-    // One command and its result code; 0 when the operator gave up waiting (the row stays
-    // queued), -1 when the row could not be queued or a command is already waiting.
+    // One command and its result code, under the source's lock; 0 when the operator gave up
+    // waiting (the row stays queued), -1 when the row could not be queued or a command is already
+    // waiting, SourceBusy (nothing queued) when another seat holds the source.
     int SubmitCommand(int type, int boarderId = 0, const QDate &first = {},
                       const QDate &second = {}, const QDateTime &moment = {});
+
+    static constexpr int SourceBusy = 11;
 
     int ReadBoarder(int boarderId);
     int WriteBoarder(int boarderId);
     int UpdateFromTerminal();
     int Download();
     int TransferToTerminal(const QDate &week1, const QDate &week2);
+    // Invalid when the executor did not answer: an older reading is not the terminal's time.
     QDateTime GetTerminalDateTime();
     int SetTerminalDateTime(const QDateTime &moment);
     bool QueryStatus();
@@ -72,5 +78,6 @@ private:
     QDate m_week1;
     QDate m_week2;
     qint64 m_lastCommandId = 0;
+    int m_timeoutOverride = 0;
     bool m_busy = false;
 };

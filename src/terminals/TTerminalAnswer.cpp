@@ -1,11 +1,10 @@
 #include "terminals/TTerminalAnswer.h"
 
-#include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
 #include "data/TFormat.h"
 #include "data/TTransaction.h"
 
-#include <QHash>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -14,6 +13,10 @@ namespace {
 constexpr int SlotWidth = 14;
 constexpr int DataStart = 14; // zero-based: positions 15-56
 constexpr int DataWidth = 3 * SlotWidth;
+// Boarders written per transaction attempt; a failing group is written again boarder by boarder.
+constexpr int GroupSize = 200;
+// Up to this many boarders their orders are read by their ids, above it the whole two weeks.
+constexpr int ListedBoarders = 200;
 
 QStringList SymbolsOf(QChar lineKind)
 {
@@ -29,12 +32,19 @@ QDate Monday(const QDate &day)
     return day.addDays(1 - day.dayOfWeek());
 }
 
+QString IdList(const QList<qint64> &ids)
+{
+    QStringList texts;
+    texts.reserve(ids.size());
+    for (const qint64 id : ids)
+        texts.append(QString::number(id));
+    return texts.join(u',');
+}
+
 } // namespace
 
-TTerminalAnswer::TTerminalAnswer(const QString &deleteTemplate, const QString &insertTemplate,
-                                 int sourceId, TLog log)
-    : m_deleteTemplate(deleteTemplate)
-    , m_insertTemplate(insertTemplate)
+TTerminalAnswer::TTerminalAnswer(const QString &insertTemplate, int sourceId, TLog log)
+    : m_insertTemplate(insertTemplate)
     , m_sourceId(sourceId)
     , m_log(std::move(log))
 {}
@@ -84,6 +94,175 @@ bool TTerminalAnswer::LoadCourses()
     return true;
 }
 
+bool TTerminalAnswer::LoadOrders(const QList<int> &boarders, const QDate &w1, const QDate &w2,
+                                 QHash<int, QList<TOrder>> &orders)
+{
+    QStringList courseIds;
+    for (const TCourse &course : m_courses)
+        courseIds.append(QString::number(course.id));
+    QString boarderCondition;
+    if (boarders.size() <= ListedBoarders) {
+        QStringList ids;
+        for (const int id : boarders)
+            ids.append(QString::number(id));
+        boarderCondition = u"AND Stravnik_Id IN ("_s + ids.join(u',') + u")"_s;
+    }
+    // The days as offsets from week 1's Monday: whole numbers read in blocks, fast for a whole
+    // canteen.
+    TADOQueryX query(nullptr, u"qObjednavkyTerminal"_s);
+    query.SetSQL(FormatSql(
+        u"SELECT Objednavka_Id, Stravnik_Id, DATEDIFF(Datum, '%0:s') AS Den, Chod_Id, Kusu, "
+        "VydanoKusu FROM tobjednavky WHERE Datum BETWEEN '%0:s' AND '%3:s' AND (Datum <= '%1:s' "
+        "OR Datum >= '%2:s') AND Chod_Id IN (%4:s) %5:s"_s,
+        {w1, w1.addDays(6), w2, w2.addDays(6), TSqlFragment{courseIds.join(u',')},
+         TSqlFragment{boarderCondition}}));
+    const QStringList columns{u"Objednavka_Id"_s, u"Stravnik_Id"_s, u"Den"_s,
+                              u"Chod_Id"_s,       u"Kusu"_s,        u"VydanoKusu"_s};
+    QList<qint64> values;
+    if (!query.ReadIntegers(columns, values))
+        return false;
+    const QSet<int> wanted(boarders.cbegin(), boarders.cend());
+    for (qsizetype i = 0; i + 5 < values.size(); i += 6) {
+        const int boarderId = int(values.at(i + 1));
+        if (!wanted.contains(boarderId))
+            continue;
+        orders[boarderId].append(TOrder{values.at(i), w1.addDays(values.at(i + 2)),
+                                        int(values.at(i + 3)), int(values.at(i + 4)),
+                                        int(values.at(i + 5))});
+    }
+    return true;
+}
+
+TTerminalAnswer::TMerge TTerminalAnswer::Merge(int boarderId, const QStringList &lines,
+                                               const QList<TOrder> &orders,
+                                               const QList<TCourse> &courses, const QDate &week1,
+                                               const QDate &week2, const TLog &log)
+{
+    const QDate w1 = Monday(week1);
+    const QDate w2 = Monday(week2);
+    auto report = [&log](const QString &text) {
+        if (log)
+            log(text);
+    };
+    static const QStringList allSymbols = {u"O"_s, u"S"_s, u"V"_s, u"SV"_s, u"DS"_s, u"R"_s};
+    QHash<int, qsizetype> slotOf;
+    for (const TCourse &course : courses)
+        slotOf.insert(course.id, allSymbols.indexOf(course.symbol));
+    // The orders by slot and day, so each character looks at its own few.
+    QList<const TOrder *> bySlotDay[6][2 * 7];
+    for (const TOrder &order : orders) {
+        const qsizetype slot = slotOf.value(order.courseId, -1);
+        const qint64 offset = w1.daysTo(order.day);
+        const qint64 dayIndex = offset < 7 ? offset : 7 + w2.daysTo(order.day);
+        if (slot >= 0 && offset >= 0 && dayIndex >= 0 && dayIndex < 2 * 7)
+            bySlotDay[slot][dayIndex].append(&order);
+    }
+
+    TMerge merge;
+    QSet<QChar> kindsSeen;
+    for (const QString &line : lines) {
+        const QChar kind = line.at(0);
+        // A second line of one kind would merge the same days twice.
+        if (kindsSeen.contains(kind)) {
+            report(u"Strávník %1: další řádek %2 vynechán"_s.arg(boarderId).arg(kind));
+            continue;
+        }
+        kindsSeen.insert(kind);
+        const QStringList symbols = SymbolsOf(kind);
+        for (int i = 0; i < DataWidth; ++i) {
+            const QChar c = line.at(DataStart + i);
+            const QString &symbol = symbols.at(i / SlotWidth);
+            const int dayIndex = i % SlotWidth;
+            const QDate day = dayIndex < 7 ? w1.addDays(dayIndex) : w2.addDays(dayIndex - 7);
+            const QList<const TOrder *> &held = bySlotDay[allSymbols.indexOf(symbol)][dayIndex];
+
+            if (c == u'0' || c == u'*') {
+                // Cancelled at the terminal; a zero order was sent as "no order" and stays.
+                for (const TOrder *order : held)
+                    if (order->kusu > 0)
+                        merge.deleted.append(order->id);
+                continue;
+            }
+            const bool digit = c >= u'1' && c <= u'9';
+            const bool capital = c >= u'A' && c <= u'Z';
+            if (!digit && !capital) {
+                report(u"Strávník %1, %2, chod %3: nedefinovaný znak \"%4\""_s.arg(boarderId).arg(
+                    day.toString(u"d.M.yyyy"_s), symbol, QString(c)));
+                continue;
+            }
+            const int courseId = CourseFor(courses, symbol, c);
+            if (courseId <= 0) {
+                report(u"Strávník %1, %2: znaku \"%3\" chodu %4 neodpovídá právě jeden chod"_s
+                           .arg(boarderId)
+                           .arg(day.toString(u"d.M.yyyy"_s), QString(c), symbol));
+                continue;
+            }
+            const TOrder *kept = nullptr;
+            bool anyDispensed = false;
+            for (const TOrder *order : held) {
+                if (order->courseId != courseId)
+                    continue;
+                if (!kept || (kept->kusu == 0 && order->kusu > 0))
+                    kept = order;
+                anyDispensed = anyDispensed || order->vydano > 0;
+            }
+            if (!kept) {
+                // The terminal holds another course than the database: the boarder changed it
+                // there. Other courses of the slot that day gave way to it.
+                for (const TOrder *order : held)
+                    if (order->kusu > 0)
+                        merge.deleted.append(order->id);
+                merge.added.append({day, courseId, capital});
+                continue;
+            }
+            // The database's order stands, with its pieces, serving point and source; a course
+            // of the same slot the record could not carry stays beside it. A dispensing is
+            // never taken back by a terminal that shows the course only as ordered.
+            if (kept->kusu == 0)
+                merge.ordered.append(kept->id);
+            if (capital && !anyDispensed)
+                merge.dispensed.append(kept->id);
+        }
+    }
+    return merge;
+}
+
+QStringList TTerminalAnswer::Statements(const QList<TBoarderMerge> &boarders) const
+{
+    QStringList statements;
+    QList<qint64> deleted;
+    QList<qint64> ordered;
+    QList<qint64> dispensed;
+    QStringList boarderIds;
+    for (const TBoarderMerge &boarder : boarders) {
+        deleted += boarder.merge.deleted;
+        ordered += boarder.merge.ordered;
+        dispensed += boarder.merge.dispensed;
+        boarderIds.append(QString::number(boarder.boarderId));
+    }
+    // The statements name the boarders as well, so an id can never reach another boarder's
+    // row; a row another seat turned into a zero order meanwhile is not deleted.
+    const TSqlFragment who{boarderIds.join(u',')};
+    if (!deleted.isEmpty())
+        statements.append(FormatSql(u"DELETE FROM tobjednavky WHERE Stravnik_Id IN (%0:s) AND "
+                                    "Kusu > 0 AND Objednavka_Id IN (%1:s)"_s,
+                                    {who, TSqlFragment{IdList(deleted)}}));
+    if (!ordered.isEmpty())
+        statements.append(FormatSql(u"UPDATE tobjednavky SET Kusu = GREATEST(Kusu, 1) WHERE "
+                                    "Stravnik_Id IN (%0:s) AND Objednavka_Id IN (%1:s)"_s,
+                                    {who, TSqlFragment{IdList(ordered)}}));
+    if (!dispensed.isEmpty())
+        statements.append(FormatSql(u"UPDATE tobjednavky SET VydanoKusu = GREATEST(VydanoKusu, 1) "
+                                    "WHERE Stravnik_Id IN (%0:s) AND Objednavka_Id IN (%1:s)"_s,
+                                    {who, TSqlFragment{IdList(dispensed)}}));
+    for (const TBoarderMerge &boarder : boarders)
+        for (const TMerge::TNew &added : boarder.merge.added)
+            statements.append(FormatSql(
+                m_insertTemplate, {boarder.boarderId, added.day, added.courseId, 1,
+                                   added.dispensed ? 1 : 0, m_sourceId, boarder.servingPoint}));
+    return statements;
+}
+
 int TTerminalAnswer::Apply(const QStringList &lines, const QDate &week1, const QDate &week2)
 {
     m_rewritten.clear();
@@ -96,10 +275,9 @@ int TTerminalAnswer::Apply(const QStringList &lines, const QDate &week1, const Q
     const QDate w1 = Monday(week1);
     const QDate w2 = Monday(week2);
 
-    // A boarder's lines are gathered first so that his orders are deleted once: deleting again
-    // for his second line would remove what his first line has just written.
-    QList<TBoarderLines> boarders;
-    QHash<int, qsizetype> indexOf;
+    // A boarder's lines are gathered first: his "Q" and "R" lines are merged together.
+    QList<int> boarders;
+    QHash<int, QStringList> linesOf;
     for (const QString &line : lines) {
         if (line.trimmed().isEmpty())
             continue;
@@ -115,86 +293,84 @@ int TTerminalAnswer::Apply(const QStringList &lines, const QDate &week1, const Q
         }
         if (line.mid(DataStart, DataWidth) == QString(DataWidth, u'*'))
             continue;
-        auto at = indexOf.constFind(boarderId);
-        if (at == indexOf.constEnd()) {
-            at = indexOf.insert(boarderId, boarders.size());
-            boarders.append(TBoarderLines{boarderId, {}});
-        }
-        boarders[*at].lines.append(line);
+        if (!linesOf.contains(boarderId))
+            boarders.append(boarderId);
+        linesOf[boarderId].append(line);
+    }
+    if (boarders.isEmpty())
+        return 1;
+
+    QHash<int, QList<TOrder>> orders;
+    if (!LoadOrders(boarders, w1, w2, orders))
+        return 99;
+
+    QList<TBoarderMerge> work;
+    QList<int> adding;
+    for (const int boarderId : boarders) {
+        TMerge merge = Merge(boarderId, linesOf.value(boarderId), orders.value(boarderId),
+                             m_courses, w1, w2, m_log);
+        if (merge.IsEmpty())
+            continue;
+        if (!merge.added.isEmpty())
+            adding.append(boarderId);
+        work.append({boarderId, std::move(merge), 1});
     }
 
-    for (const TBoarderLines &boarder : boarders) {
-        if (m_keep)
-            m_keep();
-        if (!RewriteBoarder(boarder, w1, w2))
+    // New orders go to the boarder's own default serving point.
+    if (!adding.isEmpty()) {
+        QStringList ids;
+        for (const int id : adding)
+            ids.append(QString::number(id));
+        TADOQueryX query(nullptr, u"qVydejnaTerminal"_s);
+        query.SetSQL(u"SELECT Stravnik_Id, IFNULL(DefaultVydejna, 0) AS DefaultVydejna FROM "
+                     "tstravnicistat WHERE Stravnik_Id IN ("_s
+                     + ids.join(u',') + u")"_s);
+        QList<qint64> values;
+        if (!query.ReadIntegers({u"Stravnik_Id"_s, u"DefaultVydejna"_s}, values))
             return 99;
+        QHash<int, int> servingPoint;
+        for (qsizetype i = 0; i + 1 < values.size(); i += 2)
+            servingPoint.insert(int(values.at(i)), int(values.at(i + 1)));
+        for (TBoarderMerge &item : work)
+            item.servingPoint = std::max(1, servingPoint.value(item.boarderId));
     }
-    return 1;
-}
 
-bool TTerminalAnswer::RewriteBoarder(const TBoarderLines &boarder, const QDate &w1, const QDate &w2)
-{
-    // Only the courses the boarder's lines carry are replaced: a course the answer says nothing
-    // about keeps its orders.
-    QStringList symbols;
-    for (const QString &line : boarder.lines)
-        symbols += SymbolsOf(line.at(0));
-    QStringList courseIds;
-    for (const TCourse &course : m_courses)
-        if (symbols.contains(course.symbol))
-            courseIds.append(QString::number(course.id));
-    if (courseIds.isEmpty())
-        return true;
-
-    // The order key needs a serving point: the boarder's own, else the first one.
-    const qint64 ownPoint = OpenFmtInteger(
-        u"SELECT IFNULL(Vydejna_Id, 0) AS Vydejna_Id FROM tstravnici WHERE Stravnik_Id = %0:d "
-        "AND (PlatnostOd IS NULL OR PlatnostOd <= '%1:s') ORDER BY PlatnostOd DESC, "
-        "Stravnici_Id DESC LIMIT 1"_s,
-        u"Vydejna_Id"_s, {boarder.boarderId, w2.addDays(6)});
-    const int servingPoint = ownPoint > 0 ? int(ownPoint) : 1;
-
-    TTransaction transaction;
-    const QString deletion
-        = FormatSql(m_deleteTemplate, {w1, w1.addDays(6), w2, w2.addDays(6), boarder.boarderId,
-                                       TSqlFragment{courseIds.join(u',')}});
-    Log(deletion);
-    if (ExecSQL(deletion) < 0)
-        return false;
-
-    for (const QString &line : boarder.lines) {
-        const QStringList lineSymbols = SymbolsOf(line.at(0));
-        for (int i = 0; i < DataWidth; ++i) {
-            const QChar c = line.at(DataStart + i);
-            if (c == u'0' || c == u'*')
-                continue;
-            const QString &symbol = lineSymbols.at(i / SlotWidth);
-            const int dayIndex = i % SlotWidth;
-            const QDate day = dayIndex < 7 ? w1.addDays(dayIndex) : w2.addDays(dayIndex - 7);
-            const bool digit = c >= u'1' && c <= u'9';
-            const bool capital = c >= u'A' && c <= u'Z';
-            if (!digit && !capital) {
-                Log(u"Strávník %1, %2, chod %3: nedefinovaný znak \"%4\""_s.arg(boarder.boarderId)
-                        .arg(day.toString(u"d.M.yyyy"_s), symbol, QString(c)));
-                continue;
-            }
-            const int courseId = CourseFor(m_courses, symbol, c);
-            if (courseId <= 0) {
-                Log(u"Strávník %1, %2: znaku \"%3\" chodu %4 neodpovídá právě jeden chod"_s
-                        .arg(boarder.boarderId)
-                        .arg(day.toString(u"d.M.yyyy"_s), QString(c), symbol));
-                continue;
-            }
-            const QString insert
-                = FormatSql(m_insertTemplate, {boarder.boarderId, day, courseId, 1, capital ? 1 : 0,
-                                               m_sourceId, servingPoint});
-            Log(u"SendObj : "_s + insert);
-            if (ExecSQL(insert) < 0)
-                return false;
+    // A group of boarders goes in one transaction, so a boarder is never half merged; when a
+    // group fails it is rolled back and written boarder by boarder, so only the failing
+    // boarder keeps his old orders.
+    int result = 1;
+    TADOQueryX query(nullptr, u"qTerminalMerge"_s);
+    for (qsizetype first = 0; first < work.size(); first += GroupSize) {
+        const QList<TBoarderMerge> group = work.mid(first, GroupSize);
+        bool groupOk = false;
+        {
+            TTransaction transaction;
+            query.SetShowErrors(false);
+            const QList<int> results = query.ExecBatch(Statements(group));
+            groupOk = transaction.Active() && !results.contains(-1) && transaction.Commit();
         }
+        query.SetShowErrors(true);
+        for (const TBoarderMerge &item : group) {
+            if (!groupOk) {
+                TTransaction transaction;
+                const QList<int> results = query.ExecBatch(Statements({item}));
+                if (!transaction.Active() || results.contains(-1) || !transaction.Commit()) {
+                    Log(u"Objednávky strávníka %1 podle terminálu se nepodařilo zapsat"_s.arg(
+                        item.boarderId));
+                    result = 99;
+                    continue;
+                }
+            }
+            m_rewritten.append(item.boarderId);
+            Log(u"Strávník %1 podle terminálu: zrušeno %2, objednáno %3, vydáno %4, nově %5"_s
+                    .arg(item.boarderId)
+                    .arg(item.merge.deleted.size())
+                    .arg(item.merge.ordered.size())
+                    .arg(item.merge.dispensed.size())
+                    .arg(item.merge.added.size()));
+        }
+        if (m_progress)
+            m_progress(int(first + group.size()), int(work.size()));
     }
-    if (!transaction.Commit())
-        return false;
-    m_rewritten.append(boarder.boarderId);
-    return true;
+    return result;
 }

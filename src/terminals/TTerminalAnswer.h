@@ -1,34 +1,44 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
-// Rewrites the orders of the two weeks from the record lines the terminals answer with. A "Q"
-// line carries the courses O, S and V, an "R" line SV, DS and R, each as fourteen day characters
-// (week 1 Monday..Sunday, week 2 Monday..Sunday): a digit is the course of that number ordered,
-// a capital letter the course of that selected symbol dispensed, "0" and "*" nothing.
-// Each boarder's orders of the carried courses are deleted once and written anew in one
-// transaction, so a failure never leaves a boarder half rewritten.
+// Brings the record lines the terminals answer with into the orders of the two weeks. A "Q" line
+// carries the courses O, S and V, an "R" line SV, DS and R, each as fourteen day characters (week
+// 1 Monday..Sunday, week 2 Monday..Sunday): a digit is the course of that number ordered, a
+// capital letter the course of that selected symbol dispensed, "0" and "*" no order.
+//
+// A record holds one character per day and course slot, so it cannot say how many pieces were
+// ordered, at which serving point, or that a zero order exists. The answer is therefore merged
+// per boarder, day and slot, and only what it contradicts is rewritten: the order of the course
+// the terminal shows is kept as it is (only marked dispensed), an order the terminal no longer
+// shows is deleted unless it is a zero order, and an order the database lacks is added with one
+// piece at the boarder's default serving point. Each boarder's changes are written whole or not
+// at all: boarders are written a group per transaction, and a group that fails is written again
+// boarder by boarder.
+//
+// Safe on a worker thread: it runs on the calling thread's connection and reports only through
+// the log handler, which is called on the same thread.
 class TTerminalAnswer
 {
 public:
     using TLog = std::function<void(const QString &)>;
-    using TKeepResponsive = std::function<void()>;
+    using TProgress = std::function<void(int done, int total)>;
 
-    // The templates: the delete takes the two weeks' first and last days, the boarder and the
-    // course list; the insert the boarder, day, course, pieces ordered, pieces dispensed and
-    // the source.
-    TTerminalAnswer(const QString &deleteTemplate, const QString &insertTemplate, int sourceId,
-                    TLog log = {});
-    void SetKeepResponsive(TKeepResponsive keep) { m_keep = std::move(keep); }
+    // The insert template takes the boarder, day, course, pieces ordered, pieces dispensed, the
+    // source and the serving point.
+    TTerminalAnswer(const QString &insertTemplate, int sourceId, TLog log = {});
+    void SetOnProgress(TProgress progress) { m_progress = std::move(progress); }
 
-    // 1 when every boarder was rewritten (or nothing needed it), 99 when one failed.
+    // 1 when every boarder was merged (or nothing needed it), 99 when one failed: that boarder
+    // keeps his orders, the others are merged all the same.
     int Apply(const QStringList &lines, const QDate &week1, const QDate &week2);
-    // The boarders whose orders were rewritten by the last Apply.
+    // The boarders whose orders were changed by the last Apply.
     QList<int> RewrittenBoarders() const { return m_rewritten; }
 
     // The courses with a terminal symbol: symbol, number, selected symbol, id.
@@ -43,21 +53,59 @@ public:
     // course or more than one matches (nothing may then be written), -1 for "*".
     static int CourseFor(const QList<TCourse> &courses, const QString &symbol, QChar c);
 
+    // One order of the two weeks as the merge sees it.
+    struct TOrder
+    {
+        qint64 id = 0;
+        QDate day;
+        int courseId = 0;
+        int kusu = 0;
+        int vydano = 0;
+    };
+    // What the merge of one boarder writes.
+    struct TMerge
+    {
+        QList<qint64> deleted;   // orders the terminal no longer shows
+        QList<qint64> ordered;   // zero orders the terminal shows ordered: one piece
+        QList<qint64> dispensed; // orders the terminal shows dispensed
+        struct TNew
+        {
+            QDate day;
+            int courseId = 0;
+            bool dispensed = false;
+        };
+        QList<TNew> added; // orders only the terminal has
+        bool IsEmpty() const
+        {
+            return deleted.isEmpty() && ordered.isEmpty() && dispensed.isEmpty() && added.isEmpty();
+        }
+    };
+    // The merge of one boarder's answer lines with his orders of the two weeks (those of courses
+    // with a terminal symbol). Characters that name no single course leave their day and slot
+    // alone and are reported through log.
+    static TMerge Merge(int boarderId, const QStringList &lines, const QList<TOrder> &orders,
+                        const QList<TCourse> &courses, const QDate &week1, const QDate &week2,
+                        const TLog &log = {});
+
 private:
-    struct TBoarderLines
+    bool LoadCourses();
+    // The orders of the two weeks of the boarders (all of them when there are many).
+    bool LoadOrders(const QList<int> &boarders, const QDate &w1, const QDate &w2,
+                    QHash<int, QList<TOrder>> &orders);
+    struct TBoarderMerge
     {
         int boarderId = 0;
-        QStringList lines;
+        TMerge merge;
+        int servingPoint = 1; // of the orders added
     };
-    bool LoadCourses();
-    bool RewriteBoarder(const TBoarderLines &boarder, const QDate &w1, const QDate &w2);
+    // The statements that write the merges of the boarders, together.
+    QStringList Statements(const QList<TBoarderMerge> &boarders) const;
     void Log(const QString &text) const;
 
-    QString m_deleteTemplate;
     QString m_insertTemplate;
     int m_sourceId;
     TLog m_log;
-    TKeepResponsive m_keep;
+    TProgress m_progress;
     QList<TCourse> m_courses;
     QList<int> m_rewritten;
 };

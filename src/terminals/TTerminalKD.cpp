@@ -6,7 +6,9 @@
 #include "data/TFormat.h"
 #include "prices/TDotCeny.h"
 #include "terminals/TTerminalAnswer.h"
+#include "terminals/TTerminalLock.h"
 #include "terminals/TTerminalSource.h"
+#include "terminals/TTerminalWorker.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,6 +18,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <atomic>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -49,6 +52,17 @@ QString Text4()
 {
     return u"Chyba při komunikaci s GRouterem.\r\n\r\nNeplatný obsah výsledkového souboru "
            "\"RexCom.sta\"."_s;
+}
+
+// Why a boarder cannot be put into the fixed positions of a record.
+QString UnfitText(int boarderId, const QString &chip)
+{
+    if (boarderId < 0 || boarderId > 9999)
+        return u"Strávník %1 se do záznamu terminálu nevejde: číslo strávníka má více než čtyři "
+               "číslice."_s.arg(boarderId);
+    return u"Strávník %1 se do záznamu terminálu nevejde: kód čipu \"%2\" nemá osm znaků."_s
+        .arg(boarderId)
+        .arg(chip);
 }
 
 QString Text5(const QString &request, int expectedIn, int expectedOut, int in, int out)
@@ -133,10 +147,8 @@ private:
 int TTerminalKD::SendRequest(const QString &request, int expectedIn, int expectedOut,
                              bool useDataTimeout)
 {
-    TBusyGuard guard(m_busy);
-    if (!guard.Taken())
-        return -1;
-    return Exchange(request, expectedIn, expectedOut, useDataTimeout);
+    return Operation([&] { return Exchange(request, expectedIn, expectedOut, useDataTimeout); },
+                     false);
 }
 
 QString TTerminalKD::Statement(const QString &key, bool lowerCase) const
@@ -144,6 +156,14 @@ QString TTerminalKD::Statement(const QString &key, bool lowerCase) const
     const QString text = m_mainSetFile.isEmpty() ? ReadNamedText(u"Terminal"_s, key)
                                                  : ReadNamedText(m_mainSetFile, u"Terminal"_s, key);
     return lowerCase ? text.toLower() : text;
+}
+
+void TTerminalKD::ApplyTimeoutOverride()
+{
+    if (m_timeoutOverride > 0) {
+        m_dataTimeout = m_timeoutOverride;
+        m_commandTimeout = m_timeoutOverride;
+    }
 }
 
 int TTerminalKD::LoadSourceState()
@@ -158,6 +178,7 @@ int TTerminalKD::LoadSourceState()
     m_week2 = source.week2;
     m_dataTimeout = source.dataTimeout;
     m_commandTimeout = source.commandTimeout;
+    ApplyTimeoutOverride();
     return 1;
 }
 
@@ -170,6 +191,14 @@ bool TTerminalKD::SaveSourceState()
     source.week2 = m_week2;
     source.dataTimeout = m_dataTimeout;
     source.commandTimeout = m_commandTimeout;
+    // The override belongs to this run, not to the source.
+    if (m_timeoutOverride > 0) {
+        TTerminalSource stored;
+        if (TTerminalSource::Load(m_sourceId, stored)) {
+            source.dataTimeout = stored.dataTimeout;
+            source.commandTimeout = stored.commandTimeout;
+        }
+    }
     return source.Save();
 }
 
@@ -190,7 +219,8 @@ void TTerminalKD::SetWeek2(const QDate &week)
     SaveSourceState();
 }
 
-QStringList TTerminalKD::Records(const QDate &week1, const QDate &week2, int boarderId)
+QStringList TTerminalKD::Records(const QDate &week1, const QDate &week2, int boarderId,
+                                 TRecordNotes *notes)
 {
     const QDate w1 = Monday(week1);
     const QDate w2 = Monday(week2);
@@ -208,8 +238,11 @@ QStringList TTerminalKD::Records(const QDate &week1, const QDate &week2, int boa
     query.ExecText(u"SET SESSION optimizer_switch = 'split_materialized=off'"_s);
     const bool opened = query.OpenText(text);
     query.ExecText(u"SET SESSION optimizer_switch = 'split_materialized=default'"_s);
-    if (!opened)
+    if (!opened) {
+        if (notes)
+            notes->failed = true;
         return {};
+    }
     std::vector<TTerminalRow> rows;
     rows.reserve(std::size_t(query.RecordCount()));
     const int datum = query.FieldIndex(u"Datum"_s);
@@ -222,6 +255,8 @@ QStringList TTerminalKD::Records(const QDate &week1, const QDate &week2, int boa
     const int boarder = query.FieldIndex(u"Stravnik_id"_s);
     const int value = query.FieldIndex(u"symbol"_s);
     const int portion = query.FieldIndex(u"velikostporce"_s);
+    // An installation's own statement without the pieces counts every order as one piece.
+    const int pieces = query.FieldIndex(u"kusu"_s);
     for (query.First(); !query.Eof(); query.Next()) {
         TTerminalRow row;
         row.day = query.Value(datum).toDate();
@@ -234,44 +269,101 @@ QStringList TTerminalKD::Records(const QDate &week1, const QDate &week2, int boa
         row.boarderId = query.Value(boarder).toInt();
         row.dayValue = query.Value(value).toString();
         row.portion = query.Value(portion).toString();
+        row.pieces = pieces >= 0 ? query.Value(pieces).toInt() : 1;
         rows.push_back(std::move(row));
     }
-    return BuildRecords(rows, w1, w2, [this](const QString &line) { Log(line); });
+    return BuildRecords(
+        rows, w1, w2, [this](const QString &line) { Log(line); }, notes);
+}
+
+void TTerminalKD::Progress(const QString &text, int seconds, int percent)
+{
+    QString shown = text + u" (%1 s"_s.arg(seconds);
+    if (percent >= 0)
+        shown += u", %1 %"_s.arg(percent);
+    Status(shown + u")"_s);
+}
+
+QStringList TTerminalKD::RecordsOffThread(const QDate &week1, const QDate &week2, int boarderId,
+                                          TRecordNotes &notes)
+{
+    // The worker must not call the log handler (it may write through this thread's
+    // connection): its lines are handed over when it is done.
+    QStringList lines;
+    QStringList logged;
+    const QString status = u"Příprava dat pro terminál"_s;
+    TTerminalKD copy(m_dataTimeout, m_commandTimeout, m_routerDir, m_sourceId);
+    copy.SetMainSetFile(m_mainSetFile);
+    copy.SetOnLog([&logged](const QString &text, int) { logged.append(text); });
+    TTerminalWorker::Run([&] { lines = copy.Records(week1, week2, boarderId, &notes); },
+                         [this, &status](int seconds) {
+                             if (seconds > 0)
+                                 Progress(status, seconds);
+                         });
+    for (const QString &text : std::as_const(logged))
+        Log(text);
+    return lines;
 }
 
 int TTerminalKD::ApplyAnswer()
 {
-    TTerminalAnswer answer(Statement(u"ComDelete"_s, true), Statement(u"ComInsert"_s, true),
-                           m_sourceId, [this](const QString &text) { Log(text); });
-    answer.SetKeepResponsive([] { QCoreApplication::processEvents(); });
-    const int result = answer.Apply(m_answer, m_week1, m_week2);
-    const QList<int> rewritten = answer.RewrittenBoarders();
-    if (rewritten.isEmpty())
-        return result;
-    // The rewritten orders are charged as the split says: from the first week's Monday to the
-    // second week's Sunday. Many boarders at once are split in one pass.
-    const QDate from = Monday(m_week1);
-    const QDate to = Monday(m_week2).addDays(6);
-    TDotCeny own(m_mainSetFile);
-    TDotCeny &split = m_prices ? *m_prices : own;
+    const QStringList answerLines = m_answer;
+    const QDate w1 = Monday(m_week1);
+    const QDate w2 = Monday(m_week2);
+    const QString insertTemplate = Statement(u"ComInsert"_s, true);
+    const QString mainSetFile = m_mainSetFile;
+    const int sourceId = m_sourceId;
+    QStringList logged;
+    std::atomic<int> percent{-1};
+    int result = 1;
+    QList<int> rewritten;
     bool splitOk = true;
-    if (rewritten.size() > 20) {
-        splitOk = split.Prepare(0, from, to);
-    } else {
-        for (const int boarderId : rewritten)
-            splitOk = split.Prepare(boarderId, from, to) && splitOk;
-    }
+    TTerminalWorker::Run(
+        [&] {
+            TTerminalAnswer answer(insertTemplate, sourceId,
+                                   [&logged](const QString &text) { logged.append(text); });
+            answer.SetOnProgress([&percent](int done, int total) {
+                percent = total > 0 ? done * 100 / total : 100;
+            });
+            result = answer.Apply(answerLines, w1, w2);
+            rewritten = answer.RewrittenBoarders();
+            if (rewritten.isEmpty())
+                return;
+            // Monthly limits count from the first of the month: splitting from the first week's
+            // Monday would start them afresh in the middle of a month.
+            const QDate from(w1.year(), w1.month(), 1);
+            const QDate lastDay = w2.addDays(6);
+            const QDate to(lastDay.year(), lastDay.month(), lastDay.daysInMonth());
+            TDotCeny split(mainSetFile);
+            if (rewritten.size() > 20) {
+                splitOk = split.Prepare(0, from, to);
+            } else {
+                for (const int boarderId : std::as_const(rewritten))
+                    splitOk = split.Prepare(boarderId, from, to) && splitOk;
+            }
+        },
+        [this, &percent](int seconds) {
+            Progress(u"Převod objednávek"_s, seconds, percent.load());
+        });
+    for (const QString &text : std::as_const(logged))
+        Log(text);
     if (!splitOk)
         Log(u"Rozpis dotovaných cen po převodu se nepodařil"_s);
     return result;
 }
 
-int TTerminalKD::Operation(const std::function<int()> &steps)
+int TTerminalKD::Operation(const std::function<int()> &steps, bool loadState)
 {
     TBusyGuard guard(m_busy);
     if (!guard.Taken())
         return -1;
-    int result = LoadSourceState();
+    const TTerminalLock lock(m_sourceId);
+    if (!lock.Taken()) {
+        m_lastError = TTerminalLock::RefusalText();
+        Log(m_lastError);
+        return SourceBusy;
+    }
+    int result = loadState ? LoadSourceState() : 1;
     if (result == 1)
         result = steps();
     Status(QString());
@@ -293,9 +385,22 @@ int TTerminalKD::WriteBoarder(int boarderId)
         Log(u"X!X"_s);
     return Operation([this, boarderId] {
         Status(u"Zápis strávníka do terminálu"_s);
-        const QStringList lines = Records(m_week1, m_week2, boarderId);
+        TRecordNotes notes;
+        const QStringList lines = RecordsOffThread(m_week1, m_week2, boarderId, notes);
+        if (notes.failed)
+            return 99;
+        if (!notes.skipped.isEmpty()) {
+            m_lastError = notes.skipped.constFirst().second;
+            return int(BoarderUnfit);
+        }
+        if (lines.isEmpty()) {
+            // Without a chip he is nobody to the terminals: there is nothing to write.
+            Log(u"Strávník %1 nemá v týdnech terminálu čip, do terminálu se nezapisuje"_s.arg(
+                boarderId));
+            return 1;
+        }
         // The router takes one line for each record it is sent.
-        return lines.isEmpty() ? -1 : Exchange(lines.join(u"\r\n"_s), int(lines.size()), 0, false);
+        return Exchange(lines.join(u"\r\n"_s), int(lines.size()), 0, false);
     });
 }
 
@@ -308,14 +413,18 @@ int TTerminalKD::ReadBoarder(int boarderId)
         if (chipQuery.OpenFormat(Statement(u"GetCipKod"_s, true), {boarderId})
             && chipQuery.HasRecords())
             chip = chipQuery.AsString(u"CipKod"_s);
-        if (chip.isEmpty())
+        if (chip.isEmpty()) {
+            Log(u"Strávník %1 nemá čip, z terminálu se nečte"_s.arg(boarderId));
             return 1;
+        }
         const QString request = ReadBoarderRequest(boarderId, chip);
         if (request.isEmpty()) {
-            Log(u"Strávník %1 nemá čtyřmístné číslo, z terminálu jej nelze číst"_s.arg(boarderId));
-            return -1;
+            m_lastError = UnfitText(boarderId, chip);
+            Log(m_lastError);
+            return int(BoarderUnfit);
         }
-        const int result = Exchange(request, 1, 1, false);
+        // The answer holds as many lines as the boarder has records, or none.
+        const int result = Exchange(request, 1, AnyCount, false);
         return result == 1 ? ApplyAnswer() : result;
     });
 }
@@ -350,6 +459,7 @@ int TTerminalKD::TransferToTerminal(const QDate &week1, const QDate &week2)
     const QDate w1 = Monday(week1);
     const QDate w2 = Monday(week2);
     return Operation([this, w1, w2] {
+        m_uncarriedCount = 0;
         Status(u"Blokování terminálu"_s);
         int result = Exchange(u"O00"_s, 1, 0, false);
         QStringList lines;
@@ -364,9 +474,11 @@ int TTerminalKD::TransferToTerminal(const QDate &week1, const QDate &week2)
         }
         if (result == 1) {
             Status(u"Příprava dat pro terminál"_s);
-            lines = Records(w1, w2, 0);
+            TRecordNotes notes;
+            lines = RecordsOffThread(w1, w2, 0, notes);
+            m_uncarriedCount = int(notes.uncarried.size());
             if (lines.isEmpty())
-                result = -1;
+                result = notes.failed ? 99 : -1;
         }
         if (result == 1) {
             Status(u"Posílání dat do terminálu"_s);
@@ -386,8 +498,8 @@ int TTerminalKD::TransferToTerminal(const QDate &week1, const QDate &week2)
                 if (!SaveSourceState())
                     result = 99;
             }
-            Status(result == 1 ? u"Data úspěšně přenesena"_s : u"Chyba při přenosu dat"_s);
         }
+        Status(result == 1 ? u"Data úspěšně přenesena"_s : u"Chyba při přenosu dat"_s);
         return result;
     });
 }
@@ -403,6 +515,12 @@ int TTerminalKD::Exchange(const QString &request, int expectedIn, int expectedOu
     m_inCount = 0;
     m_outCount = 0;
 
+    // Without its folder the request files would land wherever the program happens to run.
+    if (m_routerDir.isEmpty()) {
+        m_lastError = u"Není zadána cesta k programu GRouter."_s;
+        Log(m_lastError);
+        return 2;
+    }
     // A request the router has not taken yet would be replaced by the rename without a trace.
     if (QFile::exists(m_routerDir + RequestCfg)) {
         m_lastError = ResultText(2);
@@ -540,9 +658,10 @@ QDateTime TTerminalKD::GetTerminalDateTime()
 {
     Status(u"Datum a čas v terminálu"_s);
     QDateTime result = NoTerminalTime();
-    if (SendRequest(u"S"_s, 1, 1, false) == 1 && !m_answer.isEmpty())
+    // Any number of answer lines is an answer; the first one holds the time.
+    if (SendRequest(u"S"_s, 1, AnyCount, false) == 1 && !m_answer.isEmpty())
         result = ParseTerminalDateTime(m_answer.constFirst());
-    Status(QString());
+    // The request's operation has cleared the status.
     return result;
 }
 
@@ -556,8 +675,9 @@ int TTerminalKD::SetBlocking(int kind)
 
 QString TTerminalKD::ReadBoarderRequest(int boarderId, const QString &chip)
 {
-    // A longer number would not fit the four places of the answer line it is matched against.
-    if (boarderId < 0 || boarderId > 9999)
+    // A longer number would not fit the four places of the answer line it is matched against,
+    // nor another chip code the eight after it.
+    if (boarderId < 0 || boarderId > 9999 || chip.size() != 8)
         return QString();
     return u"P"_s + u"%1"_s.arg(boarderId, 4, 10, QChar(u'0')) + chip;
 }
@@ -610,6 +730,10 @@ QString TTerminalKD::ResultText(int code)
         return u"Data nejsou v terminálu"_s;
     case 10:
         return u"TZdrojeObj neobsahuje toto zařízení"_s;
+    case SourceBusy:
+        return TTerminalLock::RefusalText();
+    case BoarderUnfit:
+        return u"Strávník se do záznamu terminálu nevejde"_s;
     case 99:
         return u"Obecná chyba"_s;
     case -1:
@@ -621,7 +745,8 @@ QString TTerminalKD::ResultText(int code)
 
 QStringList TTerminalKD::BuildRecords(const std::vector<TTerminalRow> &rows, const QDate &week1,
                                       const QDate &week2,
-                                      const std::function<void(const QString &)> &log)
+                                      const std::function<void(const QString &)> &log,
+                                      TRecordNotes *notes)
 {
     const QDate w1 = Monday(week1);
     const QDate w2 = Monday(week2);
@@ -641,9 +766,10 @@ QStringList TTerminalKD::BuildRecords(const std::vector<TTerminalRow> &rows, con
         // Another width would shift every later field, and the terminal would give this
         // boarder's orders to whoever the shifted number names.
         if (!fourDigits.match(head.strid).hasMatch() || head.chip.size() != 8) {
-            report(u"Strávník %1 vynechán: číslo \"%2\" nebo kód čipu \"%3\" nemá pevnou délku"_s
-                       .arg(head.boarderId)
-                       .arg(head.strid, head.chip));
+            const QString why = UnfitText(head.boarderId, head.chip);
+            report(why + u" Vynechán."_s);
+            if (notes)
+                notes->skipped.append({head.boarderId, why});
             first = end;
             continue;
         }
@@ -658,6 +784,9 @@ QStringList TTerminalKD::BuildRecords(const std::vector<TTerminalRow> &rows, con
                          + QString(LineWidth - 14 - 3 * SlotWidth, u' ');
         bool started[6] = {};
         bool needSecond = false;
+        // Orders with pieces per slot and day, and whether one has more than one piece.
+        int held[6][2 * 7] = {};
+        bool several[6][2 * 7] = {};
 
         for (std::size_t i = first; i < end; ++i) {
             const TTerminalRow &row = rows[i];
@@ -685,6 +814,29 @@ QStringList TTerminalKD::BuildRecords(const std::vector<TTerminalRow> &rows, con
                 line.replace(start, SlotWidth, QString(SlotWidth, u'*'));
             else if (value != u'+')
                 line[start + dayIndex] = value;
+            if (!row.dayValue.isEmpty() && row.pieces > 0) {
+                ++held[slot][dayIndex];
+                several[slot][dayIndex] = several[slot][dayIndex] || row.pieces > 1;
+            }
+        }
+        QStringList lost;
+        for (int slot = 0; slot < 6; ++slot) {
+            static const QStringList names = {u"O"_s, u"S"_s, u"V"_s, u"SV"_s, u"DS"_s, u"R"_s};
+            for (int day = 0; day < 2 * 7; ++day) {
+                if (held[slot][day] < 2 && !several[slot][day])
+                    continue;
+                const QDate date = day < 7 ? w1.addDays(day) : w2.addDays(day - 7);
+                lost.append(date.toString(u"d.M.yyyy"_s) + u' ' + names.at(slot)
+                            + (held[slot][day] > 1 ? u" (více chodů)"_s : u" (více kusů)"_s));
+            }
+        }
+        if (!lost.isEmpty()) {
+            // The terminal holds one piece of one course there; the database keeps the rest.
+            report(
+                u"Strávník %1: záznam terminálu nepřenese celé objednávky: "_s.arg(head.boarderId)
+                + lost.join(u", "_s));
+            if (notes)
+                notes->uncarried.append(head.boarderId);
         }
         lines.append(main);
         if (needSecond)

@@ -2,13 +2,13 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <vector>
-
-class TDotCeny;
 
 // One export row of a boarder's order as the record builder reads it.
 struct TTerminalRow
@@ -23,12 +23,29 @@ struct TTerminalRow
     int boarderId = 0;
     QString dayValue; // first character used; empty means no order that day
     QString portion;  // first character used; empty means "0"
+    int pieces = 0;   // of the order; a record carries one at most
+};
+
+// What building the records noticed beside the lines.
+struct TRecordNotes
+{
+    // Boarders left out because their number or chip code would break the fixed positions, each
+    // with the reason.
+    QList<QPair<int, QString>> skipped;
+    // Boarders with orders a record cannot carry (more than one piece, two courses of one slot
+    // on a day): the terminals hold one piece of one course for them.
+    QList<int> uncarried;
+    // The export statement failed (its error has been shown).
+    bool failed = false;
 };
 
 // The driver of one router-connected ordering source. The router program watches a folder; the
 // driver writes Request.cfg there, waits for RexCom.sta (two counts IN and OUT) and reads the
 // answer lines of Output.txt. Free of widgets: progress texts and log lines go to the handlers
-// handed in. User-interface thread only; the waits keep the event loop running.
+// handed in. Called on the user-interface thread: the waits keep the event loop running, and
+// the heavy database work (the export, the merge of an answer, the price split) runs on a worker
+// thread of its own meanwhile. One seat at a time per source: every operation holds the
+// source's server lock.
 class TTerminalKD
 {
 public:
@@ -37,6 +54,10 @@ public:
 
     // Expected OUT of requests whose answer may hold any number of lines.
     static constexpr int AnyCount = -2;
+    // Another seat holds the ordering source: nothing was sent.
+    static constexpr int SourceBusy = 11;
+    // The boarder cannot be put into a record (LastError says why): nothing was sent.
+    static constexpr int BoarderUnfit = 12;
     // The day a missing or unreadable time answer stands for.
     static QDateTime NoTerminalTime() { return QDateTime(QDate(2005, 1, 1), QTime(0, 0, 0)); }
 
@@ -45,14 +66,14 @@ public:
     // The settings file with the stored statements of section "Terminal" (empty: the seat's
     // MainSet.dat).
     void SetMainSetFile(const QString &mainSetFile) { m_mainSetFile = mainSetFile; }
-    // The program's subsidised-price split, run after answer lines rewrite orders (none: one of
-    // the driver's own).
-    void SetPrices(TDotCeny *prices) { m_prices = prices; }
+    // Seconds that replace the source's stored time-outs (0: the stored ones).
+    void SetTimeoutOverride(int seconds) { m_timeoutOverride = seconds; }
 
     void SetOnStatus(TStatusHandler handler) { m_onStatus = std::move(handler); }
     void SetOnLog(TLogHandler handler) { m_onLog = std::move(handler); }
 
-    // One request and its answer; returns a result code (see ResultText).
+    // One request and its answer, under the source's lock; returns a result code (see
+    // ResultText).
     int SendRequest(const QString &request, int expectedIn, int expectedOut, bool useDataTimeout);
 
     int SetTerminalDateTime(const QDateTime &moment);
@@ -60,8 +81,10 @@ public:
     // kind 0 everything running, 1 everything blocked, 2 ordering blocked, 3 dispensing blocked.
     int SetBlocking(int kind);
 
-    // Operations on the orders. Each reads the source's state afresh first (another seat may
-    // have moved the data) and returns 10 when the source has no row.
+    // Operations on the orders. Each holds the source's lock (SourceBusy when another seat has
+    // it), reads the source's state afresh first (another seat may have moved the data) and
+    // returns 10 when the source has no row. Their database work runs off the user-interface
+    // thread.
     int UpdateFromTerminal();
     int WriteBoarder(int boarderId);
     int ReadBoarder(int boarderId);
@@ -78,8 +101,12 @@ public:
     void SetWeek1(const QDate &week);
     void SetWeek2(const QDate &week);
     int SourceId() const { return m_sourceId; }
-    // The record lines of one boarder (0: all) for the two weeks, from the export statement.
-    QStringList Records(const QDate &week1, const QDate &week2, int boarderId);
+    // The record lines of one boarder (0: all) for the two weeks, from the export statement, on
+    // the calling thread's connection.
+    QStringList Records(const QDate &week1, const QDate &week2, int boarderId,
+                        TRecordNotes *notes = nullptr);
+    // Boarders whose orders the last full send could not carry whole.
+    int UncarriedCount() const { return m_uncarriedCount; }
 
     // The request texts.
     static QString DateTimeRequest(const QDateTime &moment);
@@ -88,10 +115,12 @@ public:
     static QString ReadBoarderRequest(int boarderId, const QString &chip);
 
     // The record lines of the boarders in rows (grouped by boarder) for the weeks of w1 and w2.
-    // Rows that would break the fixed positions are skipped and reported through log.
+    // Rows that would break the fixed positions are skipped and reported through log, as are the
+    // orders a record cannot carry; notes (when given) lists both.
     static QStringList BuildRecords(const std::vector<TTerminalRow> &rows, const QDate &week1,
                                     const QDate &week2,
-                                    const std::function<void(const QString &)> &log = {});
+                                    const std::function<void(const QString &)> &log = {},
+                                    TRecordNotes *notes = nullptr);
     static QString BalanceText(double balance);
     static QString StripDiacritics(const QString &text);
     static QString ResultText(int code);
@@ -117,16 +146,25 @@ private:
     void Status(const QString &text);
     void Log(const QString &text);
     int Exchange(const QString &request, int expectedIn, int expectedOut, bool useDataTimeout);
-    // Every order operation: refused while another one waits, the source's state read afresh
-    // first, the steps run only when the source has its row, and the status cleared after.
-    int Operation(const std::function<int()> &steps);
-    // Rewrites the orders from the answer lines of the last request and splits the prices of
-    // the boarders rewritten; 1, or 99 when a boarder could not be rewritten.
+    // Every operation: refused while another one waits or another seat holds the source, the
+    // source's state read afresh first when asked, the steps run only when the source has its
+    // row, and the status cleared after.
+    int Operation(const std::function<int()> &steps, bool loadState = true);
+    // The records built off the user-interface thread; the log lines follow on this thread.
+    QStringList RecordsOffThread(const QDate &week1, const QDate &week2, int boarderId,
+                                 TRecordNotes &notes);
+    // Merges the answer lines of the last request into the orders and splits the prices of the
+    // whole months the two weeks touch for the boarders changed, off the user-interface thread;
+    // 1, or 99 when a boarder could not be merged.
     int ApplyAnswer();
+    // The status text with the seconds elapsed (and the share done, when known).
+    void Progress(const QString &text, int seconds, int percent = -1);
+    void ApplyTimeoutOverride();
     QString Statement(const QString &key, bool lowerCase) const;
 
     QString m_mainSetFile;
-    TDotCeny *m_prices = nullptr;
+    int m_timeoutOverride = 0;
+    int m_uncarriedCount = 0;
     bool m_dataInTerminal = false;
 
     TStatusHandler m_onStatus;

@@ -1,19 +1,23 @@
 #include "TDialogScript.h"
 #include "TProgramDatabase.h"
+#include "TSimulatedExecutor.h"
 #include "TSimulatedRouter.h"
 #include "data/SqlRoutines.h"
 #include "data/TDbConnection.h"
 #include "terminals/TAktualizaceStrav.h"
 #include "terminals/TFormTerminal.h"
+#include "terminals/TIOTerminal.h"
 #include "terminals/TTerminalKD.h"
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -101,6 +105,7 @@ private slots:
             router.Script(reply);
         TDialogScript script;
         script.Expect(u"Skutečně poslat data do terminálu ?"_s, u"Ano"_s);
+        script.Expect(u"Data úspěšně přenesena"_s, u"Ok"_s);
         window.SendToTerminal();
         QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
         QCOMPARE(router.Requests().size(), 6);
@@ -117,6 +122,120 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(window.grab().save(QCoreApplication::applicationDirPath()
                                    + u"/formterminal-sent.png"_s));
+    }
+
+    // While a download waits for the router the window keeps painting and counting seconds,
+    // but nothing in it can start another exchange and it cannot be closed; the outcome is told.
+    void exchangeHoldsTheWindow()
+    {
+        QVERIFY(ExecSQL(u"UPDATE tzdrojeobj SET DataVT = 1, Datum1 = '2026-03-02', Datum2 = "
+                        "'2026-03-09', TOData = 20 WHERE ZdrojObj_Id = 4"_s)
+                >= 0);
+        QTemporaryDir folder;
+        TSimulatedRouter router(folder.path());
+        TTerminalKD driver(20, 5, folder.path(), 4);
+        driver.SetMainSetFile(m_db.MainSetFile());
+        TAktualizaceStrav layer;
+        layer.SetMode(TAktualizaceStrav::Router);
+        layer.SetRouterDriver(&driver);
+        TFormTerminal window(layer);
+        window.Refresh();
+        window.ServiceBox()->setChecked(true);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.DownloadButton()->isEnabled());
+
+        router.Script(TSimulatedRouter::Counts(1, 0));
+        router.Script(TSimulatedRouter::Counts(1, 0, {}, 3500));
+        QStringList seen;
+        QTimer::singleShot(2200, this, [&] {
+            const bool anyEnabled
+                = window.DownloadButton()->isEnabled() || window.SendButton()->isEnabled()
+                  || window.CloseButton()->isEnabled() || window.ServiceBox()->isEnabled()
+                  || window.BlockButton()->isEnabled();
+            seen << (anyEnabled ? u"enabled"_s : u"disabled"_s);
+            window.reject();
+            seen << (window.isVisible() ? u"open"_s : u"closed"_s);
+            seen << window.RunningLabel()->text();
+            window.grab().save(QCoreApplication::applicationDirPath()
+                               + u"/formterminal-running.png"_s);
+        });
+        TDialogScript script;
+        script.Expect(u"Skutečně stáhnout data z terminálu ?"_s, u"Ano"_s);
+        script.Expect(u"Data úspěšně převedena"_s, u"Ok"_s);
+        window.DownloadToPc();
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QCOMPARE(seen.value(0), u"disabled"_s);
+        QCOMPARE(seen.value(1), u"open"_s);
+        QVERIFY2(seen.value(2).startsWith(u"Probíhá výměna dat: "_s)
+                     && seen.value(2) != u"Probíhá výměna dat: 0 s"_s,
+                 qPrintable(seen.join(u'|')));
+        QVERIFY(window.CloseButton()->isEnabled() && window.SendButton()->isEnabled());
+        QVERIFY(window.RunningLabel()->text().isEmpty());
+
+        // Blocking the whole canteen asks first; "Ne" sends nothing.
+        {
+            TDialogScript ask;
+            ask.Expect(u"Opravdu zablokovat všechny terminály ?"_s, u"Ne"_s);
+            window.Block(true);
+            ask.Expect(u"Opravdu odblokovat všechny terminály ?"_s, u"Ne"_s);
+            window.Block(false);
+            QVERIFY2(ask.Done(), qPrintable(ask.Failures().join(u'\n')));
+        }
+        QCOMPARE(router.Requests(), (QStringList{u"O00"_s, u"Y"_s}));
+        window.reject();
+        QVERIFY(!window.isVisible());
+    }
+
+    // On the command queue, giving up on a time-out leaves no older reading shown as the
+    // terminals' clock.
+    void unansweredTimeIsUnknown()
+    {
+        QVERIFY(ExecSQL(u"UPDATE tzdrojeobj SET TOComC = 1 WHERE ZdrojObj_Id = 4"_s) >= 0);
+        std::unique_ptr<TDbConnection> own = m_db.Connect();
+        QVERIFY(own && own->IsOpen());
+        TSimulatedExecutor executor(own.get());
+        TIOTerminal queue(4);
+        TAktualizaceStrav layer;
+        layer.SetMode(TAktualizaceStrav::Queue);
+        layer.SetQueueDriver(&queue);
+        TFormTerminal window(layer);
+        TSimulatedExecutor::TAnswer time = TSimulatedExecutor::Result(1);
+        time.terminalTime = QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9));
+        executor.Script(time);
+        window.ReadTerminalTime();
+        QCOMPARE(window.TimeLabel()->text(), u"čtvrtek  05.03.2026 14:07:09"_s);
+
+        TSimulatedExecutor::TAnswer never;
+        never.silent = true;
+        executor.Script(never);
+        TDialogScript script;
+        script.Expect(u"Opakovat příkaz ?"_s, u"Ne"_s);
+        window.ReadTerminalTime();
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QCOMPARE(window.TimeLabel()->text(), u"Čas v terminálu není známý"_s);
+    }
+
+    // The router chosen without its folder: refused as the command refuses it, and no request
+    // file lands in the folder the program runs in.
+    void routerWithoutFolderIsRefused()
+    {
+        QVERIFY(ExecSQL(u"UPDATE tzdrojeobj SET DataVT = 0 WHERE ZdrojObj_Id = 4"_s) >= 0);
+        TTerminalKD driver(2, 1, QString(), 4);
+        driver.SetMainSetFile(m_db.MainSetFile());
+        TAktualizaceStrav layer;
+        layer.SetMode(TAktualizaceStrav::Router);
+        layer.SetRouterDriver(&driver);
+        TFormTerminal window(layer);
+        window.Refresh();
+        window.FirstWeek()->setDate(QDate(2026, 3, 2));
+        TDialogScript script;
+        script.Expect(u"Skutečně poslat data do terminálu ?"_s, u"Ano"_s);
+        script.Expect(u"Není zadána cesta k programu GRouter"_s, u"Ok"_s);
+        window.SendToTerminal();
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QVERIFY(!QFile::exists(QDir::current().filePath(u"Request.cfg"_s)));
+        QVERIFY(window.SendButton()->isEnabled());
     }
 
 private:

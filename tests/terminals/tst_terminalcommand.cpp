@@ -4,11 +4,14 @@
 #include "data/TADOQueryX.h"
 #include "data/TDbConnection.h"
 #include "data/TSQLFuncions.h"
+#include "terminals/TTerminalKD.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -102,6 +105,7 @@ private slots:
                                   folder.path(), u"--source"_s, u"4"_s};
         TResult result = Run(options + QStringList{u"send"_s, u"2026-03-04"_s, u"9.3.2026"_s});
         QVERIFY2(result.exit == 0, qPrintable(result.out + result.err));
+        QVERIFY2(result.err.contains(u"Data úspěšně přenesena"_s), qPrintable(result.err));
         QCOMPARE(router.Requests().value(3).left(22), u"Q000700A1B2C3001000000"_s);
         QCOMPARE(Text(u"SELECT CONCAT(DataVT, ' ', Datum1) FROM tzdrojeobj"_s), u"1 2026-03-02"_s);
 
@@ -116,9 +120,12 @@ private slots:
             {u"Q000700A1B2C30A2"_s + QString(12, u'0') + QString(28, u'*') + QString(21, u' ')}));
         result = Run(options + QStringList{u"download"_s});
         QVERIFY2(result.exit == 0, qPrintable(result.out + result.err));
+        QVERIFY2(result.err.contains(u"Data úspěšně převedena"_s), qPrintable(result.err));
+        // Monday's lunch was taken at the terminal; Tuesday's "2" names no course here, so the
+        // order of that day stays as it was.
         QCOMPARE(Text(u"SELECT GROUP_CONCAT(CONCAT(Datum, ' ', Kusu, '/', VydanoKusu) ORDER BY "
                       "Datum) FROM tobjednavky"_s),
-                 u"2026-03-02 1/1"_s);
+                 u"2026-03-02 1/1,2026-03-03 1/0"_s);
         QCOMPARE(Text(u"SELECT DataVT FROM tzdrojeobj"_s), u"0"_s);
 
         // Nobody answers: the router's code 4 is a failure, not success.
@@ -126,6 +133,77 @@ private slots:
         QCOMPARE(result.exit, 1);
         QVERIFY2(result.err.contains(u"Chyba při komunikaci s terminálem !!!"_s),
                  qPrintable(result.err));
+    }
+
+    // Two seats on one router folder: while this seat waits for its answer, a second seat (the
+    // command, another process) is refused and sends nothing; this seat's answer is applied
+    // whole, and afterwards the source is free again.
+    void twoSeatsOnOneSource()
+    {
+        QVERIFY(ExecMulti(QStringList{
+                    u"UPDATE tzdrojeobj SET DataVT = 1, Datum1 = '2026-03-02', Datum2 = "
+                    "'2026-03-09', TOData = 60, TOCom = 60 WHERE ZdrojObj_Id = 4"_s,
+                    u"DELETE FROM tobjednavky"_s,
+                    u"INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Kusu) VALUES "
+                    "(7, '2026-03-03', 1, 1)"_s})
+                >= 0);
+        QTemporaryDir folder;
+        TSimulatedRouter router(folder.path());
+        TTerminalKD seat(60, 60, folder.path(), 4);
+        seat.SetMainSetFile(m_db.MainSetFile());
+        const QStringList options{u"--dsn"_s, m_db.ConnectionString(), u"terminal"_s, u"--mode"_s,
+                                  u"1"_s,     u"--router"_s,           folder.path(), u"--source"_s,
+                                  u"4"_s};
+        const QString answer
+            = u"Q000700A1B2C30"_s + u"A0000000000000"_s + QString(28, u'*') + QString(21, u' ');
+        QProcess other;
+        QSignalSpy finished(&other, &QProcess::finished);
+        // The router answers this seat only once the other seat has had its try.
+        connect(&other, &QProcess::finished, this,
+                [&router, &answer] { router.Script(TSimulatedRouter::Counts(1, 1, {answer})); });
+        QTimer::singleShot(0, this, [&other, &options] {
+            other.start(QStringLiteral(VELIMO_TOOL), options + QStringList{u"write"_s, u"7"_s});
+        });
+        QCOMPARE(seat.UpdateFromTerminal(), 1);
+        QVERIFY(finished.count() == 1 || finished.wait(30000));
+        const QString err = QString::fromUtf8(other.readAllStandardError());
+        QCOMPARE(other.exitCode(), 1);
+        QVERIFY2(err.contains(u"Terminál právě používá jiné pracoviště."_s), qPrintable(err));
+        QCOMPARE(router.Requests(), QStringList{u"Y"_s});
+        QCOMPARE(Text(u"SELECT GROUP_CONCAT(CONCAT(Datum, ' ', Kusu, '/', VydanoKusu) ORDER BY "
+                      "Datum) FROM tobjednavky"_s),
+                 u"2026-03-02 1/1"_s);
+
+        router.Script(TSimulatedRouter::Counts(1, 0));
+        const TResult again = Run(options.mid(3) + QStringList{u"write"_s, u"7"_s});
+        QVERIFY2(again.exit == 0, qPrintable(again.out + again.err));
+        QCOMPARE(router.Requests().size(), 2);
+        QVERIFY(router.Requests().constLast().startsWith(u"Q0007"_s));
+    }
+
+    // A nightly job on the command queue whose executor never answers ends on its own: the
+    // question whether to wait again is answered "Ne", the command fails within the time-out.
+    void silentExecutorEndsTheCommand()
+    {
+        QVERIFY(ExecSQL(u"UPDATE tzdrojeobj SET DataVT = 0, TODataC = 600 WHERE ZdrojObj_Id = 4"_s)
+                >= 0);
+        QElapsedTimer clock;
+        clock.start();
+        const TResult result = Run({u"--mode"_s, u"2"_s, u"--source"_s, u"4"_s, u"--wait"_s, u"2"_s,
+                                    u"send"_s, u"16.3.2026"_s, u"23.3.2026"_s});
+        QCOMPARE(result.exit, 1);
+        QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(result.err.contains(u"Timeout : 2 s"_s) && result.err.contains(u"Ne"_s)
+                     && result.err.contains(u"Chyba při přenosu dat"_s),
+                 qPrintable(result.err));
+        QCOMPARE(Text(u"SELECT CONCAT(COUNT(*), ' ', MAX(Vysledek)) FROM tpovelyio"_s), u"1 0"_s);
+
+        // Nor is a clock read that nobody answered printed as the terminals' time.
+        const TResult time
+            = Run({u"--mode"_s, u"2"_s, u"--source"_s, u"4"_s, u"--wait"_s, u"1"_s, u"time"_s});
+        QCOMPARE(time.exit, 1);
+        QVERIFY2(time.err.contains(u"Čas v terminálu není známý."_s), qPrintable(time.err));
+        QVERIFY2(!time.out.contains(u"Čas v terminálu:"_s), qPrintable(time.out));
     }
 
 private:

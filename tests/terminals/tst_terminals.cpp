@@ -49,6 +49,29 @@ private:
         return rows;
     }
 
+    // The boarder's orders with where they stand: serving point, source and the day written
+    // ("dnes" for today), which a merge must keep for every order the terminal did not change.
+    static QStringList Placed(int boarderId)
+    {
+        TADOQueryX query;
+        query.OpenFormat(u"SELECT Datum, Chod_Id, Kusu, VydanoKusu, Vydejna_Id, ZdrojObj_Id, "
+                         "DatumObj, DatumObj = CURDATE() AS Dnes FROM tobjednavky WHERE "
+                         "Stravnik_Id = %0:d ORDER BY Datum, Chod_Id, Vydejna_Id"_s,
+                         {boarderId});
+        QStringList rows;
+        for (query.First(); !query.Eof(); query.Next())
+            rows << u"%1 %2 %3/%4 v%5 z%6 %7"_s.arg(query.AsDate(u"Datum"_s).toString(u"dd.MM"_s))
+                        .arg(query.AsInteger(u"Chod_Id"_s))
+                        .arg(query.AsInteger(u"Kusu"_s))
+                        .arg(query.AsInteger(u"VydanoKusu"_s))
+                        .arg(query.AsInteger(u"Vydejna_Id"_s))
+                        .arg(query.AsInteger(u"ZdrojObj_Id"_s))
+                        .arg(query.AsInteger(u"Dnes"_s) == 1
+                                 ? u"dnes"_s
+                                 : query.AsDate(u"DatumObj"_s).toString(u"dd.MM"_s));
+        return rows;
+    }
+
     static QString Line(const QString &kind, int boarder, const QString &first,
                         const QString &second, const QString &third)
     {
@@ -62,9 +85,12 @@ private:
             ExecMulti(QStringList{
                 u"DELETE FROM tobjednavky"_s,
                 u"INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Vydejna_Id, Kusu, "
-                "VydanoKusu) VALUES (7, '2026-03-02', 1, 3, 1, 0), (7, '2026-03-04', 3, 3, 1, 1), "
-                "(7, '2026-03-10', 4, 3, 1, 0), (7, '2026-03-03', 5, 3, 2, 0), "
-                "(8, '2026-03-05', 1, 1, 1, 0)"_s,
+                "VydanoKusu, ZdrojObj_Id, DatumObj) VALUES (7, '2026-03-02', 1, 3, 1, 0, 1, "
+                "'2026-02-20'), (7, '2026-03-04', 3, 3, 1, 1, 1, '2026-02-20'), "
+                "(7, '2026-03-10', 4, 3, 1, 0, 1, '2026-02-20'), (7, '2026-03-03', 5, 3, 2, 0, 1, "
+                "'2026-02-20'), (8, '2026-03-05', 1, 1, 1, 0, 1, '2026-02-20')"_s,
+                // Split as saved: an order the merge leaves alone still adds up after it.
+                u"UPDATE tobjednavky SET KusuC1 = Kusu, KusuC2 = 0"_s,
                 u"UPDATE tzdrojeobj SET DataVT = 0, Datum1 = '2026-03-02', Datum2 = "
                 "'2026-03-09' WHERE ZdrojObj_Id = 4"_s})
             >= 0);
@@ -103,13 +129,14 @@ private slots:
                 "(1, '00A1B2C3', '0001', 0), (2, '11223344', '0002', 2), (3, '99999999', '0003', "
                 "0), "
                 "(4, '55667788', '0004', 0), (5, '12121212', '0005', 3)"_s,
-                u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni, StravnikJmeno) "
-                "VALUES (7, 'Novák', 'Jan'), (8, 'Černá', 'Eva'), (12345, 'Dlouhý', 'Petr'), "
-                "(9, 'Malý', 'Ota')"_s,
+                u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni, StravnikJmeno, "
+                "DefaultVydejna) VALUES (7, 'Novák', 'Jan', 2), (8, 'Černá', 'Eva', 1), "
+                "(12345, 'Dlouhý', 'Petr', 1), (9, 'Malý', 'Ota', 1), (11, 'Bezčipový', 'Jan', 1)"_s,
                 u"INSERT INTO tstravnici (Stravnik_Id, PlatnostOd, PlatnostDo, Kategorie_Id, "
                 "Cip_Id, Vydejna_Id) VALUES (7, '2026-01-01', NULL, 1, 1, 3), "
                 "(8, '2026-01-01', NULL, 1, 2, 1), (12345, '2026-01-01', NULL, 1, 3, 1), "
-                "(9, '2025-01-01', '2025-12-31', 1, 4, 1), (9, '2026-01-01', NULL, 1, 5, 1)"_s,
+                "(9, '2025-01-01', '2025-12-31', 1, 4, 1), (9, '2026-01-01', NULL, 1, 5, 1), "
+                "(11, '2026-01-01', NULL, 1, NULL, 1)"_s,
                 u"INSERT INTO tzdrojeobj (ZdrojObj_Id, ZdrojObjTxt, DataVT, TOData, TOCom, "
                 "TODataC, TOComC) VALUES (4, 'Terminály', 0, 2, 1, 2, 1)"_s})
             >= 0);
@@ -182,9 +209,10 @@ private slots:
         QCOMPARE(driver.Download(), 1);
         QCOMPARE(Orders(7), (QStringList{u"03.03 2 1/0"_s, u"03.03 5 2/0"_s, u"04.03 3 1/1"_s,
                                          u"11.03 4 1/0"_s}));
+        // The boarder's default serving point, not the period's own column.
         QCOMPARE(Text(u"SELECT CONCAT(Vydejna_Id, ' ', ZdrojObj_Id) FROM tobjednavky WHERE "
                       "Stravnik_Id = 7 AND Chod_Id = 2"_s),
-                 u"3 4"_s);
+                 u"2 4"_s);
         QCOMPARE(Text(u"SELECT COUNT(*) FROM tobjednavky WHERE Stravnik_Id = 7 AND Chod_Id <> 5 "
                       "AND KusuC1 + KusuC2 <> Kusu"_s),
                  u"0"_s);
@@ -234,44 +262,163 @@ private slots:
         QCOMPARE(Orders(7), (QStringList{u"03.03 5 2/0"_s, u"10.03 4 1/0"_s, u"15.03 1 1/0"_s}));
     }
 
-    void rewriteRules_data()
+    // One boarder read through the router: only what the answer contradicts is rewritten.
+    // Sent for boarder 7 as the orders stand: O "10000000000000", S none, V "00C00000000000".
+    void mergeFromTheTerminal_data()
     {
-        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QStringList>("setup");
+        QTest::addColumn<QString>("lunch");
+        QTest::addColumn<QString>("breakfast");
         QTest::addColumn<QStringList>("orders");
         QTest::addColumn<QString>("logged");
         const QString stars = QString(14, u'*');
-        const QStringList untouched{u"02.03 1 1/0"_s, u"03.03 5 2/0"_s, u"04.03 3 1/1"_s,
-                                    u"10.03 4 1/0"_s};
-        QTest::newRow("all asterisks leave the boarder alone")
-            << QStringList{Line(u"Q"_s, 7, stars, stars, stars)} << untouched << QString();
-        QTest::newRow("a line of another kind is skipped")
-            << QStringList{Line(u"X"_s, 7, u"10000000000000"_s, stars, stars)} << untouched
-            << u"Neznámý řádek"_s;
-        QTest::newRow("a number two courses share writes nothing")
-            << QStringList{Line(u"Q"_s, 7, stars, u"10000000000000"_s, stars)}
-            << QStringList{u"03.03 5 2/0"_s, u"10.03 4 1/0"_s} << u"neodpovídá právě jeden chod"_s;
+        const QString lunch = u"10000000000000"_s;
+        const QString monday = u"02.03 1 1/0 v3 z1 20.02"_s;
+        const QString soup = u"03.03 5 2/0 v3 z1 20.02"_s;
+        const QString supper = u"04.03 3 1/1 v3 z1 20.02"_s;
+        const QString snack = u"10.03 4 1/0 v3 z1 20.02"_s;
+        const QString zeroOrder = u"INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, "
+                                  "Vydejna_Id, Kusu, ZdrojObj_Id, DatumObj) VALUES (7, "
+                                  "'2026-03-05', 2, 1, 0, 1, '2026-02-20')"_s;
+        QTest::newRow("the answer as sent changes nothing")
+            << QStringList{} << lunch << stars << QStringList{monday, soup, supper, snack}
+            << QString();
+        QTest::newRow("two pieces are kept")
+            << QStringList{u"UPDATE tobjednavky SET Kusu = 2, KusuC1 = 2 WHERE Stravnik_Id = 7 AND "
+                           "Chod_Id = 1"_s}
+            << lunch << stars << QStringList{u"02.03 1 2/0 v3 z1 20.02"_s, soup, supper, snack}
+            << QString();
+        QTest::newRow("a zero order is kept")
+            << QStringList{zeroOrder} << lunch << stars
+            << QStringList{monday, soup, supper, u"05.03 2 0/0 v1 z1 20.02"_s, snack} << QString();
+        QTest::newRow("a zero order ordered at the terminal gets one piece")
+            << QStringList{zeroOrder} << u"10020000000000"_s << stars
+            << QStringList{monday, soup, supper, u"05.03 2 1/0 v1 z1 20.02"_s, snack} << QString();
+        QTest::newRow("cancelled at the terminal") << QStringList{} << u"00000000000000"_s << stars
+                                                   << QStringList{soup, supper, snack} << QString();
+        QTest::newRow("new at the terminal lands on the default serving point")
+            << QStringList{} << u"10000000200000"_s << stars
+            << QStringList{monday, soup, supper, u"10.03 2 1/0 v2 z4 dnes"_s, snack} << QString();
+        QTest::newRow("dispensing is updated")
+            << QStringList{} << u"A0000000000000"_s << stars
+            << QStringList{u"02.03 1 1/1 v3 z1 20.02"_s, soup, supper, snack} << QString();
+        QTest::newRow("another course chosen at the terminal")
+            << QStringList{} << u"20000000000000"_s << stars
+            << QStringList{u"02.03 2 1/0 v2 z4 dnes"_s, soup, supper, snack} << QString();
+        QTest::newRow("a second course of the slot stays beside the one sent")
+            << QStringList{u"INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Vydejna_Id, "
+                           "Kusu, KusuC1, ZdrojObj_Id, DatumObj) VALUES (7, '2026-03-02', 2, 3, 1, "
+                           "1, 1, '2026-02-20')"_s}
+            << u"20000000000000"_s << stars
+            << QStringList{monday, u"02.03 2 1/0 v3 z1 20.02"_s, soup, supper, snack} << QString();
+        QTest::newRow("a number two courses share leaves the day alone")
+            << QStringList{} << lunch << u"10000000000000"_s
+            << QStringList{monday, soup, supper, snack} << u"neodpovídá právě jeden chod"_s;
         QTest::newRow("a lower-case letter is logged, not written")
-            << QStringList{Line(u"Q"_s, 7, u"a0000000000000"_s, stars, stars)}
-            << QStringList{u"03.03 5 2/0"_s, u"10.03 4 1/0"_s} << u"nedefinovaný znak"_s;
-        QTest::newRow("the second line does not undo the first")
-            << QStringList{Line(u"Q"_s, 7, u"B0000000000000"_s, stars, stars),
-                           Line(u"R"_s, 7, u"01000000000000"_s, stars, stars)}
-            << QStringList{u"02.03 2 1/1"_s, u"03.03 4 1/0"_s, u"03.03 5 2/0"_s} << QString();
+            << QStringList{} << u"a0000000000000"_s << stars
+            << QStringList{monday, soup, supper, snack} << u"nedefinovaný znak"_s;
     }
 
-    void rewriteRules()
+    void mergeFromTheTerminal()
     {
-        QFETCH(QStringList, lines);
+        QFETCH(QStringList, setup);
+        QFETCH(QString, lunch);
+        QFETCH(QString, breakfast);
         QFETCH(QStringList, orders);
         QFETCH(QString, logged);
         ResetOrders();
+        if (!setup.isEmpty())
+            QVERIFY(ExecMulti(setup) >= 0);
+        QTemporaryDir folder;
+        TSimulatedRouter router(folder.path());
+        TTerminalKD driver = Driver(folder.path());
         QStringList log;
-        TTerminalAnswer answer(ReadTerminal(u"ComDelete"_s), ReadTerminal(u"ComInsert"_s), 4,
-                               [&log](const QString &text) { log << text; });
-        QCOMPARE(answer.Apply(lines, QDate(2026, 3, 2), QDate(2026, 3, 9)), 1);
-        QCOMPARE(Orders(7), orders);
+        driver.SetOnLog([&log](const QString &text, int) { log << text; });
+        router.Script(TSimulatedRouter::Counts(
+            1, 1, {Line(u"Q"_s, 7, lunch, breakfast, u"00C00000000000"_s)}));
+        QCOMPARE(driver.ReadBoarder(7), 1);
+        QCOMPARE(router.Requests(), QStringList{u"P000700A1B2C3"_s});
+        QCOMPARE(Placed(7), orders);
+        // Whatever was merged is split again: every order of a charged course adds up.
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tobjednavky WHERE Stravnik_Id = 7 AND Chod_Id <> 5 "
+                      "AND KusuC1 + KusuC2 <> Kusu"_s),
+                 u"0"_s);
         if (!logged.isEmpty())
             QVERIFY2(log.join(u'\n').contains(logged), qPrintable(log.join(u'\n')));
+    }
+
+    // A record holds one piece of one course per day and slot: an order beyond that is named in
+    // the export log and counted, and the terminal gets one piece of it.
+    void uncarriedOrdersAreNoted()
+    {
+        ResetOrders();
+        QVERIFY(ExecMulti(QStringList{
+                    u"UPDATE tobjednavky SET Kusu = 2 WHERE Stravnik_Id = 7 AND Chod_Id = 1"_s,
+                    u"INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Vydejna_Id, Kusu) "
+                    "VALUES (7, '2026-03-03', 1, 1, 1), (7, '2026-03-03', 2, 1, 1)"_s})
+                >= 0);
+        QTemporaryDir folder;
+        TTerminalKD driver = Driver(folder.path());
+        QStringList log;
+        driver.SetOnLog([&log](const QString &text, int) { log << text; });
+        TRecordNotes notes;
+        const QStringList lines = driver.Records(QDate(2026, 3, 2), QDate(2026, 3, 9), 0, &notes);
+        QCOMPARE(notes.uncarried, QList<int>{7});
+        QCOMPARE(lines.value(0).mid(14, 14), u"12000000000000"_s);
+        QVERIFY2(log.join(u'\n').contains(
+                     u"Strávník 7: záznam terminálu nepřenese celé objednávky: 2.3.2026 O (více "
+                     "kusů), 3.3.2026 O (více chodů)"_s),
+                 qPrintable(log.join(u'\n')));
+        QCOMPARE(notes.skipped.size(), 1);
+        QCOMPARE(notes.skipped.constFirst().first, 12345);
+    }
+
+    // A monthly limit counts from the first of the month: a download in the second half of March
+    // splits the whole month again, so ten subsidised lunches before the weeks and ten in them
+    // give fifteen subsidised, not twenty.
+    void downloadSplitsWholeMonths()
+    {
+        ResetOrders();
+        QVERIFY(
+            ExecMulti(QStringList{
+                u"INSERT INTO tkategorie (Kategorie_Id, KategorieTxt, CisloKateg, PocetDot, DM) "
+                "VALUES (2, 'Limit', 2, 15, 1)"_s,
+                u"INSERT INTO tcenik (Kategorie_Id, Chod_Id, PlatnostCenyOd, DotChod, "
+                "PocetKusuDo, Cena1VcetneDPH, Cena2VcetneDPH) VALUES (2, 1, '2026-01-01', 1, "
+                "99, 30, 60)"_s,
+                u"INSERT INTO tcipy (Cip_Id, CipKod, CipStav) VALUES (6, '66778899', 0)"_s,
+                u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni, StravnikJmeno) "
+                "VALUES (20, 'Limitní', 'Ema')"_s,
+                u"INSERT INTO tstravnici (Stravnik_Id, PlatnostOd, Kategorie_Id, Cip_Id) "
+                "VALUES (20, '2026-01-01', 2, 6)"_s,
+                // Ten weekdays from 2 to 13 March charged subsidised, ten more in the weeks
+                // from 16 March not split yet.
+                u"INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Vydejna_Id, Kusu, "
+                "KusuC1, KusuC2) SELECT 20, d, 1, 1, 1, IF(d < '2026-03-16', 1, 0), 0 FROM "
+                "(SELECT '2026-03-02' + INTERVAL n DAY AS d FROM (SELECT 0 n UNION SELECT 1 "
+                "UNION SELECT 2 UNION SELECT 3 UNION SELECT 4 UNION SELECT 7 UNION SELECT 8 "
+                "UNION SELECT 9 UNION SELECT 10 UNION SELECT 11 UNION SELECT 14 UNION SELECT "
+                "15 UNION SELECT 16 UNION SELECT 17 UNION SELECT 18 UNION SELECT 21 UNION "
+                "SELECT 22 UNION SELECT 23 UNION SELECT 24 UNION SELECT 25) k) days"_s,
+                u"UPDATE tzdrojeobj SET DataVT = 1, Datum1 = '2026-03-16', Datum2 = "
+                "'2026-03-23' WHERE ZdrojObj_Id = 4"_s})
+            >= 0);
+        QCOMPARE(Text(u"SELECT SUM(KusuC1) FROM tobjednavky WHERE Stravnik_Id = 20"_s), u"10"_s);
+        QTemporaryDir folder;
+        TSimulatedRouter router(folder.path());
+        TTerminalKD driver = Driver(folder.path());
+        router.Script(TSimulatedRouter::Counts(1, 0));
+        router.Script(
+            TSimulatedRouter::Counts(1, 1,
+                                     {u"Q002066778899"_s + u"0AAAAA00AAAAA00"_s + QString(28, u'*')
+                                      + u"Limitni_Ema   2"_s + TTerminalKD::BalanceText(0)}));
+        QCOMPARE(driver.Download(), 1);
+        QCOMPARE(Text(u"SELECT CONCAT(SUM(VydanoKusu), ' ', SUM(KusuC1), ' ', SUM(KusuC2)) FROM "
+                      "tobjednavky WHERE Stravnik_Id = 20"_s),
+                 u"10 15 5"_s);
+        QVERIFY(ExecMulti(QStringList{u"DELETE FROM tobjednavky WHERE Stravnik_Id = 20"_s,
+                                      u"DELETE FROM tstravnici WHERE Stravnik_Id = 20"_s})
+                >= 0);
     }
 
     // A statement failing in the middle of a boarder leaves him as he was.
@@ -279,8 +426,7 @@ private slots:
     {
         ResetOrders();
         const QStringList before = Orders(7);
-        TTerminalAnswer answer(ReadTerminal(u"ComDelete"_s),
-                               u"insert into no_such_table values (%0:d)"_s, 4);
+        TTerminalAnswer answer(u"insert into no_such_table values (%0:d)"_s, 4);
         TDialogScript script;
         script.Expect(u"no_such_table"_s, u"Ok"_s);
         QCOMPARE(answer.Apply(
@@ -342,6 +488,17 @@ private slots:
             QVERIFY(router.Requests().isEmpty());
             script.Expect(u"Chyba pri komunikaci s terminalem !!!"_s, u"Ok"_s);
             QVERIFY(!layer.WriteBoarder(7));
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        }
+        {
+            // Without a chip a boarder is nobody to the terminals: nothing to read or write, and
+            // no error after every save. A number too long for the record is refused by name.
+            TDialogScript script;
+            QVERIFY(layer.WriteBoarder(11));
+            QVERIFY(layer.ReadBoarder(11));
+            script.Expect(u"číslo strávníka má více než čtyři číslice"_s, u"Ok"_s);
+            QVERIFY(!layer.WriteBoarder(12345));
+            QVERIFY(router.Requests().isEmpty());
             QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
         }
         router.Script(TSimulatedRouter::Counts(2, 0));
@@ -427,17 +584,8 @@ private slots:
     }
 
 private:
-    QString ReadTerminal(const QString &key) const;
-
     TProgramDatabase m_db{u"terminals"_s};
 };
-
-#include "base/NamedTexts.h"
-
-QString TstTerminals::ReadTerminal(const QString &key) const
-{
-    return ReadNamedText(m_db.MainSetFile(), u"Terminal"_s, key).toLower();
-}
 
 QTEST_GUILESS_MAIN(TstTerminals)
 #include "tst_terminals.moc"

@@ -4,10 +4,14 @@
 #include "ToolArguments.h"
 #include "app/TNastaveni.h"
 #include "app/TTerminalSetup.h"
+#include "base/TDialogs.h"
 #include "data/TLogger.h"
 #include "terminals/TAktualizaceStrav.h"
+#include "terminals/TIOTerminal.h"
+#include "terminals/TTerminalKD.h"
 
 #include <QDateTime>
+#include <QTextStream>
 
 using namespace Qt::StringLiterals;
 
@@ -34,6 +38,45 @@ QString ModeName(int mode)
     }
 }
 
+// A nightly job has nobody to answer: a question with "Ne" among its buttons (the queue's "wait
+// again?" after a time-out) is answered "Ne", so the command ends instead of waiting for ever.
+// Everything else goes to the tool's own door, which prints it and counts the errors.
+class TUnattendedDialogs : public TDialogPresenter
+{
+public:
+    TUnattendedDialogs()
+        : m_next(CurrentDialogPresenter())
+    {
+        SetDialogPresenter(this);
+    }
+    ~TUnattendedDialogs() override { SetDialogPresenter(m_next); }
+    TUnattendedDialogs(const TUnattendedDialogs &) = delete;
+    TUnattendedDialogs &operator=(const TUnattendedDialogs &) = delete;
+
+    TDialogAnswer Message(const TDialogRequest &request) override
+    {
+        const qsizetype no = request.buttons.indexOf(TMsgDlgBtn::No);
+        if (no < 0)
+            return m_next->Message(request);
+        QTextStream(stderr) << request.caption << ": " << request.message << "\n-> "
+                            << request.buttonCaptions.value(no) << Qt::endl;
+        return {ButtonResult(TMsgDlgBtn::No), request.buttonCaptions.value(no), false};
+    }
+    std::optional<QString> Input(const QString &caption, const QString &prompt, QChar mask,
+                                 const QString &text) override
+    {
+        return m_next->Input(caption, prompt, mask, text);
+    }
+    QString Folder(const QString &title, const QString &prompt, const QString &start) override
+    {
+        return m_next->Folder(title, prompt, start);
+    }
+    QString File(const TFileRequest &request) override { return m_next->File(request); }
+
+private:
+    TDialogPresenter *m_next;
+};
+
 } // namespace
 
 QString TerminalCommand::Summary() const
@@ -45,7 +88,7 @@ QString TerminalCommand::Help() const
 {
     return u"Použití: velimo [--seat SLOŽKA | --dsn ZDROJ] terminal [--mode 0|1|2] [--router "
            u"SLOŽKA]\n"
-           "                     [--source ID] AKCE\n"
+           "                     [--source ID] [--wait SEKUND] AKCE\n"
            "\n"
            "Akce:\n"
            "  send TÝDEN1 TÝDEN2  pošle objednávky dvou týdnů do terminálů (data musí být v PC)\n"
@@ -56,7 +99,9 @@ QString TerminalCommand::Help() const
            "  read ID | write ID  přečte strávníka z terminálů nebo jej do nich zapíše\n"
            "\n"
            "Typ komunikace, složka programu GRouter, časové limity a zdroj objednávek se berou\n"
-           "z nastavení místa; --mode, --router a --source je pro tento běh nahradí.\n"
+           "z nastavení místa; --mode, --router a --source je pro tento běh nahradí, --wait\n"
+           "nahradí uložené časové limity zdroje. Na nic se neptá: když terminály do limitu\n"
+           "neodpoví, příkaz skončí chybou (stav 1).\n"
            "Týdny lze zadat kterýmkoli dnem (2026-03-02 nebo 2.3.2026), berou se jejich pondělí.\n"_s;
 }
 
@@ -66,6 +111,7 @@ int TerminalCommand::Run(TToolContext &context, QStringList arguments)
     const std::optional<QString> modeText = TakeOption(arguments, u"--mode"_s, missing);
     const std::optional<QString> routerText = TakeOption(arguments, u"--router"_s, missing);
     const std::optional<QString> sourceText = TakeOption(arguments, u"--source"_s, missing);
+    const std::optional<QString> waitText = TakeOption(arguments, u"--wait"_s, missing);
     const bool setTime = TakeFlag(arguments, u"--set"_s);
     if (missing)
         return BadUsage(u"volbě chybí hodnota"_s);
@@ -117,6 +163,13 @@ int TerminalCommand::Run(TToolContext &context, QStringList arguments)
             return BadUsage(u"chybné ID zdroje %1"_s.arg(*sourceText));
         settings.sourceId = *id;
     }
+    int wait = 0;
+    if (waitText) {
+        const std::optional<int> seconds = PositiveNumber(*waitText);
+        if (!seconds)
+            return BadUsage(u"chybný počet sekund %1"_s.arg(*waitText));
+        wait = *seconds;
+    }
     if (settings.mode == TAktualizaceStrav::Router && settings.routerDir.isEmpty())
         return BadUsage(u"není zadána složka programu GRouter (--router)"_s);
 
@@ -135,6 +188,11 @@ int TerminalCommand::Run(TToolContext &context, QStringList arguments)
     drivers.Apply(
         settings, layer, [&status](const QString &text) { status.SetStatus(text); },
         [&logger](const QString &text, int source) { logger.LogTerminal(text, source); });
+    if (wait > 0) {
+        drivers.Router()->SetTimeoutOverride(wait);
+        drivers.Queue()->SetTimeoutOverride(wait);
+    }
+    const TUnattendedDialogs unattended;
     TToolContext::PrintLine(u"Typ komunikace: %1, zdroj %2."_s.arg(
         ModeName(layer.Mode()), QString::number(TTerminalSetup::SourceId(settings))));
     if (layer.Mode() == TAktualizaceStrav::Online)
@@ -150,9 +208,16 @@ int TerminalCommand::Run(TToolContext &context, QStringList arguments)
     } else if (action == u"time"_s) {
         if (setTime)
             ok = layer.SetDateTime(QDateTime::currentDateTime());
-        if (ok && layer.Mode() != TAktualizaceStrav::Online)
-            TToolContext::PrintLine(u"Čas v terminálu: "_s
-                                    + TAktualizaceStrav::TimeText(layer.GetDateTime()));
+        if (ok && layer.Mode() != TAktualizaceStrav::Online) {
+            const QDateTime moment = layer.GetDateTime();
+            ok = moment.isValid();
+            // An older reading printed now would pass for the terminals' clock.
+            if (ok)
+                TToolContext::PrintLine(u"Čas v terminálu: "_s
+                                        + TAktualizaceStrav::TimeText(moment));
+            else
+                TToolContext::PrintError(u"Čas v terminálu není známý."_s);
+        }
     } else if (action == u"block"_s || action == u"unblock"_s) {
         ok = layer.SetBlocking(action == u"block"_s ? 1 : 0);
     } else if (action == u"read"_s) {
@@ -161,6 +226,14 @@ int TerminalCommand::Run(TToolContext &context, QStringList arguments)
         ok = layer.WriteBoarder(boarder);
     }
     status.ClearStatus();
+    // The end of a send or download is told as the window tells it, on the error output
+    // where the job's log collects it.
+    if (!layer.Outcome().isEmpty())
+        TToolContext::PrintError(layer.Outcome());
+    if (action == u"send"_s && layer.UncarriedCount() > 0)
+        TToolContext::PrintError(
+            u"Objednávky strávníků, které terminály nepřenesou celé: %1 (viz protokol komunikace)."_s
+                .arg(layer.UncarriedCount()));
     if (!ok || context.ErrorCount() > 0) {
         TToolContext::PrintError(u"Komunikace s terminálem se nezdařila."_s);
         return ToolFailure;

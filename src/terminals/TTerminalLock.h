@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+// The server's named lock of one ordering source, held for a whole terminal operation so that
+// two seats never mix their request files, answers and source state. Taken without waiting on
+// the calling thread's connection when constructed and released when destroyed (named locks
+// belong to the session, so the same thread must let it go).
+class TTerminalLock
+{
+public:
+    explicit TTerminalLock(int sourceId);
+    ~TTerminalLock();
+    TTerminalLock(const TTerminalLock &) = delete;
+    TTerminalLock &operator=(const TTerminalLock &) = delete;
+
+    // False when another seat holds the source (or the server could not be asked); true without
+    // any database, where no other seat can share it.
+    bool Taken() const;
+
+    static QString Name(int sourceId);
+    // What the operator is told when the lock is held elsewhere.
+    static QString RefusalText()
+    {
+        return QStringLiteral("Terminál právě používá jiné pracoviště.");
+    }
+
+private:
+    int m_sourceId;
+    bool m_taken = false;
+    bool m_free = false;
+};
