@@ -10,8 +10,8 @@ TNamedLock::TNamedLock(const QString &name, int waitSeconds, TDbConnection *conn
     TADOQueryX query(nullptr, QStringLiteral("GetLock"));
     query.SetConnection(m_connection);
     // 1: taken; 0: another session holds it past the wait; NULL: the server refused.
-    m_held = query.OpenFormat(QStringLiteral("SELECT IFNULL(GET_LOCK(\"%0:s\", %1:d), 0) AS Taken"),
-                              {name, waitSeconds})
+    m_held = query.OpenFormat(QStringLiteral("SELECT IFNULL(GET_LOCK(%0:s, %1:d), 0) AS Taken"),
+                              {TSqlFragment{ServerName(name)}, waitSeconds})
              && query.HasRecords() && query.AsInteger(QStringLiteral("Taken")) == 1;
 }
 
@@ -27,5 +27,13 @@ void TNamedLock::Release()
     m_held = false;
     TADOQueryX query(nullptr, QStringLiteral("ReleaseLock"));
     query.SetConnection(m_connection);
-    query.OpenFormat(QStringLiteral("SELECT RELEASE_LOCK(\"%0:s\") AS Released"), {m_name});
+    query.OpenFormat(QStringLiteral("SELECT RELEASE_LOCK(%0:s) AS Released"),
+                     {TSqlFragment{ServerName(m_name)}});
+}
+
+QString TNamedLock::ServerName(const QString &name)
+{
+    // Locks are the server's, not a database's: the name carries the database, so that two
+    // canteens (or two tests) on one server do not wait for each other. At most 64 characters.
+    return FormatSql(QStringLiteral("CONCAT(MD5(DATABASE()), \".\", LEFT(\"%0:s\", 31))"), {name});
 }

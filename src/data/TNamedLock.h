@@ -5,8 +5,9 @@
 class TDbConnection;
 
 // A server lock by name (GET_LOCK), held on one connection for a scope, so that seats doing the
-// same long work on the same thing take turns. Released when the scope ends, on every path. A
-// lock is local to one server: a cluster takes it on its single writing node.
+// same long work on the same thing take turns. Released when the scope ends, on every path. The
+// name is the database's own (two databases on one server never share a lock); a lock is local
+// to one server: a cluster takes it on its single writing node.
 class TNamedLock
 {
 public:
@@ -20,6 +21,9 @@ public:
     // False when another session holds the lock past the wait, or the server refused.
     bool Held() const { return m_held; }
     void Release();
+
+    // The SQL expression of the lock's name on the server: the database's and then `name`.
+    static QString ServerName(const QString &name);
 
 private:
     QString m_name;

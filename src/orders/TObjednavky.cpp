@@ -1,6 +1,7 @@
 #include "TObjednavky.h"
 
 #include "TOrderEvents.h"
+#include "data/TBackgroundWork.h"
 #include "prices/TDotCeny.h"
 #include "data/TADOQueryX.h"
 #include "data/TFormat.h"
@@ -223,8 +224,7 @@ QStringList TObjednavky::WriteStatements(const TObjednavkyList &changes, int vie
     return statements;
 }
 
-int TObjednavky::Save(TObjednavkyList &changes, int view, TOrderEvents *events,
-                      TDotCeny *prices)
+int TObjednavky::Save(TObjednavkyList &changes, int view, TOrderEvents *events)
 {
     const QStringList statements = WriteStatements(changes, view);
     changes.Clear();
@@ -235,10 +235,9 @@ int TObjednavky::Save(TObjednavkyList &changes, int view, TOrderEvents *events,
     for (const int result : query.ExecBatch(statements))
         if (result < 0)
             ++failed;
-    if (prices)
-        prices->Prepare(m_boarderId, m_first, m_last);
-    else
-        TDotCeny(m_mainSetFile).Prepare(m_boarderId, m_first, m_last);
+    // No events are processed inside the split's transaction on a shared connection: it runs
+    // on its own, the window's connection stays free and the window stays painted.
+    TBackgroundWork::Run([this] { TDotCeny(m_mainSetFile).Prepare(m_boarderId, m_first, m_last); });
     if (events)
         emit events->OrdersSaved(m_boarderId);
     return failed;

@@ -9,7 +9,6 @@
 #include <QStringList>
 
 class TOrderEvents;
-class TDotCeny;
 
 // The order grid's logic, free of widgets: which courses the boarder's category orders in the
 // month (the columns), his orders of the month at one serving point (the cells), and the
@@ -72,9 +71,9 @@ public:
     // Writes the changes in packets (a failed statement is reported, the others still apply),
     // clears them, splits the month's prices and announces the saved orders (the terminals then
     // take the boarder when they hold the data). Returns the number of statements that failed.
-    // `prices`: the program's split (none: one of its own).
-    int Save(TObjednavkyList &changes, int view, TOrderEvents *events,
-             TDotCeny *prices = nullptr);
+    // The split runs on a thread of its own with its own connection while the window's event
+    // loop turns (the caller disables what must wait for it).
+    int Save(TObjednavkyList &changes, int view, TOrderEvents *events);
 
 private:
     QString CourseCondition() const;

@@ -219,7 +219,11 @@ bool TOrdersPage::WriteChanges()
 {
     if (!m_changes.HasChanges())
         return true;
-    const int failed = m_orders.Save(m_changes, m_view, m_context.events, m_context.prices);
+    // Nothing on the page can be used while the month's prices are split.
+    const bool enabled = isEnabled();
+    setEnabled(false);
+    const int failed = m_orders.Save(m_changes, m_view, m_context.events);
+    setEnabled(enabled);
     emit OrdersSaved();
     return failed == 0;
 }

@@ -8,7 +8,6 @@
 
 #include <functional>
 
-class TDotCeny;
 class TOrderEvents;
 class TStringGridX;
 class QComboBox;
@@ -30,7 +29,6 @@ public:
         QString mainSetFile;
         std::function<bool(int right)> hasRight;
         TOrderEvents *events = nullptr; // none: nobody listens
-        TDotCeny *prices = nullptr;   // none: a split of the page's own
         std::function<QDate()> today; // none: the system date
         // LocalSet.dat BezDotace: the balance is read under the "_C1" statements (none: off).
         std::function<bool()> bezDotace;

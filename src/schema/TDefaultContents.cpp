@@ -6,6 +6,7 @@
 #include "data/TDbConnection.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
@@ -23,17 +24,32 @@ int TDefaultContents::RepairMisdecodedTexts(const QString &table) const
     for (columns.First(); !columns.Eof(); columns.Next())
         utf8Columns.append(columns.AsString(QStringLiteral("COLUMN_NAME")).toLower());
     int mended = 0;
-    for (const QVariantList &record : m_records) {
-        for (int i = 0; i < m_fields.size() && i < record.size(); ++i) {
-            if (!m_fields.at(i).IsString() || !utf8Columns.contains(m_fields.at(i).name.toLower()))
-                continue;
-            const QString right = record.at(i).toString();
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (!m_fields.at(i).IsString() || !utf8Columns.contains(m_fields.at(i).name.toLower()))
+            continue;
+        QHash<QString, QString> rightOf; // garbled -> right
+        for (const QVariantList &record : m_records) {
+            const QString right = record.value(i).toString();
             const QString garbled = TDbConnection::Latin1Wire(right);
-            if (garbled == right)
+            if (garbled != right)
+                rightOf.insert(garbled, right);
+        }
+        if (rightOf.isEmpty())
+            continue;
+        // The stored values are compared here, so that a statement carrying Czech letters is
+        // sent only for a row that needs mending.
+        TADOQueryX stored(nullptr, QStringLiteral("VychoziTexty"));
+        if (!stored.OpenFormat(QStringLiteral("SELECT DISTINCT `%0:s` AS Hodnota FROM `%1:s`"),
+                               {m_fields.at(i).name, table}))
+            return -1;
+        for (stored.First(); !stored.Eof(); stored.Next()) {
+            const QString value = stored.AsString(QStringLiteral("Hodnota"));
+            const auto found = rightOf.constFind(value);
+            if (found == rightOf.cend())
                 continue;
             const int rows = ExecSQLFmt(
                 QStringLiteral("UPDATE `%0:s` SET `%1:s` = \"%2:s\" WHERE BINARY `%1:s` = \"%3:s\""),
-                {table, m_fields.at(i).name, right, garbled});
+                {table, m_fields.at(i).name, found.value(), value});
             if (rows < 0)
                 return -1;
             mended += rows;

@@ -6,9 +6,9 @@
 #include "data/TFormat.h"
 #include "prices/TDotCeny.h"
 #include "terminals/TTerminalAnswer.h"
+#include "data/TBackgroundWork.h"
 #include "terminals/TTerminalLock.h"
 #include "terminals/TTerminalSource.h"
-#include "terminals/TTerminalWorker.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -295,7 +295,7 @@ QStringList TTerminalKD::RecordsOffThread(const QDate &week1, const QDate &week2
     TTerminalKD copy(m_dataTimeout, m_commandTimeout, m_routerDir, m_sourceId);
     copy.SetMainSetFile(m_mainSetFile);
     copy.SetOnLog([&logged](const QString &text, int) { logged.append(text); });
-    TTerminalWorker::Run([&] { lines = copy.Records(week1, week2, boarderId, &notes); },
+    TBackgroundWork::Run([&] { lines = copy.Records(week1, week2, boarderId, &notes); },
                          [this, &status](int seconds) {
                              if (seconds > 0)
                                  Progress(status, seconds);
@@ -318,7 +318,7 @@ int TTerminalKD::ApplyAnswer()
     int result = 1;
     QList<int> rewritten;
     bool splitOk = true;
-    TTerminalWorker::Run(
+    TBackgroundWork::Run(
         [&] {
             TTerminalAnswer answer(insertTemplate, sourceId,
                                    [&logged](const QString &text) { logged.append(text); });

@@ -1,12 +1,10 @@
 #include "terminals/TTerminalLock.h"
 
-#include "data/SqlRoutines.h"
 #include "data/TDbConnection.h"
 
 using namespace Qt::StringLiterals;
 
 TTerminalLock::TTerminalLock(int sourceId)
-    : m_sourceId(sourceId)
 {
     // Without a database there is no other seat to share the source with (a technician's
     // check of the router alone).
@@ -14,22 +12,15 @@ TTerminalLock::TTerminalLock(int sourceId)
         m_free = true;
         return;
     }
-    m_taken = OpenFmtInteger(u"SELECT IFNULL(GET_LOCK('%0:s', 0), 0) AS Vzato"_s, u"Vzato"_s,
-                             {Name(sourceId)})
-              == 1;
+    m_lock.emplace(Name(sourceId), 0);
 }
 
 bool TTerminalLock::Taken() const
 {
-    return m_taken || m_free;
+    return m_free || (m_lock && m_lock->Held());
 }
 
-TTerminalLock::~TTerminalLock()
-{
-    if (m_taken)
-        OpenFmtInteger(u"SELECT IFNULL(RELEASE_LOCK('%0:s'), 0) AS Uvolneno"_s, u"Uvolneno"_s,
-                       {Name(m_sourceId)});
-}
+TTerminalLock::~TTerminalLock() = default;
 
 QString TTerminalLock::Name(int sourceId)
 {

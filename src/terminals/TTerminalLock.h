@@ -1,6 +1,10 @@
 #pragma once
 
+#include "data/TNamedLock.h"
+
 #include <QString>
+
+#include <optional>
 
 // The server's named lock of one ordering source, held for a whole terminal operation so that
 // two seats never mix their request files, answers and source state. Taken without waiting on
@@ -26,7 +30,6 @@ public:
     }
 
 private:
-    int m_sourceId;
-    bool m_taken = false;
+    std::optional<TNamedLock> m_lock;
     bool m_free = false;
 };

@@ -581,7 +581,6 @@ TFormUdaje *TfMainOld::BoarderWindow()
         orders.mainSetFile = m_vars.MainSetFile;
         orders.hasRight = [&rights](int right) { return rights.HasRight(right); };
         orders.events = &m_vars.OrderEvents;
-        orders.prices = &m_vars.Prices;
         orders.bezDotace = [&settings] { return settings.BezDotace(); };
         m_boarderWindow->SetOrdersPage(new TOrdersPage(orders));
         Chips(); // the boarder window's chip editor works with the program's chip commands

@@ -2,6 +2,7 @@
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
 #include "data/TDbConnection.h"
+#include "data/TNamedLock.h"
 #include "data/TSQLFuncions.h"
 #include "prices/TDotCeny.h"
 #include "schema/TVersionSteps.h"
@@ -259,7 +260,8 @@ private slots:
             "(1, 1, '2026-03-02', 2, 1), (2, 1, '2026-03-03', 2, 1)"_s}) >= 0);
         QSqlDatabase firstSeat = m_db.Connection();
         QSqlQuery lock(firstSeat);
-        QVERIFY(lock.exec(u"SELECT GET_LOCK('velimo_prices', 0)"_s) && lock.next() && lock.value(0).toInt() == 1);
+        QVERIFY(lock.exec(u"SELECT GET_LOCK(%1, 0)"_s.arg(TNamedLock::ServerName(u"velimo_prices"_s)))
+                && lock.next() && lock.value(0).toInt() == 1);
         std::atomic<bool> done{false};
         std::atomic<bool> ok{false};
         std::unique_ptr<QThread> secondSeat(QThread::create([&] {
@@ -272,7 +274,7 @@ private slots:
         QVERIFY(!done);
         // The first seat saves a larger first order, then lets go.
         QVERIFY(lock.exec(u"UPDATE tobjednavky SET Kusu = 3 WHERE Objednavka_Id = 1"_s));
-        QVERIFY(lock.exec(u"SELECT RELEASE_LOCK('velimo_prices')"_s));
+        QVERIFY(lock.exec(u"SELECT RELEASE_LOCK(%1)"_s.arg(TNamedLock::ServerName(u"velimo_prices"_s))));
         QVERIFY(secondSeat->wait(30000));
         QVERIFY(ok);
         const QString seen = TSQLFuncions().ColumnCommaText(

@@ -1,4 +1,4 @@
-#include "terminals/TTerminalWorker.h"
+#include "TBackgroundWork.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -8,7 +8,7 @@
 
 #include <memory>
 
-void TTerminalWorker::Run(const std::function<void()> &work, const TTick &tick)
+void TBackgroundWork::Run(const std::function<void()> &work, const TTick &tick)
 {
     QCoreApplication *app = QCoreApplication::instance();
     if (!app || QThread::currentThread() != app->thread()) {
