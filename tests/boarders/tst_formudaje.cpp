@@ -207,8 +207,15 @@ private slots:
         QVERIFY(window->Modified());
         QCOMPARE(window->Field(u"StravnikVarSymbol"_s)->text(), u"555"_s);
         QCOMPARE(Text(u"SELECT StravnikVarSymbol FROM tstravnici WHERE Stravnici_Id = 11"_s), QString());
+        // Every other path that writes the period asks too: choosing another period, "Ne"
+        // keeps the operator on this one; "Ano" writes and moves.
+        script.Expect(u"Byl nalezen duplicitní variabilní symbol"_s, u"Ne"_s);
+        window->SelectPeriodRow(0);
+        QCOMPARE(window->SelectedPeriodId(), 11);
+        QCOMPARE(Text(u"SELECT StravnikVarSymbol FROM tstravnici WHERE Stravnici_Id = 11"_s), QString());
         script.Expect(u"Byl nalezen duplicitní variabilní symbol"_s, u"Ano"_s);
-        QVERIFY(window->Save());
+        window->SelectPeriodRow(0);
+        QCOMPARE(window->SelectedPeriodId(), 10);
         QCOMPARE(Text(u"SELECT StravnikVarSymbol FROM tstravnici WHERE Stravnici_Id = 11"_s), u"555"_s);
         QVERIFY(script.Done());
     }
