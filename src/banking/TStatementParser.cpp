@@ -1,0 +1,288 @@
+#include "TStatementParser.h"
+
+#include <QStringDecoder>
+
+#include <array>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Positions of the formats' fields: 1-based first character and length.
+struct TField
+{
+    int from;
+    int length;
+};
+
+constexpr TField kKbStatementDate{19, 8};
+constexpr TField kKbAccount{24, 16};
+constexpr TField kKbBankCode{43, 4};
+constexpr TField kKbDirection{47, 1};
+constexpr TField kKbCrowns{51, 13};
+constexpr TField kKbHundredths{64, 2};
+constexpr TField kKbSymbol{118, 10};
+constexpr TField kKbBookingDate{176, 8};
+constexpr TField kKbText{440, 30};
+
+constexpr TField kAboStatementDate{109, 6};
+constexpr TField kAboAccount{20, 16};
+constexpr TField kAboCrowns{49, 10};
+constexpr TField kAboHundredths{59, 2};
+constexpr TField kAboCode{61, 1};
+constexpr TField kAboSymbol{62, 10};
+constexpr TField kAboBankCode{74, 4};
+constexpr TField kAboText{98, 20};
+constexpr TField kAboBookingDate{123, 6};
+
+// What the line holds there, shorter or empty where the line ends earlier.
+QString Piece(const QString &line, TField field)
+{
+    return line.mid(field.from - 1, field.length);
+}
+
+// The whole field, or nothing when the line ends inside it.
+bool WholePiece(const QString &line, TField field, QString &out)
+{
+    out = Piece(line, field);
+    return out.size() == field.length;
+}
+
+bool AllDigits(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return true;
+}
+
+// "yyyymmdd"
+QDate ReadLongDate(const QString &text)
+{
+    if (text.size() != 8 || !AllDigits(text))
+        return {};
+    return QDate(text.left(4).toInt(), text.mid(4, 2).toInt(), text.mid(6, 2).toInt());
+}
+
+// "ddmmyy"
+QDate ReadShortDate(const QString &text, const QDate &today)
+{
+    if (text.size() != 6 || !AllDigits(text))
+        return {};
+    return QDate(TStatementParser::WindowedYear(text.mid(4, 2).toInt(), today),
+                 text.mid(2, 2).toInt(), text.left(2).toInt());
+}
+
+const std::array<QChar, 256> &Cp1250Table()
+{
+    static const std::array<QChar, 256> table = [] {
+        std::array<QChar, 256> t{};
+        for (int b = 0; b < 256; ++b) {
+            QStringDecoder decoder("windows-1250");
+            const char byte = char(b);
+            const QString one = decoder.decode(QByteArrayView(&byte, 1));
+            // Bytes CP1250 leaves undefined keep their own value, so that positions never shift.
+            t[size_t(b)] = (one.size() == 1 && one.at(0) != QChar::ReplacementCharacter)
+                               ? one.at(0)
+                               : QChar(char16_t(b));
+        }
+        return t;
+    }();
+    return table;
+}
+
+QString LineMessage(const QString &format, int line, const QString &text = {})
+{
+    QString message = format;
+    message.replace(u"%1"_s, QString::number(line));
+    message.replace(u"%2"_s, text);
+    return message;
+}
+
+} // namespace
+
+QList<QDate> TParsedStatement::StatementDates() const
+{
+    QList<QDate> dates;
+    for (const TStatementLine &line : lines) {
+        if (!dates.contains(line.vypisDatum))
+            dates.append(line.vypisDatum);
+    }
+    return dates;
+}
+
+int TParsedStatement::ItemCount() const
+{
+    int count = 0;
+    for (const TStatementLine &line : lines)
+        count += line.item ? 1 : 0;
+    return count;
+}
+
+qint64 TParsedStatement::ItemHellers() const
+{
+    qint64 sum = 0;
+    for (const TStatementLine &line : lines)
+        sum += line.hellers;
+    return sum;
+}
+
+namespace TStatementParser {
+
+QString DecodeStatementText(const QByteArray &bytes)
+{
+    const auto &table = Cp1250Table();
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar *out = text.data();
+    for (char byte : bytes)
+        *out++ = table[uchar(byte)];
+    return text;
+}
+
+QStringList SplitStatementLines(const QString &text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        if (c != u'\r' && c != u'\n')
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (c == u'\r' && i + 1 < size && text.at(i + 1) == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < size)
+        lines.append(text.mid(start));
+    // A blank line after the trailer must not hide it.
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+namespace {
+
+int DetectLines(const QStringList &lines)
+{
+    if (lines.isEmpty())
+        return kBankaNeznamy;
+    if (lines.first().startsWith(u"HO"_s) && lines.last().startsWith(u"TO"_s))
+        return kBankaKbBest;
+    if (lines.first().startsWith(u"074"_s))
+        return kBankaCsobAbo;
+    return kBankaNeznamy;
+}
+
+} // namespace
+
+int DetectStatementFormat(const QByteArray &bytes)
+{
+    return DetectLines(SplitStatementLines(DecodeStatementText(bytes)));
+}
+
+int WindowedYear(int twoDigits, const QDate &today)
+{
+    const int base = today.year() - 50;
+    return base + ((twoDigits - base % 100) % 100 + 100) % 100;
+}
+
+TParsedStatement ParseStatement(const QByteArray &bytes, const QDate &today)
+{
+    TParsedStatement result;
+    const QStringList lines = SplitStatementLines(DecodeStatementText(bytes));
+    result.bankaId = DetectLines(lines);
+    if (result.bankaId == kBankaNeznamy) {
+        result.error = u"Neznámý formát souboru."_s;
+        return result;
+    }
+    const bool kb = result.bankaId == kBankaKbBest;
+    const QString statementMark = kb ? u"51"_s : u"074"_s;
+    const QString itemMark = kb ? u"52"_s : u"075"_s;
+    const TField statementDateField = kb ? kKbStatementDate : kAboStatementDate;
+
+    QDate firstStatementDate;
+    QDate statementDate;
+    result.lines.reserve(lines.size());
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString &raw = lines.at(i);
+        const int number = i + 1;
+        if (raw.size() > kMaxLineLength) {
+            result.error = LineMessage(u"Řádek %1 je delší než 1275 znaků."_s, number);
+            return result;
+        }
+        TStatementLine line;
+        line.lineNumber = number;
+        line.bankaId = result.bankaId;
+        line.raw = raw;
+        if (raw.startsWith(statementMark)) {
+            const QString dateText = Piece(raw, statementDateField);
+            statementDate = kb ? ReadLongDate(dateText) : ReadShortDate(dateText, today);
+            if (!statementDate.isValid()) {
+                result.error = LineMessage(u"Řádek %1: chybné datum výpisu „%2“."_s, number,
+                                           dateText);
+                return result;
+            }
+            if (!firstStatementDate.isValid())
+                firstStatementDate = statementDate;
+        }
+        line.vypisDatum = statementDate;
+        if (raw.startsWith(itemMark)) {
+            line.item = true;
+            const TField crownsField = kb ? kKbCrowns : kAboCrowns;
+            const TField hundredthsField = kb ? kKbHundredths : kAboHundredths;
+            QString crowns;
+            QString hundredths;
+            if (!WholePiece(raw, crownsField, crowns) || !WholePiece(raw, hundredthsField, hundredths)
+                || !AllDigits(crowns) || !AllDigits(hundredths)) {
+                result.error = LineMessage(u"Řádek %1: položka nemá úplnou částku."_s, number);
+                return result;
+            }
+            QString code;
+            if (!WholePiece(raw, kb ? kKbDirection : kAboCode, code)) {
+                result.error = LineMessage(u"Řádek %1: položce chybí kód zaúčtování."_s, number);
+                return result;
+            }
+            // Debits and the stornos of credits lower the balance; a storno left positive
+            // would credit the boarder a second time when paired.
+            const bool negative = kb ? (code == u"0"_s || code == u"3"_s)
+                                     : (code == u"1"_s || code == u"5"_s);
+            const QString dateText = Piece(raw, kb ? kKbBookingDate : kAboBookingDate);
+            line.datum = kb ? ReadLongDate(dateText) : ReadShortDate(dateText, today);
+            if (!line.datum.isValid()) {
+                result.error = LineMessage(u"Řádek %1: chybné datum zaúčtování „%2“."_s, number,
+                                           dateText);
+                return result;
+            }
+            line.amountText = (negative ? u"-"_s : QString()) + crowns + u'.' + hundredths;
+            line.hellers = crowns.toLongLong() * 100 + hundredths.toInt();
+            if (negative)
+                line.hellers = -line.hellers;
+            line.ucet = Piece(raw, kb ? kKbAccount : kAboAccount);
+            line.kodBanky = Piece(raw, kb ? kKbBankCode : kAboBankCode);
+            line.variabilniSymbol = Piece(raw, kb ? kKbSymbol : kAboSymbol);
+            line.text = Piece(raw, kb ? kKbText : kAboText);
+        } else {
+            line.amountText = u"0"_s;
+        }
+        result.lines.append(line);
+    }
+    if (!firstStatementDate.isValid()) {
+        result.lines.clear();
+        result.error = u"Soubor výpisu neobsahuje záznam výpisu s datem výpisu."_s;
+        return result;
+    }
+    // Lines before the first statement record (the file header) belong to it.
+    for (TStatementLine &line : result.lines) {
+        if (!line.vypisDatum.isValid())
+            line.vypisDatum = firstStatementDate;
+        if (!line.item)
+            line.datum = line.vypisDatum;
+    }
+    return result;
+}
+
+} // namespace TStatementParser

@@ -1,0 +1,317 @@
+#include "banking/TStatementParser.h"
+
+#include "TStatementWriter.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using TLineEnd = TStatementWriter::TLineEnd;
+
+Q_DECLARE_METATYPE(TStatementWriter::TItem)
+
+namespace {
+
+const QDate kToday(2026, 12, 13);
+const QDate kStatement(2026, 3, 2);
+
+// A whole file of one statement record and the given items, trailer and header included.
+TStatementWriter File(int bankaId, const QList<TStatementWriter::TItem> &items)
+{
+    TStatementWriter writer(bankaId);
+    writer.AddHeader();
+    writer.AddStatement(kStatement);
+    for (const auto &item : items)
+        writer.AddItem(item);
+    writer.AddTrailer();
+    return writer;
+}
+
+TStatementWriter::TItem Item(int bankaId, const QString &code, qint64 crowns, int hundredths)
+{
+    TStatementWriter writer(bankaId);
+    TStatementWriter::TItem item = writer.Credit(crowns, hundredths);
+    item.code = code;
+    return item;
+}
+
+// The item line of a file of the format, with its first `length` characters only.
+QByteArray CutItemFile(int bankaId, int length, const TStatementWriter::TItem &item)
+{
+    TStatementWriter writer = File(bankaId, {});
+    const QString line = writer.ItemLine(item).left(length);
+    writer.Lines().insert(bankaId == 1 ? 2 : 1, line);
+    return writer.Bytes();
+}
+
+} // namespace
+
+// The reading of KB BEST and ČSOB ABO statement files into their lines.
+class TstStatementParser : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void detect_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("bankaId");
+        const auto credit = TStatementWriter(1).Credit(10);
+        const TStatementWriter kb = File(1, {credit});
+        QTest::newRow("KB") << kb.Bytes() << 1;
+        QTest::newRow("KB, no final line end") << kb.Bytes(TLineEnd::CrLf, false) << 1;
+        QTest::newRow("KB, lone CR") << kb.Bytes(TLineEnd::Cr) << 1;
+        QTest::newRow("KB, lone LF") << kb.Bytes(TLineEnd::Lf) << 1;
+        QTest::newRow("KB, blank lines after TO") << kb.Bytes() + "\r\n\r\n" << 1;
+        TStatementWriter noTrailer = kb;
+        noTrailer.Lines().removeLast();
+        QTest::newRow("KB without TO") << noTrailer.Bytes() << 0;
+        TStatementWriter aboFirst = noTrailer;
+        aboFirst.Lines().first() = TStatementWriter(2).StatementLine(kStatement);
+        QTest::newRow("first line 074, no TO") << aboFirst.Bytes() << 2;
+        TStatementWriter aboFirstWithTo = kb;
+        aboFirstWithTo.Lines().first() = TStatementWriter(2).StatementLine(kStatement);
+        QTest::newRow("first line 074 with TO") << aboFirstWithTo.Bytes() << 2;
+        QTest::newRow("ABO") << File(2, {TStatementWriter(2).Credit(5)}).Bytes() << 2;
+        QTest::newRow("empty file") << QByteArray() << 0;
+        QTest::newRow("only line ends") << QByteArray("\r\n\r\n") << 0;
+        QTest::newRow("CSV") << QByteArray("datum;castka;vs\r\n2026-03-02;100,00;815\r\n") << 0;
+    }
+
+    void detect()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, bankaId);
+        QCOMPARE(TStatementParser::DetectStatementFormat(bytes), bankaId);
+    }
+
+    // One item: its sign, amount and fields.
+    void item_data()
+    {
+        QTest::addColumn<int>("bankaId");
+        QTest::addColumn<TStatementWriter::TItem>("item");
+        QTest::addColumn<QString>("amountText");
+        QTest::addColumn<qint64>("hellers");
+
+        QTest::newRow("ABO debit 1234,50") << 2 << Item(2, u"1"_s, 1234, 50)
+                                           << u"-0000001234.50"_s << qint64(-123450);
+        QTest::newRow("ABO credit") << 2 << Item(2, u"2"_s, 815, 5) << u"0000000815.05"_s
+                                    << qint64(81505);
+        QTest::newRow("ABO storno of a debit") << 2 << Item(2, u"4"_s, 7, 0)
+                                               << u"0000000007.00"_s << qint64(700);
+        QTest::newRow("ABO storno of a credit") << 2 << Item(2, u"5"_s, 7, 0)
+                                                << u"-0000000007.00"_s << qint64(-700);
+        QTest::newRow("KB debit") << 1 << Item(1, u"0"_s, 1234, 50) << u"-0000000001234.50"_s
+                                  << qint64(-123450);
+        QTest::newRow("KB credit") << 1 << Item(1, u"1"_s, 99, 99) << u"0000000000099.99"_s
+                                   << qint64(9999);
+        QTest::newRow("KB storno of a debit") << 1 << Item(1, u"2"_s, 3, 10)
+                                              << u"0000000000003.10"_s << qint64(310);
+        QTest::newRow("KB storno of a credit") << 1 << Item(1, u"3"_s, 3, 10)
+                                               << u"-0000000000003.10"_s << qint64(-310);
+
+        auto letters = Item(2, u"2"_s, 1, 0);
+        letters.text = u"Příliš žluťoučký kůň"_s;
+        letters.account = u"19-123456789/ěš"_s;
+        QTest::newRow("ABO, CP1250 letters before later fields")
+            << 2 << letters << u"0000000001.00"_s << qint64(100);
+        auto kbLetters = Item(1, u"1"_s, 2, 0);
+        kbLetters.text = u"Úhrada stravného – Šťastná"_s;
+        QTest::newRow("KB, CP1250 letters") << 1 << kbLetters << u"0000000000002.00"_s
+                                            << qint64(200);
+        auto quotes = Item(2, u"2"_s, 1, 0);
+        quotes.text = u"O\"Brien \\ 'x'"_s;
+        quotes.symbol = u"  815 "_s;
+        QTest::newRow("quote, backslash, blanks kept") << 2 << quotes << u"0000000001.00"_s
+                                                      << qint64(100);
+    }
+
+    void item()
+    {
+        QFETCH(int, bankaId);
+        QFETCH(TStatementWriter::TItem, item);
+        QFETCH(QString, amountText);
+        QFETCH(qint64, hellers);
+        const TStatementWriter writer = File(bankaId, {item});
+        const TParsedStatement parsed = TStatementParser::ParseStatement(writer.Bytes(), kToday);
+        QVERIFY2(parsed.Ok(), qPrintable(parsed.error));
+        QCOMPARE(parsed.bankaId, bankaId);
+        QCOMPARE(parsed.ItemCount(), 1);
+        const int index = bankaId == 1 ? 2 : 1;
+        const TStatementLine &line = parsed.lines.at(index);
+        QVERIFY(line.item);
+        QCOMPARE(line.lineNumber, index + 1);
+        QCOMPARE(line.amountText, amountText);
+        QCOMPARE(line.hellers, hellers);
+        QCOMPARE(line.ucet, item.account.leftJustified(16, u' '));
+        QCOMPARE(line.kodBanky, item.bankCode);
+        QCOMPARE(line.variabilniSymbol, item.symbol.leftJustified(10, u' '));
+        QCOMPARE(line.text.trimmed(), item.text.trimmed());
+        QCOMPARE(line.text.size(), bankaId == 1 ? 30 : 20);
+        QCOMPARE(line.datum, item.booking);
+        QCOMPARE(line.vypisDatum, kStatement);
+        QCOMPARE(line.raw, writer.Lines().at(index));
+    }
+
+    // Lines that are not items keep their text and take the statement's date.
+    void otherLines()
+    {
+        TStatementWriter writer = File(1, {TStatementWriter(1).Credit(10)});
+        writer.Lines().insert(2, QString());
+        writer.Lines().insert(3, u"99 zápatí   "_s);
+        const TParsedStatement parsed = TStatementParser::ParseStatement(writer.Bytes(), kToday);
+        QVERIFY2(parsed.Ok(), qPrintable(parsed.error));
+        QCOMPARE(parsed.lines.size(), 6);
+        for (int i : {0, 1, 2, 3, 5}) {
+            const TStatementLine &line = parsed.lines.at(i);
+            QVERIFY(!line.item);
+            QCOMPARE(line.raw, writer.Lines().at(i));
+            QCOMPARE(line.amountText, u"0"_s);
+            QCOMPARE(line.hellers, 0);
+            QCOMPARE(line.datum, kStatement);
+            QCOMPARE(line.vypisDatum, kStatement);
+            QVERIFY(line.variabilniSymbol.isEmpty());
+        }
+        QCOMPARE(parsed.lines.at(3).raw, u"99 zápatí   "_s);
+    }
+
+    // Bytes CP1250 leaves undefined keep their place and value.
+    void undefinedBytes()
+    {
+        TStatementWriter writer = File(2, {});
+        QString line = writer.ItemLine(Item(2, u"2"_s, 1, 0));
+        writer.Lines().insert(1, line);
+        QByteArray bytes = writer.Bytes();
+        const qsizetype at = bytes.indexOf("075") + 97; // the text's first character
+        bytes[at] = char(0x81);
+        bytes[at + 1] = char(0x98);
+        const TParsedStatement parsed = TStatementParser::ParseStatement(bytes, kToday);
+        QVERIFY2(parsed.Ok(), qPrintable(parsed.error));
+        QCOMPARE(parsed.lines.at(1).text.left(2), QString(u"\u0081\u0098"_s));
+        QCOMPARE(parsed.lines.at(1).datum, QDate(2026, 3, 2));
+    }
+
+    void kbItemEndingBeforeItsText()
+    {
+        const auto item = Item(1, u"1"_s, 50, 0);
+        const TParsedStatement parsed =
+            TStatementParser::ParseStatement(CutItemFile(1, 439, item), kToday);
+        QVERIFY2(parsed.Ok(), qPrintable(parsed.error));
+        const TStatementLine &line = parsed.lines.at(2);
+        QVERIFY(line.text.isEmpty());
+        QCOMPARE(line.variabilniSymbol, item.symbol);
+        QCOMPARE(line.hellers, 5000);
+    }
+
+    void refusal_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+
+        TStatementWriter noRecord(1);
+        noRecord.AddHeader();
+        noRecord.AddItem(noRecord.Credit(1));
+        noRecord.AddTrailer();
+        QTest::newRow("no statement record")
+            << noRecord.Bytes() << u"Soubor výpisu neobsahuje záznam výpisu s datem výpisu."_s;
+        TStatementWriter badDate = File(1, {});
+        badDate.Lines()[1].replace(18, 8, u"20260231"_s);
+        QTest::newRow("statement date not real")
+            << badDate.Bytes() << u"Řádek 2: chybné datum výpisu „20260231“."_s;
+        TStatementWriter cutRecord = File(2, {});
+        cutRecord.Lines()[0].truncate(110);
+        QTest::newRow("ABO statement date cut off")
+            << cutRecord.Bytes() << u"Řádek 1: chybné datum výpisu „02“."_s;
+
+        const auto kb = Item(1, u"1"_s, 12, 34);
+        const auto abo = Item(2, u"2"_s, 12, 34);
+        QTest::newRow("KB hundredths cut off")
+            << CutItemFile(1, 64, kb) << u"Řádek 3: položka nemá úplnou částku."_s;
+        QTest::newRow("ABO crowns cut off")
+            << CutItemFile(2, 50, abo) << u"Řádek 2: položka nemá úplnou částku."_s;
+        TStatementWriter notDigits = File(2, {abo});
+        notDigits.Lines()[1].replace(50, 1, u" "_s);
+        QTest::newRow("crowns not digits")
+            << notDigits.Bytes() << u"Řádek 2: položka nemá úplnou částku."_s;
+        QTest::newRow("ABO code cut off")
+            << CutItemFile(2, 60, abo) << u"Řádek 2: položce chybí kód zaúčtování."_s;
+        QTest::newRow("KB booking date cut off")
+            << CutItemFile(1, 179, kb) << u"Řádek 3: chybné datum zaúčtování „2026“."_s;
+        auto badBooking = abo;
+        TStatementWriter badBookingFile = File(2, {badBooking});
+        badBookingFile.Lines()[1].replace(122, 6, u"310226"_s);
+        QTest::newRow("ABO booking date not real")
+            << badBookingFile.Bytes() << u"Řádek 2: chybné datum zaúčtování „310226“."_s;
+        TStatementWriter tooLong = File(2, {abo});
+        tooLong.Lines()[1] = tooLong.Lines()[1].leftJustified(1276, u'x');
+        QTest::newRow("line over 1275 characters")
+            << tooLong.Bytes() << u"Řádek 2 je delší než 1275 znaků."_s;
+        TStatementWriter longest = File(2, {abo});
+        longest.Lines()[1] = longest.Lines()[1].leftJustified(1275, u'x');
+        QTest::newRow("line of 1275 characters") << longest.Bytes() << QString();
+        QTest::newRow("unknown format") << QByteArray("xyz\r\n") << u"Neznámý formát souboru."_s;
+    }
+
+    void refusal()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        const TParsedStatement parsed = TStatementParser::ParseStatement(bytes, kToday);
+        QCOMPARE(parsed.error, message);
+    }
+
+    // Each line carries the statement record before it; the header the first one's.
+    void twoStatements_data()
+    {
+        QTest::addColumn<int>("bankaId");
+        QTest::newRow("KB") << 1;
+        QTest::newRow("ABO") << 2;
+    }
+
+    void twoStatements()
+    {
+        QFETCH(int, bankaId);
+        TStatementWriter writer(bankaId);
+        writer.AddHeader();
+        writer.AddStatement(QDate(2026, 3, 2));
+        writer.AddItem(writer.Credit(1));
+        writer.AddStatement(QDate(2026, 3, 3));
+        writer.AddItem(writer.Credit(2));
+        writer.AddTrailer();
+        const TParsedStatement parsed = TStatementParser::ParseStatement(writer.Bytes(), kToday);
+        QVERIFY2(parsed.Ok(), qPrintable(parsed.error));
+        QCOMPARE(parsed.StatementDates(), (QList<QDate>{QDate(2026, 3, 2), QDate(2026, 3, 3)}));
+        QList<QDate> dates;
+        for (const TStatementLine &line : parsed.lines)
+            dates.append(line.vypisDatum);
+        QList<QDate> expected{QDate(2026, 3, 2), QDate(2026, 3, 2), QDate(2026, 3, 3),
+                              QDate(2026, 3, 3)};
+        if (bankaId == 1)
+            expected = QList<QDate>{QDate(2026, 3, 2)} + expected + QList<QDate>{QDate(2026, 3, 3)};
+        QCOMPARE(dates, expected);
+        QCOMPARE(parsed.ItemHellers(), 300);
+    }
+
+    void yearWindow_data()
+    {
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QDate>("expected");
+        QTest::newRow("76 is 1976") << u"010176"_s << QDate(1976, 1, 1);
+        QTest::newRow("99 is 1999") << u"311299"_s << QDate(1999, 12, 31);
+        QTest::newRow("00 is 2000") << u"290200"_s << QDate(2000, 2, 29);
+        QTest::newRow("75 is 2075") << u"311275"_s << QDate(2075, 12, 31);
+    }
+
+    void yearWindow()
+    {
+        QFETCH(QString, date);
+        QFETCH(QDate, expected);
+        TStatementWriter writer = File(2, {});
+        writer.Lines()[0].replace(108, 6, date);
+        const TParsedStatement parsed = TStatementParser::ParseStatement(writer.Bytes(), kToday);
+        QVERIFY2(parsed.Ok(), qPrintable(parsed.error));
+        QCOMPARE(parsed.lines.at(0).vypisDatum, expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstStatementParser)
+#include "tst_statementparser.moc"
