@@ -1,0 +1,320 @@
+#include "TImportPlatby.h"
+
+#include "base/NamedTexts.h"
+#include "data/SqlRoutines.h"
+#include "data/TADOQueryX.h"
+#include "data/TFormat.h"
+#include "data/TNamedLock.h"
+#include "data/TStatementPackets.h"
+#include "data/TTransaction.h"
+#include "reports/TGenerator.h"
+
+#include <QDateTime>
+#include <QFile>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// How long a seat waits for another seat's import or pairing to finish.
+constexpr int kLockWaitSeconds = 60;
+constexpr int kRawPieceLength = 255;
+// Payments per INSERT statement of a pairing run.
+constexpr int kPaymentsPerStatement = 500;
+
+const QString kAlreadyImported = u"Soubor výpisu byl již importován !"_s;
+const QString kImportFailed = u"Import výpisu se nezdařil, nic nebylo zapsáno."_s;
+const QString kPairFailed = u"Spárování plateb se nezdařilo, nic nebylo zapsáno."_s;
+const QString kBusy = u"Bankovní výpisy právě zpracovává jiné pracoviště. Zkuste to prosím znovu."_s;
+const QString kNoBooking =
+    u"Chybí způsob platby typu Banka nebo druh platby Stravné započítávaný do konta."_s;
+
+// The payment method class of bank transfers and the kind type of meal payments.
+constexpr int kMethodClassBank = 4;
+constexpr int kKindTypeMeals = 1;
+
+// Runs the statements a packet at a time and stops at the first that does not write `rows`
+// rows (all of them 1 when `rows` is empty); false then, with the server's words in `error`.
+bool RunPackets(TADOQueryX &query, const QStringList &statements, const QList<int> &rows,
+                QString &error)
+{
+    int next = 0;
+    while (next < statements.size()) {
+        const int count = TStatementPackets::Next(statements, next).count;
+        const QList<int> written = query.ExecBatch(statements.mid(next, count));
+        for (int i = 0; i < written.size(); ++i) {
+            const int expected = rows.isEmpty() ? 1 : rows.at(next + i);
+            if (written.at(i) != expected) {
+                // The batch goes on after a failing statement and forgets its words; the
+                // statement alone again, in the transaction that is rolled back anyway, says them.
+                query.ExecText(statements.at(next + i));
+                error = query.LastError();
+                if (error.isEmpty())
+                    error = u"Příkaz zapsal %1 řádků místo %2."_s.arg(written.at(i)).arg(expected);
+                return false;
+            }
+        }
+        next += count;
+    }
+    return true;
+}
+
+} // namespace
+
+TImportPlatby::TImportPlatby(QString mainSetFile, TDbConnection *connection)
+    : m_mainSetFile(std::move(mainSetFile)), m_connection(connection)
+{
+}
+
+QString TImportPlatby::LockName()
+{
+    return u"velimo_banking"_s;
+}
+
+QString TImportPlatby::StoredStatement(const QString &key) const
+{
+    const QString text = m_mainSetFile.isEmpty()
+                             ? ReadNamedText(u"SQLCommand"_s, key)
+                             : ReadNamedText(m_mainSetFile, u"SQLCommand"_s, key);
+    const QStringList parts = SplitStatements(text, u';');
+    return parts.isEmpty() ? QString() : parts.first();
+}
+
+int TImportPlatby::DetectStatementFormat(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return kBankaNeznamy;
+    return TStatementParser::DetectStatementFormat(file.readAll());
+}
+
+TImportPlatby::TImportResult TImportPlatby::ReadStatement(const QString &fileName,
+                                                          const QDate &today)
+{
+    TImportResult result;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.message = u"Soubor %1 nelze přečíst."_s.arg(fileName);
+        return result;
+    }
+    result.statement = TStatementParser::ParseStatement(file.readAll(), today);
+    result.ok = result.statement.Ok();
+    result.message = result.statement.error;
+    return result;
+}
+
+TImportPlatby::TImportResult TImportPlatby::ImportStatement(int bankaId, const QString &fileName,
+                                                            const QDate &today)
+{
+    TImportResult read = ReadStatement(fileName, today);
+    if (!read.ok)
+        return read;
+    if (read.statement.bankaId != bankaId) {
+        read.ok = false;
+        read.message = u"Neznámý formát souboru."_s;
+        return read;
+    }
+    return ImportParsed(std::move(read.statement));
+}
+
+TImportPlatby::TImportResult TImportPlatby::ImportParsed(TParsedStatement statement)
+{
+    TImportResult result;
+    result.statement = std::move(statement);
+    const TParsedStatement &parsed = result.statement;
+    if (!parsed.Ok()) {
+        result.message = parsed.error;
+        return result;
+    }
+    const QString insert = StoredStatement(u"ImportPlateb"_s);
+    if (insert.isEmpty()) {
+        result.message = kImportFailed;
+        result.detail = u"V nastavení chybí příkaz ImportPlateb."_s;
+        return result;
+    }
+
+    // The test for an earlier import and the writing are one step for all seats: without the
+    // lock two seats importing the same file at once would both find it new.
+    TNamedLock lock(LockName(), kLockWaitSeconds, m_connection);
+    if (!lock.Held()) {
+        result.message = kBusy;
+        return result;
+    }
+    TTransaction transaction(m_connection);
+    if (!transaction.Active()) {
+        result.message = kImportFailed;
+        return result;
+    }
+    TADOQueryX query(nullptr, u"ImportPlateb"_s);
+    query.SetConnection(m_connection);
+    query.SetShowErrors(false);
+    // Every statement date of the file counts: a file holding a later statement that was
+    // already imported from another file would pay its items twice.
+    for (const QDate &date : parsed.StatementDates()) {
+        if (!query.OpenFormat(u"SELECT COUNT(*) AS Pocet FROM timportplatby "
+                              "WHERE VypisDatum = '%0:s' AND BankaID = %1:d"_s,
+                              {date, parsed.bankaId})) {
+            result.message = kImportFailed;
+            result.detail = query.LastError();
+            return result;
+        }
+        if (query.AsIntegerDef(u"Pocet"_s) > 0) {
+            result.message = kAlreadyImported;
+            return result;
+        }
+    }
+
+    QStringList statements;
+    statements.reserve(parsed.lines.size());
+    for (const TStatementLine &line : parsed.lines) {
+        TFmtArgs args;
+        for (int piece = 0; piece < 5; ++piece)
+            args.append(line.raw.mid(piece * kRawPieceLength, kRawPieceLength));
+        args << line.amountText << line.datum << line.variabilniSymbol << line.bankaId
+             << line.vypisDatum << (line.item ? 1 : 0) << line.text << line.ucet << line.kodBanky;
+        statements.append(FormatSql(insert, args));
+    }
+    if (!RunPackets(query, statements, {}, result.detail)) {
+        result.message = kImportFailed;
+        return result;
+    }
+    if (!transaction.Commit()) {
+        result.message = kImportFailed;
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+TImportPlatby::TPairResult TImportPlatby::PairStatement(const QDate &vypisDatum, bool retry,
+                                                        int pokladnaId, int userId)
+{
+    TPairResult result;
+    const QString select = StoredStatement(u"SparovaniPlateb"_s);
+    if (select.isEmpty()) {
+        result.message = kPairFailed;
+        result.detail = u"V nastavení chybí příkaz SparovaniPlateb."_s;
+        return result;
+    }
+    TADOQueryX query(nullptr, u"SparovaniPlateb"_s);
+    query.SetConnection(m_connection);
+    query.SetShowErrors(false);
+    const auto fail = [&](const QString &message) {
+        result.message = message;
+        result.detail = query.LastError();
+        return result;
+    };
+
+    if (!query.OpenFormat(
+            u"SELECT (SELECT ZpusobPlatby_Id FROM tzpusobplatby WHERE ZpusobPlabtyHotovost = %0:d "
+            "ORDER BY ZpusobPlatby_Id LIMIT 1) AS Zpusob, "
+            "(SELECT DruhPlatby_Id FROM tdruhplatby WHERE DruhPlatbyTyp = %1:d "
+            "AND DruhPlatbyKonto = 1 ORDER BY DruhPlatby_Id LIMIT 1) AS Druh"_s,
+            {kMethodClassBank, kKindTypeMeals}))
+        return fail(kPairFailed);
+    const int methodId = int(query.AsIntegerDef(u"Zpusob"_s));
+    const int kindId = int(query.AsIntegerDef(u"Druh"_s));
+    if (methodId <= 0 || kindId <= 0) {
+        result.message = kNoBooking;
+        return result;
+    }
+
+    // One seat at a time: two runs over one statement would both see its items waiting.
+    TNamedLock lock(LockName(), kLockWaitSeconds, m_connection);
+    if (!lock.Held()) {
+        result.message = kBusy;
+        return result;
+    }
+    TTransaction transaction(m_connection);
+    if (!transaction.Active())
+        return fail(kPairFailed);
+    if (retry
+        && query.ExecFormat(u"UPDATE timportplatby SET StavImportu = 0 "
+                            "WHERE StavImportu = 2 AND Typ = 1 AND VypisDatum = '%0:s'"_s,
+                            {vypisDatum})
+               < 0)
+        return fail(kPairFailed);
+    if (!query.OpenFormat(select, {vypisDatum, methodId, kindId}))
+        return fail(kPairFailed);
+
+    struct TRow
+    {
+        qint64 itemId;
+        qint64 boarderId;
+        QDate datum;
+        qint64 hellers;
+    };
+    QList<TRow> rows;
+    rows.reserve(query.RecordCount());
+    for (query.First(); !query.Eof(); query.Next()) {
+        const double castka = query.AsFloatDef(u"castka"_s);
+        rows.append({query.AsIntegerDef(u"importplatby_id"_s), query.AsIntegerDef(u"stravnik_id"_s),
+                     query.AsDate(u"datum"_s), qRound64(castka * 100)});
+    }
+
+    const QDateTime stamp = QDateTime::currentDateTime();
+    QStringList numbers;
+    if (!rows.isEmpty()) {
+        // The run takes its numbers in one step; a rollback gives them back with the rest.
+        const int reserved = query.ExecFormat(
+            u"UPDATE tzpusobplatby SET NextNum = LAST_INSERT_ID(NextNum) + %0:d "
+            "WHERE ZpusobPlatby_Id = %1:d AND Format <> ''"_s,
+            {int(rows.size()), methodId});
+        if (reserved < 0)
+            return fail(kPairFailed);
+        if (reserved == 1) {
+            if (!query.OpenFormat(u"SELECT LAST_INSERT_ID() AS Num, Format FROM tzpusobplatby "
+                                  "WHERE ZpusobPlatby_Id = %0:d"_s,
+                                  {methodId})
+                || !query.HasRecords())
+                return fail(kPairFailed);
+            const qint64 first = query.AsIntegerDef(u"Num"_s);
+            const QString format = query.AsStringDef(u"Format"_s);
+            for (qsizetype i = 0; i < rows.size(); ++i)
+                numbers.append(TGenerator::ExpandNumber(format, first + i, stamp));
+        }
+    }
+
+    const QString time = stamp.time().toString(u"HH:mm:ss"_s);
+    QStringList inserts;
+    QList<int> insertRows;
+    for (qsizetype start = 0; start < rows.size(); start += kPaymentsPerStatement) {
+        QStringList values;
+        for (qsizetype i = start; i < qMin(rows.size(), start + kPaymentsPerStatement); ++i) {
+            const TRow &row = rows.at(i);
+            const qint64 magnitude = row.hellers < 0 ? -row.hellers : row.hellers;
+            const QString amount = (row.hellers < 0 ? u"-"_s : QString())
+                                   + QString::number(magnitude / 100) + u'.'
+                                   + QString::number(magnitude % 100).rightJustified(2, u'0');
+            values.append(FormatSql(
+                u"(%0:d, %1:d, '%2:s', '%3:s', %4:d, %5:d, %6:d, '%7:s', '%8:s', %9:d, "
+                "NOW(), NOW())"_s,
+                {row.boarderId, row.itemId, row.datum, amount, methodId, kindId, userId, time,
+                 numbers.isEmpty() ? QString() : numbers.at(i), pokladnaId}));
+        }
+        insertRows.append(int(values.size()));
+        inserts.append(u"INSERT INTO tplatby (Stravnik_Id, ImportPlatby_Id, DatumPlatby, Castka, "
+                       "ZpusobPlatby_Id, DruhPlatby_Id, U_id, CasPlatby, CisloDokladu, "
+                       "Pokladna_id, DZPL, CZPL) VALUES "_s
+                       + values.join(u", "_s));
+    }
+    if (!RunPackets(query, inserts, insertRows, result.detail)) {
+        result.message = kPairFailed;
+        return result;
+    }
+    // Items with a payment are paired, also those the operator set back to waiting; the rest
+    // of every statement is unpaired.
+    if (query.ExecText(u"UPDATE timportplatby i SET i.StavImportu = 1 WHERE i.StavImportu = 0 "
+                       "AND i.Typ = 1 AND EXISTS (SELECT 1 FROM tplatby p "
+                       "WHERE p.ImportPlatby_Id = i.ImportPlatby_Id)"_s)
+            < 0
+        || query.ExecText(u"UPDATE timportplatby SET StavImportu = 2 WHERE StavImportu = 0"_s) < 0)
+        return fail(kPairFailed);
+    if (!transaction.Commit())
+        return fail(kPairFailed);
+    result.ok = true;
+    result.count = int(rows.size());
+    for (const TRow &row : rows)
+        result.hellers += row.hellers;
+    return result;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "TStatementParser.h"
+
+#include <QDate>
+#include <QString>
+
+class TDbConnection;
+
+// The import of bank statement files into `timportplatby` and the pairing of their items with
+// the boarders, which turns them into payments. No window: the page "Bankovní výpisy" and
+// `velimo bank` both call it, on a connection of their own.
+class TImportPlatby
+{
+public:
+    struct TImportResult
+    {
+        bool ok = false;
+        QString message; // Czech, for the operator; empty on success
+        QString detail;  // the server's words on a failure
+        TParsedStatement statement;
+    };
+
+    struct TPairResult
+    {
+        bool ok = false;
+        QString message;
+        QString detail;
+        int count = 0;
+        qint64 hellers = 0;
+    };
+
+    // `mainSetFile`: the settings file with the stored statements (empty: the seat's);
+    // `connection`: nullptr for the calling thread's connection.
+    explicit TImportPlatby(QString mainSetFile = {}, TDbConnection *connection = nullptr);
+
+    // The format of the file: kBankaNeznamy also when it cannot be read.
+    static int DetectStatementFormat(const QString &fileName);
+    // Reads and parses the file without writing anything.
+    static TImportResult ReadStatement(const QString &fileName, const QDate &today);
+
+    // Writes every line of the file, or nothing: refused when the format is not `bankaId`, when
+    // the file does not parse, or when any of its statement dates was imported in its format.
+    TImportResult ImportStatement(int bankaId, const QString &fileName,
+                                  const QDate &today = QDate::currentDate());
+    TImportResult ImportParsed(TParsedStatement statement);
+
+    // Pays the waiting items of the statement to their boarders, booked with the seat's cash desk
+    // and the operator; `retry` first returns the statement's unpaired items to the waiting ones.
+    // All or nothing; afterwards no item of any statement waits.
+    TPairResult PairStatement(const QDate &vypisDatum, bool retry, int pokladnaId, int userId);
+
+    // The name of the server lock that keeps the imports and pairings of two seats apart.
+    static QString LockName();
+
+private:
+    QString StoredStatement(const QString &key) const;
+
+    QString m_mainSetFile;
+    TDbConnection *m_connection = nullptr;
+};

@@ -1,0 +1,298 @@
+#include "TProgramDatabase.h"
+#include "TStatementWriter.h"
+#include "banking/TImportPlatby.h"
+#include "data/SqlRoutines.h"
+#include "data/TDbConnection.h"
+#include "data/TNamedLock.h"
+#include "data/TSQLFuncions.h"
+
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QDate kStatement(2026, 3, 2);
+const QDate kBooking(2026, 3, 2);
+
+struct TEntry
+{
+    QString symbol;
+    QString code; // ABO accounting code
+    qint64 hellers;
+    QDate booking = kBooking;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(TEntry)
+
+// Pairing a statement's items with the boarders: which boarder, what is booked, all or nothing.
+class TstSparovaniPlateb : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QString Text(const QString &sql) { return TSQLFuncions().FirstText(sql); }
+
+    // Imports an ABO statement of the date with the items; the ids of the items in order.
+    QList<qint64> Statement(const QDate &date, const QList<TEntry> &entries)
+    {
+        TStatementWriter writer(2);
+        writer.AddStatement(date);
+        for (const TEntry &entry : entries) {
+            auto item = writer.Credit(entry.hellers / 100, int(entry.hellers % 100));
+            item.code = entry.code;
+            item.symbol = entry.symbol;
+            item.booking = entry.booking;
+            writer.AddItem(item);
+        }
+        const QString name = m_dir.filePath(u"v%1.gpc"_s.arg(++m_files));
+        if (!writer.Save(name))
+            return {};
+        const auto result = TImportPlatby(m_db.MainSetFile()).ImportStatement(2, name,
+                                                                              QDate(2026, 12, 13));
+        if (!result.ok)
+            return {};
+        QList<qint64> ids;
+        const QStringList texts =
+            Text(FormatSql(u"SELECT GROUP_CONCAT(ImportPlatby_Id ORDER BY ImportPlatby_Id) "
+                           "FROM timportplatby WHERE Typ = 1 AND VypisDatum = '%0:s'"_s,
+                           {date}))
+                .split(u',', Qt::SkipEmptyParts);
+        for (const QString &id : texts)
+            ids.append(id.toLongLong());
+        return ids;
+    }
+
+    TImportPlatby::TPairResult Pair(const QDate &date = kStatement, bool retry = false)
+    {
+        return TImportPlatby(m_db.MainSetFile()).PairStatement(date, retry, 3, 7);
+    }
+
+    static QString States()
+    {
+        return Text(u"SELECT GROUP_CONCAT(StavImportu ORDER BY ImportPlatby_Id) FROM timportplatby "
+                    "WHERE Typ = 1"_s);
+    }
+    static QString Payments()
+    {
+        return Text(u"SELECT IFNULL(GROUP_CONCAT(CONCAT(Stravnik_Id, ':', FORMAT(Castka, 2)) "
+                    "ORDER BY Platba_Id SEPARATOR ' '), '') FROM tplatby"_s);
+    }
+
+private slots:
+    void initTestCase() { QVERIFY2(m_db.OpenWithTables(), qPrintable(m_db.ErrorText())); }
+    void cleanupTestCase() { TDbConnection::SetProgram(nullptr); }
+
+    // A small canteen: boarders with their symbols and periods, the methods and kinds.
+    void init()
+    {
+        QVERIFY(ExecMulti(QStringList{
+                    u"DELETE FROM timportplatby"_s, u"DELETE FROM tplatby"_s,
+                    u"DELETE FROM tstravnici"_s, u"DELETE FROM tzpusobplatby"_s,
+                    u"DELETE FROM tdruhplatby"_s,
+                    u"INSERT INTO tzpusobplatby (ZpusobPlatby_Id, ZpusobPlatbyTxt, "
+                    "ZpusobPlabtyHotovost, NextNum, Format) VALUES (1, 'Hotově', 1, 1, 'H%Nm1'), "
+                    "(2, 'Banka', 4, 10, 'B%Nm1'), (3, 'Banka 2', 4, 1, 'X%Nm1')"_s,
+                    u"INSERT INTO tdruhplatby (DruhPlatby_Id, DruhPlatbyTxt, DruhPlatbyTyp, "
+                    "DruhPlatbyKonto) VALUES (1, 'Čip', 2, 0), (2, 'Stravné mimo konto', 1, 0), "
+                    "(3, 'Stravné', 1, 1), (4, 'Stravné 2', 1, 1)"_s,
+                    u"INSERT INTO tstravnici (Stravnik_Id, PlatnostOd, PlatnostDo, "
+                    "StravnikVarSymbol) VALUES "
+                    "(1, '2026-01-01', NULL, '815'), "
+                    "(2, '2026-01-01', NULL, '0000000042'), "
+                    "(3, '2026-01-01', NULL, ''), "
+                    "(4, '2026-01-01', '2026-02-28', '777'), (5, '2026-03-01', NULL, '777'), "
+                    "(6, '2025-01-01', '2025-12-31', '888'), (7, '2026-06-01', NULL, '888'), "
+                    "(8, '2020-01-01', '2020-12-31', '99'), (8, '2026-05-01', NULL, '99')"_s})
+                >= 0);
+    }
+
+    void boarder_data()
+    {
+        QTest::addColumn<TEntry>("entry");
+        QTest::addColumn<QString>("payments"); // boarder:amount, empty when not paired
+        QTest::newRow("symbol with leading zeros") << TEntry{u"0000000815"_s, u"2"_s, 10000}
+                                                   << u"1:100.00"_s;
+        QTest::newRow("boarder's symbol with zeros") << TEntry{u"42"_s, u"2"_s, 5050}
+                                                     << u"2:50.50"_s;
+        QTest::newRow("blanks inside and around") << TEntry{u" 08 15"_s, u"2"_s, 100}
+                                                  << u"1:1.00"_s;
+        QTest::newRow("empty symbol, boarder with empty symbol")
+            << TEntry{u"          "_s, u"2"_s, 100} << QString();
+        QTest::newRow("zeros only") << TEntry{u"0000000000"_s, u"2"_s, 100} << QString();
+        QTest::newRow("unknown symbol") << TEntry{u"123"_s, u"2"_s, 100} << QString();
+        QTest::newRow("shared symbol, period on the booking date")
+            << TEntry{u"777"_s, u"2"_s, 100} << u"5:1.00"_s;
+        QTest::newRow("shared symbol, the other period")
+            << TEntry{u"777"_s, u"2"_s, 100, QDate(2026, 2, 10)} << u"4:1.00"_s;
+        QTest::newRow("shared symbol, neither period") << TEntry{u"888"_s, u"2"_s, 100}
+                                                       << QString();
+        QTest::newRow("one boarder, no period on the day") << TEntry{u"99"_s, u"2"_s, 100}
+                                                           << u"8:1.00"_s;
+        QTest::newRow("storno of a credit") << TEntry{u"815"_s, u"5"_s, 2000}
+                                            << u"1:-20.00"_s;
+        QTest::newRow("debit (a refund)") << TEntry{u"815"_s, u"1"_s, 2000} << u"1:-20.00"_s;
+        QTest::newRow("zero amount") << TEntry{u"815"_s, u"2"_s, 0} << QString();
+    }
+
+    void boarder()
+    {
+        QFETCH(TEntry, entry);
+        QFETCH(QString, payments);
+        QCOMPARE(Statement(kStatement, {entry}).size(), 1);
+        const auto result = Pair();
+        QVERIFY2(result.ok, qPrintable(result.message + result.detail));
+        QCOMPARE(Payments(), payments);
+        QCOMPARE(result.count, payments.isEmpty() ? 0 : 1);
+        QCOMPARE(States(), payments.isEmpty() ? u"2"_s : u"1"_s);
+        if (!payments.isEmpty()) {
+            QCOMPARE(Text(u"SELECT CONCAT(ZpusobPlatby_Id, ' ', DruhPlatby_Id, ' ', U_id, ' ', "
+                          "Pokladna_id, ' ', DatumPlatby) FROM tplatby"_s),
+                     u"2 3 7 3 "_s + entry.booking.toString(u"yyyy-MM-dd"_s));
+        }
+    }
+
+    // Numbers of the bank method, consecutive in item order; the counter moves by the count.
+    void numbersAndTotal()
+    {
+        const auto ids = Statement(kStatement, {{u"815"_s, u"2"_s, 10000},
+                                                {u"123"_s, u"2"_s, 500},
+                                                {u"42"_s, u"2"_s, 2550},
+                                                {u"815"_s, u"1"_s, 1000}});
+        QCOMPARE(ids.size(), 4);
+        const auto result = Pair();
+        QVERIFY2(result.ok, qPrintable(result.message + result.detail));
+        QCOMPARE(result.count, 3);
+        QCOMPARE(result.hellers, qint64(10000 + 2550 - 1000));
+        QCOMPARE(Text(u"SELECT GROUP_CONCAT(CisloDokladu ORDER BY ImportPlatby_Id) FROM tplatby"_s),
+                 u"B10,B11,B12"_s);
+        QCOMPARE(Text(u"SELECT NextNum FROM tzpusobplatby WHERE ZpusobPlatby_Id = 2"_s), u"13"_s);
+        QCOMPARE(Text(u"SELECT COUNT(DISTINCT CasPlatby) FROM tplatby"_s), u"1"_s);
+        QCOMPARE(States(), u"1,2,1,1"_s);
+    }
+
+    // The operator's state 0 does not pay an item twice; the run marks it paired again.
+    void itemWithPaymentNotPaidAgain()
+    {
+        Statement(kStatement, {{u"815"_s, u"2"_s, 10000}});
+        QCOMPARE(Pair().count, 1);
+        QVERIFY(ExecSQL(u"UPDATE timportplatby SET StavImportu = 0 WHERE Typ = 1"_s) == 1);
+        const auto again = Pair();
+        QVERIFY(again.ok);
+        QCOMPARE(again.count, 0);
+        QCOMPARE(Payments(), u"1:100.00"_s);
+        QCOMPARE(States(), u"1"_s);
+    }
+
+    // A retry returns the unpaired items of the selected statement only; without it they stay.
+    void retry()
+    {
+        Statement(QDate(2026, 3, 1), {{u"123"_s, u"2"_s, 100}});
+        Statement(kStatement, {{u"124"_s, u"2"_s, 200}});
+        QVERIFY(Pair(QDate(2026, 3, 1)).ok);
+        QCOMPARE(States(), u"2,2"_s); // the run leaves no item of any statement waiting
+        QVERIFY(ExecMulti(QStringList{
+                    u"UPDATE tstravnici SET StravnikVarSymbol = '123' WHERE Stravnik_Id = 1"_s,
+                    u"UPDATE tstravnici SET StravnikVarSymbol = '124' WHERE Stravnik_Id = 2"_s})
+                >= 0);
+        QCOMPARE(Pair(kStatement, false).count, 0);
+        QCOMPARE(States(), u"2,2"_s);
+        const auto retried = Pair(kStatement, true);
+        QCOMPARE(retried.count, 1);
+        QCOMPARE(Payments(), u"2:2.00"_s);
+        QCOMPARE(States(), u"2,1"_s);
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM timportplatby WHERE StavImportu = 0"_s), u"0"_s);
+    }
+
+    void noPayment()
+    {
+        Statement(kStatement, {{u"555"_s, u"2"_s, 100}, {u"556"_s, u"2"_s, 100}});
+        const auto result = Pair();
+        QVERIFY(result.ok);
+        QCOMPARE(result.count, 0);
+        QCOMPARE(result.hellers, 0);
+        QCOMPARE(States(), u"2,2"_s);
+        QCOMPARE(Text(u"SELECT NextNum FROM tzpusobplatby WHERE ZpusobPlatby_Id = 2"_s), u"10"_s);
+    }
+
+    void missingBookingRefused()
+    {
+        Statement(kStatement, {{u"815"_s, u"2"_s, 100}});
+        QVERIFY(ExecSQL(u"UPDATE tdruhplatby SET DruhPlatbyKonto = 0"_s) >= 0);
+        const auto result = Pair();
+        QVERIFY(!result.ok);
+        QCOMPARE(result.message,
+                 u"Chybí způsob platby typu Banka nebo druh platby Stravné započítávaný do konta."_s);
+        QCOMPARE(States(), u"0"_s);
+        QCOMPARE(Payments(), QString());
+    }
+
+    // A payment the database refuses leaves every item, payment and counter as it was.
+    void failureMidRun()
+    {
+        QList<TEntry> entries;
+        for (int i = 0; i < 600; ++i)
+            entries.append({u"815"_s, u"2"_s, i == 550 ? 1313 : 100 + i});
+        entries.append({u"123"_s, u"2"_s, 100});
+        QCOMPARE(Statement(kStatement, entries).size(), 601);
+        QVERIFY(ExecSQL(u"CREATE TRIGGER tst_refuse BEFORE INSERT ON tplatby FOR EACH ROW "
+                        "BEGIN IF NEW.Castka = 13.13 THEN SIGNAL SQLSTATE '45000' "
+                        "SET MESSAGE_TEXT = 'refused by the test'; END IF; END"_s)
+                >= 0);
+        const auto failed = Pair();
+        QVERIFY(ExecSQL(u"DROP TRIGGER tst_refuse"_s) >= 0);
+        QVERIFY(!failed.ok);
+        QCOMPARE(failed.message, u"Spárování plateb se nezdařilo, nic nebylo zapsáno."_s);
+        QCOMPARE(Payments(), QString());
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM timportplatby WHERE StavImportu <> 0"_s), u"0"_s);
+        QCOMPARE(Text(u"SELECT NextNum FROM tzpusobplatby WHERE ZpusobPlatby_Id = 2"_s), u"10"_s);
+        const auto retried = Pair();
+        QCOMPARE(retried.count, 600);
+    }
+
+    // Two seats pairing one statement at once pay each item once.
+    void twoSeatsAtOnce()
+    {
+        Statement(kStatement, {{u"815"_s, u"2"_s, 100}, {u"42"_s, u"2"_s, 200}});
+        QSqlQuery holder(m_db.Connection());
+        const QString lockName = TNamedLock::ServerName(TImportPlatby::LockName());
+        QVERIFY(holder.exec(u"SELECT GET_LOCK(%1, 5)"_s.arg(lockName)));
+        std::atomic<int> paid = 0;
+        std::atomic<int> succeeded = 0;
+        auto seat = [&] {
+            return QThread::create([&] {
+                const auto result = Pair();
+                paid += result.count;
+                succeeded += result.ok ? 1 : 0;
+            });
+        };
+        std::unique_ptr<QThread> first(seat());
+        std::unique_ptr<QThread> second(seat());
+        first->start();
+        second->start();
+        QTest::qWait(300);
+        QVERIFY(holder.exec(u"SELECT RELEASE_LOCK(%1)"_s.arg(lockName)));
+        QVERIFY(first->wait(30000));
+        QVERIFY(second->wait(30000));
+        QCOMPARE(succeeded.load(), 2);
+        QCOMPARE(paid.load(), 2);
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tplatby"_s), u"2"_s);
+        QCOMPARE(States(), u"1,1"_s);
+    }
+
+private:
+    TProgramDatabase m_db{u"sparovani"_s};
+    QTemporaryDir m_dir;
+    int m_files = 0;
+};
+
+QTEST_GUILESS_MAIN(TstSparovaniPlateb)
+#include "tst_sparovaniplateb.moc"
