@@ -1,6 +1,7 @@
 #include "TToolCommand.h"
 
 #include "BalanceCommand.h"
+#include "BankCommand.h"
 #include "TerminalCommand.h"
 #include "PricesCommand.h"
 #include "SetupCommand.h"
@@ -50,6 +51,7 @@ std::vector<std::unique_ptr<TToolCommand>> ToolCommands()
     commands.push_back(std::make_unique<PricesCommand>());
     commands.push_back(std::make_unique<BalanceCommand>());
     commands.push_back(std::make_unique<TerminalCommand>());
+    commands.push_back(std::make_unique<BankCommand>());
     return commands;
 }
 

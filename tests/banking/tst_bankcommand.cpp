@@ -1,0 +1,187 @@
+#include "TProgramDatabase.h"
+#include "TStatementWriter.h"
+#include "data/SqlRoutines.h"
+#include "data/TDbConnection.h"
+#include "data/TSQLFuncions.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// "velimo bank import|pair" as a technician or a nightly job runs it: the real tool.
+class TstBankCommand : public QObject
+{
+    Q_OBJECT
+
+private:
+    struct TResult
+    {
+        int exit = -1;
+        QString out;
+        QString err;
+    };
+
+    TResult Run(const QStringList &arguments) const
+    {
+        QProcess tool;
+        tool.start(QStringLiteral(VELIMO_TOOL),
+                   QStringList{u"--dsn"_s, m_db.ConnectionString(), u"bank"_s} + arguments);
+        if (!tool.waitForFinished(60000))
+            return {-1, {}, u"the tool did not finish"_s};
+        return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1,
+                QString::fromUtf8(tool.readAllStandardOutput()),
+                QString::fromUtf8(tool.readAllStandardError())};
+    }
+
+    static QString Text(const QString &sql) { return TSQLFuncions().FirstText(sql); }
+    static QString Rows() { return Text(u"SELECT COUNT(*) FROM timportplatby"_s); }
+
+    QString Save(const QByteArray &bytes)
+    {
+        const QString name = m_dir.filePath(u"vypis%1.gpc"_s.arg(++m_files));
+        QFile file(name);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return {};
+        return name;
+    }
+
+    // An ABO statement of 2 March 2026: 100,00 for symbol 815 and 50,00 for an unknown one.
+    QString Statement()
+    {
+        TStatementWriter writer(2);
+        writer.AddStatement(QDate(2026, 3, 2));
+        writer.AddItem(writer.Credit(100));
+        auto unknown = writer.Credit(50);
+        unknown.symbol = u"999"_s;
+        unknown.text = u"Nováková"_s;
+        writer.AddItem(unknown);
+        return Save(writer.Bytes());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_db.OpenWithTables(), qPrintable(m_db.ErrorText()));
+        QVERIFY(ExecMulti(QStringList{
+                    u"DELETE FROM tzpusobplatby"_s, u"DELETE FROM tdruhplatby"_s,
+                    u"INSERT INTO tstravnici (Stravnik_Id, PlatnostOd, StravnikVarSymbol) "
+                    "VALUES (1, '2026-01-01', '815')"_s,
+                    u"INSERT INTO tdruhplatby (DruhPlatby_Id, DruhPlatbyTxt, DruhPlatbyTyp, "
+                    "DruhPlatbyKonto) VALUES (1, 'Stravné', 1, 1)"_s})
+                >= 0);
+    }
+
+    void cleanupTestCase() { TDbConnection::SetProgram(nullptr); }
+
+    void usage_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no action") << QStringList() << u"chybí import nebo pair"_s;
+        QTest::newRow("unknown action") << QStringList{u"vybrat"_s} << u"neznámá akce vybrat"_s;
+        QTest::newRow("import without a file") << QStringList{u"import"_s}
+                                               << u"chybí soubor výpisu"_s;
+        QTest::newRow("pair without a date") << QStringList{u"pair"_s} << u"chybí datum výpisu"_s;
+        QTest::newRow("pair, wrong date") << QStringList{u"pair"_s, u"31.2.2026"_s}
+                                          << u"chybné datum 31.2.2026"_s;
+    }
+
+    void usage()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        const TResult run = Run(arguments);
+        QCOMPARE(run.exit, 2);
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    }
+
+    // Refused files: the Czech reason, exit 1, nothing written.
+    void importRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown format") << QByteArray("a;b;c\r\n") << u"Neznámý formát souboru."_s;
+        TStatementWriter cut(2);
+        cut.AddStatement(QDate(2026, 3, 2));
+        cut.AddLine(cut.ItemLine(cut.Credit(1)).left(60));
+        QTest::newRow("item without its code")
+            << cut.Bytes() << u"Řádek 2: položce chybí kód zaúčtování."_s;
+    }
+
+    void importRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        const TResult run = Run({u"import"_s, Save(bytes)});
+        QCOMPARE(run.exit, 1);
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+        QCOMPARE(Rows(), u"0"_s);
+    }
+
+    void importUnreadable()
+    {
+        const QString name = m_dir.filePath(u"chybi.gpc"_s);
+        const TResult run = Run({u"import"_s, name});
+        QCOMPARE(run.exit, 1);
+        QCOMPARE(run.err.trimmed(), u"velimo: Soubor %1 nelze přečíst."_s.arg(name));
+    }
+
+    // --check lists and writes nothing; then the import, its repeat refused; then pairing.
+    void importAndPair()
+    {
+        const QString file = Statement();
+        const TResult check = Run({u"import"_s, file, u"--check"_s});
+        QCOMPARE(check.exit, 0);
+        QVERIFY2(check.out.contains(u"Výpis 2026-03-02, formát ČSOB ABO"_s), qPrintable(check.out));
+        QVERIFY2(check.out.contains(u"Nováková"_s), qPrintable(check.out));
+        QVERIFY2(check.out.contains(u"2 položek, celkem 150.00"_s), qPrintable(check.out));
+        QCOMPARE(Rows(), u"0"_s);
+
+        const TResult import = Run({u"import"_s, file});
+        QCOMPARE(import.exit, 0);
+        QVERIFY2(import.out.contains(u"Výpis 2026-03-02, formát ČSOB ABO"_s), qPrintable(import.out));
+        QVERIFY2(import.out.contains(u"2 položek, celkem 150.00"_s), qPrintable(import.out));
+        QCOMPARE(Rows(), u"3"_s);
+        const TResult again = Run({u"import"_s, file});
+        QCOMPARE(again.exit, 1);
+        QCOMPARE(again.err.trimmed(), u"velimo: Soubor výpisu byl již importován !"_s);
+        QCOMPARE(Rows(), u"3"_s);
+
+        // No bank method yet: refused, nothing written.
+        const TResult refused = Run({u"pair"_s, u"2.3.2026"_s});
+        QCOMPARE(refused.exit, 1);
+        QVERIFY2(refused.err.contains(u"Chybí způsob platby typu Banka"_s), qPrintable(refused.err));
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM timportplatby WHERE StavImportu <> 0"_s), u"0"_s);
+
+        QVERIFY(ExecSQL(u"INSERT INTO tzpusobplatby (ZpusobPlatby_Id, ZpusobPlatbyTxt, "
+                        "ZpusobPlabtyHotovost) VALUES (1, 'Banka', 4)"_s) == 1);
+        const TResult pair = Run({u"pair"_s, u"2026-03-02"_s});
+        QCOMPARE(pair.exit, 0);
+        QVERIFY2(pair.out.contains(u"Platby spárovány.(1)"_s), qPrintable(pair.out));
+        QVERIFY2(pair.out.contains(u"Celkem 100.00"_s), qPrintable(pair.out));
+        QCOMPARE(Text(u"SELECT CONCAT(Stravnik_Id, ' ', Castka, ' ', U_id) FROM tplatby"_s),
+                 u"1 100 0"_s);
+
+        // The unpaired item comes back with --retry once its boarder is known.
+        QVERIFY(ExecSQL(u"UPDATE tstravnici SET StravnikVarSymbol = '999'"_s) == 1);
+        const TResult plain = Run({u"pair"_s, u"2026-03-02"_s});
+        QCOMPARE(plain.exit, 0);
+        QVERIFY2(plain.out.contains(u"Platby spárovány.(0)"_s), qPrintable(plain.out));
+        const TResult retry = Run({u"pair"_s, u"2026-03-02"_s, u"--retry"_s});
+        QCOMPARE(retry.exit, 0);
+        QVERIFY2(retry.out.contains(u"Platby spárovány.(1)"_s), qPrintable(retry.out));
+        QVERIFY2(retry.out.contains(u"Celkem 50.00"_s), qPrintable(retry.out));
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tplatby"_s), u"2"_s);
+    }
+
+private:
+    TProgramDatabase m_db{u"bankcommand"_s};
+    QTemporaryDir m_dir;
+    int m_files = 0;
+};
+
+QTEST_GUILESS_MAIN(TstBankCommand)
+#include "tst_bankcommand.moc"
