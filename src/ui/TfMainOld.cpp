@@ -12,6 +12,7 @@
 #include "data/TADOQueryX.h"
 #include "data/TDbConnection.h"
 #include "data/TFormat.h"
+#include "banking/TfBanky.h"
 #include "boarders/TBoarderRecords.h"
 #include "boarders/TFormInsert.h"
 #include "boarders/TFormUdaje.h"
@@ -205,6 +206,9 @@ void TfMainOld::BuildMenus()
     m_passwordAction = settings->addAction(u"Změna hesla"_s, this, &TfMainOld::ChangePassword);
     m_switchUserAction = settings->addAction(u"Přepnout uživatele"_s, this, &TfMainOld::SwitchUser);
 
+    QMenu *payments = menuBar()->addMenu(u"Platby"_s);
+    m_banksAction = payments->addAction(u"Bankovní operace"_s, this, &TfMainOld::ShowBanks);
+
     QMenu *terminal = menuBar()->addMenu(u"Terminál"_s);
     m_terminalAction = terminal->addAction(u"Terminál - posílání dat, komunikace"_s, this,
                                            &TfMainOld::ShowTerminalWindow);
@@ -220,7 +224,7 @@ void TfMainOld::BuildMenus()
     addAction(previous);
     addAction(next);
 
-    for (QMenu *menu : {boarder, settings})
+    for (QMenu *menu : {boarder, settings, payments})
         connect(menu, &QMenu::aboutToShow, this, &TfMainOld::UpdateActions);
 
     // The grid's context menu repeats the commands of the window.
@@ -239,6 +243,8 @@ void TfMainOld::BuildMenus()
         menu.addSeparator();
         menu.addAction(m_codeListsAction);
         menu.addSeparator();
+        menu.addMenu(u"Platby"_s)->addAction(m_banksAction);
+        menu.addSeparator();
         for (QAction *chip :
              {m_blockChipAction, m_unblockChipAction, m_assignChipAction, m_takeBackChipAction})
             menu.addAction(chip);
@@ -253,6 +259,7 @@ void TfMainOld::UpdateActions()
     const TRightsManager &rights = m_vars.Rights;
     m_codeListsAction->setEnabled(rights.HasRight(Right::CodeListsView));
     m_terminalAction->setEnabled(rights.HasRight(Right::OfflineTerminal));
+    m_banksAction->setEnabled(rights.HasRight(Right::BankImport));
     m_addBoarderAction->setEnabled(rights.HasRight(Right::BoarderAdd));
     // Deleting with history is offered only while the list has the focus.
     const bool deletion = rights.HasRight(Right::BoarderDelete);
@@ -614,6 +621,26 @@ void TfMainOld::ShowTerminalWindow()
     window->ReadTerminalTime();
     window->Refresh(m_vars.Terminals.DataInTerminal());
     window->exec();
+}
+
+void TfMainOld::ShowBanks()
+{
+    UpdateActions();
+    if (!m_banksAction->isEnabled())
+        return;
+    TNastaveni &settings = m_vars.Settings;
+    const TRightsManager &rights = m_vars.Rights;
+    TBankyContext context;
+    context.mainSetFile = m_vars.MainSetFile;
+    context.pokladnaId = [&settings] { return settings.PokladnaID(); };
+    context.userId = [&rights] { return int(rights.UserId()); };
+    // Until the report engine's band report lands the statement prints as plain lines.
+    context.printLines = [&settings](const QString &title, const QStringList &lines,
+                                     QWidget *parent) {
+        return PrintOrPreviewLines(title, lines, settings.ParagonTisk(), parent);
+    };
+    TfBanky window(context, this);
+    window.Run();
 }
 
 TPaymentContext TfMainOld::PaymentContext()

@@ -110,6 +110,9 @@ public:
     QAction *CodeListsAction() const { return m_codeListsAction; }
     QAction *RightsAction() const { return m_rightsAction; }
     QAction *TerminalAction() const { return m_terminalAction; }
+    // "Bankovní operace": the bank window, modal; its commands go by the operator's rights.
+    void ShowBanks();
+    QAction *BanksAction() const { return m_banksAction; }
     QAction *PasswordAction() const { return m_passwordAction; }
     QAction *SwitchUserAction() const { return m_switchUserAction; }
     QGroupBox *PeriodGroup() const { return m_periodGroup; }
@@ -182,6 +185,7 @@ private:
     QAction *m_switchUserAction = nullptr;
     QAction *m_aboutAction = nullptr;
     QAction *m_terminalAction = nullptr;
+    QAction *m_banksAction = nullptr;
     TFormTerminal *m_terminalWindow = nullptr;
     TfPrihlaseni *m_login = nullptr;
     TFormUzivatele *m_rightsDialog = nullptr;

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QWidget;
+
+// What the bank window takes from the program, handed in when it is created: the settings file
+// with the stored statements, the seat's cash desk and the operator the payments are booked
+// with, and the printing of a report's lines.
+struct TBankyContext
+{
+    QString mainSetFile; // empty: the seat's MainSet.dat
+    std::function<int()> pokladnaId;
+    std::function<int()> userId;
+    std::function<bool(const QString &title, const QStringList &lines, QWidget *parent)> printLines;
+
+    int Number(const std::function<int()> &option) const { return option ? option() : 0; }
+};

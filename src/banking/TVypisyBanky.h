@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+
+class TADOQueryX;
+
+// The rules of the page "Bankovní výpisy" without its widgets: the statements of its four views,
+// the checks of the operator's edits in the grid, the caption sum and the report's lines.
+class TVypisyBanky
+{
+public:
+    // The view's name as the choice "Zobrazené platby :" offers it.
+    static QStringList ViewNames();
+    // The view's items in the order of the files; `onlyDate` valid: of that statement only.
+    static QString ViewStatement(int view, const QDate &onlyDate = {});
+    // Empty when the edited value may be stored, else why not (Czech).
+    static QString CheckEdit(const QString &field, const QVariant &value);
+    // The sum of the statement's items in hellers; nothing when it cannot be read.
+    static std::optional<qint64> StatementHellers(const QDate &vypisDatum);
+    // The report "Importované platby" of the rows as they are held.
+    static QStringList ReportLines(const TADOQueryX &rows, const QString &viewName,
+                                   const QDate &statementDate, const QDateTime &printed);
+    // "1234.50", "-0.05"
+    static QString AmountText(qint64 hellers);
+};

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "TBankyContext.h"
+
+#include <QDate>
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class TADOQueryX;
+class TDBGridX;
+
+// The window "Bankovní operace". Its page "Bankovní výpisy" lists the imported statement items
+// in four views, imports a statement file and pairs the items of the selected statement with the
+// boarders; both run on a connection of their own while the window keeps painting.
+class TfBanky : public QDialog
+{
+    Q_OBJECT
+
+public:
+    enum TView { ViewImported, ViewUnpaired, ViewPaired, ViewAll };
+
+    explicit TfBanky(TBankyContext context, QWidget *parent = nullptr);
+    ~TfBanky() override;
+
+    // Opens the first view and shows the window modally.
+    void Run();
+    // Reads the list of the view again, on the first row.
+    void SetView(int view);
+    int View() const;
+    // The commands, callable from tests as from the buttons. `fileName` empty: the open dialog.
+    void OpenStatement(const QString &fileName = {});
+    void PairPayments();
+    void Print();
+
+    // The statement date of the current item; invalid when the list is empty.
+    QDate SelectedDate() const { return m_selectedDate; }
+    TADOQueryX *List() const { return m_list; }
+    TDBGridX *Grid() const { return m_grid; }
+    QTabWidget *Pages() const { return m_pages; }
+    QPushButton *OpenButton() const { return m_open; }
+    QPushButton *PairButton() const { return m_pair; }
+    QPushButton *PrintButton() const { return m_print; }
+    QComboBox *ViewBox() const { return m_view; }
+    QString CountText() const;
+    bool Busy() const { return m_busy; }
+
+
+private:
+    void ReadList();
+    void CurrentMoved();
+    void UpdateActions();
+    void SetBusy(bool busy, const QString &text = {});
+    void ShowSeconds(const QString &text, int seconds);
+
+    TBankyContext m_context;
+    TADOQueryX *m_list = nullptr;
+    TDBGridX *m_grid = nullptr;
+    QTabWidget *m_pages = nullptr;
+    QComboBox *m_view = nullptr;
+    QLabel *m_date = nullptr;
+    QLabel *m_count = nullptr;
+    QLabel *m_status = nullptr;
+    QProgressBar *m_progress = nullptr;
+    QPushButton *m_open = nullptr;
+    QPushButton *m_pair = nullptr;
+    QPushButton *m_print = nullptr;
+    QPushButton *m_close = nullptr;
+    QDate m_selectedDate;
+    bool m_busy = false;
+};

@@ -1,0 +1,248 @@
+#include "TDialogScript.h"
+#include "TProgramDatabase.h"
+#include "TStatementWriter.h"
+#include "banking/TVypisyBanky.h"
+#include "banking/TfBanky.h"
+#include "base/TProgram.h"
+#include "controls/TDBGridX.h"
+#include "data/SqlRoutines.h"
+#include "data/TADOQueryX.h"
+#include "data/TDbConnection.h"
+#include "data/TSQLFuncions.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QMetaProperty>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// The page "Bankovní výpisy" as the operator uses it: open a statement, look at the views,
+// pair, print, correct an item.
+class TstBanky : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QString Text(const QString &sql) { return TSQLFuncions().FirstText(sql); }
+
+    // An ABO statement of the day: 100,00 for symbol 815 and 50,00 for an unknown symbol.
+    QString Statement(const QDate &date)
+    {
+        TStatementWriter writer(2);
+        writer.AddStatement(date);
+        auto known = writer.Credit(100);
+        known.text = u"Stravné Novák"_s;
+        writer.AddItem(known);
+        auto unknown = writer.Credit(50);
+        unknown.symbol = u"999"_s;
+        unknown.text = u"Záloha \"Šťastná\""_s;
+        writer.AddItem(unknown);
+        const QString name = m_dir.filePath(u"vypis%1.gpc"_s.arg(++m_files));
+        return writer.Save(name) ? name : QString();
+    }
+
+    TBankyContext Context()
+    {
+        TBankyContext context;
+        context.mainSetFile = m_db.MainSetFile();
+        context.pokladnaId = [] { return 2; };
+        context.userId = [] { return 5; };
+        context.printLines = [this](const QString &title, const QStringList &lines, QWidget *) {
+            m_printedTitle = title;
+            m_printed = lines;
+            return true;
+        };
+        return context;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_db.OpenWithTables(), qPrintable(m_db.ErrorText()));
+        QVERIFY(ExecMulti(QStringList{
+                    u"DELETE FROM tzpusobplatby"_s, u"DELETE FROM tdruhplatby"_s,
+                    u"INSERT INTO tzpusobplatby (ZpusobPlatby_Id, ZpusobPlatbyTxt, "
+                    "ZpusobPlabtyHotovost, NextNum, Format) VALUES (1, 'Banka', 4, 1, 'B%Nm1')"_s,
+                    u"INSERT INTO tdruhplatby (DruhPlatby_Id, DruhPlatbyTxt, DruhPlatbyTyp, "
+                    "DruhPlatbyKonto) VALUES (1, 'Stravné', 1, 1)"_s,
+                    u"INSERT INTO tstravnici (Stravnik_Id, PlatnostOd, StravnikVarSymbol) "
+                    "VALUES (1, '2026-01-01', '815')"_s})
+                >= 0);
+    }
+
+    void cleanupTestCase() { TDbConnection::SetProgram(nullptr); }
+
+    void openPairAndPrint()
+    {
+        TfBanky window(Context());
+        QCOMPARE(window.windowTitle(), u"Bankovní operace"_s);
+        QCOMPARE(window.Pages()->tabText(0), u"Bankovní výpisy"_s);
+        window.SetView(TfBanky::ViewImported);
+        QVERIFY(!window.PairButton()->isEnabled());
+        QCOMPARE(window.CountText(), u"  Počet zobrazených řádků : 0"_s);
+
+        // Older statement first, so that the new one's first item is not the list's first row.
+        const QString older = Statement(QDate(2026, 3, 1));
+        const QString file = Statement(QDate(2026, 3, 2));
+        {
+            TDialogScript script;
+            script.Expect(u"Import výpisu je dokončen."_s, u"Ok"_s);
+            window.OpenStatement(older);
+            script.ExpectFile(u"Otevřít výpis"_s, file);
+            script.Expect(u"Import výpisu je dokončen."_s, u"Ok"_s);
+            window.SetView(TfBanky::ViewAll);
+            window.OpenButton()->click();
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        }
+        QCOMPARE(window.View(), int(TfBanky::ViewImported));
+        QCOMPARE(window.CountText(), u"  Počet zobrazených řádků : 4"_s);
+        QCOMPARE(window.Grid()->currentIndex().row(), 2);
+        QCOMPARE(window.SelectedDate(), QDate(2026, 3, 2));
+        QVERIFY(window.PairButton()->isEnabled());
+
+        {
+            TDialogScript script;
+            script.Expect(u"Soubor výpisu byl již importován !"_s, u"Ok"_s);
+            window.OpenStatement(file);
+            const QString csv = m_dir.filePath(u"seznam.csv"_s);
+            QFile out(csv);
+            QVERIFY(out.open(QIODevice::WriteOnly) && out.write("a;b\r\n") == 5);
+            out.close();
+            script.Expect(u"Neznámý formát souboru."_s, u"Ok"_s);
+            window.OpenStatement(csv);
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        }
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM timportplatby"_s), u"6"_s);
+
+        // The service caption sums the selected statement's items.
+        TProgram::SetServiceMode(true);
+        window.SetView(TfBanky::ViewImported);
+        window.Grid()->setCurrentIndex(window.Grid()->model()->index(3, 0));
+        QCOMPARE(window.windowTitle(), u"Bankovní operace  150.00"_s);
+        TProgram::SetServiceMode(false);
+
+        // Printing the view "Importované platby" prints the selected statement only.
+        window.Print();
+        QCOMPARE(m_printedTitle, u"Importované platby"_s);
+        const QString printed = m_printed.join(u'\n');
+        QVERIFY2(printed.contains(u"Datum výpisu : 2.3.2026"_s), qPrintable(printed));
+        QVERIFY2(printed.contains(u"Celkem : 150.00"_s), qPrintable(printed));
+        QVERIFY2(printed.contains(u"Záloha \"Šťastná\""_s), qPrintable(printed));
+        QVERIFY(printed.contains(u"Kontroloval"_s) && printed.contains(u"Vytištěno : "_s));
+        QCOMPARE(printed.count(u"2.3.2026 "_s), 2);
+
+        const QString shot = QCoreApplication::applicationDirPath() + u"/tst_banky.png"_s;
+        window.show();
+        QTest::qWait(50);
+        QVERIFY(window.width() <= 1024 && window.height() <= 768);
+        QVERIFY(window.grab().save(shot));
+
+        {
+            TDialogScript script;
+            script.Expect(u"Skutečně provést spárování plateb ?"_s, u"Ano"_s);
+            script.Expect(u"Platby spárovány.(1)"_s, u"Ok"_s);
+            window.PairButton()->click();
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        }
+        QCOMPARE(Text(u"SELECT CONCAT(Stravnik_Id, ' ', Castka, ' ', U_id, ' ', Pokladna_id, ' ', "
+                      "CisloDokladu) FROM tplatby"_s),
+                 u"1 100 5 2 B1"_s);
+        // Every item of both statements was tried: none waits any more.
+        QCOMPARE(window.CountText(), u"  Počet zobrazených řádků : 0"_s);
+        QVERIFY(!window.PairButton()->isEnabled());
+        window.SetView(TfBanky::ViewPaired);
+        QCOMPARE(window.CountText(), u"  Počet zobrazených řádků : 1"_s);
+        QVERIFY(!window.PairButton()->isEnabled());
+        window.SetView(TfBanky::ViewUnpaired);
+        QCOMPARE(window.CountText(), u"  Počet zobrazených řádků : 3"_s);
+        QVERIFY(window.PairButton()->isEnabled());
+
+        // A retry from "Nespárované platby" pays what has found its boarder since.
+        QVERIFY(ExecSQL(u"UPDATE tstravnici SET StravnikVarSymbol = '999'"_s) == 1);
+        window.Grid()->setCurrentIndex(window.Grid()->model()->index(0, 0));
+        QCOMPARE(window.SelectedDate(), QDate(2026, 3, 1));
+        {
+            TDialogScript script;
+            script.Expect(u"Skutečně provést spárování plateb ?"_s, u"Ano"_s);
+            script.Expect(u"Platby spárovány.(1)"_s, u"Ok"_s);
+            window.PairPayments();
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        }
+        QCOMPARE(window.CountText(), u"  Počet zobrazených řádků : 2"_s);
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tplatby"_s), u"2"_s);
+    }
+
+    // The operator's corrections: refused with the reason, the old value kept.
+    void gridEdits_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("state 2") << u"StavImportu"_s << QVariant(u"2"_s) << true;
+        QTest::newRow("state 3") << u"StavImportu"_s << QVariant(u"3"_s) << false;
+        QTest::newRow("state text") << u"StavImportu"_s << QVariant(u"x"_s) << false;
+        QTest::newRow("symbol of 10") << u"VariabilniSymbol"_s << QVariant(u"0123456789"_s) << true;
+        QTest::newRow("symbol of 11") << u"VariabilniSymbol"_s << QVariant(u"01234567890"_s)
+                                      << false;
+        QTest::newRow("real date") << u"Datum"_s << QVariant(QDate(2026, 2, 28)) << true;
+        QTest::newRow("no such day") << u"Datum"_s << QVariant(u"30.2.2026"_s) << false;
+    }
+
+    void gridEdits()
+    {
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        QFETCH(bool, accepted);
+        QCOMPARE(TVypisyBanky::CheckEdit(field, value).isEmpty(), accepted);
+    }
+
+    void refusedEditKeepsTheValue()
+    {
+        QVERIFY(ExecSQL(u"INSERT INTO timportplatby (BankaID, Typ, Datum, VypisDatum, Castka, "
+                        "VariabilniSymbol, StavImportu) "
+                        "VALUES (2, 1, '2026-04-01', '2026-04-01', 1, '1', 2)"_s) == 1);
+        TfBanky window(Context());
+        window.SetView(TfBanky::ViewAll);
+        QVERIFY(window.List()->HasRecords());
+        const int column = 7; // "Stav"
+        const QModelIndex cell = window.Grid()->model()->index(0, column);
+        const QString before = cell.data().toString();
+        window.show();
+        window.Grid()->setCurrentIndex(cell);
+        window.Grid()->edit(cell);
+        const auto editors =
+            window.Grid()->viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+        QCOMPARE(editors.size(), 1);
+        QWidget *editor = editors.first();
+        editor->setProperty(editor->metaObject()->userProperty().name(), 7);
+        TDialogScript script;
+        script.Expect(u"Stav může být jen 0"_s, u"Ok"_s);
+        // What the grid does when the operator confirms the cell.
+        window.Grid()->itemDelegate()->setModelData(editor, window.Grid()->model(), cell);
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QCOMPARE(window.Grid()->model()->index(0, column).data().toString(), before);
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM timportplatby WHERE StavImportu = 7"_s), u"0"_s);
+        // An allowed value is stored.
+        const QString other = before == u"1"_s ? u"2"_s : u"1"_s;
+        const QString id = window.List()->Rows().at(0).value(
+            window.List()->FieldIndex(u"ImportPlatby_Id"_s)).toString();
+        editor->setProperty(editor->metaObject()->userProperty().name(), other.toInt());
+        window.Grid()->itemDelegate()->setModelData(editor, window.Grid()->model(), cell);
+        QCOMPARE(Text(u"SELECT StavImportu FROM timportplatby WHERE ImportPlatby_Id = "_s + id),
+                 other);
+    }
+
+private:
+    TProgramDatabase m_db{u"banky"_s};
+    QTemporaryDir m_dir;
+    int m_files = 0;
+    QString m_printedTitle;
+    QStringList m_printed;
+};
+
+QTEST_MAIN(TstBanky)
+#include "tst_banky.moc"
