@@ -20,7 +20,7 @@ select i.importplatby_id as importplatby_id,
                      then s.stravnik_id end) end as stravnik_id,
   i.datum as datum, i.castka as castka, %1:d as zpusobplatby_id, %2:d as druhplatby_id
 from timportplatby i
-join (select stravnik_id, platnostod, platnostdo,
+join (select distinct stravnik_id, platnostod, platnostdo,
         trim(leading '0' from replace(stravnikvarsymbol, ' ', '')) as symbol
       from tstravnici) s
   on s.symbol = trim(leading '0' from replace(i.variabilnisymbol, ' ', ''))

@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
@@ -20,7 +21,9 @@ namespace {
 constexpr int kLockWaitSeconds = 60;
 constexpr int kRawPieceLength = 255;
 // Payments per INSERT statement of a pairing run.
-constexpr int kPaymentsPerStatement = 500;
+constexpr int kPaymentsPerStatement = 2000;
+// The longest multi-row statement of an import, well below the server's smallest packet limit.
+constexpr qsizetype kMaxStatementChars = 256 * 1024;
 
 const QString kAlreadyImported = u"Soubor výpisu byl již importován !"_s;
 const QString kImportFailed = u"Import výpisu se nezdařil, nic nebylo zapsáno."_s;
@@ -33,17 +36,21 @@ const QString kNoBooking =
 constexpr int kMethodClassBank = 4;
 constexpr int kKindTypeMeals = 1;
 
-// Runs the statements a packet at a time and stops at the first that does not write `rows`
-// rows (all of them 1 when `rows` is empty); false then, with the server's words in `error`.
-bool RunPackets(TADOQueryX &query, const QStringList &statements, const QList<int> &rows,
-                QString &error)
+// Runs the statements in order and stops at the first that does not write its count of `rows`;
+// false then, with the server's words in `error`. A statement of many rows is a round trip of
+// its own (packing such long texts together costs more than it saves); statements of one row
+// each go several to a round trip.
+bool RunStatements(TADOQueryX &query, const QStringList &statements, const QList<int> &rows,
+                   QString &error)
 {
     int next = 0;
     while (next < statements.size()) {
-        const int count = TStatementPackets::Next(statements, next).count;
-        const QList<int> written = query.ExecBatch(statements.mid(next, count));
+        const bool alone = rows.at(next) > 1;
+        const int count = alone ? 1 : TStatementPackets::Next(statements, next).count;
+        const QList<int> written = alone ? QList<int>{query.ExecText(statements.at(next))}
+                                         : query.ExecBatch(statements.mid(next, count));
         for (int i = 0; i < written.size(); ++i) {
-            const int expected = rows.isEmpty() ? 1 : rows.at(next + i);
+            const int expected = rows.at(next + i);
             if (written.at(i) != expected) {
                 // The batch goes on after a failing statement and forgets its words; the
                 // statement alone again, in the transaction that is rolled back anyway, says them.
@@ -164,17 +171,48 @@ TImportPlatby::TImportResult TImportPlatby::ImportParsed(TParsedStatement statem
         }
     }
 
+    // A stored statement of the form "insert ... values (...)" writes many lines per statement:
+    // its head once and one row of values per line, so a large file takes few round trips and
+    // little parsing on the server. Any other form runs once per line.
+    const qsizetype valuesAt = insert.indexOf(QRegularExpression(u"\\bvalues\\s*\\("_s,
+                                               QRegularExpression::CaseInsensitiveOption));
+    const QString head = valuesAt >= 0 ? insert.left(valuesAt) + u"values "_s : QString();
+    const QString row = valuesAt >= 0 ? insert.mid(insert.indexOf(u'(', valuesAt)) : insert;
     QStringList statements;
-    statements.reserve(parsed.lines.size());
+    QList<int> rows;
+    QString current;
+    int inCurrent = 0;
     for (const TStatementLine &line : parsed.lines) {
         TFmtArgs args;
         for (int piece = 0; piece < 5; ++piece)
             args.append(line.raw.mid(piece * kRawPieceLength, kRawPieceLength));
         args << line.amountText << line.datum << line.variabilniSymbol << line.bankaId
              << line.vypisDatum << (line.item ? 1 : 0) << line.text << line.ucet << line.kodBanky;
-        statements.append(FormatSql(insert, args));
+        const QString values = FormatSql(row, args);
+        if (head.isEmpty()) {
+            statements.append(values);
+            rows.append(1);
+            continue;
+        }
+        if (inCurrent > 0 && current.size() + values.size() > kMaxStatementChars) {
+            statements.append(current);
+            rows.append(inCurrent);
+            inCurrent = 0;
+        }
+        if (inCurrent == 0) {
+            current = head;
+            current.reserve(kMaxStatementChars + values.size() + head.size());
+        } else {
+            current += u", "_s;
+        }
+        current += values;
+        ++inCurrent;
     }
-    if (!RunPackets(query, statements, {}, result.detail)) {
+    if (inCurrent > 0) {
+        statements.append(current);
+        rows.append(inCurrent);
+    }
+    if (!RunStatements(query, statements, rows, result.detail)) {
         result.message = kImportFailed;
         return result;
     }
@@ -298,7 +336,7 @@ TImportPlatby::TPairResult TImportPlatby::PairStatement(const QDate &vypisDatum,
                        "Pokladna_id, DZPL, CZPL) VALUES "_s
                        + values.join(u", "_s));
     }
-    if (!RunPackets(query, inserts, insertRows, result.detail)) {
+    if (!RunStatements(query, inserts, insertRows, result.detail)) {
         result.message = kPairFailed;
         return result;
     }

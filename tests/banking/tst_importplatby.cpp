@@ -165,9 +165,10 @@ private slots:
                 >= 0);
         TStatementWriter writer(2);
         writer.AddStatement(QDate(2026, 3, 2));
-        for (int i = 0; i < 300; ++i) {
+        // Long enough for several statements, the refused row in a later one.
+        for (int i = 0; i < 2000; ++i) {
             auto item = writer.Credit(i + 1);
-            if (i == 250)
+            if (i == 1900)
                 item.text = u"STOP"_s;
             writer.AddItem(item);
         }
@@ -179,7 +180,7 @@ private slots:
         QVERIFY(ExecSQL(u"DROP TRIGGER tst_refuse"_s) >= 0);
         const auto retried = Import(writer);
         QVERIFY2(retried.ok, qPrintable(retried.message));
-        QCOMPARE(Count(), 301);
+        QCOMPARE(Count(), 2001);
     }
 
     // Two seats importing one file at the same moment: one import, one refusal.

@@ -239,10 +239,11 @@ private slots:
     void failureMidRun()
     {
         QList<TEntry> entries;
-        for (int i = 0; i < 600; ++i)
-            entries.append({u"815"_s, u"2"_s, i == 550 ? 1313 : 100 + i});
+        // Enough payments for several statements, the refused one in a later one.
+        for (int i = 0; i < 2500; ++i)
+            entries.append({u"815"_s, u"2"_s, i == 2300 ? 1313 : 20000 + i});
         entries.append({u"123"_s, u"2"_s, 100});
-        QCOMPARE(Statement(kStatement, entries).size(), 601);
+        QCOMPARE(Statement(kStatement, entries).size(), 2501);
         QVERIFY(ExecSQL(u"CREATE TRIGGER tst_refuse BEFORE INSERT ON tplatby FOR EACH ROW "
                         "BEGIN IF NEW.Castka = 13.13 THEN SIGNAL SQLSTATE '45000' "
                         "SET MESSAGE_TEXT = 'refused by the test'; END IF; END"_s)
@@ -251,11 +252,11 @@ private slots:
         QVERIFY(ExecSQL(u"DROP TRIGGER tst_refuse"_s) >= 0);
         QVERIFY(!failed.ok);
         QCOMPARE(failed.message, u"Spárování plateb se nezdařilo, nic nebylo zapsáno."_s);
-        QCOMPARE(Payments(), QString());
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tplatby"_s), u"0"_s);
         QCOMPARE(Text(u"SELECT COUNT(*) FROM timportplatby WHERE StavImportu <> 0"_s), u"0"_s);
         QCOMPARE(Text(u"SELECT NextNum FROM tzpusobplatby WHERE ZpusobPlatby_Id = 2"_s), u"10"_s);
         const auto retried = Pair();
-        QCOMPARE(retried.count, 600);
+        QCOMPARE(retried.count, 2500);
     }
 
     // Two seats pairing one statement at once pay each item once.
