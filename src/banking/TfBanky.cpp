@@ -11,6 +11,7 @@
 #include "data/TFormat.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
@@ -246,6 +247,10 @@ void TfBanky::OpenStatement(const QString &fileName)
                               "Všechny soubory (*)"_s);
     if (file.isEmpty())
         return;
+    if (!QFileInfo(file).isReadable()) {
+        ShowWarning(u"Soubor %1 nelze přečíst."_s.arg(file));
+        return;
+    }
     const int format = TImportPlatby::DetectStatementFormat(file);
     if (format == kBankaNeznamy) {
         ShowWarning(u"Neznámý formát souboru."_s);

@@ -137,13 +137,13 @@ private slots:
         QCOMPARE(check.exit, 0);
         QVERIFY2(check.out.contains(u"Výpis 2026-03-02, formát ČSOB ABO"_s), qPrintable(check.out));
         QVERIFY2(check.out.contains(u"Nováková"_s), qPrintable(check.out));
-        QVERIFY2(check.out.contains(u"2 položek, celkem 150.00"_s), qPrintable(check.out));
+        QVERIFY2(check.out.contains(u"Položek: 2, celkem 150.00"_s), qPrintable(check.out));
         QCOMPARE(Rows(), u"0"_s);
 
         const TResult import = Run({u"import"_s, file});
         QCOMPARE(import.exit, 0);
         QVERIFY2(import.out.contains(u"Výpis 2026-03-02, formát ČSOB ABO"_s), qPrintable(import.out));
-        QVERIFY2(import.out.contains(u"2 položek, celkem 150.00"_s), qPrintable(import.out));
+        QVERIFY2(import.out.contains(u"Položek: 2, celkem 150.00"_s), qPrintable(import.out));
         QCOMPARE(Rows(), u"3"_s);
         const TResult again = Run({u"import"_s, file});
         QCOMPARE(again.exit, 1);

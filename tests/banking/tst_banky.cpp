@@ -114,6 +114,8 @@ private slots:
             out.close();
             script.Expect(u"Neznámý formát souboru."_s, u"Ok"_s);
             window.OpenStatement(csv);
+            script.Expect(u"nelze přečíst."_s, u"Ok"_s);
+            window.OpenStatement(m_dir.filePath(u"chybi.gpc"_s));
             QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
         }
         QCOMPARE(Text(u"SELECT COUNT(*) FROM timportplatby"_s), u"6"_s);

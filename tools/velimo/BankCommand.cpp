@@ -102,7 +102,7 @@ int BankCommand::Import(TToolContext &context, QStringList arguments) const
                 line.ucet.trimmed(), line.kodBanky, line.text.trimmed()));
         }
     }
-    TToolContext::PrintLine(u"%1 položek, celkem %2%3"_s.arg(
+    TToolContext::PrintLine(u"Položek: %1, celkem %2%3"_s.arg(
         QString::number(parsed.ItemCount()), Amount(parsed.ItemHellers()),
         check ? u" (jen kontrola, nic nezapsáno)"_s : QString()));
     return ToolSuccess;
