@@ -185,12 +185,13 @@ void TLayout::MakeHeader()
     const int W = TReportEngine::ContentWidth;
     const int left = TReportEngine::Margin;
     const int top = TReportEngine::Margin;
-    auto text = [&](int x, int y, int w, TFontRole role, int align, const QString &value) {
+    auto text = [&](int x, int y, int w, TFontRole role, int align, const QString &value,
+                    int h = 0) {
         TPageItem item;
         item.x = left + x;
         item.y = top + y;
         item.w = w;
-        item.h = LineHeight(role);
+        item.h = h > 0 ? h : LineHeight(role);
         item.role = role;
         item.align = align;
         item.text = value;
@@ -202,9 +203,9 @@ void TLayout::MakeHeader()
     int y = LineHeight(TFontRole::Title);
     if (!standard || m_def.showPeriod) {
         const int h = LineHeight(TFontRole::Header);
-        text(W - periodWidth, 0, 120, TFontRole::Normal, Qt::AlignLeft, u"Od :"_s);
+        text(W - periodWidth, 0, 120, TFontRole::Normal, Qt::AlignLeft, u"Od :"_s, h);
         text(W - 330, 0, 330, TFontRole::Header, Qt::AlignRight, m_texts.dateFrom);
-        text(W - periodWidth, h, 120, TFontRole::Normal, Qt::AlignLeft, u"Do :"_s);
+        text(W - periodWidth, h, 120, TFontRole::Normal, Qt::AlignLeft, u"Do :"_s, h);
         text(W - 330, h, 330, TFontRole::Header, Qt::AlignRight, m_texts.dateTo);
         y = std::max(y, 2 * h);
     }
