@@ -124,3 +124,22 @@ void AddClosureCalendars(TReportDataSet &closure, const TReportDataSet &rozpis)
         row[memo] = it == memos.cend() ? QVariant() : QVariant(it.value());
     }
 }
+
+std::optional<TBuiltReport> BuildClosure(TReportBuilder &builder, const QDate &from,
+                                         const QDate &to, const QString &clause, bool calendar,
+                                         const TReportTexts &texts)
+{
+    TReportBuilder::TStatement closure{u"Uzaverka"_s, u"Uzaverka"_s,
+                                       {to, from, TSqlFragment{clause}}, true};
+    auto prepare = [&](QHash<QString, TReportDataSet> &dataSets) {
+        if (!calendar)
+            return true;
+        const std::optional<TReportDataSet> rozpis =
+            builder.Open({u"RozpisObjUzav"_s, u"RozpisObjUzav"_s, {from, to, 0, 0}, false});
+        if (!rozpis)
+            return false;
+        AddClosureCalendars(dataSets[u"Uzaverka"_s], *rozpis);
+        return true;
+    };
+    return builder.Build(TqrUzaverkaV(), {closure}, texts, prepare);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/TReportBuilder.h"
 #include "reports/TReportDataSet.h"
 #include "reports/TReportDefinition.h"
 
@@ -17,3 +18,10 @@ inline constexpr const char *ClosureMemoField = "Rozpis";
 QHash<QPair<qint64, qint64>, QString> ClosureCalendars(const TReportDataSet &rozpis);
 // Adds the calendar field to the closure's rows; a row without orders of its course gets none.
 void AddClosureCalendars(TReportDataSet &closure, const TReportDataSet &rozpis);
+
+// Builds the closure of the period: "Uzaverka" with the clause (the filter lists' clause and the
+// balance limit, as SQL), and with the calendar on "RozpisObjUzav" for its memos. None when a
+// statement failed.
+std::optional<TBuiltReport> BuildClosure(TReportBuilder &builder, const QDate &from,
+                                         const QDate &to, const QString &clause, bool calendar,
+                                         const TReportTexts &texts);
