@@ -1,5 +1,6 @@
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryTorvik.h"
+#include "base/TGlobalStatus.h"
 #include "data/TDbConnection.h"
 #include "reports/forms/TqrUzaverkaV.h"
 
@@ -147,13 +148,26 @@ private slots:
 
     void buildsTheReportWithItsCalendar()
     {
-        TReportBuilder builder({m_mainSet, {}, nullptr});
+        struct TTexts : TGlobalStatus::TMirror
+        {
+            QStringList shown;
+            bool Mirrors() const override { return true; }
+            void ShowStatusText(const QString &text) override { shown << text; }
+        } texts_;
+        TGlobalStatus status;
+        status.Join(&texts_);
+        TReportBuilder builder({m_mainSet, {}, &status});
         TReportTexts texts;
         texts.dateFrom = u"1.3.2026"_s;
         texts.dateTo = u"31.3.2026"_s;
         const std::optional<TBuiltReport> built =
             BuildClosure(builder, QDate(2026, 3, 1), QDate(2026, 3, 31), QString(), true, texts);
         QVERIFY(built);
+        // The progress reached the status display, which is clear again at the end.
+        QVERIFY2(texts_.shown.size() >= 3, qPrintable(texts_.shown.join(u'|')));
+        QCOMPARE(texts_.shown.first(), u"Probíhá příprava sestavy"_s);
+        QVERIFY2(texts_.shown.contains(u"Generování náhledu 100%"_s), qPrintable(texts_.shown.join(u'|')));
+        QCOMPARE(texts_.shown.last(), QString());
         const QString model = built->ModelText();
         // Novák's lunch on the 10th and 20th, his two soups on the 20th ("P2").
         QVERIFY2(model.contains(u"|3.2026 - o,o,o,o,o,o,o,o,o,O,o,o,o,o,o,o,o,o,o,O,o,"_s),
