@@ -236,7 +236,9 @@ void TPreviewForm::PrintReport()
         delete m_printer;
         m_printer = new QPrinter(info, QPrinter::HighResolution);
     }
-    if (!TPagePainter::Print(m_report, *m_printer))
+    if (TPagePainter::Print(m_report, *m_printer))
+        m_printed = true;
+    else
         ShowError(u"Sestavu nelze vytisknout na tiskárně %1."_s.arg(m_printer->printerName()));
 }
 

@@ -53,6 +53,8 @@ public:
     QStringList PanelTexts() const;
     TPageView *PageView() const { return m_view; }
     QAction *Action(const QString &text) const;
+    // Whether the report went to a printer from this window.
+    bool Printed() const { return m_printed; }
 
     void ShowPage(int index);
     void SetZoom(int zoom);
@@ -75,4 +77,5 @@ private:
     QList<QLabel *> m_panels;
     QPrinter *m_printer = nullptr;
     bool m_printerChosen = false;
+    bool m_printed = false;
 };

@@ -1,4 +1,5 @@
 #include "TDialogScript.h"
+#include "reports/PrintOrPreview.h"
 #include "reports/TPreviewForm.h"
 #include "reports/TReportEngine.h"
 #include "reports/forms/TqrPrehledObj.h"
@@ -10,6 +11,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -134,6 +136,25 @@ private slots:
         QFile pdf(dir.filePath(u"znovu.pdf"_s));
         QVERIFY(pdf.open(QIODevice::ReadOnly));
         QVERIFY(pdf.read(4) == "%PDF");
+    }
+
+    void linesWithoutAPrinterOpenThePreview()
+    {
+        // No printer at that index: the receipt's lines open in the program's one preview.
+        QString title;
+        QString model;
+        QTimer::singleShot(0, [&] {
+            auto *preview = qobject_cast<TPreviewForm *>(QApplication::activeModalWidget());
+            if (!preview)
+                return;
+            title = preview->windowTitle();
+            model = preview->Report().ModelText();
+            preview->reject();
+        });
+        QVERIFY(!PrintOrPreviewLines(u"Účtenka"_s, {u"Oběd 1 ks"_s, u"Celkem 35,00 Kč"_s}, 9999));
+        QCOMPARE(title, u"Účtenka"_s);
+        QVERIFY2(model.contains(u"|Oběd 1 ks|"_s) && model.contains(u"|Celkem 35,00 Kč|"_s),
+                 qPrintable(model));
     }
 
     void foreignFileIsRefused()
