@@ -1,0 +1,48 @@
+#include "reports/TBuiltReport.h"
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+double TSheetCell::Value() const
+{
+    return double(units) / std::pow(10.0, decimals);
+}
+
+static QString RoleName(TFontRole role)
+{
+    switch (role) {
+    case TFontRole::Normal: return u"normal"_s;
+    case TFontRole::Bold: return u"bold"_s;
+    case TFontRole::Header: return u"header"_s;
+    case TFontRole::Small: return u"small"_s;
+    case TFontRole::Title: return u"title"_s;
+    case TFontRole::Shrunk: return u"shrunk"_s;
+    }
+    return {};
+}
+
+QString TBuiltReport::ModelText() const
+{
+    QString out;
+    for (qsizetype p = 0; p < pages.size(); ++p) {
+        out += u"page %1\n"_s.arg(p + 1);
+        for (const TPageItem &item : pages.at(p).items) {
+            const QString kind = item.kind == TPageItem::Text   ? u"text"_s
+                                 : item.kind == TPageItem::Line ? u"line"_s
+                                                                : u"frame"_s;
+            out += u"%1 %2 %3 %4 %5"_s.arg(kind).arg(item.x).arg(item.y).arg(item.w).arg(item.h);
+            if (item.kind == TPageItem::Text) {
+                const QString align = (item.align & Qt::AlignRight)     ? u"right"_s
+                                      : (item.align & Qt::AlignHCenter) ? u"center"_s
+                                                                        : u"left"_s;
+                QString text = item.text;
+                text.replace(u'\n', u"\\n"_s);
+                out += u" %1 %2%3 |%4|"_s.arg(RoleName(item.role), align,
+                                              item.clip ? QString() : u" overflow"_s, text);
+            }
+            out += u'\n';
+        }
+    }
+    return out;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QVector>
+
+// A report laid out once: the pages as positioned items in tenths of a millimetre, which every
+// output paints alike, and the printed bands as typed rows for the spreadsheet and the export.
+
+enum class TFontRole { Normal, Bold, Header, Small, Title, Shrunk };
+
+struct TPageItem
+{
+    enum Kind { Text, Line, Frame };
+    Kind kind = Text;
+    int x = 0;
+    int y = 0;
+    int w = 0; // a text's clip width; a line's extent
+    int h = 0;
+    TFontRole role = TFontRole::Normal;
+    // Qt::AlignLeft, Qt::AlignRight or Qt::AlignHCenter.
+    int align = 0;
+    QString text;
+    // A text that may run past its width (a number too wide even at the smallest size).
+    bool clip = true;
+};
+
+struct TReportPage
+{
+    QVector<TPageItem> items;
+};
+
+struct TSheetCell
+{
+    enum Type { Empty, Text, Number, Date };
+    Type type = Empty;
+    QString text;
+    qint64 units = 0; // a number in units of its decimals
+    int decimals = 0;
+    QString numberFormat; // the spreadsheet's format code
+    QDate date;
+
+    double Value() const;
+};
+
+struct TSheetRow
+{
+    enum Kind { Heading, Group, Detail, Total };
+    Kind kind = Detail;
+    QVector<TSheetCell> cells;
+};
+
+struct TBuiltReport
+{
+    static constexpr int PageWidth = 2100;
+    static constexpr int PageHeight = 2970;
+
+    QString title;
+    QVector<TReportPage> pages;
+    // The width of each sheet column in millimetres, and the sheet's rows.
+    QVector<double> sheetWidths;
+    QVector<TSheetRow> sheetRows;
+
+    // One line per item ("text x y w h role align |text|"), pages headed "page N": what the
+    // pages hold, as text to compare.
+    QString ModelText() const;
+};

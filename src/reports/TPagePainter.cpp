@@ -1,0 +1,126 @@
+#include "reports/TPagePainter.h"
+
+#include "reports/TReportFonts.h"
+
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QSaveFile>
+
+using namespace Qt::StringLiterals;
+
+void TPagePainter::PaintPage(QPainter &painter, const TReportPage &page, double unit)
+{
+    painter.save();
+    // One pen width for lines and frames: a fifth of a millimetre.
+    QPen pen(Qt::black);
+    pen.setWidthF(2 * unit);
+    painter.setPen(pen);
+    for (const TPageItem &item : page.items) {
+        const QRectF rect(item.x * unit, item.y * unit, item.w * unit, item.h * unit);
+        switch (item.kind) {
+        case TPageItem::Line:
+            painter.drawLine(QLineF(rect.topLeft(), QPointF(rect.right(), rect.bottom())));
+            break;
+        case TPageItem::Frame:
+            painter.drawRect(rect);
+            break;
+        case TPageItem::Text: {
+            painter.setFont(TReportFonts::Font(item.role));
+            int flags = item.align | Qt::AlignVCenter | Qt::TextSingleLine;
+            if (!item.clip)
+                flags |= Qt::TextDontClip;
+            painter.save();
+            if (item.clip)
+                painter.setClipRect(rect, Qt::IntersectClip);
+            painter.drawText(rect, flags, item.text);
+            painter.restore();
+            break;
+        }
+        }
+    }
+    painter.restore();
+}
+
+static bool PaintPages(const TBuiltReport &report, QPainter &painter, QPagedPaintDevice &device,
+                       int from, int to)
+{
+    const double unit = device.logicalDpiX() / 254.0;
+    // The device's origin is the printable area's corner; the model counts from the sheet's.
+    const QRectF paper = device.pageLayout().paintRectPixels(device.logicalDpiX());
+    for (int p = from; p <= to; ++p) {
+        if (p > from && !device.newPage())
+            return false;
+        painter.save();
+        painter.translate(-paper.left(), -paper.top());
+        TPagePainter::PaintPage(painter, report.pages.at(p), unit);
+        painter.restore();
+    }
+    return true;
+}
+
+QString TPagePainter::WritePdf(const TBuiltReport &report, const QString &fileName)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return u"Soubor %1 nelze zapsat: %2"_s.arg(fileName, file.errorString());
+    {
+        QPdfWriter writer(&file);
+        writer.setTitle(report.title);
+        writer.setCreator(u"Obrisk"_s);
+        writer.setResolution(1200);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                         QMarginsF(0, 0, 0, 0)));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            return u"Soubor %1 nelze zapsat: %2"_s.arg(fileName, u"PDF nelze začít."_s);
+        const bool painted =
+            report.pages.isEmpty() || PaintPages(report, painter, writer, 0, int(report.pages.size()) - 1);
+        painter.end();
+        if (!painted)
+            return u"Soubor %1 nelze zapsat: %2"_s.arg(fileName, u"stránku nelze přidat."_s);
+    }
+    if (!file.commit())
+        return u"Soubor %1 nelze zapsat: %2"_s.arg(fileName, file.errorString());
+    return {};
+}
+
+bool TPagePainter::Print(const TBuiltReport &report, QPrinter &printer)
+{
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    printer.setDocName(report.title);
+    printer.setFullPage(true);
+    int from = 0;
+    int to = int(report.pages.size()) - 1;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        from = std::max(0, printer.fromPage() - 1);
+        to = std::min(to, printer.toPage() > 0 ? printer.toPage() - 1 : to);
+    }
+    if (to < from)
+        return false;
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    const bool painted = PaintPages(report, painter, printer, from, to);
+    painter.end();
+    return painted;
+}
+
+QImage TPagePainter::PageImage(const TBuiltReport &report, int page, double dotsPerInch)
+{
+    const double unit = dotsPerInch / 254.0;
+    QImage image(QSize(int(TBuiltReport::PageWidth * unit), int(TBuiltReport::PageHeight * unit)),
+                 QImage::Format_RGB32);
+    image.setDotsPerMeterX(int(dotsPerInch / 0.0254));
+    image.setDotsPerMeterY(int(dotsPerInch / 0.0254));
+    image.fill(Qt::white);
+    if (page < 0 || page >= report.pages.size())
+        return image;
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    PaintPage(painter, report.pages.at(page), unit);
+    return image;
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "reports/TBuiltReport.h"
+#include "reports/TReportTexts.h"
+
+#include <QDialog>
+#include <QScrollArea>
+
+class QAction;
+class QLabel;
+class QPrinter;
+
+// Shows one page of a built report at a zoom, scrolled by the wheel and by dragging.
+class TPageView : public QScrollArea
+{
+    Q_OBJECT
+
+public:
+    explicit TPageView(QWidget *parent = nullptr);
+
+    void SetPage(const TReportPage *page, int zoom);
+    // The zoom at which the page fills the view's width.
+    int PageWidthZoom() const;
+
+protected:
+    void wheelEvent(QWheelEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *m_sheet = nullptr;
+    const TReportPage *m_page = nullptr;
+    int m_zoom = 100;
+    QPoint m_dragFrom;
+    bool m_dragging = false;
+
+    friend class TPageSheet;
+};
+
+// The preview window of every report: pages, zoom, print, printer set-up, open and save of a
+// prepared report, PDF and XLSX. Modal to its caller.
+class TPreviewForm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TPreviewForm(TBuiltReport report, TReportTexts texts, QWidget *parent = nullptr);
+    ~TPreviewForm() override;
+
+    int PageIndex() const { return m_page; }
+    int Zoom() const { return m_zoom; }
+    const TBuiltReport &Report() const { return m_report; }
+    // The status panels' texts, left to right.
+    QStringList PanelTexts() const;
+    TPageView *PageView() const { return m_view; }
+    QAction *Action(const QString &text) const;
+    // Whether the report went to a printer from this window.
+    bool Printed() const { return m_printed; }
+
+    void ShowPage(int index);
+    void SetZoom(int zoom);
+    void PrintReport();
+    void PrinterSetup();
+    void OpenReport();
+    void SaveReport();
+    void SavePdf();
+    void SaveXlsx();
+
+private:
+    void Refresh();
+    QString ChooseTarget(const QString &caption, const QString &filter, const QString &suffix);
+
+    TBuiltReport m_report;
+    TReportTexts m_texts;
+    int m_page = 0;
+    int m_zoom = 100;
+    TPageView *m_view = nullptr;
+    QList<QLabel *> m_panels;
+    QPrinter *m_printer = nullptr;
+    bool m_printerChosen = false;
+    bool m_printed = false;
+};

@@ -1,0 +1,88 @@
+#include "reports/TReportBuilder.h"
+
+#include "base/TGlobalStatus.h"
+#include "data/TADOQueryTorvik.h"
+#include "data/TBackgroundWork.h"
+#include "reports/TReportEngine.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+using namespace Qt::StringLiterals;
+
+TReportBuilder::TReportBuilder(TContext context) : m_context(std::move(context)) {}
+
+std::optional<TReportDataSet> TReportBuilder::Open(const TStatement &statement) const
+{
+    const bool c1 = statement.priced && m_context.bezDotace && m_context.bezDotace();
+    TADOQueryTorvik query(nullptr, statement.key);
+    if (!query.DataSQLOpen(m_context.mainSetFile, u"SQLPrint"_s, int(statement.args.size()),
+                           statement.args, statement.key + (c1 ? u"_C1"_s : QString())))
+        return std::nullopt;
+    TReportDataSet set;
+    for (const TQueryField &field : query.Fields())
+        set.fields << field.name;
+    set.rows.reserve(query.Rows().size());
+    for (const QVariantList &row : query.Rows())
+        set.rows << QVector<QVariant>(row.begin(), row.end());
+    return set;
+}
+
+QString TReportBuilder::PrintAddress()
+{
+    TADOQueryTorvik query(nullptr, u"GetPrintAddr"_s);
+    if (!query.OpenText(u"SELECT * FROM dodavatel WHERE provozovna = 1 LIMIT 1"_s)
+        || !query.HasRecords())
+        return u"\n\n"_s;
+    return query.Value(u"nazev"_s).toString() + u'\n' + query.Value(u"ulice"_s).toString() + u'\n'
+           + query.Value(u"obec"_s).toString() + u' ' + query.Value(u"psc"_s).toString();
+}
+
+std::optional<TBuiltReport> TReportBuilder::Build(const TReportDefinition &definition,
+                                                  const QList<TStatement> &statements,
+                                                  const TReportTexts &texts,
+                                                  const TPrepare &prepare)
+{
+    TGlobalStatus *status = m_context.status;
+    if (status)
+        status->SetStatus(u"Probíhá příprava sestavy"_s);
+    // The status display belongs to the user-interface thread: the worker hands it the
+    // progress through queued calls.
+    QObject *ui = QCoreApplication::instance();
+    auto progress = [status, ui](int percent) {
+        if (!status)
+            return;
+        auto show = [status, percent] {
+            status->SetStatus(u"Generování náhledu %1%"_s.arg(percent));
+            status->SetProgress(percent);
+        };
+        if (!ui || QThread::currentThread() == ui->thread())
+            show();
+        else
+            QMetaObject::invokeMethod(ui, show, Qt::QueuedConnection);
+    };
+
+    std::optional<TBuiltReport> built;
+    TBackgroundWork::Run([&] {
+        QHash<QString, TReportDataSet> dataSets;
+        TReportTexts filled = texts;
+        if (definition.header == THeaderKind::Standard && definition.showAddress)
+            filled.address = PrintAddress();
+        for (const TStatement &statement : statements) {
+            std::optional<TReportDataSet> set = Open(statement);
+            if (!set)
+                return;
+            dataSets.insert(statement.dataSet, std::move(*set));
+        }
+        if (prepare && !prepare(dataSets))
+            return;
+        progress(0);
+        built = TReportEngine::Build(definition, dataSets, filled, progress);
+    });
+    // The last progress calls are still queued: they go first, so the status stays clear.
+    if (ui)
+        QCoreApplication::sendPostedEvents(ui, QEvent::MetaCall);
+    if (status)
+        status->ClearStatus();
+    return built;
+}

@@ -1,0 +1,714 @@
+#include "reports/TReportEngine.h"
+
+#include "reports/TReportFonts.h"
+#include "reports/TReportNumber.h"
+
+#include <QDate>
+#include <QSet>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A band is a list of lines printed together where they fit; each line's items stand at y 0 of
+// the line and are moved to the line's place when it is printed.
+struct TBandLine
+{
+    int height = 0;
+    QVector<TPageItem> items;
+};
+using TBand = QVector<TBandLine>;
+
+struct TPlacedColumn
+{
+    int x = 0; // within the page column
+    int w = 0;
+};
+
+class TLayout
+{
+public:
+    TLayout(const TReportDefinition &definition, const QHash<QString, TReportDataSet> &dataSets,
+            const TReportTexts &texts, const std::function<void(int)> &progress)
+        : m_def(definition), m_dataSets(dataSets), m_texts(texts), m_progress(progress)
+    {
+        for (int r = 0; r < int(m_lineHeights.size()); ++r)
+            m_lineHeights[r] = TReportFonts::LineHeight(TFontRole(r));
+        m_columns = std::clamp(definition.pageColumns, 1, 2);
+        m_columnWidth = m_columns == 1 ? TReportEngine::ContentWidth
+                                       : (TReportEngine::ContentWidth - TReportEngine::ColumnGap) / 2;
+    }
+
+    TBuiltReport Build();
+
+private:
+    int LineHeight(TFontRole role) const { return m_lineHeights[int(role)]; }
+    void MakeHeader();
+    void MakeFooter();
+    void NewPage();
+    void NextColumn();
+    int Remaining() const { return m_bodyBottom - m_y; }
+    void PlaceLine(const TBandLine &line);
+    void PlaceBand(const TBand &band, int keepWithNext = 0);
+    void PlaceHeadings();
+    void LayPart(const TReportPart &part, int &rowsDone, int rowsTotal);
+
+    QVector<TPlacedColumn> PlaceColumns(const TReportPart &part) const;
+    TBandLine TextLine(TFontRole role, const QString &text, int x, int w) const;
+    TPageItem Cell(const TReportColumn &column, const TPlacedColumn &place,
+                   const QString &text, TFontRole role) const;
+    TSheetCell SheetNumber(qint64 units, const TReportColumn &column) const;
+    TBand TotalsBand(const QString &label, const TReportPart &part,
+                     const QVector<qint64> &totals, TSheetRow &sheet) const;
+
+    const TReportDefinition &m_def;
+    const QHash<QString, TReportDataSet> &m_dataSets;
+    const TReportTexts &m_texts;
+    const std::function<void(int)> &m_progress;
+    std::array<int, 6> m_lineHeights{};
+
+    TBuiltReport m_report;
+    QVector<TPageItem> m_headerItems;
+    int m_headerHeight = 0;
+    int m_footerHeight = 0;
+    int m_bodyTop = 0;
+    int m_bodyBottom = 0;
+    int m_columns = 1;
+    int m_columnWidth = 0;
+    int m_column = 0;
+    int m_y = 0;
+    bool m_columnEmpty = true;
+    const TReportPart *m_part = nullptr;
+    QVector<TPlacedColumn> m_places;
+};
+
+int AlignOf(TColumnAlign align)
+{
+    switch (align) {
+    case TColumnAlign::Left: return Qt::AlignLeft;
+    case TColumnAlign::Right: return Qt::AlignRight;
+    case TColumnAlign::Center: return Qt::AlignHCenter;
+    }
+    return Qt::AlignLeft;
+}
+
+int DefaultDecimals(TColumnType type)
+{
+    return type == TColumnType::Decimal ? 2 : 0;
+}
+
+QString NumberFormatCode(const TReportNumberFormat &format)
+{
+    QString code = u"0"_s;
+    if (format.decimals > 0)
+        code += u'.' + QString(format.decimals, u'0');
+    QString suffix = format.suffix;
+    if (format.prefix == u"("_s && suffix == u")"_s)
+        return u"("_s + code + u")"_s;
+    if (!suffix.isEmpty())
+        code += u"\""_s + suffix + u"\""_s;
+    return code;
+}
+
+QString DateFormat(const TReportColumn &column)
+{
+    return column.format.isEmpty() ? u"d.M.yyyy"_s : column.format;
+}
+
+} // namespace
+
+QStringList TReportEngine::WrapText(TFontRole role, const QString &text, double width)
+{
+    const QFontMetricsF metrics = TReportFonts::Metrics(role);
+    QStringList lines;
+    for (const QString &paragraph : text.split(u'\n')) {
+        QString line;
+        qsizetype i = 0;
+        while (i < paragraph.size()) {
+            // The next word, with the blank or comma that ends it.
+            qsizetype end = i;
+            while (end < paragraph.size() && paragraph.at(end) != u' ' && paragraph.at(end) != u',')
+                ++end;
+            if (end < paragraph.size())
+                ++end;
+            const QString word = paragraph.mid(i, end - i);
+            i = end;
+            if (metrics.horizontalAdvance(line + word) <= width) {
+                line += word;
+                continue;
+            }
+            if (!line.isEmpty()) {
+                lines << line.trimmed();
+                line.clear();
+            }
+            QString rest = word;
+            while (metrics.horizontalAdvance(rest) > width && rest.size() > 1) {
+                qsizetype n = rest.size() - 1;
+                while (n > 1 && metrics.horizontalAdvance(rest.left(n)) > width)
+                    --n;
+                lines << rest.left(n);
+                rest = rest.mid(n);
+            }
+            line = rest;
+        }
+        lines << line.trimmed();
+    }
+    return lines;
+}
+
+TBuiltReport TLayout::Build()
+{
+    m_report.title = m_def.title;
+    MakeHeader();
+    m_footerHeight = m_def.footer == TFooterKind::Standard ? LineHeight(TFontRole::Normal) + 30 : 0;
+    m_bodyTop = TReportEngine::Margin + m_headerHeight;
+    m_bodyBottom = TBuiltReport::PageHeight - TReportEngine::Margin - m_footerHeight;
+    int rowsTotal = 0;
+    for (const TReportPart &part : m_def.parts)
+        rowsTotal += int(m_dataSets.value(part.dataSet.toLower()).rows.size());
+    int rowsDone = 0;
+    NewPage();
+    for (const TReportPart &part : m_def.parts)
+        LayPart(part, rowsDone, rowsTotal);
+    MakeFooter();
+    if (m_progress)
+        m_progress(100);
+    return std::move(m_report);
+}
+
+void TLayout::MakeHeader()
+{
+    const int W = TReportEngine::ContentWidth;
+    const int left = TReportEngine::Margin;
+    const int top = TReportEngine::Margin;
+    auto text = [&](int x, int y, int w, TFontRole role, int align, const QString &value,
+                    int h = 0) {
+        TPageItem item;
+        item.x = left + x;
+        item.y = top + y;
+        item.w = w;
+        item.h = h > 0 ? h : LineHeight(role);
+        item.role = role;
+        item.align = align;
+        item.text = value;
+        m_headerItems << item;
+    };
+    const bool standard = m_def.header == THeaderKind::Standard;
+    const int periodWidth = 450;
+    text(0, 0, W - periodWidth, TFontRole::Title, Qt::AlignLeft, m_def.title);
+    int y = LineHeight(TFontRole::Title);
+    if (!standard || m_def.showPeriod) {
+        const int h = LineHeight(TFontRole::Header);
+        text(W - periodWidth, 0, 120, TFontRole::Normal, Qt::AlignLeft, u"Od :"_s, h);
+        text(W - 330, 0, 330, TFontRole::Header, Qt::AlignRight, m_texts.dateFrom);
+        text(W - periodWidth, h, 120, TFontRole::Normal, Qt::AlignLeft, u"Do :"_s, h);
+        text(W - 330, h, 330, TFontRole::Header, Qt::AlignRight, m_texts.dateTo);
+        y = std::max(y, 2 * h);
+    }
+    y += 20;
+    int bottom = y;
+    const int lh = LineHeight(TFontRole::Normal);
+    // The address and the filter stretch with their texts, side by side.
+    if (standard && m_def.showAddress) {
+        const QStringList lines = m_texts.address.split(u'\n');
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            text(0, y + int(i) * lh, 800, TFontRole::Normal, Qt::AlignLeft, lines.at(i));
+        bottom = std::max(bottom, y + int(lines.size()) * lh);
+    }
+    if (standard && m_def.showFilter && !m_texts.FilterText().isEmpty()) {
+        const int x = m_def.showAddress ? 850 : 0;
+        const QStringList lines =
+            TReportEngine::WrapText(TFontRole::Normal, m_texts.FilterText(), W - x);
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            text(x, y + int(i) * lh, W - x, TFontRole::Normal, Qt::AlignLeft, lines.at(i));
+        bottom = std::max(bottom, y + int(lines.size()) * lh);
+    }
+    bottom += 10;
+    TPageItem rule;
+    rule.kind = TPageItem::Line;
+    rule.x = left;
+    rule.y = top + bottom;
+    rule.w = W;
+    m_headerItems << rule;
+    m_headerHeight = bottom + 30;
+}
+
+void TLayout::MakeFooter()
+{
+    if (m_def.footer == TFooterKind::None)
+        return;
+    const int W = TReportEngine::ContentWidth;
+    const int left = TReportEngine::Margin;
+    const int y = TBuiltReport::PageHeight - TReportEngine::Margin - m_footerHeight + 20;
+    const int count = int(m_report.pages.size());
+    const QString printed = u"Vytištěno : "_s + m_texts.printed.toString(u"d.M.yyyy H:mm:ss"_s);
+    for (int p = 0; p < count; ++p) {
+        QVector<TPageItem> &items = m_report.pages[p].items;
+        TPageItem rule;
+        rule.kind = TPageItem::Line;
+        rule.x = left;
+        rule.y = y - 10;
+        rule.w = W;
+        items << rule;
+        TPageItem item;
+        item.y = y;
+        item.h = LineHeight(TFontRole::Normal);
+        item.x = left;
+        item.w = 600;
+        item.align = Qt::AlignLeft;
+        item.text = printed;
+        items << item;
+        item.x = left + W - 400;
+        item.w = 400;
+        item.align = Qt::AlignRight;
+        item.text = u"Strana %1 z %2"_s.arg(p + 1).arg(count);
+        items << item;
+        item.x = left + 600;
+        item.w = W - 1000;
+        item.align = Qt::AlignHCenter;
+        item.role = TFontRole::Small;
+        item.h = LineHeight(TFontRole::Small);
+        item.text = m_texts.version;
+        items << item;
+    }
+}
+
+void TLayout::NewPage()
+{
+    m_report.pages.append(TReportPage{m_headerItems});
+    m_column = 0;
+    m_y = m_bodyTop;
+    m_columnEmpty = true;
+    if (m_part)
+        PlaceHeadings();
+}
+
+void TLayout::NextColumn()
+{
+    if (m_column + 1 < m_columns) {
+        ++m_column;
+        m_y = m_bodyTop;
+        m_columnEmpty = true;
+        if (m_part)
+            PlaceHeadings();
+    } else {
+        NewPage();
+    }
+}
+
+void TLayout::PlaceLine(const TBandLine &line)
+{
+    const int dx = TReportEngine::Margin + m_column * (m_columnWidth + TReportEngine::ColumnGap);
+    QVector<TPageItem> &items = m_report.pages.last().items;
+    for (TPageItem item : line.items) {
+        item.x += dx;
+        item.y += m_y;
+        items << item;
+    }
+    m_y += line.height;
+    m_columnEmpty = false;
+}
+
+void TLayout::PlaceBand(const TBand &band, int keepWithNext)
+{
+    int height = keepWithNext;
+    for (const TBandLine &line : band)
+        height += line.height;
+    const int columnHeight = m_bodyBottom - m_bodyTop;
+    if (height > Remaining() && !m_columnEmpty && height <= columnHeight)
+        NextColumn();
+    // A band taller than a whole column goes line by line; a line that does not fit starts the
+    // next column, and a column always takes at least one line, so the pages always end.
+    for (const TBandLine &line : band) {
+        if (line.height > Remaining() && !m_columnEmpty)
+            NextColumn();
+        PlaceLine(line);
+    }
+}
+
+QVector<TPlacedColumn> TLayout::PlaceColumns(const TReportPart &part) const
+{
+    QVector<TPlacedColumn> places;
+    QHash<int, int> lineX;
+    for (const TReportColumn &column : part.columns) {
+        TPlacedColumn place;
+        place.x = lineX.value(column.line, 0);
+        place.w = int(std::lround(column.widthMm * 10));
+        lineX[column.line] = place.x + place.w;
+        places << place;
+    }
+    return places;
+}
+
+TBandLine TLayout::TextLine(TFontRole role, const QString &text, int x, int w) const
+{
+    TBandLine line;
+    line.height = LineHeight(role);
+    TPageItem item;
+    item.x = x + TReportEngine::CellPadding;
+    item.w = w - 2 * TReportEngine::CellPadding;
+    item.h = line.height;
+    item.role = role;
+    item.align = Qt::AlignLeft;
+    item.text = text;
+    line.items << item;
+    return line;
+}
+
+TPageItem TLayout::Cell(const TReportColumn &column, const TPlacedColumn &place,
+                        const QString &text, TFontRole role) const
+{
+    TPageItem item;
+    item.x = place.x + TReportEngine::CellPadding;
+    item.w = place.w - 2 * TReportEngine::CellPadding;
+    item.h = LineHeight(role);
+    item.role = role;
+    item.align = AlignOf(column.align);
+    item.text = text;
+    const bool number = column.type == TColumnType::Whole || column.type == TColumnType::Decimal;
+    if (number && TReportFonts::TextWidth(role, text) > item.w) {
+        // A number is never cut: it shrinks, and where even that is too wide it runs out to
+        // the left of its column.
+        item.role = TFontRole::Shrunk;
+        const double shrunk = TReportFonts::TextWidth(TFontRole::Shrunk, text);
+        if (shrunk > item.w) {
+            const int width = int(std::ceil(shrunk));
+            item.x = item.x + item.w - width;
+            item.w = width;
+            item.align = Qt::AlignRight;
+            item.clip = false;
+        }
+    }
+    return item;
+}
+
+TSheetCell TLayout::SheetNumber(qint64 units, const TReportColumn &column) const
+{
+    const TReportNumberFormat format =
+        TReportNumberFormat::Parse(column.format, DefaultDecimals(column.type));
+    TSheetCell cell;
+    cell.type = TSheetCell::Number;
+    cell.units = units;
+    cell.decimals = format.decimals;
+    cell.numberFormat = NumberFormatCode(format);
+    return cell;
+}
+
+void TLayout::PlaceHeadings()
+{
+    const TReportPart &part = *m_part;
+    bool anyHeading = false;
+    bool anySpan = false;
+    int lines = 0;
+    for (const TReportColumn &column : part.columns) {
+        anyHeading = anyHeading || !column.heading.isEmpty();
+        anySpan = anySpan || !column.spanHeading.isEmpty();
+        lines = std::max(lines, column.line + 1);
+    }
+    if (!anyHeading && !anySpan)
+        return;
+    TBand band;
+    const int lh = LineHeight(TFontRole::Bold);
+    if (anySpan) {
+        TBandLine spanLine;
+        spanLine.height = lh;
+        for (qsizetype i = 0; i < part.columns.size(); ++i) {
+            const TReportColumn &column = part.columns.at(i);
+            if (column.spanHeading.isEmpty())
+                continue;
+            int width = 0;
+            for (qsizetype j = i; j < std::min<qsizetype>(part.columns.size(), i + column.spanCount);
+                 ++j)
+                width += m_places.at(j).w;
+            TPlacedColumn place{m_places.at(i).x, width};
+            TReportColumn centred = column;
+            centred.align = TColumnAlign::Center;
+            centred.type = TColumnType::Text;
+            spanLine.items << Cell(centred, place, column.spanHeading, TFontRole::Bold);
+        }
+        band << spanLine;
+    }
+    for (int l = 0; l < lines; ++l) {
+        TBandLine line;
+        line.height = lh;
+        for (qsizetype i = 0; i < part.columns.size(); ++i) {
+            const TReportColumn &column = part.columns.at(i);
+            if (column.line != l || column.heading.isEmpty())
+                continue;
+            TReportColumn heading = column;
+            heading.type = TColumnType::Text;
+            line.items << Cell(heading, m_places.at(i), column.heading, TFontRole::Bold);
+        }
+        if (!line.items.isEmpty())
+            band << line;
+    }
+    TPageItem rule;
+    rule.kind = TPageItem::Line;
+    rule.w = m_columnWidth;
+    rule.y = 5;
+    TBandLine ruleLine;
+    ruleLine.height = 15;
+    ruleLine.items << rule;
+    band << ruleLine;
+    for (const TBandLine &line : band)
+        PlaceLine(line);
+}
+
+TBand TLayout::TotalsBand(const QString &label, const TReportPart &part,
+                          const QVector<qint64> &totals, TSheetRow &sheet) const
+{
+    int lines = 1;
+    for (const TReportColumn &column : part.columns)
+        lines = std::max(lines, column.line + 1);
+    TBand band(lines + 1);
+    TPageItem rule;
+    rule.kind = TPageItem::Line;
+    rule.w = m_columnWidth;
+    band[0].height = 10;
+    band[0].items << rule;
+    for (int l = 1; l <= lines; ++l)
+        band[l].height = LineHeight(TFontRole::Bold);
+    sheet.kind = TSheetRow::Total;
+    sheet.cells.resize(std::max<qsizetype>(1, part.columns.size()));
+    for (qsizetype i = 0; i < part.columns.size(); ++i) {
+        const TReportColumn &column = part.columns.at(i);
+        if (column.total == TTotalKind::None)
+            continue;
+        TReportColumn shown = column;
+        if (column.total == TTotalKind::Count) {
+            shown.type = TColumnType::Whole;
+            shown.format = u"0"_s;
+        }
+        const TReportNumberFormat format =
+            TReportNumberFormat::Parse(shown.format, DefaultDecimals(shown.type));
+        band[column.line + 1].items << Cell(shown, m_places.at(i),
+                                            TReportNumber::Text(totals.at(i), format),
+                                            TFontRole::Bold);
+        sheet.cells[i] = SheetNumber(totals.at(i), shown);
+    }
+    if (!label.isEmpty()) {
+        TReportColumn labelColumn;
+        band[1].items.prepend(Cell(labelColumn, {0, m_columnWidth / 2}, label, TFontRole::Bold));
+        if (sheet.cells.at(0).type == TSheetCell::Empty) {
+            sheet.cells[0].type = TSheetCell::Text;
+            sheet.cells[0].text = label;
+        }
+    }
+    return band;
+}
+
+void TLayout::LayPart(const TReportPart &part, int &rowsDone, int rowsTotal)
+{
+    const TReportDataSet data = m_dataSets.value(part.dataSet.toLower());
+    if (part.newPage && !(m_column == 0 && m_columnEmpty))
+        NewPage();
+    m_part = nullptr;
+    m_places = PlaceColumns(part);
+    if (!part.title.isEmpty())
+        PlaceBand({TextLine(TFontRole::Bold, part.title, 0, m_columnWidth)},
+                  LineHeight(TFontRole::Bold));
+    m_part = &part;
+    PlaceHeadings();
+
+    const qsizetype n = part.columns.size();
+    if (m_report.sheetWidths.isEmpty())
+        for (const TReportColumn &column : part.columns)
+            m_report.sheetWidths << column.widthMm;
+    TSheetRow headingRow;
+    headingRow.kind = TSheetRow::Heading;
+    for (const TReportColumn &column : part.columns) {
+        TSheetCell cell;
+        cell.type = column.heading.isEmpty() ? TSheetCell::Empty : TSheetCell::Text;
+        cell.text = column.heading;
+        headingRow.cells << cell;
+    }
+    m_report.sheetRows << headingRow;
+
+    QVector<int> fieldIndex;
+    QHash<QString, int> keyIndex;
+    for (const TReportColumn &column : part.columns) {
+        fieldIndex << data.FieldIndex(column.field);
+        if (!column.repeatKey.isEmpty())
+            keyIndex.insert(column.repeatKey, data.FieldIndex(column.repeatKey));
+    }
+    const int memoIndex = part.memoField.isEmpty() ? -1 : data.FieldIndex(part.memoField);
+    QVector<TReportNumberFormat> formats;
+    for (const TReportColumn &column : part.columns)
+        formats << TReportNumberFormat::Parse(column.format, DefaultDecimals(column.type));
+
+    QVector<qint64> totals(n, 0);
+    QVector<QVector<qint64>> groupTotals(part.groups.size(), QVector<qint64>(n, 0));
+    QVector<QString> groupKeys(part.groups.size());
+    QHash<QString, QVariant> previousKeys;
+    bool firstRow = true;
+
+    auto groupKey = [&](const TReportGroup &group, int row) {
+        QStringList values;
+        for (const QString &field : group.keyFields)
+            values << data.Value(row, data.FieldIndex(field)).toString();
+        QString key = values.join(group.headerSeparator);
+        return group.keyChars > 0 ? key.left(group.keyChars) : key;
+    };
+    auto closeGroups = [&](qsizetype from) {
+        for (qsizetype g = part.groups.size() - 1; g >= from; --g) {
+            const TReportGroup &group = part.groups.at(g);
+            if (!group.footerLabel.isEmpty()) {
+                TSheetRow sheet;
+                PlaceBand(TotalsBand(group.footerLabel, part, groupTotals.at(g), sheet));
+                m_report.sheetRows << sheet;
+            }
+            groupTotals[g].fill(0);
+        }
+    };
+
+    for (int row = 0; row < data.rows.size(); ++row) {
+        // Groups: the first whose key changes closes itself and those inside it.
+        qsizetype changed = part.groups.size();
+        for (qsizetype g = 0; g < part.groups.size(); ++g) {
+            if (firstRow || groupKey(part.groups.at(g), row) != groupKeys.at(g)) {
+                changed = g;
+                break;
+            }
+        }
+        if (!firstRow && changed < part.groups.size())
+            closeGroups(changed);
+
+        // Which repeat keys start a run on this row.
+        QSet<QString> runStarts;
+        for (auto it = keyIndex.cbegin(); it != keyIndex.cend(); ++it) {
+            const QVariant value = data.Value(row, it.value());
+            if (firstRow || previousKeys.value(it.key()) != value)
+                runStarts.insert(it.key());
+            previousKeys.insert(it.key(), value);
+        }
+
+        // The detail band, built before the group header so that the header keeps with it.
+        TBand band;
+        TSheetRow sheet;
+        sheet.kind = TSheetRow::Detail;
+        sheet.cells.resize(n);
+        int lines = 1;
+        for (const TReportColumn &column : part.columns)
+            lines = std::max(lines, column.line + 1);
+        band.resize(lines);
+        for (TBandLine &line : band)
+            line.height = LineHeight(TFontRole::Normal);
+        if (part.lineAboveRun && !runStarts.isEmpty()) {
+            TPageItem rule;
+            rule.kind = TPageItem::Line;
+            rule.w = m_columnWidth;
+            band.first().items << rule;
+        }
+        for (qsizetype c = 0; c < n; ++c) {
+            const TReportColumn &column = part.columns.at(c);
+            if (!column.repeatKey.isEmpty() && !runStarts.contains(column.repeatKey))
+                continue;
+            const QVariant value = data.Value(row, fieldIndex.at(c));
+            QString text;
+            TSheetCell &cell = sheet.cells[c];
+            switch (column.type) {
+            case TColumnType::Text:
+                text = value.toString();
+                if (!value.isNull()) {
+                    cell.type = TSheetCell::Text;
+                    cell.text = text;
+                }
+                break;
+            case TColumnType::Date: {
+                const QDate date = value.toDate();
+                if (date.isValid()) {
+                    text = date.toString(DateFormat(column));
+                    cell.type = TSheetCell::Date;
+                    cell.date = date;
+                }
+                break;
+            }
+            case TColumnType::Whole:
+            case TColumnType::Decimal: {
+                bool ok = false;
+                const qint64 units = TReportNumber::ToUnits(value, formats.at(c).decimals, &ok);
+                if (ok) {
+                    text = TReportNumber::Text(units, formats.at(c));
+                    cell = SheetNumber(units, column);
+                }
+                if (column.total == TTotalKind::Sum) {
+                    totals[c] += units;
+                    for (QVector<qint64> &group : groupTotals)
+                        group[c] += units;
+                }
+                break;
+            }
+            }
+            if (column.total == TTotalKind::Count) {
+                totals[c] += 1;
+                for (QVector<qint64> &group : groupTotals)
+                    group[c] += 1;
+            }
+            if (!text.isEmpty())
+                band[column.line].items << Cell(column, m_places.at(c), text, TFontRole::Normal);
+        }
+        QString memo;
+        if (memoIndex >= 0)
+            memo = data.Value(row, memoIndex).toString();
+        if (!memo.isEmpty()) {
+            const int indent = 100;
+            for (const QString &text :
+                 TReportEngine::WrapText(TFontRole::Normal, memo,
+                                         m_columnWidth - indent - 2 * TReportEngine::CellPadding))
+                band << TextLine(TFontRole::Normal, text, indent, m_columnWidth - indent);
+        }
+
+        for (qsizetype g = changed; g < part.groups.size(); ++g) {
+            const TReportGroup &group = part.groups.at(g);
+            groupKeys[g] = groupKey(group, row);
+            if (group.newPage && !(m_column == 0 && m_columnEmpty))
+                NewPage();
+            // A group header never stands alone at the foot of a column: it keeps with the
+            // first line of its first row.
+            PlaceBand({TextLine(TFontRole::Bold, groupKeys.at(g), 0, m_columnWidth)},
+                      band.first().height);
+            TSheetRow groupRow;
+            groupRow.kind = TSheetRow::Group;
+            groupRow.cells.resize(std::max<qsizetype>(1, n));
+            groupRow.cells[0].type = TSheetCell::Text;
+            groupRow.cells[0].text = groupKeys.at(g);
+            m_report.sheetRows << groupRow;
+        }
+        PlaceBand(band);
+        m_report.sheetRows << sheet;
+        if (!memo.isEmpty()) {
+            TSheetRow memoRow;
+            memoRow.cells.resize(std::max<qsizetype>(1, n));
+            memoRow.cells[0].type = TSheetCell::Text;
+            memoRow.cells[0].text = memo;
+            m_report.sheetRows << memoRow;
+        }
+        firstRow = false;
+        ++rowsDone;
+        if (m_progress && rowsTotal > 0 && rowsDone % 256 == 0)
+            m_progress(int(qint64(rowsDone) * 99 / rowsTotal));
+    }
+    if (!firstRow)
+        closeGroups(0);
+    if (!part.summaryLabel.isEmpty()) {
+        TSheetRow sheet;
+        PlaceBand(TotalsBand(part.summaryLabel, part, totals, sheet));
+        m_report.sheetRows << sheet;
+    }
+    m_part = nullptr;
+}
+
+TBuiltReport TReportEngine::Build(const TReportDefinition &definition,
+                                  const QHash<QString, TReportDataSet> &dataSets,
+                                  const TReportTexts &texts,
+                                  const std::function<void(int)> &progress)
+{
+    QHash<QString, TReportDataSet> byName;
+    for (auto it = dataSets.cbegin(); it != dataSets.cend(); ++it)
+        byName.insert(it.key().toLower(), it.value());
+    return TLayout(definition, byName, texts, progress).Build();
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "reports/TBuiltReport.h"
+#include "reports/TReportDataSet.h"
+#include "reports/TReportDefinition.h"
+#include "reports/TReportTexts.h"
+
+#include <QHash>
+
+#include <functional>
+
+// Lays a report definition out once over its data sets into pages and sheet rows. Needs Qt Gui
+// (text is measured) but no widgets, so it runs on a worker thread and in the command tool.
+class TReportEngine
+{
+public:
+    // The page geometry, in tenths of a millimetre.
+    static constexpr int Margin = 100;
+    static constexpr int ContentWidth = TBuiltReport::PageWidth - 2 * Margin;
+    static constexpr int ColumnGap = 60;
+    static constexpr int CellPadding = 8;
+
+    // Data sets are found by the part's name, compared without regard to case; a missing one
+    // prints as empty. `progress` hears the percentage of rows laid out.
+    static TBuiltReport Build(const TReportDefinition &definition,
+                              const QHash<QString, TReportDataSet> &dataSets,
+                              const TReportTexts &texts,
+                              const std::function<void(int)> &progress = {});
+
+    // The text broken into lines no wider than `width` at blanks and after commas; a word wider
+    // than the line is cut where it has to be.
+    static QStringList WrapText(TFontRole role, const QString &text, double width);
+};

@@ -1,0 +1,70 @@
+#include "reports/TReportNumber.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+TReportNumberFormat TReportNumberFormat::Parse(const QString &format, int defaultDecimals)
+{
+    TReportNumberFormat result;
+    result.decimals = defaultDecimals;
+    const qsizetype first = format.indexOf(QLatin1Char('0'));
+    if (first < 0)
+        return result;
+    const qsizetype last = format.lastIndexOf(QLatin1Char('0'));
+    result.prefix = format.left(first);
+    result.suffix = format.mid(last + 1);
+    const QString digits = format.mid(first, last - first + 1);
+    const qsizetype point = digits.indexOf(QLatin1Char('.'));
+    result.decimals = point < 0 ? 0 : int(digits.size() - point - 1);
+    return result;
+}
+
+qint64 TReportNumber::ToUnits(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return 0;
+    // The shortest text that reads back as the value is what the operator means: 2.675 stored
+    // as 2.67499999… still rounds up.
+    QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
+    bool negative = text.startsWith(QLatin1Char('-'));
+    if (negative)
+        text.remove(0, 1);
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    QString whole = point < 0 ? text : text.left(point);
+    QString fraction = point < 0 ? QString() : text.mid(point + 1);
+    const bool roundUp = fraction.size() > decimals && fraction.at(decimals) >= QLatin1Char('5');
+    fraction = fraction.left(decimals).leftJustified(decimals, QLatin1Char('0'));
+    qint64 units = (whole + fraction).toLongLong();
+    if (roundUp)
+        ++units;
+    return negative ? -units : units;
+}
+
+qint64 TReportNumber::ToUnits(const QVariant &value, int decimals, bool *ok)
+{
+    bool converted = false;
+    double number = 0;
+    if (!value.isNull() && value.isValid())
+        number = value.toDouble(&converted);
+    if (ok)
+        *ok = converted;
+    return converted ? ToUnits(number, decimals) : 0;
+}
+
+QString TReportNumber::Text(qint64 units, const TReportNumberFormat &format)
+{
+    const bool negative = units < 0;
+    QString digits = QString::number(negative ? -units : units);
+    QString text;
+    if (format.decimals > 0) {
+        digits = digits.rightJustified(format.decimals + 1, QLatin1Char('0'));
+        text = digits.left(digits.size() - format.decimals) + QLatin1Char(',')
+               + digits.right(format.decimals);
+    } else {
+        text = digits;
+    }
+    if (negative)
+        text.prepend(QLatin1Char('-'));
+    return format.prefix + text + format.suffix;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// The texts one build of a report prints in its page header and footer; each build carries its
+// own, so two reports built one after the other never share them.
+struct TReportTexts
+{
+    QString dateFrom; // "d.M.yyyy"
+    QString dateTo;
+    QString filter;
+    // The form's own addition to the filter text (the closure's balance condition).
+    QString info;
+    QString address;
+    QDateTime printed;
+    QString version;
+
+    // The filter text and the form's info, one under the other.
+    QString FilterText() const;
+};

@@ -1,0 +1,395 @@
+#include "GoldenText.h"
+#include "reports/TReportEngine.h"
+#include "reports/TReportFonts.h"
+#include "reports/TReportNumber.h"
+#include "reports/forms/PrehledNaroku.h"
+#include "reports/forms/TqrPrehledObj.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TReportColumn Column(const QString &field, TColumnType type, double width,
+                     const QString &format = {})
+{
+    TReportColumn c;
+    c.heading = field;
+    c.field = field;
+    c.type = type;
+    c.widthMm = width;
+    c.format = format;
+    if (type != TColumnType::Text)
+        c.align = TColumnAlign::Right;
+    return c;
+}
+
+// One part over "rows" with a name and an amount, summed.
+TReportDefinition AmountReport()
+{
+    TReportDefinition report;
+    report.title = u"Zkouška"_s;
+    TReportPart part;
+    part.dataSet = u"rows"_s;
+    part.summaryLabel = u"Celkem"_s;
+    TReportColumn amount = Column(u"castka"_s, TColumnType::Decimal, 30, u"0.00"_s);
+    amount.total = TTotalKind::Sum;
+    part.columns << Column(u"jmeno"_s, TColumnType::Text, 60) << amount;
+    report.parts << part;
+    return report;
+}
+
+QHash<QString, TReportDataSet> Rows(const QStringList &fields, const QVector<QVector<QVariant>> &rows)
+{
+    return {{u"rows"_s, TReportDataSet{fields, rows}}};
+}
+
+TReportTexts FixedTexts()
+{
+    TReportTexts texts;
+    texts.dateFrom = u"1.3.2024"_s;
+    texts.dateTo = u"31.3.2024"_s;
+    texts.address = u"Jídelna Zelená\nPolní 12\nHorní Ves 123 45"_s;
+    texts.filter = u"Kategorie : Žáci, Učitelé"_s;
+    texts.printed = QDateTime(QDate(2024, 4, 2), QTime(10, 15, 30));
+    texts.version = u"Obrisk 1.0.0.0"_s;
+    return texts;
+}
+
+QVector<const TPageItem *> TextsOf(const TBuiltReport &report, const QString &text)
+{
+    QVector<const TPageItem *> found;
+    for (const TReportPage &page : report.pages)
+        for (const TPageItem &item : page.items)
+            if (item.kind == TPageItem::Text && item.text == text)
+                found << &item;
+    return found;
+}
+
+int PageOf(const TBuiltReport &report, const QString &text)
+{
+    for (qsizetype p = 0; p < report.pages.size(); ++p)
+        for (const TPageItem &item : report.pages.at(p).items)
+            if (item.kind == TPageItem::Text && item.text == text)
+                return int(p);
+    return -1;
+}
+
+// The lowest edge of the body: the footer's rule.
+int BodyBottom(const TReportPage &page)
+{
+    int bottom = TBuiltReport::PageHeight;
+    for (const TPageItem &item : page.items)
+        if (item.kind == TPageItem::Line)
+            bottom = item.y; // the footer's rule is the last line of a page
+    return bottom;
+}
+
+} // namespace
+
+class TstReportEngine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(TReportFonts::Register()); }
+
+    void fontsAreTheEmbeddedOnes()
+    {
+        const QFontInfo info(TReportFonts::Font(TFontRole::Normal));
+        QCOMPARE(info.family(), u"Liberation Sans"_s);
+        QVERIFY(TReportFonts::LineHeight(TFontRole::Title) > TReportFonts::LineHeight(TFontRole::Normal));
+    }
+
+    void numbers_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("half up on the shortest text") << 2.675 << u"0.00"_s << 2 << u"2,68"_s;
+        QTest::newRow("negative half away from zero") << -2.675 << u"0.00"_s << 2 << u"-2,68"_s;
+        QTest::newRow("half a heller") << 0.005 << u"0.00"_s << 2 << u"0,01"_s;
+        QTest::newRow("below half") << 0.0049 << u"0.00"_s << 2 << u"0,00"_s;
+        QTest::newRow("crowns") << 100.0 << u"0.00 Kč"_s << 2 << u"100,00 Kč"_s;
+        QTest::newRow("no thousands separator") << 12345678.9 << u"0.00"_s << 2 << u"12345678,90"_s;
+        QTest::newRow("parentheses") << 7.0 << u"(0)"_s << 0 << u"(7)"_s;
+        QTest::newRow("rate") << 21.0 << u"0 %"_s << 0 << u"21 %"_s;
+        QTest::newRow("four decimals") << 1.00005 << u"0.0000"_s << 4 << u"1,0001"_s;
+        QTest::newRow("whole half") << 0.5 << u"0"_s << 0 << u"1"_s;
+        QTest::newRow("whole negative half") << -0.5 << u"0"_s << 0 << u"-1"_s;
+        QTest::newRow("small negative") << -0.04 << u"0.00"_s << 2 << u"-0,04"_s;
+        QTest::newRow("empty format, decimal default") << 3.1 << QString() << 2 << u"3,10"_s;
+    }
+    void numbers()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, format);
+        QFETCH(int, decimals);
+        QFETCH(QString, text);
+        const TReportNumberFormat f = TReportNumberFormat::Parse(format, 2);
+        QCOMPARE(f.decimals, decimals);
+        QCOMPARE(TReportNumber::Text(TReportNumber::ToUnits(value, f.decimals), f), text);
+    }
+
+    void totalIsTheSumOfPrintedValues()
+    {
+        const TBuiltReport report = TReportEngine::Build(
+            AmountReport(),
+            Rows({u"jmeno"_s, u"castka"_s},
+                 {{u"A"_s, 0.005}, {u"B"_s, 0.005}, {u"C"_s, 0.005}}),
+            FixedTexts());
+        QCOMPARE(TextsOf(report, u"0,01"_s).size(), 3);
+        QCOMPARE(TextsOf(report, u"0,03"_s).size(), 1);
+        const TSheetRow &total = report.sheetRows.last();
+        QCOMPARE(total.kind, TSheetRow::Total);
+        QCOMPARE(total.cells.at(1).units, 3);
+        QCOMPARE(total.cells.at(1).numberFormat, u"0.00"_s);
+        QCOMPARE(total.cells.at(0).text, u"Celkem"_s);
+    }
+
+    void pageBreaks_data()
+    {
+        QTest::addColumn<int>("pageColumns");
+        QTest::newRow("one column") << 1;
+        QTest::newRow("two columns") << 2;
+    }
+    void pageBreaks()
+    {
+        QFETCH(int, pageColumns);
+        TReportDefinition report = AmountReport();
+        report.pageColumns = pageColumns;
+        QVector<QVector<QVariant>> rows;
+        for (int i = 1; i <= 300; ++i)
+            rows << QVector<QVariant>{u"Strávník %1"_s.arg(i), i};
+        const TBuiltReport built =
+            TReportEngine::Build(report, Rows({u"jmeno"_s, u"castka"_s}, rows), FixedTexts());
+        QVERIFY(built.pages.size() > 1);
+        // Every row once, in order: down the left column, then the right, then the next page.
+        int previousPage = 0;
+        int previousX = 0;
+        int previousY = 0;
+        for (int i = 1; i <= 300; ++i) {
+            const auto found = TextsOf(built, u"Strávník %1"_s.arg(i));
+            QCOMPARE(found.size(), 1);
+            const int page = PageOf(built, u"Strávník %1"_s.arg(i));
+            const TPageItem *item = found.first();
+            QVERIFY(item->y + item->h <= BodyBottom(built.pages.at(page)));
+            if (i == 1)
+                QCOMPARE(page, 0);
+            else if (page == previousPage && item->x == previousX)
+                QVERIFY(item->y > previousY);
+            else if (page == previousPage)
+                QVERIFY2(pageColumns == 2 && item->x > previousX, qPrintable(item->text));
+            else
+                QCOMPARE(page, previousPage + 1);
+            previousPage = page;
+            previousX = item->x;
+            previousY = item->y;
+        }
+        // The headings stand at the top of every page column.
+        QCOMPARE(TextsOf(built, u"castka"_s).size(), built.pages.size() * pageColumns);
+        // "Strana N z M" with the right count.
+        const int count = int(built.pages.size());
+        QCOMPARE(TextsOf(built, u"Strana %1 z %1"_s.arg(count)).size(), 1);
+        QCOMPARE(TextsOf(built, u"%1"_s.arg(300 * 301 / 2) + u",00"_s).size(), 1);
+    }
+
+    void groupKeys_data()
+    {
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<int>("groups");
+        const QString base = u"Kategorie s dlouhým názvem ŽŽŽ"_s; // 30 characters
+        QTest::newRow("differs after 30 characters") << base + u" B"_s << 1;
+        QTest::newRow("differs within 30 characters") << u"Jiná kategorie"_s << 2;
+    }
+    void groupKeys()
+    {
+        QFETCH(QString, second);
+        QFETCH(int, groups);
+        const QString first = u"Kategorie s dlouhým názvem ŽŽŽ A"_s;
+        QCOMPARE(first.left(30).size(), 30);
+        TReportDefinition report = AmountReport();
+        TReportGroup group;
+        group.keyFields = {u"kat"_s};
+        group.keyChars = 30;
+        group.footerLabel = u"Za skupinu"_s;
+        report.parts[0].groups << group;
+        const TBuiltReport built = TReportEngine::Build(
+            report,
+            Rows({u"kat"_s, u"jmeno"_s, u"castka"_s},
+                 {{first, u"A"_s, 1}, {second, u"B"_s, 2}}),
+            FixedTexts());
+        QCOMPARE(TextsOf(built, u"Za skupinu"_s).size(), groups);
+        QCOMPARE(TextsOf(built, first.left(30)).size(), 1);
+        int groupRows = 0;
+        for (const TSheetRow &row : built.sheetRows)
+            groupRows += row.kind == TSheetRow::Group;
+        QCOMPARE(groupRows, groups);
+        QCOMPARE(TextsOf(built, groups == 1 ? u"3,00"_s : u"1,00"_s).size(), groups == 1 ? 2 : 2);
+    }
+
+    void groupHeaderKeepsWithItsRow()
+    {
+        // Many small groups: wherever a page or column ends, no header is the last line of it.
+        TReportDefinition report = AmountReport();
+        report.pageColumns = 2;
+        TReportGroup group;
+        group.keyFields = {u"kat"_s};
+        report.parts[0].groups << group;
+        QVector<QVector<QVariant>> rows;
+        for (int i = 0; i < 400; ++i)
+            rows << QVector<QVariant>{u"Skupina %1"_s.arg(i / 3), u"Řádek %1"_s.arg(i), 1};
+        const TBuiltReport built = TReportEngine::Build(
+            report, Rows({u"kat"_s, u"jmeno"_s, u"castka"_s}, rows), FixedTexts());
+        QVERIFY(built.pages.size() > 2);
+        for (int g = 0; g < 400 / 3; ++g) {
+            const QString header = u"Skupina %1"_s.arg(g);
+            const QString firstRow = u"Řádek %1"_s.arg(g * 3);
+            QCOMPARE(PageOf(built, header), PageOf(built, firstRow));
+            const TPageItem *h = TextsOf(built, header).first();
+            const TPageItem *r = TextsOf(built, firstRow).first();
+            QVERIFY2(r->y > h->y && r->x > h->x - 50 && r->x < h->x + 50, qPrintable(header));
+        }
+    }
+
+    void bandTallerThanAPage()
+    {
+        TReportDefinition report = AmountReport();
+        report.parts[0].memoField = u"memo"_s;
+        QStringList lines;
+        for (int i = 1; i <= 250; ++i)
+            lines << u"Řádek poznámky %1"_s.arg(i);
+        const TBuiltReport built = TReportEngine::Build(
+            report,
+            Rows({u"jmeno"_s, u"castka"_s, u"memo"_s},
+                 {{u"Dlouhý"_s, 1, lines.join(u'\n')}, {u"Další"_s, 2, QVariant()}}),
+            FixedTexts());
+        QVERIFY(built.pages.size() >= 2);
+        QVERIFY(built.pages.size() <= 5);
+        for (const QString &line : lines)
+            QCOMPARE(TextsOf(built, line).size(), 1);
+        QCOMPARE(TextsOf(built, u"Další"_s).size(), 1);
+        for (const TReportPage &page : built.pages)
+            for (const TPageItem &item : page.items)
+                QVERIFY(item.y + item.h <= TBuiltReport::PageHeight - TReportEngine::Margin);
+    }
+
+    void overWideNumber_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<double>("widthMm");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<bool>("clip");
+        QTest::newRow("fits") << 12.5 << 20.0 << int(TFontRole::Normal) << true;
+        QTest::newRow("shrinks") << 123456.78 << 14.0 << int(TFontRole::Shrunk) << true;
+        QTest::newRow("overflows left") << 123456789012.34 << 8.0 << int(TFontRole::Shrunk)
+                                        << false;
+    }
+    void overWideNumber()
+    {
+        QFETCH(double, value);
+        QFETCH(double, widthMm);
+        QFETCH(int, role);
+        QFETCH(bool, clip);
+        TReportDefinition report = AmountReport();
+        report.parts[0].columns[1].widthMm = widthMm;
+        report.parts[0].summaryLabel.clear();
+        const TBuiltReport built = TReportEngine::Build(
+            report, Rows({u"jmeno"_s, u"castka"_s}, {{u"A"_s, value}}), FixedTexts());
+        const QString text = TReportNumber::Text(TReportNumber::ToUnits(value, 2),
+                                                 TReportNumberFormat::Parse(u"0.00"_s, 2));
+        const auto found = TextsOf(built, text);
+        QCOMPARE(found.size(), 1);
+        const TPageItem *item = found.first();
+        QCOMPARE(int(item->role), role);
+        QCOMPARE(item->clip, clip);
+        // Whole: its width holds the text, and its right edge stays the column's.
+        QVERIFY(TReportFonts::TextWidth(item->role, text) <= item->w + 1);
+        const int columnRight = TReportEngine::Margin + 600 + int(widthMm * 10)
+                                - TReportEngine::CellPadding;
+        QCOMPARE(item->x + item->w, columnRight);
+    }
+
+    void repeatedValuesPrintAndAddOnce()
+    {
+        TReportDefinition report = AmountReport();
+        report.parts[0].columns[0].repeatKey = u"id"_s;
+        report.parts[0].columns[1].repeatKey = u"id"_s;
+        report.parts[0].lineAboveRun = true;
+        report.parts[0].columns << Column(u"chod"_s, TColumnType::Text, 30);
+        const TBuiltReport built = TReportEngine::Build(
+            report,
+            Rows({u"id"_s, u"jmeno"_s, u"castka"_s, u"chod"_s},
+                 {{1, u"Novák"_s, 50.5, u"Oběd"_s},
+                  {1, u"Novák"_s, 50.5, u"Večeře"_s},
+                  {1, u"Novák"_s, 50.5, u"Snídaně"_s},
+                  {2, u"Malá"_s, 10, u"Oběd"_s}}),
+            FixedTexts());
+        QCOMPARE(TextsOf(built, u"Novák"_s).size(), 1);
+        QCOMPARE(TextsOf(built, u"50,50"_s).size(), 1);
+        QCOMPARE(TextsOf(built, u"60,50"_s).size(), 1);
+        QCOMPARE(TextsOf(built, u"Oběd"_s).size(), 2);
+        // The sheet mirrors the print: repeated cells stay empty.
+        int empty = 0;
+        for (const TSheetRow &row : built.sheetRows)
+            if (row.kind == TSheetRow::Detail && row.cells.at(1).type == TSheetCell::Empty)
+                ++empty;
+        QCOMPARE(empty, 2);
+    }
+
+    void emptyDataSetPrintsHeadingsAndZeroTotals()
+    {
+        const TBuiltReport built =
+            TReportEngine::Build(AmountReport(), Rows({u"jmeno"_s, u"castka"_s}, {}), FixedTexts());
+        QCOMPARE(built.pages.size(), 1);
+        QCOMPARE(TextsOf(built, u"castka"_s).size(), 1);
+        QCOMPARE(TextsOf(built, u"0,00"_s).size(), 1);
+        QCOMPARE(TextsOf(built, u"Zkouška"_s).size(), 1);
+    }
+
+    void golden_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("empty");
+        QTest::newRow("prehled naroku") << u"prehlednaroku.txt"_s << false;
+        QTest::newRow("prehled naroku empty") << u"prehlednaroku_empty.txt"_s << true;
+        QTest::newRow("prehled objednavek") << u"prehledobj.txt"_s << false;
+        QTest::newRow("prehled objednavek empty") << u"prehledobj_empty.txt"_s << true;
+    }
+    void golden()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, empty);
+        TReportTexts texts = FixedTexts();
+        TReportDefinition report;
+        QHash<QString, TReportDataSet> data;
+        if (file.startsWith(u"prehlednaroku"_s)) {
+            report = PrehledNaroku();
+            TReportDataSet set{{u"SkupinaTxt"_s, u"StravJm"_s, u"StravnikVarSymbol"_s, u"Pocet"_s,
+                                u"Cena1VcetneDPH"_s, u"KusuC1"_s, u"KusuC1xC1"_s,
+                                u"Cena2VcetneDPH"_s, u"KusuC2"_s, u"KusuC2xC2"_s},
+                               {}};
+            if (!empty)
+                set.rows = {{u"Dílna"_s, u"Novák Jan"_s, u"0012345"_s, 20, 25.5, 18, 459, 60.0, 2, 120},
+                            {u"Dílna"_s, u"Dvořák Petr"_s, u"0012346"_s, 20, 25.5, 20, 510, 60.0, 0, 0},
+                            {u"Kancelář"_s, u"Šťastná Eva"_s, u"77"_s, 21, 25.5, 21, 535.5, 60.0, 1, 60}};
+            data.insert(u"Naroky"_s, set);
+        } else {
+            report = TqrPrehledObj();
+            TReportDataSet set{{u"Datum"_s, u"stravjm"_s, u"chodtxt"_s, u"kusu"_s}, {}};
+            if (!empty)
+                set.rows = {{QDate(2024, 3, 4), u"Novák Jan"_s, u"Oběd"_s, 1},
+                            {QDate(2024, 3, 4), u"Říha Ondřej"_s, u"Večeře"_s, 2},
+                            {QDate(2024, 3, 5), u"Novák Jan"_s, u"Oběd"_s, -1}};
+            data.insert(u"PrehlObj"_s, set);
+        }
+        const TBuiltReport built = TReportEngine::Build(report, data, texts);
+        const QString difference = CompareGolden(file, built.ModelText());
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+};
+
+QTEST_MAIN(TstReportEngine)
+#include "tst_reportengine.moc"
