@@ -118,6 +118,8 @@ TfBanky::TfBanky(TBankyContext context, QWidget *parent)
         column.field = field;
         column.title = title;
         column.width = width;
+        if (field == u"Castka"_s)
+            column.decimals = 2;
         columns.append(column);
     }
     m_grid->SetColumns(columns);

@@ -1,5 +1,6 @@
 #include "TDBGridModel.h"
 
+#include "base/ProgramLocale.h"
 #include "data/TADOQueryX.h"
 #include "data/TQueryModel.h"
 
@@ -95,7 +96,15 @@ QString TDBGridModel::DisplayText(int row, int column) const
     const int field = FieldIndex(column);
     if (!m_query || field < 0 || row < 0 || row >= m_query->RecordCount())
         return {};
-    return TADOQueryX::ValueText(m_query->Rows().at(row).at(field));
+    const QVariant &value = m_query->Rows().at(row).at(field);
+    const int decimals = Column(column).decimals;
+    if (decimals >= 0 && value.isValid() && !value.isNull()) {
+        bool number = false;
+        const double amount = value.toDouble(&number);
+        if (number)
+            return ProgramLocale().toString(amount, 'f', decimals);
+    }
+    return TADOQueryX::ValueText(value);
 }
 
 void TDBGridModel::RebuildDefaultColumns()

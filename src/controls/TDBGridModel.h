@@ -16,6 +16,7 @@ struct TDBGridColumn
     QString title;
     int width = 0; // 0: not yet sized
     bool visible = true;
+    int decimals = -1; // an amount's places ("100,00"); -1: the value as read
 
     bool IsRecordNumber() const;
 };

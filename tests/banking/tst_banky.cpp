@@ -102,6 +102,8 @@ private slots:
         QCOMPARE(window.CountText(), u"  Počet zobrazených řádků : 4"_s);
         QCOMPARE(window.Grid()->currentIndex().row(), 2);
         QCOMPARE(window.SelectedDate(), QDate(2026, 3, 2));
+        // Amounts show their hellers.
+        QCOMPARE(window.Grid()->model()->index(2, 4).data().toString(), u"100,00"_s);
         QVERIFY(window.PairButton()->isEnabled());
 
         {
