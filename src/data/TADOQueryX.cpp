@@ -4,6 +4,7 @@
 #include "OdbcResultReader.h"
 #include "TRowStatements.h"
 #include "TStatementPackets.h"
+#include "TBackgroundWork.h"
 #include "TDbConnection.h"
 #include "TTransaction.h"
 #include "TQueryNotifier.h"
@@ -76,14 +77,8 @@ QString NotConnectedText(const TDbConnection *connection)
 
 void ShowErrorFromAnyThread(const QString &message)
 {
-    const QCoreApplication *app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread()) {
-        ShowError(message);
-        return;
-    }
     // A widget shown from a worker thread would crash; the worker goes on with its failure.
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [message] { ShowError(message); },
-                              Qt::QueuedConnection);
+    TBackgroundWork::OnUserInterfaceThread([message] { ShowError(message); });
 }
 
 TADOQueryX::TADOQueryX(QObject *owner, const QString &name)

@@ -8,6 +8,16 @@
 
 #include <memory>
 
+void TBackgroundWork::OnUserInterfaceThread(const std::function<void()> &call)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        call();
+        return;
+    }
+    QMetaObject::invokeMethod(app, call, Qt::QueuedConnection);
+}
+
 void TBackgroundWork::Run(const std::function<void()> &work, const TTick &tick)
 {
     QCoreApplication *app = QCoreApplication::instance();

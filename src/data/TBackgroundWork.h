@@ -14,4 +14,9 @@ public:
     using TTick = std::function<void(int seconds)>;
 
     static void Run(const std::function<void()> &work, const TTick &tick = {});
+
+    // Calls `call` on the user-interface thread: at once when already there (or without an
+    // application), else queued to it while the caller goes on. For what a worker must not do
+    // itself: show a dialog, touch the status display.
+    static void OnUserInterfaceThread(const std::function<void()> &call);
 };

@@ -6,7 +6,6 @@
 #include "reports/TReportEngine.h"
 
 #include <QCoreApplication>
-#include <QThread>
 
 using namespace Qt::StringLiterals;
 
@@ -48,18 +47,13 @@ std::optional<TBuiltReport> TReportBuilder::Build(const TReportDefinition &defin
         status->SetStatus(u"Probíhá příprava sestavy"_s);
     // The status display belongs to the user-interface thread: the worker hands it the
     // progress through queued calls.
-    QObject *ui = QCoreApplication::instance();
-    auto progress = [status, ui](int percent) {
+    auto progress = [status](int percent) {
         if (!status)
             return;
-        auto show = [status, percent] {
+        TBackgroundWork::OnUserInterfaceThread([status, percent] {
             status->SetStatus(u"Generování náhledu %1%"_s.arg(percent));
             status->SetProgress(percent);
-        };
-        if (!ui || QThread::currentThread() == ui->thread())
-            show();
-        else
-            QMetaObject::invokeMethod(ui, show, Qt::QueuedConnection);
+        });
     };
 
     std::optional<TBuiltReport> built;
@@ -80,8 +74,8 @@ std::optional<TBuiltReport> TReportBuilder::Build(const TReportDefinition &defin
         built = TReportEngine::Build(definition, dataSets, filled, progress);
     });
     // The last progress calls are still queued: they go first, so the status stays clear.
-    if (ui)
-        QCoreApplication::sendPostedEvents(ui, QEvent::MetaCall);
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QCoreApplication::sendPostedEvents(app, QEvent::MetaCall);
     if (status)
         status->ClearStatus();
     return built;
