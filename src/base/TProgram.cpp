@@ -1,5 +1,8 @@
 #include "TProgram.h"
 
+#include "base/TSwitches.h"
+#include "base/TVersionInfo.h"
+
 #include <QCoreApplication>
 
 #include <atomic>
@@ -65,4 +68,22 @@ QString TProgram::Folder()
 void TProgram::SetFolder(const QString &folder)
 {
     g_folder = folder;
+}
+
+QString TProgram::WindowTitle(const QStringList &arguments, bool serviceMode)
+{
+    const TSwitches switches(arguments);
+    QString title = QStringLiteral("Velimo - stravné (") + TVersionInfo::OfProgram().Text()
+                    + QLatin1Char(')');
+    if (switches.Has(QStringLiteral("cpt")))
+        title += switches.Value(QStringLiteral("cpt"));
+    if (serviceMode)
+        title += QStringLiteral(" DBG");
+    return title;
+}
+
+QString TProgram::WindowTitle()
+{
+    return WindowTitle(QCoreApplication::instance() ? QCoreApplication::arguments() : QStringList(),
+                       ServiceMode());
 }

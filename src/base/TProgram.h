@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Program-wide facts every subsystem may ask: service mode (switch "debug"), whether the
 // start-up has finished, and the program folder (where "LOGS/" and the settings files live).
@@ -23,4 +24,9 @@ public:
     // The folder of the executable with a trailing "/", unless set otherwise (tests).
     static QString Folder();
     static void SetFolder(const QString &folder);
+    // The main window's title: name and version, the text of switch "cpt", " DBG" in service
+    // mode. Reports print it in their footer, so the program and the command tool agree.
+    static QString WindowTitle(const QStringList &arguments, bool serviceMode);
+    // The same for this process's arguments and mode.
+    static QString WindowTitle();
 };

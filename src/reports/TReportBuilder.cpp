@@ -1,6 +1,7 @@
 #include "reports/TReportBuilder.h"
 
 #include "base/TGlobalStatus.h"
+#include "base/TProgram.h"
 #include "data/TADOQueryTorvik.h"
 #include "data/TBackgroundWork.h"
 #include "reports/TReportEngine.h"
@@ -60,6 +61,11 @@ std::optional<TBuiltReport> TReportBuilder::Build(const TReportDefinition &defin
     TBackgroundWork::Run([&] {
         QHash<QString, TReportDataSet> dataSets;
         TReportTexts filled = texts;
+        // The footer's printing time and program title, unless the caller fixed them.
+        if (!filled.printed.isValid())
+            filled.printed = QDateTime::currentDateTime();
+        if (filled.version.isEmpty())
+            filled.version = TProgram::WindowTitle();
         if (definition.header == THeaderKind::Standard && definition.showAddress)
             filled.address = PrintAddress();
         for (const TStatement &statement : statements) {

@@ -9,6 +9,23 @@ using namespace Qt::StringLiterals;
 static constexpr quint32 Magic = 0x56534553; // "VSES"
 static constexpr quint32 Version = 1;
 
+// A list as Qt streams it (a 32-bit count, then the items), read without Qt's reserve of the
+// count: a crafted count must not allocate before its items are there. Every item takes bytes of
+// the file, so a count beyond them ends in a read past the end.
+template <typename T>
+static void ReadList(QDataStream &in, QVector<T> &list)
+{
+    list.clear();
+    quint32 count = 0;
+    in >> count;
+    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+        T item;
+        in >> item;
+        if (in.status() == QDataStream::Ok)
+            list.append(std::move(item));
+    }
+}
+
 // The streaming of the model's parts; found by the container streaming through the global
 // namespace.
 static QDataStream &operator<<(QDataStream &out, const TPageItem &item)
@@ -42,7 +59,8 @@ static QDataStream &operator<<(QDataStream &out, const TReportPage &page)
 
 static QDataStream &operator>>(QDataStream &in, TReportPage &page)
 {
-    return in >> page.items;
+    ReadList(in, page.items);
+    return in;
 }
 
 static QDataStream &operator<<(QDataStream &out, const TSheetCell &cell)
@@ -70,7 +88,8 @@ static QDataStream &operator<<(QDataStream &out, const TSheetRow &row)
 static QDataStream &operator>>(QDataStream &in, TSheetRow &row)
 {
     qint32 kind;
-    in >> kind >> row.cells;
+    in >> kind;
+    ReadList(in, row.cells);
     if (kind < TSheetRow::Heading || kind > TSheetRow::Total)
         in.setStatus(QDataStream::ReadCorruptData);
     row.kind = TSheetRow::Kind(kind);
@@ -108,8 +127,11 @@ QString TReportFile::Open(const QString &fileName, TBuiltReport &report, TReport
         return foreign;
     TBuiltReport read;
     TReportTexts readTexts;
-    in >> read.title >> read.pages >> read.sheetWidths >> read.sheetRows >> readTexts.dateFrom
-        >> readTexts.dateTo >> readTexts.filter >> readTexts.info >> readTexts.address
+    in >> read.title;
+    ReadList(in, read.pages);
+    ReadList(in, read.sheetWidths);
+    ReadList(in, read.sheetRows);
+    in >> readTexts.dateFrom >> readTexts.dateTo >> readTexts.filter >> readTexts.info >> readTexts.address
         >> readTexts.printed >> readTexts.version;
     if (in.status() != QDataStream::Ok || !in.atEnd())
         return foreign;

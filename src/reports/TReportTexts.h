@@ -13,8 +13,8 @@ struct TReportTexts
     // The form's own addition to the filter text (the closure's balance condition).
     QString info;
     QString address;
-    QDateTime printed;
-    QString version;
+    QDateTime printed; // invalid: the builder puts in the time of the build
+    QString version; // empty: the builder puts in the program's window title
 
     // The filter text and the form's info, one under the other.
     QString FilterText() const;

@@ -65,13 +65,7 @@ TStartup::~TStartup()
 
 QString TStartup::TitleFor(const QStringList &arguments, bool serviceMode)
 {
-    const TSwitches switches(arguments);
-    QString title = u"Velimo - stravné ("_s + TVersionInfo::OfProgram().Text() + u')';
-    if (switches.Has(u"cpt"_s))
-        title += switches.Value(u"cpt"_s);
-    if (serviceMode)
-        title += u" DBG"_s;
-    return title;
+    return TProgram::WindowTitle(arguments, serviceMode);
 }
 
 QString TStartup::ServiceCode(const QDateTime &when)
