@@ -4,6 +4,7 @@
 #include "data/TDbConnection.h"
 #include "reports/forms/TqrUzaverkaV.h"
 
+#include "GoldenText.h"
 #include "TProgramDatabase.h"
 
 #include <QTest>
@@ -160,6 +161,8 @@ private slots:
         TReportTexts texts;
         texts.dateFrom = u"1.3.2026"_s;
         texts.dateTo = u"31.3.2026"_s;
+        texts.printed = QDateTime(QDate(2026, 4, 1), QTime(7, 30));
+        texts.version = u"Velimo - stravné (1.0.0.0)"_s;
         const std::optional<TBuiltReport> built =
             BuildClosure(builder, QDate(2026, 3, 1), QDate(2026, 3, 31), QString(), true, texts);
         QVERIFY(built);
@@ -176,6 +179,9 @@ private slots:
         QVERIFY(model.contains(u"|Novák Jan|"_s));
         // No canteen row with provozovna = 1: the address prints as empty lines.
         QVERIFY(!model.contains(u"|Uzávěrka strávníků|\ntext 100 192"_s));
+        // The whole page as the statements and the layout make it from the database.
+        const QString differs = CompareGolden(u"uzaverka_db.txt"_s, model);
+        QVERIFY2(differs.isEmpty(), qPrintable(differs));
     }
 
 private:
