@@ -1,5 +1,6 @@
 #include "TImportPlatby.h"
 
+#include "base/DecimalRounding.h"
 #include "base/NamedTexts.h"
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
@@ -287,7 +288,7 @@ TImportPlatby::TPairResult TImportPlatby::PairStatement(const QDate &vypisDatum,
     for (query.First(); !query.Eof(); query.Next()) {
         const double castka = query.AsFloatDef(u"castka"_s);
         rows.append({query.AsIntegerDef(u"importplatby_id"_s), query.AsIntegerDef(u"stravnik_id"_s),
-                     query.AsDate(u"datum"_s), qRound64(castka * 100)});
+                     query.AsDate(u"datum"_s), ToHellers(castka)});
     }
 
     const QDateTime stamp = QDateTime::currentDateTime();

@@ -1,5 +1,7 @@
 #include "AmountInWords.h"
 
+#include "base/DecimalRounding.h"
+
 #include <cmath>
 
 namespace {
@@ -59,7 +61,7 @@ QString NumberInWords(qint64 number)
 QString AmountInWords(double amount)
 {
     // Whole hellers first, so 1234.56 stored as 1234.5599... still gives 56 hellers.
-    const qint64 hellers = std::llround(std::fabs(amount) * 100.0);
+    const qint64 hellers = ToHellers(std::fabs(amount));
     const qint64 crowns = hellers / 100;
     const qint64 fraction = hellers % 100;
 

@@ -1,10 +1,9 @@
 #include "TKonto.h"
 
+#include "base/DecimalRounding.h"
 #include "base/NamedTexts.h"
 #include "base/SeatFiles.h"
 #include "data/TADOQueryTorvik.h"
-
-#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -25,8 +24,8 @@ QString TKonto::MainSetFile() const
 
 double TKonto::RoundHellers(double amount)
 {
-    const double rounded = std::round(amount * 100.0) / 100.0;
-    return rounded == 0.0 ? 0.0 : rounded; // no "-0,00"
+    const qint64 hellers = ToHellers(amount);
+    return hellers == 0 ? 0.0 : double(hellers) / 100.0; // no "-0,00"
 }
 
 std::optional<double> TKonto::AccountBalance(int boarderId) const

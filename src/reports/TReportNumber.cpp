@@ -1,8 +1,7 @@
 #include "reports/TReportNumber.h"
 
-#include <QLocale>
+#include "base/DecimalRounding.h"
 
-#include <cmath>
 
 TReportNumberFormat TReportNumberFormat::Parse(const QString &format, int defaultDecimals)
 {
@@ -22,23 +21,7 @@ TReportNumberFormat TReportNumberFormat::Parse(const QString &format, int defaul
 
 qint64 TReportNumber::ToUnits(double value, int decimals)
 {
-    if (!std::isfinite(value))
-        return 0;
-    // The shortest text that reads back as the value is what the operator means: 2.675 stored
-    // as 2.67499999… still rounds up.
-    QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
-    bool negative = text.startsWith(QLatin1Char('-'));
-    if (negative)
-        text.remove(0, 1);
-    const qsizetype point = text.indexOf(QLatin1Char('.'));
-    QString whole = point < 0 ? text : text.left(point);
-    QString fraction = point < 0 ? QString() : text.mid(point + 1);
-    const bool roundUp = fraction.size() > decimals && fraction.at(decimals) >= QLatin1Char('5');
-    fraction = fraction.left(decimals).leftJustified(decimals, QLatin1Char('0'));
-    qint64 units = (whole + fraction).toLongLong();
-    if (roundUp)
-        ++units;
-    return negative ? -units : units;
+    return RoundToUnits(value, decimals);
 }
 
 qint64 TReportNumber::ToUnits(const QVariant &value, int decimals, bool *ok)

@@ -1,6 +1,7 @@
 #include "terminals/TTerminalKD.h"
 
 #include "base/CodePage.h"
+#include "base/DecimalRounding.h"
 #include "base/NamedTexts.h"
 #include "data/TADOQueryX.h"
 #include "data/TFormat.h"
@@ -686,7 +687,7 @@ QString TTerminalKD::BalanceText(double balance)
 {
     // Rounded to hellers first: ten times the balance then has at most one decimal place, so the
     // text is never an exponent form, and a balance rounding to zero is not "-0".
-    const qint64 hellers = std::isfinite(balance) ? std::llround(std::fabs(balance) * 100) : 0;
+    const qint64 hellers = ToHellers(std::fabs(balance));
     QString digits = QString::number(hellers / 10);
     if (hellers % 10 != 0)
         digits += u',' + QString::number(hellers % 10);

@@ -1,8 +1,11 @@
 #include "base/AmountInWords.h"
 #include "base/ColorRoutines.h"
+#include "base/DecimalRounding.h"
 #include "base/TextRoutines.h"
 
 #include <QTest>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -235,6 +238,29 @@ private slots:
         QCOMPARE(InvertColor(QColor(10, 20, 30)), QColor(245, 235, 225));
         QCOMPARE(BlendColors(QColor(0, 0, 0), QColor(200, 100, 50), 50), QColor(100, 50, 25));
         QCOMPARE(BlendColors(Qt::white, Qt::black, 0), QColor(Qt::white));
+    }
+
+    // Hellers from the amount's shortest decimal text, half away from zero: never truncated by
+    // the binary value (0.29 * 100 is 28.999…).
+    void hellersRounding_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<qint64>("hellers");
+        QTest::newRow("0.29") << 0.29 << qint64(29);
+        QTest::newRow("2.675") << 2.675 << qint64(268);
+        QTest::newRow("-2.675") << -2.675 << qint64(-268);
+        QTest::newRow("1.005") << 1.005 << qint64(101);
+        QTest::newRow("0.005") << 0.005 << qint64(1);
+        QTest::newRow("0.0049") << 0.0049 << qint64(0);
+        QTest::newRow("a residue") << 1e-9 << qint64(0);
+        QTest::newRow("1234.56") << 1234.56 << qint64(123456);
+        QTest::newRow("no number") << std::nan("") << qint64(0);
+    }
+    void hellersRounding()
+    {
+        QFETCH(double, amount);
+        QFETCH(qint64, hellers);
+        QCOMPARE(ToHellers(amount), hellers);
     }
 };
 

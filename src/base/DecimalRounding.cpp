@@ -1,0 +1,26 @@
+#include "base/DecimalRounding.h"
+
+#include <QLocale>
+#include <QString>
+
+#include <cmath>
+
+qint64 RoundToUnits(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return 0;
+    // The shortest text that reads back as the value is what the operator means.
+    QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    if (negative)
+        text.remove(0, 1);
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    const QString whole = point < 0 ? text : text.left(point);
+    QString fraction = point < 0 ? QString() : text.mid(point + 1);
+    const bool roundUp = fraction.size() > decimals && fraction.at(decimals) >= QLatin1Char('5');
+    fraction = fraction.left(decimals).leftJustified(decimals, QLatin1Char('0'));
+    qint64 units = (whole + fraction).toLongLong();
+    if (roundUp)
+        ++units;
+    return negative ? -units : units;
+}
