@@ -52,6 +52,14 @@ bool WriteWholeFile(const QString &fileName, const QString &text)
     return file.commit();
 }
 
+QString WriteFileWhole(const QString &fileName, const QByteArray &bytes)
+{
+    QSaveFile file(fileName);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return {};
+    return QStringLiteral("Soubor %1 nelze zapsat: %2").arg(fileName, file.errorString());
+}
+
 bool AppendLine(const QString &fileName, const QString &text)
 {
     QFile file(fileName);

@@ -16,6 +16,10 @@ bool ForceDelete(const QString &fileName);
 QString ReadWholeFile(const QString &fileName);
 // A new file holding the text; false when it cannot be written.
 bool WriteWholeFile(const QString &fileName, const QString &text);
+// Writes the bytes whole or not at all: a temporary file beside the target is renamed over it,
+// so a failure leaves an earlier file untouched. Empty on success, else "Soubor %1 nelze
+// zapsat: %2".
+QString WriteFileWhole(const QString &fileName, const QByteArray &bytes);
 // Appends the text and CR LF, creating the file when missing.
 bool AppendLine(const QString &fileName, const QString &text);
 // Copies an embedded resource (":/path") into a new file.
