@@ -1,0 +1,194 @@
+#include "TProgramDatabase.h"
+#include "banking/TBankOrders.h"
+#include "data/SqlRoutines.h"
+#include "data/TADOQueryTorvik.h"
+#include "data/TDbConnection.h"
+#include "data/TSQLFuncions.h"
+#include "prices/TKonto.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// The statements behind the bank order files on a small canteen, and what a run with problems
+// leaves behind.
+class TstBankOrders : public QObject
+{
+    Q_OBJECT
+
+private:
+    TBankOrders Orders(bool bezDotace = false) const
+    {
+        return TBankOrders({m_db.MainSetFile(), [bezDotace] { return bezDotace; }, m_dir.path()});
+    }
+
+    TExportPlateb::TTransferInput TransferInput() const
+    {
+        TExportPlateb::TTransferInput input;
+        input.canteen = *Orders().Canteen();
+        input.constantSymbol = u"558"_s;
+        input.message = u"Přeplatek"_s;
+        input.due = QDate(2026, 4, 2);
+        input.now = QDateTime(QDate(2026, 4, 1), QTime(8, 0));
+        return input;
+    }
+
+    // Stravnik_id → amount of "UhradaBK" as of the day with the clause.
+    QHash<int, double> Transfer(const QString &clause, const QDate &asOf, bool c1 = false) const
+    {
+        TADOQueryTorvik query(nullptr, u"UhradaBK"_s);
+        const TFmtArgs args = {TSqlFragment{clause}, asOf, TSqlFragment{}};
+        if (!query.DataSQLOpen(m_db.MainSetFile(), u"SQLCommand"_s, 3, args,
+                               c1 ? u"UhradaBK_C1"_s : u"UhradaBK"_s))
+            return {};
+        QHash<int, double> amounts;
+        for (query.First(); !query.Eof(); query.Next())
+            amounts.insert(query.AsIntegerDef(u"Stravnik_id"_s), query.AsFloatDef(u"Zustatekkont"_s));
+        return amounts;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY2(m_db.OpenWithTables(), qPrintable(m_db.ErrorText()));
+        // Balances as of 31 March: 1 has 0,01 (class 11), 2 has 549 and 3 has 550 (class 1),
+        // 4 owes 100 and collects by "Inkaso" (at most 80), 5 owes 20 below his minimum 50,
+        // 6 owes 10 without a bank code, 7 left in 2025 with 30 (class 11). Boarder 1 pays
+        // 1000 in April, after the day.
+        QVERIFY(ExecMulti(QStringList{
+            u"DELETE FROM tzpusobplatby"_s, u"DELETE FROM tdruhplatby"_s,
+            u"INSERT INTO tzpusobplatby (ZpusobPlatby_Id, ZpusobPlatbyTxt, ZpusobPlabtyHotovost) VALUES "
+            "(1, 'Hotovost', 1), (5, 'Inkaso', 5)"_s,
+            u"INSERT INTO tdruhplatby (DruhPlatby_Id, DruhPlatbyTxt, DruhPlatbyTyp, DruhPlatbyKonto) VALUES "
+            "(1, 'Stravné', 1, 1)"_s,
+            u"INSERT INTO ttridy (Trida_Id, TridaTxt) VALUES (1, '1.A'), (11, 'Odchod'), (50, 'Chybné účty')"_s,
+            u"INSERT INTO tchody (Chod_Id, ChodTxt, ZkratkaChodu, PoradiChodu) VALUES (1, 'Oběd', 'O', 1)"_s,
+            u"INSERT INTO tkategorie (Kategorie_Id, KategorieTxt) VALUES (1, 'Žáci')"_s,
+            u"INSERT INTO tcenik (Kategorie_Id, Chod_Id, PlatnostCenyOd, Cena1VcetneDPH, Cena2VcetneDPH) VALUES "
+            "(1, 1, '2025-01-01', 30, 60)"_s,
+            u"INSERT INTO dodavatel (nazev, cislo_uctu, kod_banky, provozovna) VALUES "
+            "('Školní jídelna', '27-4455678', '0100', 1)"_s,
+            u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni, StravnikJmeno, InkMin, InkMax) VALUES "
+            "(1, 'Adam', 'Jan', 0, 0), (2, 'Bureš', 'Petr', 0, 0), (3, 'Cibulka', 'Ota', 0, 0), "
+            "(4, 'Dolejš', 'Eva', 0, 80), (5, 'Elias', 'Jiří', 50, 0), (6, 'Fiala', 'Ivo', 0, 0), "
+            "(7, 'Gregor', 'Aleš', NULL, NULL)"_s,
+            u"INSERT INTO tstravnici (Stravnik_Id, PlatnostOd, PlatnostDo, Kategorie_Id, Trida_Id, "
+            "ZpusobPlatbyMenu_Id, StravnikVarSymbol, StravnikSpecSymbol, StravnikPredcisli, "
+            "StravnikCisloUctu, StravnikKodBanky) VALUES "
+            "(1, '2026-01-01', NULL, 1, 11, 1, '101', '', '', '19-123', '0800'), "
+            "(2, '2026-01-01', NULL, 1, 1, 1, '102', '', NULL, '123', '0800'), "
+            "(3, '2025-09-01', '2025-12-31', 1, 5, 1, '103', '', NULL, '123', '0800'), "
+            "(3, '2026-01-01', NULL, 1, 1, 1, '103', '9', '35', '1234567899', '0300'), "
+            "(4, '2026-01-01', NULL, 1, 5, 5, '104', '', '', '2000145399', '0800'), "
+            "(5, '2026-01-01', NULL, 1, 5, 5, '105', '', '', '123', '0800'), "
+            "(6, '2026-01-01', NULL, 1, 5, 5, '106', '', '', '123', ''), "
+            "(7, '2025-01-01', '2025-06-30', 1, 11, 1, '107', '', '', '123', '0800')"_s,
+            u"INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Kusu, KusuC1, KusuC2) VALUES "
+            "(4, '2026-03-02', 1, 5, 5, 0), (5, '2026-03-02', 1, 1, 1, 0), (6, '2026-03-02', 1, 1, 1, 0), "
+            "(2, '2026-03-03', 1, 1, 0, 1), (3, '2026-03-03', 1, 1, 0, 1)"_s,
+            u"INSERT INTO tuzaverka (Stravnik_Id, DatumUzaverky, ZustatekKontaUz) VALUES "
+            "(7, '2025-06-30', 30)"_s,
+            u"INSERT INTO tplatby (Stravnik_Id, DatumPlatby, Castka, DruhPlatby_Id) VALUES "
+            "(1, '2026-02-01', 0.01, 1), (2, '2026-02-01', 609, 1), (3, '2026-02-01', 610, 1), "
+            "(4, '2026-02-01', 50, 1), (5, '2026-02-01', 10, 1), (6, '2026-02-01', 20, 1), "
+            "(1, '2026-04-05', 1000, 1)"_s}) >= 0);
+    }
+
+    void cleanupTestCase() { TDbConnection::SetProgram(nullptr); }
+
+    // The fixed selection: class 11 from 0,01 on, class 1 only from 550 on; the leaver with his
+    // latest period; nothing dated after the day counts.
+    void transferSelection()
+    {
+        const QHash<int, double> selected = Transfer(TBankOrders::TransferClause, QDate(2026, 3, 31));
+        QCOMPARE(selected, (QHash<int, double>{{1, 0.01}, {3, 550.0}, {7, 30.0}}));
+        const TExportPlateb::TFile file = Orders().Transfer(TransferInput(), QDate(2026, 3, 31));
+        QVERIFY2(file.refusal.isEmpty(), qPrintable(file.refusal));
+        QVERIFY2(file.problems.isEmpty(), qPrintable(file.problems.join(u'\n')));
+        QCOMPARE(file.count, 3);
+        QCOMPARE(file.totalHellers, qint64(58001));
+        // Boarder 3's account with the prefix of his current period.
+        QVERIFY(file.bytes.contains("03000000351234567899"));
+    }
+
+    // The balance is the account statement's, for every boarder, with and without subsidies.
+    void balancesEqualTheAccount_data()
+    {
+        QTest::addColumn<bool>("bezDotace");
+        QTest::newRow("subsidised") << false;
+        QTest::newRow("without subsidies") << true;
+    }
+    void balancesEqualTheAccount()
+    {
+        QFETCH(bool, bezDotace);
+        const QHash<int, double> all = Transfer(u"WHERE 1 = 1"_s, QDate(9999, 12, 31), bezDotace);
+        QCOMPARE(all.size(), 7);
+        const TKonto konto(m_db.MainSetFile(), [bezDotace] { return bezDotace; });
+        for (auto it = all.cbegin(); it != all.cend(); ++it)
+            QCOMPARE(it.value(), *konto.AccountBalance(it.key()));
+    }
+
+    // Only the debt of boarders paying by "Inkaso" with an account and a bank code, capped at
+    // their maximum and left out below their minimum; the total is that of the rows written.
+    void collection()
+    {
+        const TExportPlateb::TFile file = Orders().Collection(
+            u"0308"_s, QDate(2026, 4, 10), QDateTime(QDate(2026, 4, 1), QTime(8, 0)));
+        QVERIFY2(file.refusal.isEmpty(), qPrintable(file.refusal));
+        QCOMPARE(file.count, 1);
+        QCOMPARE(file.totalHellers, qint64(8000));
+        QVERIFY(file.bytes.contains("000000-2000145399 000000008000 0000000104 08000308"));
+        // The statement also serves inside the Part's sum.
+        TADOQueryTorvik sum(nullptr, u"Inkaso"_s);
+        QVERIFY(sum.DataSQLOpen(m_db.MainSetFile(), u"SQLCommand"_s, 0, {}, u"Inkaso"_s));
+        const QString statement = sum.SQL();
+        QVERIFY(!statement.isEmpty());
+        TADOQueryTorvik wrapped(nullptr, u"Inkaso"_s);
+        QVERIFY(wrapped.OpenText(u"select sum(zaplat)as zaplatsum from("_s + statement + u")as sm"_s));
+        QCOMPARE(wrapped.AsFloatDef(u"zaplatsum"_s), 80.0);
+    }
+
+    // A boarder without a bank code: the problem file, his periods in class 50, no orders, and
+    // a payment-order file already there kept byte for byte.
+    void problemsMoveToClass50AndKeepAnExistingFile()
+    {
+        QVERIFY(ExecSQL(u"UPDATE tstravnici SET StravnikKodBanky = '' WHERE Stravnik_Id = 3"_s) >= 0);
+        const TBankOrders orders = Orders();
+        const TExportPlateb::TFile file = orders.Transfer(TransferInput(), QDate(2026, 3, 31));
+        QCOMPARE(file.problems,
+                 QStringList{u"Cibulka Ota (1.A) Účet : 35-1234567899 / , VS : 103, Částka : 550"_s});
+        const QString target = m_dir.filePath(u"uhrada_01-04-2026.ikm"_s);
+        {
+            QFile good(target);
+            QVERIFY(good.open(QIODevice::WriteOnly));
+            good.write("GOOD\r\n");
+        }
+        QCOMPARE(orders.SettleProblems(file, target), QString());
+        QFile problems(orders.ProblemFilePath());
+        QVERIFY(problems.open(QIODevice::ReadOnly));
+        QCOMPARE(problems.readAll(),
+                 QByteArray("Cibulka Ota (1.A) \xda" "\xe8" "et : 35-1234567899 / , VS : 103, "
+                            "\xc8\xe1" "stka : 550\r\n"));
+        QFile kept(target);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("GOOD\r\n"));
+        QCOMPARE(TSQLFuncions().FirstText(
+                     u"SELECT GROUP_CONCAT(DISTINCT Trida_Id) FROM tstravnici WHERE Stravnik_Id = 3"_s),
+                 u"50"_s);
+        // Where no file was, an empty one.
+        const QString fresh = m_dir.filePath(u"jiny.ikm"_s);
+        QCOMPARE(orders.SettleProblems(file, fresh), QString());
+        QVERIFY(QFile::exists(fresh));
+        QCOMPARE(QFileInfo(fresh).size(), 0);
+    }
+
+private:
+    TProgramDatabase m_db{u"bankorders"_s};
+    QTemporaryDir m_dir;
+};
+
+QTEST_MAIN(TstBankOrders)
+#include "tst_bankorders.moc"
