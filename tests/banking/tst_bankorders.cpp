@@ -6,7 +6,9 @@
 #include "data/TSQLFuncions.h"
 #include "prices/TKonto.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -149,6 +151,51 @@ private slots:
         TADOQueryTorvik wrapped(nullptr, u"Inkaso"_s);
         QVERIFY(wrapped.OpenText(u"select sum(zaplat)as zaplatsum from("_s + statement + u")as sm"_s));
         QCOMPARE(wrapped.AsFloatDef(u"zaplatsum"_s), 80.0);
+    }
+
+    // "velimo bank orders" as a technician runs it, in a folder of its own.
+    void command_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exit");
+        QTest::addColumn<QString>("says");
+        QTest::addColumn<QString>("writes");
+        QTest::newRow("no file kind") << QStringList{} << 2 << u"chybí inkaso nebo uhrada"_s << QString();
+        QTest::newRow("wrong date") << QStringList{u"inkaso"_s, u"--due"_s, u"31.2.2026"_s} << 2
+                                    << u"chybné datum 31.2.2026"_s << QString();
+        QTest::newRow("payment orders asked only")
+            << QStringList{u"uhrada"_s, u"--as-of"_s, u"2026-03-31"_s} << 0
+            << u"Úhrady celkem : 580,01"_s << QString();
+        QTest::newRow("invalid canteen account")
+            << QStringList{u"uhrada"_s, u"--account"_s, u"27-4455667"_s, u"--yes"_s} << 1
+            << u"Účet provozovny je chybný : 27-4455667"_s << QString();
+        QTest::newRow("payment orders")
+            << QStringList{u"uhrada"_s, u"--as-of"_s, u"31.3.2026"_s, u"--yes"_s, u"--out"_s, u"u.ikm"_s}
+            << 0 << u"Úhrad: 3, celkem 580,01"_s << u"u.ikm"_s;
+        QTest::newRow("collection")
+            << QStringList{u"inkaso"_s, u"--due"_s, u"2026-04-10"_s, u"--out"_s, u"i.kpc"_s} << 0
+            << u"Příkazů: 1, celkem 80,00"_s << u"i.kpc"_s;
+    }
+    void command()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exit);
+        QFETCH(QString, says);
+        QFETCH(QString, writes);
+        QTemporaryDir folder;
+        QProcess tool;
+        tool.setWorkingDirectory(folder.path());
+        tool.start(QStringLiteral(VELIMO_TOOL), QStringList{u"--dsn"_s, m_db.ConnectionString(),
+                                                            u"bank"_s, u"orders"_s} + arguments);
+        QVERIFY(tool.waitForFinished(60000));
+        const QString out = QString::fromUtf8(tool.readAllStandardOutput());
+        const QString err = QString::fromUtf8(tool.readAllStandardError());
+        QCOMPARE(tool.exitCode(), exit);
+        QVERIFY2((out + err).contains(says), qPrintable(out + err));
+        QStringList files = QDir(folder.path()).entryList(QDir::Files);
+        QCOMPARE(files, writes.isEmpty() ? QStringList() : QStringList{writes});
+        if (writes == u"i.kpc"_s)
+            QCOMPARE(QDir(folder.filePath(u"Inkaso"_s)).entryList(QDir::Files).size(), 1);
     }
 
     // A boarder without a bank code: the problem file, his periods in class 50, no orders, and

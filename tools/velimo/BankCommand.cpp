@@ -3,8 +3,13 @@
 #include "TToolContext.h"
 #include "ToolArguments.h"
 #include "app/TNastaveni.h"
+#include "banking/TBankOrders.h"
 #include "banking/TImportPlatby.h"
+#include "base/FileRoutines.h"
+#include "base/TProgram.h"
 #include "base/TDataFile.h"
+
+#include <QDir>
 
 using namespace Qt::StringLiterals;
 
@@ -33,7 +38,7 @@ void PrintFailure(const QString &message, const QString &detail)
 
 QString BankCommand::Summary() const
 {
-    return u"import bankovního výpisu a spárování plateb"_s;
+    return u"import bankovního výpisu, spárování plateb a soubory inkasa a úhrad"_s;
 }
 
 QString BankCommand::Help() const
@@ -48,18 +53,36 @@ QString BankCommand::Help() const
            "\n"
            "pair: spáruje platby výpisu s datem DATUM se strávníky podle variabilního symbolu\n"
            "a zapíše je na pokladnu místa s obsluhou 0. S --retry nejdříve vrátí nespárované\n"
-           "platby výpisu ke spárování.\n"_s;
+           "platby výpisu ke spárování.\n"
+           "\n"
+           "        velimo bank orders inkaso [--due DATUM] [--ks SYMBOL] [--out SOUBOR]\n"
+           "        velimo bank orders uhrada [--as-of DATUM] [--due DATUM] [--ks SYMBOL]\n"
+           "            [--message TEXT] [--account ÚČET] [--bank-code KÓD] [--name NÁZEV]\n"
+           "            [--out SOUBOR] [--yes]\n"
+           "\n"
+           "orders inkaso: zapíše soubor inkasa ČSOB (výchozí název inkaso_DD-MM-RRRR.kpc ve\n"
+           "složce, kde příkaz běží) a jeho zálohu Inkaso/Ink….zal ve složce programu; vypíše\n"
+           "cestu, počet příkazů a součet. Splatnost je dnes, konstantní symbol 0308.\n"
+           "\n"
+           "orders uhrada: spočte úhrady přeplatků k datu --as-of (dnes) a vypíše \"Úhrady\n"
+           "celkem : …\". Bez --yes nic nezapíše. S --yes zapíše soubor úhrad KB (výchozí\n"
+           "uhrada_DD-MM-RRRR.ikm). Chybné účty vypíše na chybový výstup, uloží do\n"
+           "ChybneUcty.txt ve složce programu, strávníky bez symbolu nebo kódu banky přesune\n"
+           "do třídy 50 a skončí kódem 1. Účet, kód banky a název provozovny jsou výchozí\n"
+           "z databáze.\n"_s;
 }
 
 int BankCommand::Run(TToolContext &context, QStringList arguments)
 {
     if (arguments.isEmpty())
-        return BadUsage(u"chybí import nebo pair"_s);
+        return BadUsage(u"chybí import, pair nebo orders"_s);
     const QString action = arguments.takeFirst();
     if (action == u"import"_s)
         return Import(context, arguments);
     if (action == u"pair"_s)
         return Pair(context, arguments);
+    if (action == u"orders"_s)
+        return Orders(context, arguments);
     return BadUsage(u"neznámá akce %1"_s.arg(action));
 }
 
@@ -141,5 +164,179 @@ int BankCommand::Pair(TToolContext &context, QStringList arguments) const
     }
     TToolContext::PrintLine(u"Platby spárovány.(%1)"_s.arg(result.count));
     TToolContext::PrintLine(u"Celkem %1"_s.arg(Amount(result.hellers)));
+    return ToolSuccess;
+}
+
+namespace {
+
+// The options both order files take; false (with the message printed) on bad usage.
+struct TOrderOptions
+{
+    QDate due = QDate::currentDate();
+    QString constantSymbol;
+    QString out;
+};
+
+QString HellersText(qint64 hellers)
+{
+    const qint64 magnitude = hellers < 0 ? -hellers : hellers;
+    return (hellers < 0 ? u"-"_s : QString()) + QString::number(magnitude / 100) + u','
+           + QString::number(magnitude % 100).rightJustified(2, u'0');
+}
+
+std::optional<QDate> TakeDate(QStringList &arguments, const QString &name, const QDate &fallback,
+                              QString &usage)
+{
+    bool missing = false;
+    const std::optional<QString> text = TakeOption(arguments, name, missing);
+    if (missing) {
+        usage = u"%1 bez hodnoty"_s.arg(name);
+        return std::nullopt;
+    }
+    if (!text)
+        return fallback;
+    const std::optional<QDate> date = ParseToolDate(*text);
+    if (!date)
+        usage = u"chybné datum %1 (zadejte 2026-03-01 nebo 1.3.2026)"_s.arg(*text);
+    return date;
+}
+
+std::optional<QString> TakeText(QStringList &arguments, const QString &name, QString &usage)
+{
+    bool missing = false;
+    std::optional<QString> text = TakeOption(arguments, name, missing);
+    if (missing)
+        usage = u"%1 bez hodnoty"_s.arg(name);
+    return text;
+}
+
+std::optional<TBankOrders> OpenOrders(TToolContext &context)
+{
+    if (!context.Connect())
+        return std::nullopt;
+    const QString mainSet = context.MainSetFile();
+    if (mainSet.isEmpty()) {
+        TToolContext::PrintError(u"Soubor MainSet.dat nelze připravit."_s);
+        return std::nullopt;
+    }
+    bool bezDotace = false;
+    try {
+        bezDotace = TNastaveni().BezDotace();
+    } catch (const TDataFileFormatError &) {
+        TToolContext::PrintError(u"LocalSet.dat místa je poškozen, volbu BezDotace nelze přečíst."_s);
+        return std::nullopt;
+    }
+    // The seat's folder holds the collection copies and ChybneUcty.txt, as the program's does;
+    // without a seat the folder the command runs in.
+    const QString folder = context.SeatFolder().isEmpty() ? QDir::currentPath() : TProgram::Folder();
+    return TBankOrders({mainSet, [bezDotace] { return bezDotace; }, folder});
+}
+
+} // namespace
+
+int BankCommand::Orders(TToolContext &context, QStringList arguments) const
+{
+    if (arguments.isEmpty())
+        return BadUsage(u"chybí inkaso nebo uhrada"_s);
+    const QString kind = arguments.takeFirst();
+    if (kind == u"inkaso"_s)
+        return Collection(context, arguments);
+    if (kind == u"uhrada"_s)
+        return Transfer(context, arguments);
+    return BadUsage(u"neznámý soubor %1 (inkaso nebo uhrada)"_s.arg(kind));
+}
+
+int BankCommand::Collection(TToolContext &context, QStringList arguments) const
+{
+    QString usage;
+    const std::optional<QDate> due = TakeDate(arguments, u"--due"_s, QDate::currentDate(), usage);
+    const std::optional<QString> ks = TakeText(arguments, u"--ks"_s, usage);
+    const std::optional<QString> out = TakeText(arguments, u"--out"_s, usage);
+    if (usage.isEmpty() && !arguments.isEmpty())
+        usage = u"nečekaný argument %1"_s.arg(arguments.first());
+    if (!usage.isEmpty() || !due)
+        return BadUsage(usage);
+    const std::optional<TBankOrders> orders = OpenOrders(context);
+    if (!orders)
+        return ToolFailure;
+    const QDateTime now = QDateTime::currentDateTime();
+    const TExportPlateb::TFile file = orders->Collection(ks.value_or(u"0308"_s), *due, now);
+    if (!file.refusal.isEmpty()) {
+        TToolContext::PrintError(file.refusal);
+        return ToolFailure;
+    }
+    QString copy;
+    if (const QString error = orders->SaveCollectionCopy(file, now, &copy); !error.isEmpty()) {
+        TToolContext::PrintError(error);
+        return ToolFailure;
+    }
+    const QString target = out.value_or(file.proposedName);
+    if (const QString error = WriteFileWhole(target, file.bytes); !error.isEmpty()) {
+        TToolContext::PrintError(error);
+        return ToolFailure;
+    }
+    TToolContext::PrintLine(u"Soubor inkasa uložen: %1 (záloha %2)"_s.arg(target, copy));
+    TToolContext::PrintLine(u"Příkazů: %1, celkem %2"_s.arg(QString::number(file.count),
+                                                             HellersText(file.totalHellers)));
+    return ToolSuccess;
+}
+
+int BankCommand::Transfer(TToolContext &context, QStringList arguments) const
+{
+    QString usage;
+    const std::optional<QDate> asOf =
+        TakeDate(arguments, u"--as-of"_s, QDate::currentDate(), usage);
+    const std::optional<QDate> due = TakeDate(arguments, u"--due"_s, QDate::currentDate(), usage);
+    const std::optional<QString> ks = TakeText(arguments, u"--ks"_s, usage);
+    const std::optional<QString> message = TakeText(arguments, u"--message"_s, usage);
+    const std::optional<QString> account = TakeText(arguments, u"--account"_s, usage);
+    const std::optional<QString> bankCode = TakeText(arguments, u"--bank-code"_s, usage);
+    const std::optional<QString> name = TakeText(arguments, u"--name"_s, usage);
+    const std::optional<QString> out = TakeText(arguments, u"--out"_s, usage);
+    const bool yes = TakeFlag(arguments, u"--yes"_s);
+    if (usage.isEmpty() && !arguments.isEmpty())
+        usage = u"nečekaný argument %1"_s.arg(arguments.first());
+    if (!usage.isEmpty() || !asOf || !due)
+        return BadUsage(usage);
+    const std::optional<TBankOrders> orders = OpenOrders(context);
+    if (!orders)
+        return ToolFailure;
+    const std::optional<TExportPlateb::TCanteen> canteen = orders->Canteen();
+    if (!canteen)
+        return ToolFailure;
+    TExportPlateb::TTransferInput input;
+    input.canteen = {name.value_or(canteen->name), bankCode.value_or(canteen->bankCode),
+                     account.value_or(canteen->account)};
+    input.constantSymbol = ks.value_or(QString());
+    input.message = message.value_or(QString());
+    input.due = *due;
+    input.now = QDateTime::currentDateTime();
+    const TExportPlateb::TFile file = orders->Transfer(input, *asOf);
+    if (!file.refusal.isEmpty()) {
+        TToolContext::PrintError(file.refusal);
+        return ToolFailure;
+    }
+    TToolContext::PrintLine(u"Úhrady celkem : %1"_s.arg(HellersText(file.totalHellers)));
+    for (const QString &problem : file.problems)
+        TToolContext::PrintError(problem);
+    if (!yes) {
+        TToolContext::PrintLine(u"Bez --yes se nic nezapisuje."_s);
+        return file.problems.isEmpty() ? ToolSuccess : ToolFailure;
+    }
+    const QString target = out.value_or(file.proposedName);
+    if (!file.problems.isEmpty()) {
+        if (const QString error = orders->SettleProblems(file, target); !error.isEmpty())
+            TToolContext::PrintError(error);
+        TToolContext::PrintError(u"Chybné účty uloženy do %1; soubor úhrad nebyl vytvořen."_s.arg(
+            orders->ProblemFilePath()));
+        return ToolFailure;
+    }
+    if (const QString error = WriteFileWhole(target, file.bytes); !error.isEmpty()) {
+        TToolContext::PrintError(error);
+        return ToolFailure;
+    }
+    TToolContext::PrintLine(u"Soubor úhrad uložen: %1"_s.arg(target));
+    TToolContext::PrintLine(u"Úhrad: %1, celkem %2"_s.arg(QString::number(file.count),
+                                                           HellersText(file.totalHellers)));
     return ToolSuccess;
 }

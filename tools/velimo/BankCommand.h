@@ -2,8 +2,8 @@
 
 #include "TToolCommand.h"
 
-// velimo bank: the import of a bank statement file and the pairing of a statement's payments,
-// without windows.
+// velimo bank: the import of a bank statement file, the pairing of a statement's payments and
+// the bank order files (collection and payment orders), without windows.
 class BankCommand : public TToolCommand
 {
 public:
@@ -15,4 +15,7 @@ public:
 private:
     int Import(TToolContext &context, QStringList arguments) const;
     int Pair(TToolContext &context, QStringList arguments) const;
+    int Orders(TToolContext &context, QStringList arguments) const;
+    int Collection(TToolContext &context, QStringList arguments) const;
+    int Transfer(TToolContext &context, QStringList arguments) const;
 };

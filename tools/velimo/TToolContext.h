@@ -32,6 +32,8 @@ public:
     // The settings file with the table definitions and stored statements: the seat's own, or
     // the copy built into the program when the seat has none (or only a data source is given).
     QString MainSetFile();
+    // The folder given by --seat; empty with --dsn.
+    QString SeatFolder() const { return m_seatFolder; }
 
     TGlobalStatus &Status() { return m_status; }
     // Error boxes shown since the start (the query component reports failures through them).
