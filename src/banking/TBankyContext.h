@@ -15,6 +15,8 @@ struct TBankyContext
     QString mainSetFile; // empty: the seat's MainSet.dat
     std::function<int()> pokladnaId;
     std::function<int()> userId;
+    std::function<bool()> bezDotace; // payment orders price every piece at price 1
+    QString programFolder; // empty: the program's; the collection copies and ChybneUcty.txt
     std::function<bool(const QString &title, const QStringList &lines, QWidget *parent)> printLines;
 
     int Number(const std::function<int()> &option) const { return option ? option() : 0; }

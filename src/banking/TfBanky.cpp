@@ -1,7 +1,9 @@
 #include "TfBanky.h"
 
+#include "TBankOrders.h"
 #include "TImportPlatby.h"
 #include "TVypisyBanky.h"
+#include "base/FileRoutines.h"
 #include "base/TDialogs.h"
 #include "base/TProgram.h"
 #include "controls/TDBGridDelegate.h"
@@ -11,6 +13,11 @@
 #include "data/TFormat.h"
 
 #include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -143,6 +150,9 @@ TfBanky::TfBanky(TBankyContext context, QWidget *parent)
     buttons->addWidget(m_progress);
     groupLayout->addLayout(buttons);
 
+    m_pages->addTab(CollectionPage(), u"Inkaso"_s);
+    m_pages->addTab(TransferPage(), u"Úhrada"_s);
+
     auto *bottom = new QHBoxLayout;
     m_count = new QLabel(this);
     m_status = new QLabel(this);
@@ -168,7 +178,196 @@ TfBanky::~TfBanky() = default;
 void TfBanky::Run()
 {
     SetView(ViewImported);
+    FillCanteenFields();
     exec();
+}
+
+namespace {
+
+QDateEdit *DateField(QWidget *parent)
+{
+    auto *edit = new QDateEdit(QDate::currentDate(), parent);
+    edit->setCalendarPopup(true);
+    edit->setDisplayFormat(u"d.M.yyyy"_s);
+    edit->setMinimumWidth(130);
+    return edit;
+}
+
+QLineEdit *DigitsField(int length, QWidget *parent)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setMaxLength(length);
+    edit->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(u"[0-9]{0,%1}"_s.arg(length)), edit));
+    edit->setMaximumWidth(80);
+    return edit;
+}
+
+} // namespace
+
+QWidget *TfBanky::CollectionPage()
+{
+    auto *page = new QWidget(m_pages);
+    auto *layout = new QVBoxLayout(page);
+    auto *group = new QGroupBox(u" Soubor inkasa "_s, page);
+    auto *form = new QFormLayout(group);
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+    auto *bank = new QComboBox(group);
+    bank->addItem(u"ČSOB"_s, 2);
+    form->addRow(u"Banka :"_s, bank);
+    m_collectionDue = DateField(group);
+    form->addRow(u"Datum splatnosti :"_s, m_collectionDue);
+    m_collectionSymbol = new QLineEdit(u"0308"_s, group);
+    m_collectionSymbol->setMaxLength(4);
+    m_collectionSymbol->setMaximumWidth(80);
+    form->addRow(u"Konstantní symbol :"_s, m_collectionSymbol);
+    m_makeCollection = new QPushButton(u"Vytvořit soubor"_s, group);
+    form->addRow(QString(), m_makeCollection);
+    layout->addWidget(group);
+    layout->addStretch(1);
+    connect(m_makeCollection, &QPushButton::clicked, this, &TfBanky::MakeCollectionFile);
+    return page;
+}
+
+QWidget *TfBanky::TransferPage()
+{
+    auto *page = new QWidget(m_pages);
+    auto *layout = new QVBoxLayout(page);
+    auto *group = new QGroupBox(u" Úhrada "_s, page);
+    auto *form = new QFormLayout(group);
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+    m_transferAccount = new QLineEdit(group);
+    m_transferAccount->setMaxLength(20);
+    m_transferAccount->setMinimumWidth(200);
+    form->addRow(u"Číslo účtu :"_s, m_transferAccount);
+    m_transferBankCode = DigitsField(4, group);
+    form->addRow(u"Kód banky :"_s, m_transferBankCode);
+    m_transferName = new QLineEdit(group);
+    m_transferName->setMaxLength(100);
+    m_transferName->setMinimumWidth(420);
+    form->addRow(u"Název :"_s, m_transferName);
+    m_transferSymbol = DigitsField(4, group);
+    form->addRow(u"Konstantní symbol :"_s, m_transferSymbol);
+    m_transferMessage = new QLineEdit(group);
+    m_transferMessage->setMaxLength(140);
+    m_transferMessage->setMinimumWidth(420);
+    form->addRow(u"Zpráva pro příjemce :"_s, m_transferMessage);
+    m_transferDue = DateField(group);
+    form->addRow(u"Datum splatnosti :"_s, m_transferDue);
+    m_transferAsOf = DateField(group);
+    form->addRow(u"K datu :"_s, m_transferAsOf);
+    m_makeTransfer = new QPushButton(u"Vytvořit soubor"_s, group);
+    form->addRow(QString(), m_makeTransfer);
+    layout->addWidget(group);
+    layout->addStretch(1);
+    connect(m_makeTransfer, &QPushButton::clicked, this, &TfBanky::MakeTransferFile);
+    return page;
+}
+
+QString TfBanky::ProgramFolder() const
+{
+    return m_context.programFolder.isEmpty() ? TProgram::Folder() : m_context.programFolder;
+}
+
+void TfBanky::FillCanteenFields()
+{
+    TBankOrders orders({m_context.mainSetFile, m_context.bezDotace, ProgramFolder()});
+    const std::optional<TExportPlateb::TCanteen> canteen = orders.Canteen();
+    if (!canteen)
+        return;
+    m_transferAccount->setText(canteen->account);
+    m_transferBankCode->setText(canteen->bankCode);
+    m_transferName->setText(canteen->name);
+    m_transferDue->setDate(QDate::currentDate());
+    m_transferAsOf->setDate(QDate::currentDate());
+}
+
+QString TfBanky::StatusText() const
+{
+    return m_status->text();
+}
+
+void TfBanky::MakeCollectionFile()
+{
+    if (m_busy || !AskQuestion(u"Skutečně vytvořit soubor inkasa ?"_s))
+        return;
+    const TBankOrders orders({m_context.mainSetFile, m_context.bezDotace, ProgramFolder()});
+    const QString symbol = m_collectionSymbol->text();
+    const QDate due = m_collectionDue->date();
+    const QDateTime now = QDateTime::currentDateTime();
+    TExportPlateb::TFile file;
+    SetBusy(true, u"Generování souboru inkasa..."_s);
+    TBackgroundWork::Run([&] { file = orders.Collection(symbol, due, now); });
+    QString copyError;
+    if (file.refusal.isEmpty())
+        copyError = orders.SaveCollectionCopy(file, now);
+    SetBusy(false);
+    if (!file.refusal.isEmpty()) {
+        ShowError(file.refusal);
+        return;
+    }
+    if (!copyError.isEmpty()) {
+        ShowError(copyError);
+        return;
+    }
+    QString target = ChooseSaveFile(u"Uložit soubor inkasa"_s, QString(), file.proposedName,
+                                    u"Formát ČSOB ABO (*.gpc) (*.kpc);;Všechny soubory (*)"_s);
+    if (target.isEmpty())
+        return;
+    if (QFileInfo(target).suffix().isEmpty())
+        target += u".kpc"_s;
+    if (const QString error = WriteFileWhole(target, file.bytes); !error.isEmpty()) {
+        ShowError(error);
+        return;
+    }
+    ShowInfo(u"Soubor inkasa uložen."_s);
+}
+
+void TfBanky::MakeTransferFile()
+{
+    if (m_busy)
+        return;
+    const TBankOrders orders({m_context.mainSetFile, m_context.bezDotace, ProgramFolder()});
+    TExportPlateb::TTransferInput input;
+    input.canteen = {m_transferName->text(), m_transferBankCode->text().trimmed(),
+                     m_transferAccount->text().trimmed()};
+    input.constantSymbol = m_transferSymbol->text();
+    input.message = m_transferMessage->text();
+    input.due = m_transferDue->date();
+    input.now = QDateTime::currentDateTime();
+    if (!TExportPlateb::CheckAccount(input.canteen.account) || input.canteen.account.isEmpty()) {
+        ShowError(u"Účet provozovny je chybný : "_s + input.canteen.account);
+        return;
+    }
+    const QDate asOf = m_transferAsOf->date();
+    TExportPlateb::TFile file;
+    SetBusy(true, u"Probíhá výpočet celkové částky..."_s);
+    TBackgroundWork::Run([&] { file = orders.Transfer(input, asOf); });
+    SetBusy(false);
+    if (!file.refusal.isEmpty()) {
+        ShowError(file.refusal);
+        return;
+    }
+    const qint64 total = file.totalHellers;
+    if (!AskQuestion(u"Úhrady celkem : %1,%2"_s.arg(total / 100).arg(
+            QString::number(total % 100).rightJustified(2, u'0'))))
+        return;
+    const QString target = QDir(ProgramFolder()).filePath(file.proposedName);
+    if (!file.problems.isEmpty()) {
+        QString error;
+        SetBusy(true, u"Generování úhrad ..."_s);
+        TBackgroundWork::Run([&] { error = orders.SettleProblems(file, target); });
+        SetBusy(false);
+        if (!error.isEmpty())
+            ShowError(error);
+        ShowError(file.problems.join(u"\r\n"_s).left(1500));
+        return;
+    }
+    if (const QString error = WriteFileWhole(target, file.bytes); !error.isEmpty()) {
+        ShowError(error);
+        return;
+    }
+    ShowInfo(u"Soubor úhrad uložen: %1"_s.arg(target));
 }
 
 int TfBanky::View() const
@@ -221,6 +420,8 @@ void TfBanky::UpdateActions()
     m_open->setEnabled(!m_busy);
     m_print->setEnabled(!m_busy && m_list->HasRecords());
     m_view->setEnabled(!m_busy);
+    m_makeCollection->setEnabled(!m_busy);
+    m_makeTransfer->setEnabled(!m_busy);
     m_grid->setEnabled(!m_busy);
     m_close->setEnabled(!m_busy);
 }

@@ -6,6 +6,8 @@
 #include <QDialog>
 
 class QComboBox;
+class QDateEdit;
+class QLineEdit;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -15,7 +17,8 @@ class TDBGridX;
 
 // The window "Bankovní operace". Its page "Bankovní výpisy" lists the imported statement items
 // in four views, imports a statement file and pairs the items of the selected statement with the
-// boarders; both run on a connection of their own while the window keeps painting.
+// boarders; both run on a connection of their own while the window keeps painting. The pages
+// "Inkaso" and "Úhrada" write the collection and payment-order files the same way.
 class TfBanky : public QDialog
 {
     Q_OBJECT
@@ -35,6 +38,10 @@ public:
     void OpenStatement(const QString &fileName = {});
     void PairPayments();
     void Print();
+    // The bank order files of the pages "Inkaso" and "Úhrada". `fileName` empty: the save
+    // dialog asks (collection only; payment orders go to the program folder).
+    void MakeCollectionFile();
+    void MakeTransferFile();
 
     // The statement date of the current item; invalid when the list is empty.
     QDate SelectedDate() const { return m_selectedDate; }
@@ -46,10 +53,24 @@ public:
     QPushButton *PrintButton() const { return m_print; }
     QComboBox *ViewBox() const { return m_view; }
     QString CountText() const;
+    QLineEdit *CollectionSymbol() const { return m_collectionSymbol; }
+    QDateEdit *CollectionDue() const { return m_collectionDue; }
+    QLineEdit *TransferAccount() const { return m_transferAccount; }
+    QLineEdit *TransferBankCode() const { return m_transferBankCode; }
+    QLineEdit *TransferName() const { return m_transferName; }
+    QLineEdit *TransferSymbol() const { return m_transferSymbol; }
+    QLineEdit *TransferMessage() const { return m_transferMessage; }
+    QDateEdit *TransferDue() const { return m_transferDue; }
+    QDateEdit *TransferAsOf() const { return m_transferAsOf; }
+    QString StatusText() const;
     bool Busy() const { return m_busy; }
 
 
 private:
+    QWidget *CollectionPage();
+    QWidget *TransferPage();
+    void FillCanteenFields();
+    QString ProgramFolder() const;
     void ReadList();
     void CurrentMoved();
     void UpdateActions();
@@ -69,6 +90,17 @@ private:
     QPushButton *m_pair = nullptr;
     QPushButton *m_print = nullptr;
     QPushButton *m_close = nullptr;
+    QLineEdit *m_collectionSymbol = nullptr;
+    QDateEdit *m_collectionDue = nullptr;
+    QPushButton *m_makeCollection = nullptr;
+    QLineEdit *m_transferAccount = nullptr;
+    QLineEdit *m_transferBankCode = nullptr;
+    QLineEdit *m_transferName = nullptr;
+    QLineEdit *m_transferSymbol = nullptr;
+    QLineEdit *m_transferMessage = nullptr;
+    QDateEdit *m_transferDue = nullptr;
+    QDateEdit *m_transferAsOf = nullptr;
+    QPushButton *m_makeTransfer = nullptr;
     QDate m_selectedDate;
     bool m_busy = false;
 };

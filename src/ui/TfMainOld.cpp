@@ -634,6 +634,7 @@ void TfMainOld::ShowBanks()
     context.mainSetFile = m_vars.MainSetFile;
     context.pokladnaId = [&settings] { return settings.PokladnaID(); };
     context.userId = [&rights] { return int(rights.UserId()); };
+    context.bezDotace = [&settings] { return settings.BezDotace(); };
     // Until the report engine's band report lands the statement prints as plain lines.
     context.printLines = [&settings](const QString &title, const QStringList &lines,
                                      QWidget *parent) {

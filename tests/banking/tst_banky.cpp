@@ -12,6 +12,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QLineEdit>
+#include <QTimer>
 #include <QMetaProperty>
 #include <QPushButton>
 #include <QTabWidget>
@@ -238,6 +242,92 @@ private slots:
         window.Grid()->itemDelegate()->setModelData(editor, window.Grid()->model(), cell);
         QCOMPARE(Text(u"SELECT StavImportu FROM timportplatby WHERE ImportPlatby_Id = "_s + id),
                  other);
+    }
+
+    // The pages "Inkaso" and "Úhrada": the canteen's fields filled on showing, the questions,
+    // and the files where they belong.
+    void orderPages()
+    {
+        QVERIFY(ExecMulti(QStringList{
+                    u"INSERT INTO dodavatel (nazev, cislo_uctu, kod_banky, provozovna) VALUES "
+                    "('Školní jídelna', '27-4455678', '0100', 1)"_s,
+                    u"INSERT INTO ttridy (Trida_Id, TridaTxt) VALUES (11, 'Odchod')"_s,
+                    u"INSERT INTO tstravnici (Stravnik_Id, PlatnostOd, Trida_Id, StravnikVarSymbol, "
+                    "StravnikCisloUctu, StravnikKodBanky) VALUES (2, '2026-01-01', 11, '816', '19-123', '0800')"_s,
+                    u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni, StravnikJmeno) "
+                    "VALUES (2, 'Malá', 'Eva')"_s,
+                    u"INSERT INTO tplatby (Stravnik_Id, DatumPlatby, Castka, DruhPlatby_Id) "
+                    "VALUES (2, '2026-01-05', 12.5, 1)"_s})
+                >= 0);
+        QTemporaryDir folder;
+        TBankyContext context = Context();
+        context.programFolder = folder.path();
+        TfBanky window(context);
+        {
+            // Run() fills the canteen's fields and shows the window modally.
+            QTimer::singleShot(0, &window, [&window] { window.reject(); });
+            window.Run();
+        }
+        QCOMPARE(window.Pages()->tabText(1), u"Inkaso"_s);
+        QCOMPARE(window.Pages()->tabText(2), u"Úhrada"_s);
+        QCOMPARE(window.TransferAccount()->text(), u"27-4455678"_s);
+        QCOMPARE(window.TransferBankCode()->text(), u"0100"_s);
+        QCOMPARE(window.TransferName()->text(), u"Školní jídelna"_s);
+        QCOMPARE(window.CollectionSymbol()->text(), u"0308"_s);
+
+        window.show();
+        for (const int page : {1, 2}) {
+            window.Pages()->setCurrentIndex(page);
+            QTest::qWait(30);
+            QVERIFY(window.grab().save(QCoreApplication::applicationDirPath()
+                                       + (page == 1 ? u"/tst_banky_inkaso.png"_s
+                                                    : u"/tst_banky_uhrada.png"_s)));
+        }
+
+        // Collection: the copy before the dialog, the file where the operator saves it.
+        const QString target = folder.filePath(u"inkaso"_s);
+        {
+            TDialogScript script;
+            script.Expect(u"Skutečně vytvořit soubor inkasa ?"_s, u"Ano"_s);
+            script.ExpectFile(u"Uložit soubor inkasa"_s, target);
+            script.Expect(u"Soubor inkasa uložen."_s, u"Ok"_s);
+            window.MakeCollectionFile();
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        }
+        QVERIFY(QFile::exists(target + u".kpc"_s));
+        QCOMPARE(QDir(folder.filePath(u"Inkaso"_s)).entryList(QDir::Files).size(), 1);
+
+        // Payment orders: "Ne" to the total writes nothing; "Ano" the file in the program folder.
+        window.TransferAsOf()->setDate(QDate(2026, 3, 31));
+        const QString orders =
+            folder.filePath(u"uhrada_%1.ikm"_s.arg(QDate::currentDate().toString(u"dd-MM-yyyy"_s)));
+        {
+            TDialogScript script;
+            script.Expect(u"Úhrady celkem : 12,50"_s, u"Ne"_s);
+            window.MakeTransferFile();
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        }
+        QVERIFY(!QFile::exists(orders));
+        {
+            TDialogScript script;
+            script.Expect(u"Úhrady celkem : 12,50"_s, u"Ano"_s);
+            script.Expect(u"Soubor úhrad uložen"_s, u"Ok"_s);
+            window.MakeTransferFile();
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        }
+        QFile written(orders);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        // Header, the one payment order (Malá, class 11) and the trailer.
+        QCOMPARE(written.size(), qint64(3 * 353));
+
+        // A wrong canteen account stops before anything is read.
+        window.TransferAccount()->setText(u"27-4455667"_s);
+        {
+            TDialogScript script;
+            script.Expect(u"Účet provozovny je chybný : 27-4455667"_s, u"Ok"_s);
+            window.MakeTransferFile();
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        }
     }
 
 private:
