@@ -24,6 +24,7 @@
 #include "orders/TOrdersPage.h"
 #include "terminals/TFormTerminal.h"
 #include "payments/TFormZapisPlatby.h"
+#include "payments/TTiskDokladu.h"
 #include "reports/TGenerator.h"
 #include "users/RightsCatalogue.h"
 #include "users/TFormUzivatel.h"
@@ -657,8 +658,18 @@ TPaymentContext TfMainOld::PaymentContext()
     context.autoUctenka = [&settings] { return settings.AutoUctenka(); };
     context.setAutoUctenka = [&settings](bool on) { settings.SetAutoUctenka(on); };
     context.logger = &m_vars.Logger;
-    // The receipts come with the payment journal; until then nothing is printed.
-    context.printReceipt = [](qint64) { return false; };
+    context.paragonTiskEnabled = [&settings] { return settings.ParagonTiskEnabled(); };
+    context.paragonTisk = [&settings] { return settings.ParagonTisk(); };
+    context.centralUcet = [&settings] { return settings.CentralUcet(); };
+    context.paragonPodporaDiak = [&settings] { return settings.ParagonPodporaDiak(); };
+    context.uctenkaText = [&settings] { return settings.UctenkaText(); };
+    context.status = &m_vars.Status;
+    // The payment dialog, the boarder window and the journal print through this one entry.
+    context.printReceipt = [this](qint64 paymentId) {
+        QWidget *parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                                            : this;
+        return TTiskDokladu(PaymentContext(), parent).PrintReceipt(paymentId);
+    };
     TAktualizaceStrav &terminals = m_vars.Terminals;
     context.readTerminals = [&terminals](int boarderId) { terminals.ReadBoarder(boarderId); };
     context.writeTerminals = [&terminals](int boarderId) { terminals.WriteBoarder(boarderId); };
