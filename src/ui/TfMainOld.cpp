@@ -25,6 +25,7 @@
 #include "terminals/TFormTerminal.h"
 #include "payments/TFormZapisPlatby.h"
 #include "payments/TTiskDokladu.h"
+#include "payments/TFormPlatebniDenik.h"
 #include "reports/TGenerator.h"
 #include "users/RightsCatalogue.h"
 #include "users/TFormUzivatel.h"
@@ -208,6 +209,8 @@ void TfMainOld::BuildMenus()
     m_switchUserAction = settings->addAction(u"Přepnout uživatele"_s, this, &TfMainOld::SwitchUser);
 
     QMenu *payments = menuBar()->addMenu(u"Platby"_s);
+    m_journalAction = payments->addAction(u"Platební deník"_s, this, &TfMainOld::ShowJournal);
+    m_journalAction->setShortcut(Qt::Key_F11);
     m_banksAction = payments->addAction(u"Bankovní operace"_s, this, &TfMainOld::ShowBanks);
 
     QMenu *terminal = menuBar()->addMenu(u"Terminál"_s);
@@ -244,7 +247,9 @@ void TfMainOld::BuildMenus()
         menu.addSeparator();
         menu.addAction(m_codeListsAction);
         menu.addSeparator();
-        menu.addMenu(u"Platby"_s)->addAction(m_banksAction);
+        QMenu *paymentsMenu = menu.addMenu(u"Platby"_s);
+        paymentsMenu->addAction(m_journalAction);
+        paymentsMenu->addAction(m_banksAction);
         menu.addSeparator();
         for (QAction *chip :
              {m_blockChipAction, m_unblockChipAction, m_assignChipAction, m_takeBackChipAction})
@@ -261,6 +266,7 @@ void TfMainOld::UpdateActions()
     m_codeListsAction->setEnabled(rights.HasRight(Right::CodeListsView));
     m_terminalAction->setEnabled(rights.HasRight(Right::OfflineTerminal));
     m_banksAction->setEnabled(rights.HasRight(Right::BankImport));
+    m_journalAction->setEnabled(rights.HasRight(Right::PaymentJournal));
     m_addBoarderAction->setEnabled(rights.HasRight(Right::BoarderAdd));
     // Deleting with history is offered only while the list has the focus.
     const bool deletion = rights.HasRight(Right::BoarderDelete);
@@ -641,6 +647,17 @@ void TfMainOld::ShowBanks()
         return PrintOrPreviewLines(title, lines, settings.ParagonTisk(), parent);
     };
     TfBanky window(context, this);
+    window.Run();
+}
+
+void TfMainOld::ShowJournal()
+{
+    UpdateActions();
+    if (!m_journalAction->isEnabled())
+        return;
+    const TRightsManager &rights = m_vars.Rights;
+    TFormPlatebniDenik window(PaymentContext(),
+                              [&rights](int right) { return rights.HasRight(right); }, this);
     window.Run();
 }
 
