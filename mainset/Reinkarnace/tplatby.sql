@@ -26,6 +26,5 @@ CREATE TABLE `%0:s` (
   KEY `ixDatum` (`DatumPlatby`),
   KEY `ixImport` (`ImportPlatby_Id`),
   KEY `ixFaktura` (`Faktura_Id`),
-  KEY `ixPokladna` (`Pokladna_id`,`DatumPlatby`),
-  KEY `ixZpusob` (`ZpusobPlatby_Id`,`Castka`)
+  KEY `ixHotovost` (`ZpusobPlatby_Id`,`Pokladna_id`,`DatumPlatby`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci/*	*/

@@ -15,8 +15,11 @@ JOIN (SELECT IFNULL(MIN(id), 0) AS id FROM bufpokladny) m
 JOIN tplatby p
   ON p.Pokladna_id IN (IF(h.Pokladna_id = 0, m.id, h.Pokladna_id),
                        IF(IF(h.Pokladna_id = 0, m.id, h.Pokladna_id) = m.id, 0, -1))
-JOIN tzpusobplatby z ON z.ZpusobPlatby_Id = p.ZpusobPlatby_Id AND z.ZpusobPlabtyHotovost = 1
-  AND p.DatumPlatby < '%1:s' AND (p.DatumPlatby < h.DatumPlatby OR (p.DatumPlatby = h.DatumPlatby AND p.Platba_Id < h.Platba_Id))
+  AND p.ZpusobPlatby_Id IN (SELECT ZpusobPlatby_Id FROM tzpusobplatby
+                            WHERE ZpusobPlabtyHotovost = 1)
+  AND (p.DatumPlatby < h.DatumPlatby
+       OR (p.DatumPlatby = h.DatumPlatby AND p.Platba_Id < h.Platba_Id))
+  AND p.DatumPlatby < '%1:s'
 WHERE h.Platba_Id = %2:d
 UNION ALL
 SELECT 2 AS Poradi, '%3:s' AS TXT, ROUND(IFNULL(SUM(p.Castka), 0), 2) AS Castka
@@ -25,9 +28,11 @@ JOIN (SELECT IFNULL(MIN(id), 0) AS id FROM bufpokladny) m
 JOIN tplatby p
   ON p.Pokladna_id IN (IF(h.Pokladna_id = 0, m.id, h.Pokladna_id),
                        IF(IF(h.Pokladna_id = 0, m.id, h.Pokladna_id) = m.id, 0, -1))
-JOIN tzpusobplatby z ON z.ZpusobPlatby_Id = p.ZpusobPlatby_Id AND z.ZpusobPlabtyHotovost = 1
+  AND p.ZpusobPlatby_Id IN (SELECT ZpusobPlatby_Id FROM tzpusobplatby
+                            WHERE ZpusobPlabtyHotovost = 1)
+  AND (p.DatumPlatby < h.DatumPlatby
+       OR (p.DatumPlatby = h.DatumPlatby AND p.Platba_Id < h.Platba_Id))
   AND p.DatumPlatby BETWEEN '%4:s' AND '%5:s' AND p.Castka > 0
-  AND (p.DatumPlatby < h.DatumPlatby OR (p.DatumPlatby = h.DatumPlatby AND p.Platba_Id < h.Platba_Id))
 WHERE h.Platba_Id = %6:d
 UNION ALL
 SELECT 3 AS Poradi, '%7:s' AS TXT, ROUND(IFNULL(SUM(p.Castka), 0), 2) AS Castka
@@ -36,9 +41,11 @@ JOIN (SELECT IFNULL(MIN(id), 0) AS id FROM bufpokladny) m
 JOIN tplatby p
   ON p.Pokladna_id IN (IF(h.Pokladna_id = 0, m.id, h.Pokladna_id),
                        IF(IF(h.Pokladna_id = 0, m.id, h.Pokladna_id) = m.id, 0, -1))
-JOIN tzpusobplatby z ON z.ZpusobPlatby_Id = p.ZpusobPlatby_Id AND z.ZpusobPlabtyHotovost = 1
+  AND p.ZpusobPlatby_Id IN (SELECT ZpusobPlatby_Id FROM tzpusobplatby
+                            WHERE ZpusobPlabtyHotovost = 1)
+  AND (p.DatumPlatby < h.DatumPlatby
+       OR (p.DatumPlatby = h.DatumPlatby AND p.Platba_Id < h.Platba_Id))
   AND p.DatumPlatby BETWEEN '%8:s' AND '%9:s' AND p.Castka < 0
-  AND (p.DatumPlatby < h.DatumPlatby OR (p.DatumPlatby = h.DatumPlatby AND p.Platba_Id < h.Platba_Id))
 WHERE h.Platba_Id = %10:d
 UNION ALL
 SELECT 4 AS Poradi, '%11:s' AS TXT, ROUND(IFNULL(SUM(p.Castka), 0), 2) AS Castka
@@ -47,8 +54,10 @@ JOIN (SELECT IFNULL(MIN(id), 0) AS id FROM bufpokladny) m
 JOIN tplatby p
   ON p.Pokladna_id IN (IF(h.Pokladna_id = 0, m.id, h.Pokladna_id),
                        IF(IF(h.Pokladna_id = 0, m.id, h.Pokladna_id) = m.id, 0, -1))
-JOIN tzpusobplatby z ON z.ZpusobPlatby_Id = p.ZpusobPlatby_Id AND z.ZpusobPlabtyHotovost = 1
-  AND (p.DatumPlatby < h.DatumPlatby OR (p.DatumPlatby = h.DatumPlatby AND p.Platba_Id < h.Platba_Id))
+  AND p.ZpusobPlatby_Id IN (SELECT ZpusobPlatby_Id FROM tzpusobplatby
+                            WHERE ZpusobPlabtyHotovost = 1)
+  AND (p.DatumPlatby < h.DatumPlatby
+       OR (p.DatumPlatby = h.DatumPlatby AND p.Platba_Id < h.Platba_Id))
 WHERE h.Platba_Id = %12:d
 UNION ALL
 SELECT 5 AS Poradi, '%13:s' AS TXT, ROUND(IFNULL(SUM(h.Castka), 0), 2) AS Castka
@@ -56,14 +65,17 @@ FROM tplatby h
 WHERE h.Platba_Id = %14:d
 UNION ALL
 SELECT 6 AS Poradi, '%15:s' AS TXT,
-       ROUND(ROUND(IFNULL(SUM(p.Castka), 0), 2) + IFNULL(MIN(h.Castka), 0), 2) AS Castka
-FROM tplatby h
-JOIN (SELECT IFNULL(MIN(id), 0) AS id FROM bufpokladny) m
-LEFT JOIN (tplatby p
-           JOIN tzpusobplatby z
-             ON z.ZpusobPlatby_Id = p.ZpusobPlatby_Id AND z.ZpusobPlabtyHotovost = 1)
-  ON p.Pokladna_id IN (IF(h.Pokladna_id = 0, m.id, h.Pokladna_id),
-                       IF(IF(h.Pokladna_id = 0, m.id, h.Pokladna_id) = m.id, 0, -1))
-  AND (p.DatumPlatby < h.DatumPlatby OR (p.DatumPlatby = h.DatumPlatby AND p.Platba_Id < h.Platba_Id))
-WHERE h.Platba_Id = %16:d
+       ROUND(ROUND(IFNULL(b.Castka, 0), 2) + IFNULL(o.Castka, 0), 2) AS Castka
+FROM (SELECT SUM(p.Castka) AS Castka
+      FROM tplatby h
+      JOIN (SELECT IFNULL(MIN(id), 0) AS id FROM bufpokladny) m
+      JOIN tplatby p
+        ON p.Pokladna_id IN (IF(h.Pokladna_id = 0, m.id, h.Pokladna_id),
+                             IF(IF(h.Pokladna_id = 0, m.id, h.Pokladna_id) = m.id, 0, -1))
+        AND p.ZpusobPlatby_Id IN (SELECT ZpusobPlatby_Id FROM tzpusobplatby
+                                  WHERE ZpusobPlabtyHotovost = 1)
+        AND (p.DatumPlatby < h.DatumPlatby
+             OR (p.DatumPlatby = h.DatumPlatby AND p.Platba_Id < h.Platba_Id))
+      WHERE h.Platba_Id = %16:d) b
+LEFT JOIN tplatby o ON o.Platba_Id = %16:d
 ORDER BY Poradi

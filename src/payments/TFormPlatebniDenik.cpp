@@ -2,6 +2,7 @@
 
 #include "TFormPokladna.h"
 #include "TPlatebniDenik.h"
+#include "TPlatebniDenikModel.h"
 #include "TPokladna.h"
 #include "TTiskDokladu.h"
 #include "base/TDialogs.h"
@@ -19,7 +20,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <QThread>
 #include <QVBoxLayout>
@@ -27,14 +27,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The columns: title and field.
-const QList<std::pair<QString, QString>> kColumns = {
-    {u"Číslo"_s, u"Platba_Id"_s},         {u"Datum"_s, u"DatumPlatby"_s},
-    {u"Doklad"_s, u"CisloDokladu"_s},     {u"ID"_s, u"Stravnik_Id"_s},
-    {u"Plátce"_s, u"Stravnik"_s},         {u"Částka"_s, u"Castka"_s},
-    {u"Pokladna"_s, u"Pokladna"_s},       {u"Způsob"_s, u"ZpusobPlatbyTxt"_s},
-    {u"Druh"_s, u"DruhPLatbyTxt"_s},      {u"Poznámka"_s, u"Poznamka"_s}};
 
 // The open end of a range shows as an empty field.
 const QDate kOpen(1900, 1, 1);
@@ -69,9 +61,7 @@ TFormPlatebniDenik::TFormPlatebniDenik(TPaymentContext context,
     range->addWidget(m_to);
     range->addStretch();
 
-    m_model = new QStandardItemModel(0, int(kColumns.size()), this);
-    for (int c = 0; c < kColumns.size(); ++c)
-        m_model->setHeaderData(c, Qt::Horizontal, kColumns.at(c).first);
+    m_model = new TPlatebniDenikModel(this);
     m_list = new QTableView(this);
     m_list->setModel(m_model);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -119,16 +109,21 @@ TFormPlatebniDenik::TFormPlatebniDenik(TPaymentContext context,
     };
     connect(m_from, &QDateEdit::dateChanged, this, reload);
     connect(m_to, &QDateEdit::dateChanged, this, reload);
+    m_latest = std::make_shared<std::atomic<quint64>>(0);
+    m_thread = new QThread(this);
+    m_worker = new QObject;
+    m_worker->moveToThread(m_thread);
+    connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    m_thread->start();
     UpdateActions();
 }
 
 TFormPlatebniDenik::~TFormPlatebniDenik()
 {
     // A load still running hands its rows to nobody; its thread must end before the window.
-    ++m_generation;
-    for (QThread *thread : std::as_const(m_threads))
-        thread->wait();
-    qDeleteAll(m_threads);
+    m_latest->store(0);
+    m_thread->quit();
+    m_thread->wait();
 }
 
 QAction *TFormPlatebniDenik::Action(const QString &text) const
@@ -183,10 +178,7 @@ int TFormPlatebniDenik::RowCount() const
 
 QVariant TFormPlatebniDenik::Cell(int row, const QString &field) const
 {
-    for (int c = 0; c < kColumns.size(); ++c)
-        if (kColumns.at(c).second == field)
-            return m_model->index(row, c).data(Qt::UserRole);
-    return {};
+    return m_model->Value(row, field);
 }
 
 qint64 TFormPlatebniDenik::CurrentPaymentId() const
@@ -202,27 +194,27 @@ void TFormPlatebniDenik::Load(qint64 selectId)
     if (m_context.status)
         m_context.status->SetStatus(u"Načítání platebního deníku..."_s);
     ++m_running;
+    m_latest->store(generation);
     QPointer<TFormPlatebniDenik> self(this);
-    QThread *thread = QThread::create([self, generation, statement, selectId] {
-        // The worker's own connection: the window's one stays free for the operator.
-        TADOQueryX query(nullptr, u"PlatebniDenik"_s);
-        const bool ok = query.OpenText(statement);
+    const std::shared_ptr<std::atomic<quint64>> latest = m_latest;
+    QMetaObject::invokeMethod(m_worker, [self, latest, generation, statement, selectId] {
         QStringList fields;
-        for (const TQueryField &field : query.Fields())
-            fields << field.name;
-        QList<QVariantList> rows = query.Rows();
+        QList<QVariantList> rows;
+        bool ok = false;
+        // A request overtaken before it started is not run at all.
+        if (latest->load() == generation) {
+            TADOQueryX query(nullptr, u"PlatebniDenik"_s);
+            ok = query.OpenText(statement);
+            for (const TQueryField &field : query.Fields())
+                fields << field.name;
+            rows = query.Rows();
+        }
         TBackgroundWork::OnUserInterfaceThread(
             [self, generation, fields, rows = std::move(rows), ok, selectId] {
                 if (self)
                     self->Fill(generation, fields, rows, ok, selectId);
             });
     });
-    connect(thread, &QThread::finished, this, [this, thread] {
-        m_threads.removeOne(thread);
-        thread->deleteLater();
-    });
-    m_threads << thread;
-    thread->start();
 }
 
 void TFormPlatebniDenik::Fill(quint64 generation, const QStringList &fields,
@@ -234,38 +226,17 @@ void TFormPlatebniDenik::Fill(quint64 generation, const QStringList &fields,
     if (generation != m_generation)
         return; // a newer request is on its way
     const int keepRow = m_list->currentIndex().isValid() ? m_list->currentIndex().row() : 0;
-    m_model->removeRows(0, m_model->rowCount());
-    if (ok) {
-        QList<int> index;
-        for (const auto &column : kColumns)
-            index << int(fields.indexOf(column.second));
-        const TReportNumberFormat amount = TReportNumberFormat::Parse(u"0.00"_s, 2);
-        int selectRow = -1;
-        for (const QVariantList &values : rows) {
-            QList<QStandardItem *> items;
-            for (int c = 0; c < kColumns.size(); ++c) {
-                const QVariant value = index.at(c) >= 0 ? values.value(index.at(c)) : QVariant();
-                QString text = value.toString();
-                if (kColumns.at(c).second == u"DatumPlatby"_s)
-                    text = value.toDate().toString(u"d.M.yyyy"_s);
-                else if (kColumns.at(c).second == u"Castka"_s)
-                    text = TReportNumber::Text(TReportNumber::ToUnits(value, 2), amount);
-                auto *item = new QStandardItem(text);
-                item->setData(value, Qt::UserRole);
-                if (kColumns.at(c).second == u"Castka"_s || kColumns.at(c).second == u"Platba_Id"_s)
-                    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-                items << item;
-            }
-            if (selectId > 0 && items.at(0)->data(Qt::UserRole).toLongLong() == selectId)
-                selectRow = m_model->rowCount();
-            m_model->appendRow(items);
-        }
-        const int row = selectRow >= 0 ? selectRow : std::min(keepRow, m_model->rowCount() - 1);
-        if (row >= 0) {
-            m_list->setCurrentIndex(m_model->index(row, 0));
-            m_list->scrollTo(m_model->index(row, 0));
-        }
+    m_model->SetRows(fields, ok ? rows : QList<QVariantList>{});
+    const int selectRow = selectId > 0 ? m_model->RowOf(selectId) : -1;
+    const int row = selectRow >= 0 ? selectRow : std::min(keepRow, m_model->rowCount() - 1);
+    if (row >= 0) {
+        m_list->setCurrentIndex(m_model->index(row, 0));
+        m_list->scrollTo(m_model->index(row, 0));
+    }
+    if (!m_sized && m_model->rowCount() > 0) {
+        // Sized once to the first rows shown; later loads keep what the operator set.
         m_list->resizeColumnsToContents();
+        m_sized = true;
     }
     UpdateActions();
     emit Loaded();

@@ -5,13 +5,15 @@
 #include <QDate>
 #include <QDialog>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QDateEdit;
-class QStandardItemModel;
 class QTableView;
 class QThread;
+class TPlatebniDenikModel;
 
 // "Platební deník": the payments of a range of dates across all boarders, and the cash desk's
 // commands. The rows load on a connection of their own off the user-interface thread; a newer
@@ -71,11 +73,16 @@ private:
     QDateEdit *m_from = nullptr;
     QDateEdit *m_to = nullptr;
     QTableView *m_list = nullptr;
-    QStandardItemModel *m_model = nullptr;
+    TPlatebniDenikModel *m_model = nullptr;
     QList<QAction *> m_actions;
     QAction *m_delete = nullptr;
-    QList<QThread *> m_threads;
+    // The loads run one after the other on a thread of the window's own, which keeps its
+    // connection open between them.
+    QThread *m_thread = nullptr;
+    QObject *m_worker = nullptr;
+    std::shared_ptr<std::atomic<quint64>> m_latest;
     quint64 m_generation = 0;
     int m_running = 0;
     bool m_settingRange = false;
+    bool m_sized = false;
 };

@@ -24,9 +24,9 @@ const QString kDeskStates
     = u"SELECT b.id, b.nazev, IFNULL(SUM(p.Castka), 0) AS Stav "
       "FROM bufpokladny b "
       "JOIN (SELECT IFNULL(MIN(id), 0) AS id FROM bufpokladny) m "
-      "LEFT JOIN (tplatby p JOIN tzpusobplatby z ON z.ZpusobPlatby_Id = p.ZpusobPlatby_Id "
-      "AND z.ZpusobPlabtyHotovost = 1) "
-      "ON p.Pokladna_id IN (b.id, IF(b.id = m.id, 0, -1)) "
+      "LEFT JOIN tplatby p ON p.Pokladna_id IN (b.id, IF(b.id = m.id, 0, -1)) "
+      "AND p.ZpusobPlatby_Id IN (SELECT ZpusobPlatby_Id FROM tzpusobplatby "
+      "WHERE ZpusobPlabtyHotovost = 1) "
       "GROUP BY b.id, b.nazev ORDER BY b.id"_s;
 
 const QString kDeskDay
@@ -36,9 +36,9 @@ const QString kDeskDay
       "IFNULL(SUM(IF(p.DatumPlatby = '%0:s' AND p.Castka < 0, p.Castka, 0)), 0) AS Vydej "
       "FROM bufpokladny b "
       "JOIN (SELECT IFNULL(MIN(id), 0) AS id FROM bufpokladny) m "
-      "LEFT JOIN (tplatby p JOIN tzpusobplatby z ON z.ZpusobPlatby_Id = p.ZpusobPlatby_Id "
-      "AND z.ZpusobPlabtyHotovost = 1) "
-      "ON p.Pokladna_id IN (b.id, IF(b.id = m.id, 0, -1)) AND p.DatumPlatby <= '%0:s' "
+      "LEFT JOIN tplatby p ON p.Pokladna_id IN (b.id, IF(b.id = m.id, 0, -1)) "
+      "AND p.ZpusobPlatby_Id IN (SELECT ZpusobPlatby_Id FROM tzpusobplatby "
+      "WHERE ZpusobPlabtyHotovost = 1) AND p.DatumPlatby <= '%0:s' "
       "WHERE %1:d = 0 OR b.id = %1:d "
       "GROUP BY b.id, b.nazev ORDER BY b.id"_s;
 
