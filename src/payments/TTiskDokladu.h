@@ -19,9 +19,13 @@ public:
     // The hand-over document of the row, after its period is chosen.
     bool PrintTransferDocument(qint64 rowId);
 
-    // The receipt printer's lines: on the printer of the stored index, else (no such printer:
-    // never the default printer, which may be an office one) in the preview.
-    bool PrintLines(const QStringList &lines);
+    // The receipt printer's lines under the job title: on the printer of the stored index, else
+    // (no such printer: never the default printer, which may be an office one) in the preview
+    // under `previewTitle` (empty: the job title). The text goes to the program log.
+    bool PrintLines(const QStringList &lines, const QString &jobTitle = QStringLiteral("Doklad"),
+                    const QString &previewTitle = {});
+    // Lines in the report preview, from which the operator prints or saves them.
+    bool PreviewLines(const QString &title, const QStringList &lines);
 
 private:
     TPaymentContext m_context;

@@ -586,8 +586,12 @@ TFormUdaje *TfMainOld::BoarderWindow()
         options.accessSheetTemplate = [&settings] { return settings.TextIO(); };
         options.printerKeepsDiacritics = [&settings] { return settings.ParagonPodporaDiak(); };
         options.logger = &m_vars.Logger;
-        options.printLines = [this, &settings](const QString &title, const QStringList &lines) {
-            return PrintOrPreviewLines(title, lines, settings.ParagonTisk(), this);
+        // The access sheet goes where receipts go: the receipt printer, else the preview.
+        options.printLines = [this](const QString &title, const QStringList &lines) {
+            QWidget *parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                                                : this;
+            return TTiskDokladu(PaymentContext(), parent)
+                .PrintLines(lines, title, u"Přístupové údaje"_s);
         };
         m_boarderWindow = new TFormUdaje(m_vars.Rights, *m_boarderRecords, options, this);
         const TRightsManager &rights = m_vars.Rights;
