@@ -86,13 +86,14 @@ int main(int argc, char *argv[])
             u"INSERT IGNORE INTO tdruhplatby (DruhPlatby_Id, DruhPlatbyTxt, DruhPlatbyTyp, "
             "DruhPlatbyKonto) VALUES (1, 'Stravné', 1, 1), (2, 'Záloha za čip', 2, 0), "
             "(4, 'Odvody, příjmy', 4, 0)"_s,
-            FormatSql(u"INSERT INTO tplatby (Stravnik_Id, DatumPlatby, Castka, DruhPlatby_Id, "
-                      "ZpusobPlatby_Id, Pokladna_id) "
-                      "WITH RECURSIVE m (n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM m WHERE n < 59) "
-                      "SELECT s.Stravnik_Id, DATE_ADD('%0:s', INTERVAL m.n MONTH) + INTERVAL 4 DAY, "
-                      "1000, 1, IF(s.Stravnik_Id %% 3 = 0, 1, 4), s.Stravnik_Id %% 3 "
-                      "FROM tstravnicistat s JOIN m ORDER BY m.n, s.Stravnik_Id"_s,
-                      {first}),
+            FormatSql(
+                u"INSERT INTO tplatby (Stravnik_Id, DatumPlatby, Castka, DruhPlatby_Id, "
+                "ZpusobPlatby_Id, Pokladna_id) "
+                "WITH RECURSIVE m (n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM m WHERE n < 59) "
+                "SELECT s.Stravnik_Id, DATE_ADD('%0:s', INTERVAL m.n MONTH) + INTERVAL 4 DAY, "
+                "1000, 1, IF(s.Stravnik_Id %% 3 = 0, 1, 4), s.Stravnik_Id %% 3 "
+                "FROM tstravnicistat s JOIN m ORDER BY m.n, s.Stravnik_Id"_s,
+                {first}),
             FormatSql(u"INSERT INTO tplatby (Stravnik_Id, DatumPlatby, Castka, DruhPlatby_Id, "
                       "ZpusobPlatby_Id, Pokladna_id) SELECT Stravnik_Id, '%0:s', 200, 2, 1, 1 "
                       "FROM tstravnicistat WHERE Stravnik_Id %% 10 = 0"_s,
@@ -153,8 +154,8 @@ int main(int argc, char *argv[])
         bound = bound < 0 ? aloneMs : qMin(bound, aloneMs);
         journalMs = journalMs < 0 ? ms : qMin(journalMs, ms);
     }
-    out << "journal:           " << rows << " rows from " << from.toString(u"d.M.yyyy"_s)
-        << ", " << journalMs << " ms (statement alone " << bound << " ms)\n";
+    out << "journal:           " << rows << " rows from " << from.toString(u"d.M.yyyy"_s) << ", "
+        << journalMs << " ms (statement alone " << bound << " ms)\n";
     out << "ratio journal " << Ratio(double(journalMs) / double(qMax<qint64>(1, bound)))
         << " (target at most 1.50)\n";
 
@@ -187,11 +188,23 @@ int main(int argc, char *argv[])
     row.OpenFormat(u"SELECT DatumPlatby FROM tplatby WHERE Platba_Id = %0:d"_s, {handOver});
     const QDate day = row.AsDate(u"DatumPlatby"_s);
     const QDate monthStart(day.year(), day.month(), 1);
-    const TFmtArgs lines
-        = {u"Počáteční stav :"_s, monthStart, handOver, u"Příjem za odbobí :"_s, monthStart, day,
-           handOver, u"Výdej za období :"_s, monthStart, day, handOver,
-           u"Zůstatek před odvodem :"_s, handOver, u"Odvod z pokladny :"_s, handOver,
-           u"Stav pokladny po odvodu :"_s, handOver};
+    const TFmtArgs lines = {u"Počáteční stav :"_s,
+                            monthStart,
+                            handOver,
+                            u"Příjem za odbobí :"_s,
+                            monthStart,
+                            day,
+                            handOver,
+                            u"Výdej za období :"_s,
+                            monthStart,
+                            day,
+                            handOver,
+                            u"Zůstatek před odvodem :"_s,
+                            handOver,
+                            u"Odvod z pokladny :"_s,
+                            handOver,
+                            u"Stav pokladny po odvodu :"_s,
+                            handOver};
     const QString beforeHandOver
         = FormatSql(u"p.Pokladna_id IN (0, 1) AND (p.DatumPlatby < '%0:s' OR "
                     "(p.DatumPlatby = '%0:s' AND p.Platba_Id < %1:d))"_s,
@@ -216,8 +229,7 @@ int main(int argc, char *argv[])
     const qint64 odvodMs = timer.elapsed();
     const qint64 odvodExamined = HandlerReads() - before - overhead;
     out << "hand-over:         row " << handOver << " of " << day.toString(u"d.M.yyyy"_s) << ", "
-        << summed << " cash rows summed, " << odvodExamined << " examined, " << odvodMs
-        << " ms\n";
+        << summed << " cash rows summed, " << odvodExamined << " examined, " << odvodMs << " ms\n";
     out << "ratio Odvod2 " << Ratio(double(odvodExamined) / double(qMax<qint64>(1, summed)))
         << " (target at most 1.50)\n";
     return 0;

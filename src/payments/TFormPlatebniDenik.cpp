@@ -40,7 +40,9 @@ QDate FieldDate(const QDateEdit *edit)
 
 TFormPlatebniDenik::TFormPlatebniDenik(TPaymentContext context,
                                        std::function<bool(int right)> hasRight, QWidget *parent)
-    : QDialog(parent), m_context(std::move(context)), m_hasRight(std::move(hasRight))
+    : QDialog(parent)
+    , m_context(std::move(context))
+    , m_hasRight(std::move(hasRight))
 {
     setWindowTitle(u"Platební deník"_s);
     resize(1000, 600);
@@ -80,6 +82,8 @@ TFormPlatebniDenik::TFormPlatebniDenik(TPaymentContext context,
         m_actions << action;
         auto *button = new QPushButton(text, this);
         button->setAutoDefault(false);
+        // A click leaves the focus where it is: "Zrušit platbu" acts only while the list has it.
+        button->setFocusPolicy(Qt::NoFocus);
         connect(button, &QPushButton::clicked, action, &QAction::trigger);
         connect(action, &QAction::enabledChanged, button, &QPushButton::setEnabled);
         buttons->addWidget(button);
@@ -93,8 +97,8 @@ TFormPlatebniDenik::TFormPlatebniDenik(TPaymentContext context,
                        &TFormPlatebniDenik::DeletePayment);
     m_delete->setShortcutContext(Qt::WidgetShortcut);
     m_list->addAction(m_delete);
-    addAction(command(u"Tisk dokladu"_s, QKeySequence(Qt::Key_F12),
-                      &TFormPlatebniDenik::PrintDocument));
+    addAction(
+        command(u"Tisk dokladu"_s, QKeySequence(Qt::Key_F12), &TFormPlatebniDenik::PrintDocument));
     addAction(command(u"Zavřít platební deník"_s, {}, &QDialog::reject));
     buttons->addStretch();
 
@@ -136,7 +140,8 @@ QAction *TFormPlatebniDenik::Action(const QString &text) const
 
 bool TFormPlatebniDenik::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_list && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+    if (watched == m_list
+        && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         UpdateActions();
     return QDialog::eventFilter(watched, event);
 }
@@ -248,9 +253,8 @@ void TFormPlatebniDenik::CashDeskOperation(bool odvod)
     if (runCashDesk) {
         id = runCashDesk(odvod);
     } else {
-        TFormPokladna dialog(m_context,
-                             odvod ? TPokladna::TOperation::Odvod : TPokladna::TOperation::Prijem,
-                             this);
+        TFormPokladna dialog(
+            m_context, odvod ? TPokladna::TOperation::Odvod : TPokladna::TOperation::Prijem, this);
         id = dialog.Run();
     }
     if (id <= 0)

@@ -16,7 +16,8 @@ using namespace Qt::StringLiterals;
 
 TFormPokladna::TFormPokladna(TPaymentContext context, TPokladna::TOperation operation,
                              QWidget *parent)
-    : QDialog(parent), m_context(std::move(context))
+    : QDialog(parent)
+    , m_context(std::move(context))
 {
     setWindowTitle(u"Příjem / odvod z pokladny"_s);
     m_operation = new QComboBox(this);
@@ -103,8 +104,8 @@ void TFormPokladna::Confirm()
     m_write->setEnabled(false);
     const auto operation = m_operation->currentIndex() == 0 ? TPokladna::TOperation::Prijem
                                                             : TPokladna::TOperation::Odvod;
-    m_written = TPokladna(m_context).Write(operation, m_desk->currentData().toInt(),
-                                           m_date->date(), m_amount->text());
+    m_written = TPokladna(m_context).Write(operation, m_desk->currentData().toInt(), m_date->date(),
+                                           m_amount->text());
     m_write->setEnabled(true);
     if (m_written > 0)
         accept();

@@ -10,7 +10,8 @@
 
 using namespace Qt::StringLiterals;
 
-TFormTiskOdvodu::TFormTiskOdvodu(const QDate &handOver, QWidget *parent) : QDialog(parent)
+TFormTiskOdvodu::TFormTiskOdvodu(const QDate &handOver, QWidget *parent)
+    : QDialog(parent)
 {
     setWindowTitle(u"Tisk odvodu z pokladny"_s);
     const QDate to = handOver.isValid() ? handOver : QDate::currentDate();

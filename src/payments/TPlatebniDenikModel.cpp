@@ -9,16 +9,18 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The columns: title and field.
-const QList<std::pair<QString, QString>> kColumns = {
-    {u"Číslo"_s, u"Platba_Id"_s},     {u"Datum"_s, u"DatumPlatby"_s},
-    {u"Doklad"_s, u"CisloDokladu"_s}, {u"ID"_s, u"Stravnik_Id"_s},
-    {u"Plátce"_s, u"Stravnik"_s},     {u"Částka"_s, u"Castka"_s},
-    {u"Pokladna"_s, u"Pokladna"_s},   {u"Způsob"_s, u"ZpusobPlatbyTxt"_s},
-    {u"Druh"_s, u"DruhPLatbyTxt"_s},  {u"Poznámka"_s, u"Poznamka"_s}};
+const QList<std::pair<QString, QString>> kColumns
+    = {{u"Číslo"_s, u"Platba_Id"_s},     {u"Datum"_s, u"DatumPlatby"_s},
+       {u"Doklad"_s, u"CisloDokladu"_s}, {u"ID"_s, u"Stravnik_Id"_s},
+       {u"Plátce"_s, u"Stravnik"_s},     {u"Částka"_s, u"Castka"_s},
+       {u"Pokladna"_s, u"Pokladna"_s},   {u"Způsob"_s, u"ZpusobPlatbyTxt"_s},
+       {u"Druh"_s, u"DruhPLatbyTxt"_s},  {u"Poznámka"_s, u"Poznamka"_s}};
 
 } // namespace
 
-TPlatebniDenikModel::TPlatebniDenikModel(QObject *parent) : QAbstractTableModel(parent) {}
+TPlatebniDenikModel::TPlatebniDenikModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{}
 
 void TPlatebniDenikModel::SetRows(const QStringList &fields, QList<QVariantList> rows)
 {
@@ -86,8 +88,7 @@ QVariant TPlatebniDenikModel::data(const QModelIndex &index, int role) const
     }
 }
 
-QVariant TPlatebniDenikModel::headerData(int section, Qt::Orientation orientation,
-                                         int role) const
+QVariant TPlatebniDenikModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0
         && section < kColumns.size())

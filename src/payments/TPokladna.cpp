@@ -48,7 +48,9 @@ const QString kCashTotal
 
 } // namespace
 
-TPokladna::TPokladna(TPaymentContext context) : m_context(std::move(context)) {}
+TPokladna::TPokladna(TPaymentContext context)
+    : m_context(std::move(context))
+{}
 
 QString TPokladna::OperationName(TOperation operation)
 {
@@ -178,8 +180,8 @@ qint64 TPokladna::Write(TOperation operation, int deskId, const QDate &date,
                     "zapsat."_s);
         return 0;
     }
-    const QString file = m_context.mainSetFile.isEmpty() ? MainSetFileName()
-                                                         : m_context.mainSetFile;
+    const QString file
+        = m_context.mainSetFile.isEmpty() ? MainSetFileName() : m_context.mainSetFile;
     const QString statement = ReadNamedText(file, u"SQLCommand"_s, u"ZapisOdvoduPrijmu"_s);
     if (statement.trimmed().isEmpty()) {
         ShowError(u"V souboru nastavení chybí příkaz ZapisOdvoduPrijmu."_s);
@@ -195,10 +197,9 @@ qint64 TPokladna::Write(TOperation operation, int deskId, const QDate &date,
         if (!transaction.Active() || !LockDesk(deskId, &found))
             return 0;
         if (found) {
-            id = InsertGetIdFmt(statement,
-                                {QTime::currentTime().toString(u"HH:mm:ss"_s), date,
-                                 SqlAmount(amount), name, deskId,
-                                 m_context.Number(m_context.userId)});
+            id = InsertGetIdFmt(statement, {QTime::currentTime().toString(u"HH:mm:ss"_s), date,
+                                            SqlAmount(amount), name, deskId,
+                                            m_context.Number(m_context.userId)});
             if (id > 0 && !transaction.Commit())
                 id = 0;
         }

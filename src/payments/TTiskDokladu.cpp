@@ -18,7 +18,8 @@
 using namespace Qt::StringLiterals;
 
 TTiskDokladu::TTiskDokladu(TPaymentContext context, QWidget *parent)
-    : m_context(std::move(context)), m_parent(parent)
+    : m_context(std::move(context))
+    , m_parent(parent)
 {}
 
 bool TTiskDokladu::PrintLines(const QStringList &lines, const QString &jobTitle,
@@ -83,19 +84,31 @@ bool TTiskDokladu::PrintTransferDocument(qint64 rowId)
     if (!chosen)
         return false;
     const auto [from, to] = *chosen;
-    const TFmtArgs lines
-        = {u"Počáteční stav :"_s, from, rowId, u"Příjem za odbobí :"_s, from, to, rowId,
-           u"Výdej za období :"_s, from, to, rowId, u"Zůstatek před odvodem :"_s, rowId,
-           u"Odvod z pokladny :"_s, rowId, u"Stav pokladny po odvodu :"_s, rowId};
+    const TFmtArgs lines = {u"Počáteční stav :"_s,
+                            from,
+                            rowId,
+                            u"Příjem za odbobí :"_s,
+                            from,
+                            to,
+                            rowId,
+                            u"Výdej za období :"_s,
+                            from,
+                            to,
+                            rowId,
+                            u"Zůstatek před odvodem :"_s,
+                            rowId,
+                            u"Odvod z pokladny :"_s,
+                            rowId,
+                            u"Stav pokladny po odvodu :"_s,
+                            rowId};
     TReportTexts texts;
     texts.dateFrom = from.toString(u"d.M.yyyy"_s);
     texts.dateTo = to.toString(u"d.M.yyyy"_s);
     texts.printed = QDateTime::currentDateTime();
     TReportBuilder builder({m_context.mainSetFile, m_context.bezDotace, m_context.status});
-    const auto built = builder.Build(OdvodZPokladny(),
-                                     {{u"Odvod1"_s, u"Odvod1"_s, {rowId}},
-                                      {u"Odvod2"_s, u"Odvod2"_s, lines}},
-                                     texts);
+    const auto built = builder.Build(
+        OdvodZPokladny(), {{u"Odvod1"_s, u"Odvod1"_s, {rowId}}, {u"Odvod2"_s, u"Odvod2"_s, lines}},
+        texts);
     if (!built)
         return false;
     TPreviewForm preview(*built, texts, m_parent);

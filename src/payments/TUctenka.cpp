@@ -38,7 +38,9 @@ QString DateText(const QVariant &value)
 
 } // namespace
 
-TUctenka::TUctenka(TPaymentContext context) : m_context(std::move(context)) {}
+TUctenka::TUctenka(TPaymentContext context)
+    : m_context(std::move(context))
+{}
 
 QString TUctenka::MainSetFile() const
 {
@@ -107,8 +109,10 @@ std::optional<TUctenka::TReceipt> TUctenka::Read(qint64 paymentId) const
     }
     TReportDataSet range{{u"OdDo"_s}, {}};
     TReportDataSet schedule{{u"Radek"_s}, {}};
-    const QDate from = payment.IsZeroDate(u"DatumObjOd"_s) ? QDate() : payment.AsDate(u"DatumObjOd"_s);
-    const QDate to = payment.IsZeroDate(u"DatumObjDo"_s) ? QDate() : payment.AsDate(u"DatumObjDo"_s);
+    const QDate from
+        = payment.IsZeroDate(u"DatumObjOd"_s) ? QDate() : payment.AsDate(u"DatumObjOd"_s);
+    const QDate to
+        = payment.IsZeroDate(u"DatumObjDo"_s) ? QDate() : payment.AsDate(u"DatumObjDo"_s);
     if (from.isValid() && to.isValid()) {
         range.rows << QVector<QVariant>{from.toString(u"d.M.yyyy"_s) + u" - "_s
                                         + to.toString(u"d.M.yyyy"_s)};
@@ -184,14 +188,13 @@ std::optional<QStringList> TUctenka::TemplateLines(const QString &templateText,
 {
     // A generator of its own: the program's one keeps the values of other documents, and the
     // values here are held in their protected form.
-    TGenerator generator({m_context.pokladnaId, m_context.userName, m_context.userId,
-                          m_context.mainSetFile});
+    TGenerator generator(
+        {m_context.pokladnaId, m_context.userName, m_context.userId, m_context.mainSetFile});
     generator.LoadRecord(row);
-    for (QString *value : {&generator.stravnikJmeno, &generator.stravnikPrijmeni,
-                           &generator.stravnikVarSymbol, &generator.stravnikSpecSymbol,
-                           &generator.stravnikLoginName, &generator.stravnikPassword,
-                           &generator.cisloDokladu, &generator.druhPlatbyTxt,
-                           &generator.zpusobPlatbyTxt})
+    for (QString *value :
+         {&generator.stravnikJmeno, &generator.stravnikPrijmeni, &generator.stravnikVarSymbol,
+          &generator.stravnikSpecSymbol, &generator.stravnikLoginName, &generator.stravnikPassword,
+          &generator.cisloDokladu, &generator.druhPlatbyTxt, &generator.zpusobPlatbyTxt})
         *value = Protect(*value);
     QString text = generator.ExpandTemplate(templateText);
     // The row's fields as the query component expands them ("#field#", "#$E#"), each value
@@ -199,8 +202,8 @@ std::optional<QStringList> TUctenka::TemplateLines(const QString &templateText,
     text.replace(u"#$E#"_s, u"\r\n"_s);
     const QList<TQueryField> fields = row.Fields();
     for (const TQueryField &field : fields)
-        text.replace(u'#' + field.name + u'#', Protect(TADOQueryX::ValueText(row.Value(field.name))),
-                     Qt::CaseInsensitive);
+        text.replace(u'#' + field.name + u'#',
+                     Protect(TADOQueryX::ValueText(row.Value(field.name))), Qt::CaseInsensitive);
     const std::optional<QString> expanded = ExpandMacros(text, error);
     if (!expanded)
         return std::nullopt;

@@ -189,9 +189,15 @@ private slots:
             QVERIFY(script.Done());
             QCOMPARE(Text(u"SELECT COUNT(*) FROM tplatby WHERE Platba_Id = 3"_s), u"1"_s);
         }
+        // The button works as well: clicking it leaves the focus in the list.
+        QPushButton *button = nullptr;
+        for (QPushButton *b : journal.findChildren<QPushButton *>())
+            if (b->text() == u"Zrušit platbu"_s)
+                button = b;
+        QVERIFY(button && button->isEnabled());
         TDialogScript script;
         script.Expect(u"Skutečně zrušit vybranou platbu ?"_s, u"Ano"_s);
-        QTest::keyClick(journal.List(), Qt::Key_Delete);
+        QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(script.Done());
         QVERIFY(WaitLoaded(journal));
         QCOMPARE(Text(u"SELECT COUNT(*) FROM tplatby WHERE Platba_Id = 3"_s), u"0"_s);

@@ -59,11 +59,10 @@ int CashCommand::Run(TToolContext &context, QStringList arguments)
     }
     TToolContext::PrintLine(u"Stav pokladen dne %1"_s.arg(day.toString(u"d.M.yyyy"_s)));
     for (const TPokladna::TDay &d : *days)
-        TToolContext::PrintLine(
-            u"%1 (%2) : začátek %3, příjem %4, výdej %5, konec %6"_s.arg(
-                d.name, QString::number(d.id), TPokladna::AmountText(d.start),
-                TPokladna::AmountText(d.income), TPokladna::AmountText(d.outflow),
-                TPokladna::AmountText(d.end())));
+        TToolContext::PrintLine(u"%1 (%2) : začátek %3, příjem %4, výdej %5, konec %6"_s.arg(
+            d.name, QString::number(d.id), TPokladna::AmountText(d.start),
+            TPokladna::AmountText(d.income), TPokladna::AmountText(d.outflow),
+            TPokladna::AmountText(d.end())));
     TToolContext::PrintLine(u"Hotovost celkem : %1"_s.arg(TPokladna::AmountText(*total)));
     return ToolSuccess;
 }
