@@ -3,6 +3,7 @@
 #include "data/TDbConnection.h"
 #include "data/TLogger.h"
 #include "data/TSQLFuncions.h"
+#include "payments/TFormTiskOdvodu.h"
 #include "payments/TTiskDokladu.h"
 #include "payments/TUctenka.h"
 #include "reports/ReceiptPrinters.h"
@@ -17,6 +18,7 @@
 #include "TProgramDatabase.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QDir>
 #include <QPrinter>
 #include <QProcess>
@@ -323,6 +325,49 @@ private slots:
         });
         QVERIFY(!documents.PrintReceipt(21));
         QVERIFY(previewed.contains(u"Doklad ID : 21"_s));
+    }
+
+    // The hand-over document: the period dialog with its defaults, then the report in the
+    // preview with the period in its header; a row deleted meanwhile prints nothing.
+    void transferDocument()
+    {
+        TTiskDokladu documents(Context());
+        QStringList previewed;
+        QDate from;
+        QDate to;
+        auto *poll = new QTimer(this);
+        poll->setInterval(20);
+        connect(poll, &QTimer::timeout, this, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *period = qobject_cast<TFormTiskOdvodu *>(modal)) {
+                from = period->FromField()->date();
+                to = period->ToField()->date();
+                period->Confirm();
+            } else if (auto *preview = qobject_cast<TPreviewForm *>(modal)) {
+                for (const TPageItem &item : preview->Report().pages.value(0).items)
+                    previewed << item.text;
+                preview->resize(900, 1000);
+                QDir().mkpath(u"screenshots"_s);
+                preview->grab().save(u"screenshots/odvod_z_pokladny.png"_s);
+                preview->reject();
+            }
+        });
+        poll->start();
+        QVERIFY(!documents.PrintTransferDocument(22));
+        poll->stop();
+        QCOMPARE(from, QDate(2024, 3, 1));
+        QCOMPARE(to, QDate(2024, 3, 15));
+        for (const QString &text : {u"Odvod z pokladny"_s, u"1.3.2024"_s, u"15.3.2024"_s,
+                                    u"Rozpis pohybů"_s, u"Stav pokladny po odvodu :"_s,
+                                    u"734,50 Kč"_s})
+            QVERIFY2(previewed.contains(text), qPrintable(text));
+
+        QVERIFY(ExecSQL(u"DELETE FROM tplatby WHERE Platba_Id = 22"_s) == 1);
+        TDialogScript script;
+        script.Expect(u"Platba 22 již neexistuje."_s, u"Ok"_s);
+        QVERIFY(!documents.PrintTransferDocument(22));
+        QVERIFY(script.Done());
+        delete poll;
     }
 
 private:
