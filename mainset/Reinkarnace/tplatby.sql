@@ -25,5 +25,6 @@ CREATE TABLE `%0:s` (
   KEY `ixStravnik` (`Stravnik_Id`,`DatumPlatby`),
   KEY `ixDatum` (`DatumPlatby`),
   KEY `ixImport` (`ImportPlatby_Id`),
-  KEY `ixFaktura` (`Faktura_Id`)
+  KEY `ixFaktura` (`Faktura_Id`),
+  KEY `ixHotovost` (`ZpusobPlatby_Id`,`Pokladna_id`,`DatumPlatby`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci/*	*/

@@ -1,5 +1,7 @@
 #include "TFinancePanel.h"
 
+#include "TTiskDokladu.h"
+
 #include "reports/TGenerator.h"
 #include "prices/TKonto.h"
 #include "base/NamedTexts.h"
@@ -378,7 +380,8 @@ void TFinancePanel::PrintDocument()
         u"SELECT Stravnik_id, StravnikJmeno, StravnikPrijmeni from tstravnicistat where stravnik_id = "_s
         + QString::number(m_boarderId));
     generator.timeStamp = QDateTime::currentDateTime();
-    ShowInfo(generator.ExpandTemplate(u"%D.%M.%RRRR, %OBJD"_s));
+    const QString text = generator.ExpandTemplate(u"%D.%M.%RRRR, %OBJD"_s);
+    TTiskDokladu(m_context, this).PreviewLines(u"Doklad"_s, text.split(u"\r\n"_s));
 }
 
 void TFinancePanel::DeletePayment()

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class TGlobalStatus;
 class TLogger;
 
 // What the payment windows take from the program, handed in when they are created: the settings
@@ -25,6 +26,14 @@ struct TPaymentContext
     // Reads the boarder from the dispensing terminals / writes him to them.
     std::function<void(int boarderId)> readTerminals;
     std::function<void(int boarderId)> writeTerminals;
+    // The receipts: on the receipt printer (its index in the sorted printer list) instead of the
+    // report, by the operator's template, with Czech letters kept; the status display of reports.
+    std::function<bool()> paragonTiskEnabled;
+    std::function<int()> paragonTisk;
+    std::function<bool()> centralUcet;
+    std::function<bool()> paragonPodporaDiak;
+    std::function<QString()> uctenkaText;
+    TGlobalStatus *status = nullptr;
 
     bool Flag(const std::function<bool()> &option) const { return option && option(); }
     int Number(const std::function<int()> &option) const { return option ? option() : 0; }

@@ -1,5 +1,6 @@
 #include "TZapisPlatby.h"
 
+#include "TPokladna.h"
 #include "reports/TGenerator.h"
 #include "prices/TKonto.h"
 #include "base/TDialogs.h"
@@ -145,7 +146,15 @@ TZapisPlatby::TOutcome TZapisPlatby::Save(const TBoarder &boarder, const TPaymen
     TGenerator local(
         {m_context.pokladnaId, m_context.userName, m_context.userId, m_context.mainSetFile});
     TGenerator &generator = TGenerator::Program() ? *TGenerator::Program() : local;
+    const bool cash = OpenFmtInteger(u"SELECT ZpusobPlabtyHotovost FROM tzpusobplatby WHERE "
+                                     "ZpusobPlatby_Id = %0:d"_s,
+                                     u"ZpusobPlabtyHotovost"_s, {payment.methodId})
+                      == 1;
     TTransaction transaction;
+    // A cash payment joins its desk's rows in the order of their ids, as the desk's own
+    // movements do: a hand-over document read meanwhile never misses one that precedes it.
+    if (cash && !TPokladna::LockDesk(m_context.Number(m_context.pokladnaId)))
+        return outcome;
     QString number = payment.number.trimmed().isEmpty() ? QString() : payment.number;
     if (number.isEmpty())
         number = generator.MakeDocumentNumber(payment.methodId);

@@ -45,6 +45,26 @@ struct TReportGroup
     bool newPage = false;
 };
 
+// Positioned items: a form-like part (a receipt, a document) prints, for each row of its data
+// set, one band with labels, fields, lines and frames at fixed places instead of columns.
+struct TReportItem
+{
+    enum Kind { Label, Field, Line, Frame };
+    Kind kind = Label;
+    // Millimetres from the band's top left. A line runs from (x, y) by (w, h); a text's height
+    // of 0 is its font's line.
+    double xMm = 0;
+    double yMm = 0;
+    double wMm = 40;
+    double hMm = 0;
+    QString text; // a label's text
+    QString field; // a field's field of the data set
+    TColumnType type = TColumnType::Text;
+    QString format; // as a column's
+    TColumnAlign align = TColumnAlign::Left;
+    bool bold = false;
+};
+
 struct TReportPart
 {
     QString dataSet;
@@ -58,6 +78,10 @@ struct TReportPart
     // The label of the totals after the part; empty: no totals line.
     QString summaryLabel;
     bool newPage = false;
+    // A form-like part: these items instead of the columns, one band of `bandHeightMm` per row
+    // of the data set (no data set named: the band once).
+    QVector<TReportItem> items;
+    double bandHeightMm = 0;
 };
 
 enum class THeaderKind { Standard, Own };

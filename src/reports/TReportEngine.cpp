@@ -4,6 +4,7 @@
 #include "reports/TReportNumber.h"
 
 #include <QDate>
+#include <QTime>
 #include <QSet>
 
 #include <algorithm>
@@ -117,6 +118,58 @@ QString NumberFormatCode(const TReportNumberFormat &format)
 QString DateFormat(const TReportColumn &column)
 {
     return column.format.isEmpty() ? u"d.M.yyyy"_s : column.format;
+}
+
+// Form-like parts: one band of positioned items for a row of the data set.
+TBand ItemsBand(const TReportPart &part, const TReportDataSet &data, int row)
+{
+    auto tenths = [](double mm) { return int(std::lround(mm * 10)); };
+    TBandLine line;
+    line.height = tenths(part.bandHeightMm);
+    for (const TReportItem &source : part.items) {
+        TPageItem item;
+        item.x = tenths(source.xMm);
+        item.y = tenths(source.yMm);
+        item.w = tenths(source.wMm);
+        item.h = tenths(source.hMm);
+        switch (source.kind) {
+        case TReportItem::Line: item.kind = TPageItem::Line; break;
+        case TReportItem::Frame: item.kind = TPageItem::Frame; break;
+        case TReportItem::Label:
+        case TReportItem::Field: {
+            item.role = source.bold ? TFontRole::Bold : TFontRole::Normal;
+            if (item.h == 0)
+                item.h = TReportFonts::LineHeight(item.role);
+            item.align = AlignOf(source.align);
+            if (source.kind == TReportItem::Label) {
+                item.text = source.text;
+                break;
+            }
+            const QVariant value = data.Value(row, data.FieldIndex(source.field));
+            if (source.type == TColumnType::Date) {
+                const QDate date = value.toDate();
+                item.text = date.isValid() ? date.toString(source.format.isEmpty()
+                                                               ? u"d.M.yyyy"_s
+                                                               : source.format)
+                                           : QString();
+            } else if (source.type == TColumnType::Text) {
+                item.text = value.typeId() == QMetaType::QTime
+                                ? value.toTime().toString(u"HH:mm:ss"_s)
+                                : value.toString();
+            } else {
+                const TReportNumberFormat format
+                    = TReportNumberFormat::Parse(source.format, DefaultDecimals(source.type));
+                bool ok = false;
+                const qint64 units = TReportNumber::ToUnits(value, format.decimals, &ok);
+                item.text = ok ? TReportNumber::Text(units, format) : QString();
+            }
+            break;
+        }
+        }
+        line.height = std::max(line.height, item.y + std::max(item.h, 0));
+        line.items << item;
+    }
+    return {line};
 }
 
 } // namespace
@@ -506,6 +559,14 @@ void TLayout::LayPart(const TReportPart &part, int &rowsDone, int rowsTotal)
     const TReportDataSet data = m_dataSets.value(part.dataSet.toLower());
     if (part.newPage && !(m_column == 0 && m_columnEmpty))
         NewPage();
+    if (!part.items.isEmpty()) {
+        m_part = nullptr;
+        const int rows = part.dataSet.isEmpty() ? 1 : int(data.rows.size());
+        for (int row = 0; row < rows; ++row)
+            PlaceBand(ItemsBand(part, data, row));
+        rowsDone += part.dataSet.isEmpty() ? 0 : rows;
+        return;
+    }
     m_part = nullptr;
     m_places = PlaceColumns(part);
     if (!part.title.isEmpty())

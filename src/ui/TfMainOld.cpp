@@ -24,6 +24,8 @@
 #include "orders/TOrdersPage.h"
 #include "terminals/TFormTerminal.h"
 #include "payments/TFormZapisPlatby.h"
+#include "payments/TTiskDokladu.h"
+#include "payments/TFormPlatebniDenik.h"
 #include "reports/TGenerator.h"
 #include "users/RightsCatalogue.h"
 #include "users/TFormUzivatel.h"
@@ -207,6 +209,8 @@ void TfMainOld::BuildMenus()
     m_switchUserAction = settings->addAction(u"Přepnout uživatele"_s, this, &TfMainOld::SwitchUser);
 
     QMenu *payments = menuBar()->addMenu(u"Platby"_s);
+    m_journalAction = payments->addAction(u"Platební deník"_s, this, &TfMainOld::ShowJournal);
+    m_journalAction->setShortcut(Qt::Key_F11);
     m_banksAction = payments->addAction(u"Bankovní operace"_s, this, &TfMainOld::ShowBanks);
 
     QMenu *terminal = menuBar()->addMenu(u"Terminál"_s);
@@ -243,7 +247,9 @@ void TfMainOld::BuildMenus()
         menu.addSeparator();
         menu.addAction(m_codeListsAction);
         menu.addSeparator();
-        menu.addMenu(u"Platby"_s)->addAction(m_banksAction);
+        QMenu *paymentsMenu = menu.addMenu(u"Platby"_s);
+        paymentsMenu->addAction(m_journalAction);
+        paymentsMenu->addAction(m_banksAction);
         menu.addSeparator();
         for (QAction *chip :
              {m_blockChipAction, m_unblockChipAction, m_assignChipAction, m_takeBackChipAction})
@@ -260,6 +266,7 @@ void TfMainOld::UpdateActions()
     m_codeListsAction->setEnabled(rights.HasRight(Right::CodeListsView));
     m_terminalAction->setEnabled(rights.HasRight(Right::OfflineTerminal));
     m_banksAction->setEnabled(rights.HasRight(Right::BankImport));
+    m_journalAction->setEnabled(rights.HasRight(Right::PaymentJournal));
     m_addBoarderAction->setEnabled(rights.HasRight(Right::BoarderAdd));
     // Deleting with history is offered only while the list has the focus.
     const bool deletion = rights.HasRight(Right::BoarderDelete);
@@ -579,8 +586,12 @@ TFormUdaje *TfMainOld::BoarderWindow()
         options.accessSheetTemplate = [&settings] { return settings.TextIO(); };
         options.printerKeepsDiacritics = [&settings] { return settings.ParagonPodporaDiak(); };
         options.logger = &m_vars.Logger;
-        options.printLines = [this, &settings](const QString &title, const QStringList &lines) {
-            return PrintOrPreviewLines(title, lines, settings.ParagonTisk(), this);
+        // The access sheet goes where receipts go: the receipt printer, else the preview.
+        options.printLines = [this](const QString &title, const QStringList &lines) {
+            QWidget *parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                                                : this;
+            return TTiskDokladu(PaymentContext(), parent)
+                .PrintLines(lines, title, u"Přístupové údaje"_s);
         };
         m_boarderWindow = new TFormUdaje(m_vars.Rights, *m_boarderRecords, options, this);
         const TRightsManager &rights = m_vars.Rights;
@@ -644,6 +655,17 @@ void TfMainOld::ShowBanks()
     window.Run();
 }
 
+void TfMainOld::ShowJournal()
+{
+    UpdateActions();
+    if (!m_journalAction->isEnabled())
+        return;
+    const TRightsManager &rights = m_vars.Rights;
+    TFormPlatebniDenik window(PaymentContext(),
+                              [&rights](int right) { return rights.HasRight(right); }, this);
+    window.Run();
+}
+
 TPaymentContext TfMainOld::PaymentContext()
 {
     TNastaveni &settings = m_vars.Settings;
@@ -658,8 +680,18 @@ TPaymentContext TfMainOld::PaymentContext()
     context.autoUctenka = [&settings] { return settings.AutoUctenka(); };
     context.setAutoUctenka = [&settings](bool on) { settings.SetAutoUctenka(on); };
     context.logger = &m_vars.Logger;
-    // The receipts come with the payment journal; until then nothing is printed.
-    context.printReceipt = [](qint64) { return false; };
+    context.paragonTiskEnabled = [&settings] { return settings.ParagonTiskEnabled(); };
+    context.paragonTisk = [&settings] { return settings.ParagonTisk(); };
+    context.centralUcet = [&settings] { return settings.CentralUcet(); };
+    context.paragonPodporaDiak = [&settings] { return settings.ParagonPodporaDiak(); };
+    context.uctenkaText = [&settings] { return settings.UctenkaText(); };
+    context.status = &m_vars.Status;
+    // The payment dialog, the boarder window and the journal print through this one entry.
+    context.printReceipt = [this](qint64 paymentId) {
+        QWidget *parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                                            : this;
+        return TTiskDokladu(PaymentContext(), parent).PrintReceipt(paymentId);
+    };
     TAktualizaceStrav &terminals = m_vars.Terminals;
     context.readTerminals = [&terminals](int boarderId) { terminals.ReadBoarder(boarderId); };
     context.writeTerminals = [&terminals](int boarderId) { terminals.WriteBoarder(boarderId); };

@@ -113,6 +113,9 @@ public:
     // "Bankovní operace": the bank window, modal; its commands go by the operator's rights.
     void ShowBanks();
     QAction *BanksAction() const { return m_banksAction; }
+    // "Platební deník" (right 1).
+    void ShowJournal();
+    QAction *JournalAction() const { return m_journalAction; }
     QAction *PasswordAction() const { return m_passwordAction; }
     QAction *SwitchUserAction() const { return m_switchUserAction; }
     QGroupBox *PeriodGroup() const { return m_periodGroup; }
@@ -186,6 +189,7 @@ private:
     QAction *m_aboutAction = nullptr;
     QAction *m_terminalAction = nullptr;
     QAction *m_banksAction = nullptr;
+    QAction *m_journalAction = nullptr;
     TFormTerminal *m_terminalWindow = nullptr;
     TfPrihlaseni *m_login = nullptr;
     TFormUzivatele *m_rightsDialog = nullptr;

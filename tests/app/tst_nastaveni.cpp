@@ -265,6 +265,17 @@ private slots:
         QTest::newRow("short") << 10 << QList<int>{10, 0, 0};
     }
 
+    // A database whose shared settings have no row yet keeps the template all the same.
+    void receiptTextOnAnEmptyTable()
+    {
+        QVERIFY(ExecSQL(u"DELETE FROM tnastaveni"_s) >= 0);
+        TNastaveni n;
+        n.SetUctenkaText(u"%SPR#$E#%CSTKA"_s);
+        QCOMPARE(n.UctenkaText(), u"%SPR#$E#%CSTKA"_s);
+        n.SetUctenkaText(u"jiný"_s);
+        QCOMPARE(n.UctenkaText(), u"jiný"_s);
+    }
+
     void receiptTextIsCutIntoThreeColumns()
     {
         QFETCH(int, length);

@@ -3,6 +3,7 @@
 #include "data/TDbConnection.h"
 #include "data/TSQLFuncions.h"
 #include "payments/TFinancePanel.h"
+#include "reports/TPreviewForm.h"
 #include "schema/TVersionSteps.h"
 #include "users/RightsCatalogue.h"
 #include "users/TRightsManager.h"
@@ -18,7 +19,9 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QApplication>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -285,11 +288,18 @@ private slots:
         QVERIFY(ExecSQLFmt(u"INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Kusu) VALUES (5, '%0:s', 1, 2)"_s,
                            {today}) == 1);
         auto panel = Panel();
-        TDialogScript script;
-        script.Expect(u"%1.%2.%3, Oběd 2 ks, Vydejna : Hlavní"_s.arg(today.day()).arg(today.month()).arg(today.year()),
-                      u"Ok"_s);
-        panel->PrintDocument();
-        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QStringList previewed;
+        QTimer::singleShot(0, this, [&] {
+            auto *preview = qobject_cast<TPreviewForm *>(QApplication::activeModalWidget());
+            if (!preview)
+                return;
+            for (const TPageItem &item : preview->Report().pages.value(0).items)
+                previewed << item.text;
+            preview->reject();
+        });
+        panel->PrintDocument(); // in the report preview, from which it is printed or saved
+        QVERIFY2(previewed.contains(u"%1.%2.%3, Oběd 2 ks, Vydejna : Hlavní"_s.arg(today.day()).arg(today.month()).arg(today.year())),
+                 qPrintable(previewed.join(u'|')));
         QVERIFY(ExecSQLFmt(u"DELETE FROM tobjednavky WHERE Datum = '%0:s'"_s, {today}) >= 0);
     }
 

@@ -4,6 +4,7 @@
 #include "data/SqlRoutines.h"
 #include "data/TSQLFuncions.h"
 #include "payments/TFinancePanel.h"
+#include "payments/TFormPlatebniDenik.h"
 #include "payments/TFormZapisPlatby.h"
 #include "platform/OdbcInstaller.h"
 #include "ui/TStartup.h"
@@ -14,6 +15,7 @@
 #include "TTestDatabase.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -120,6 +122,24 @@ private slots:
         QCOMPARE(main->PaymentDialog()->BoarderField()->text(), u"Adámek Jan"_s);
         QCOMPARE(TSQLFuncions().FirstText(u"SELECT CONCAT_WS('|', Stravnik_Id, Castka, CisloDokladu, StavKonta) FROM tplatby"_s),
                  u"3|50|P5|0"_s);
+
+        // "Platby" › "Platební deník" (F11) lists the payment just written.
+        main->UpdateActions();
+        QCOMPARE(main->JournalAction()->shortcut(), QKeySequence(Qt::Key_F11));
+        QVERIFY(main->JournalAction()->isEnabled());
+        int journalRows = -1;
+        WhenReady(this,
+                  [] {
+                      auto *journal = qobject_cast<TFormPlatebniDenik *>(QApplication::activeModalWidget());
+                      return journal && !journal->Loading() && journal->RowCount() > 0;
+                  },
+                  [&journalRows] {
+                      auto *journal = qobject_cast<TFormPlatebniDenik *>(QApplication::activeModalWidget());
+                      journalRows = journal->RowCount();
+                      journal->reject();
+                  });
+        main->JournalAction()->trigger();
+        QCOMPARE(journalRows, 1);
 
         // The boarder window's page carries the finance panels.
         QVERIFY(main->BoarderWindow()->FinancePanel() != nullptr);

@@ -1,6 +1,7 @@
 #include "TToolCommand.h"
 
 #include "BalanceCommand.h"
+#include "CashCommand.h"
 #include "BankCommand.h"
 #include "TerminalCommand.h"
 #include "PricesCommand.h"
@@ -52,6 +53,7 @@ std::vector<std::unique_ptr<TToolCommand>> ToolCommands()
     commands.push_back(std::make_unique<BalanceCommand>());
     commands.push_back(std::make_unique<TerminalCommand>());
     commands.push_back(std::make_unique<BankCommand>());
+    commands.push_back(std::make_unique<CashCommand>());
     return commands;
 }
 

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+// The payment journal without its window: the statement of the rows shown, the default range
+// of dates, and the deletion of a row.
+class TPlatebniDenik
+{
+public:
+    // Every payment dated from `from` to `to` (invalid: open on that side), in the order of the
+    // ids, with the boarder, method, kind and desk names.
+    static QString ListStatement(const QDate &from, const QDate &to);
+    // The range the journal opens with: from the first day of the previous month, open ahead.
+    static QDate DefaultFrom(const QDate &today);
+    // Whether a row dated `date` lies in the range.
+    static bool InRange(const QDate &date, const QDate &from, const QDate &to);
+    // Deletes the payment; false when the statement failed.
+    static bool DeletePayment(qint64 paymentId);
+};

@@ -1,0 +1,117 @@
+#include "TTiskDokladu.h"
+
+#include "TFormTiskOdvodu.h"
+#include "TUctenka.h"
+#include "base/TDialogs.h"
+#include "data/TADOQueryX.h"
+#include "data/TLogger.h"
+#include "reports/PrintOrPreview.h"
+#include "reports/ReceiptPrinters.h"
+#include "reports/TPreviewForm.h"
+#include "reports/TReportBuilder.h"
+#include "reports/TReportEngine.h"
+#include "reports/forms/OdvodZPokladny.h"
+#include "reports/forms/PokladniDoklad.h"
+
+#include <QPrinter>
+
+using namespace Qt::StringLiterals;
+
+TTiskDokladu::TTiskDokladu(TPaymentContext context, QWidget *parent)
+    : m_context(std::move(context))
+    , m_parent(parent)
+{}
+
+bool TTiskDokladu::PrintLines(const QStringList &lines, const QString &jobTitle,
+                              const QString &previewTitle)
+{
+    if (m_context.logger)
+        m_context.logger->Log(jobTitle + u" :\r\n"_s + lines.join(u"\r\n"_s));
+    if (const auto info = PrinterAt(m_context.Number(m_context.paragonTisk))) {
+        QPrinter printer(*info);
+        printer.setDocName(jobTitle);
+        if (PrintFixedPitchLines(printer, lines))
+            return true;
+        ShowWarning(u"Tiskárnu účtenek \"%1\" nelze použít."_s.arg(info->printerName()));
+    }
+    return PreviewLines(previewTitle.isEmpty() ? jobTitle : previewTitle, lines);
+}
+
+bool TTiskDokladu::PreviewLines(const QString &title, const QStringList &lines)
+{
+    TReportDataSet set{{u"text"_s}, {}};
+    for (const QString &line : lines)
+        set.rows << QVector<QVariant>{line};
+    TReportTexts texts;
+    texts.printed = QDateTime::currentDateTime();
+    TPreviewForm preview(TReportEngine::Build(LinesReport(title), {{u"radky"_s, set}}, texts),
+                         texts, m_parent);
+    preview.exec();
+    return preview.Printed();
+}
+
+bool TTiskDokladu::PrintReceipt(qint64 paymentId)
+{
+    if (!TUctenka::RaisePrintCount(paymentId))
+        return false;
+    TUctenka uctenka(m_context);
+    const std::optional<TUctenka::TReceipt> receipt = uctenka.Read(paymentId);
+    if (!receipt)
+        return false;
+    if (m_context.Flag(m_context.paragonTiskEnabled)) {
+        const auto lines = uctenka.PrinterLines(*receipt->row);
+        return lines && PrintLines(*lines);
+    }
+    TReportTexts texts;
+    texts.printed = QDateTime::currentDateTime();
+    TPreviewForm preview(TReportEngine::Build(PokladniDoklad(), receipt->dataSets, texts), texts,
+                         m_parent);
+    preview.exec();
+    return preview.Printed();
+}
+
+bool TTiskDokladu::PrintTransferDocument(qint64 rowId)
+{
+    TADOQueryX row(nullptr, u"Odvod"_s);
+    if (!row.OpenFormat(u"SELECT DatumPlatby FROM tplatby WHERE Platba_Id = %0:d"_s, {rowId}))
+        return false;
+    if (!row.HasRecords()) {
+        ShowWarning(FormatText(u"Platba %0:d již neexistuje."_s, {rowId}));
+        return false;
+    }
+    TFormTiskOdvodu period(row.AsDate(u"DatumPlatby"_s), m_parent);
+    const auto chosen = period.Run();
+    if (!chosen)
+        return false;
+    const auto [from, to] = *chosen;
+    const TFmtArgs lines = {u"Počáteční stav :"_s,
+                            from,
+                            rowId,
+                            u"Příjem za odbobí :"_s,
+                            from,
+                            to,
+                            rowId,
+                            u"Výdej za období :"_s,
+                            from,
+                            to,
+                            rowId,
+                            u"Zůstatek před odvodem :"_s,
+                            rowId,
+                            u"Odvod z pokladny :"_s,
+                            rowId,
+                            u"Stav pokladny po odvodu :"_s,
+                            rowId};
+    TReportTexts texts;
+    texts.dateFrom = from.toString(u"d.M.yyyy"_s);
+    texts.dateTo = to.toString(u"d.M.yyyy"_s);
+    texts.printed = QDateTime::currentDateTime();
+    TReportBuilder builder({m_context.mainSetFile, m_context.bezDotace, m_context.status});
+    const auto built = builder.Build(
+        OdvodZPokladny(), {{u"Odvod1"_s, u"Odvod1"_s, {rowId}}, {u"Odvod2"_s, u"Odvod2"_s, lines}},
+        texts);
+    if (!built)
+        return false;
+    TPreviewForm preview(*built, texts, m_parent);
+    preview.exec();
+    return preview.Printed();
+}
