@@ -6,6 +6,7 @@
 #include "data/TSQLFuncions.h"
 #include "orders/TSablony.h"
 
+#include <QProcess>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -159,6 +160,40 @@ private slots:
         QCOMPARE(result.message, TSablony::BusyMessage);
         QVERIFY(lock.exec(u"SELECT RELEASE_LOCK(%1)"_s.arg(name)));
         QVERIFY(Run(TSablony::TScope::All, false).ok);
+    }
+
+    // "velimo orders from-templates" as a nightly job runs it.
+    void command_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exit");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("no action") << QStringList{} << 2 << u"chybí from-templates"_s;
+        QTest::newRow("wrong date") << QStringList{u"from-templates"_s, u"1.3.2026"_s, u"32.3.2026"_s}
+                                    << 2 << u"chybné datum 32.3.2026"_s;
+        QTest::newRow("from after to") << QStringList{u"from-templates"_s, u"2026-03-31"_s, u"2026-03-01"_s}
+                                       << 2 << u"Datum od nesmí být po datu do."_s;
+        QTest::newRow("both scopes") << QStringList{u"from-templates"_s, u"2026-03-01"_s, u"2026-03-31"_s,
+                                                    u"--boarder"_s, u"1"_s, u"--category"_s, u"2"_s}
+                                     << 2 << u"zadejte jen --boarder, nebo jen --category"_s;
+        QTest::newRow("a category, overwriting")
+            << QStringList{u"from-templates"_s, u"2026-03-01"_s, u"2026-03-31"_s, u"--category"_s,
+                           u"2"_s, u"--overwrite"_s}
+            << 0 << u"vloženo 0, změněno 1."_s;
+    }
+    void command()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exit);
+        QFETCH(QString, says);
+        QVERIFY(ExecSQL(u"UPDATE tobjednavky SET Kusu = 2 WHERE Stravnik_Id = 2 AND Datum = '2026-03-03' AND Chod_Id = 1"_s) >= 0);
+        QProcess tool;
+        tool.start(QStringLiteral(VELIMO_TOOL), QStringList{u"--dsn"_s, m_db.ConnectionString(),
+                                                            u"orders"_s} + arguments);
+        QVERIFY(tool.waitForFinished(60000));
+        const QString output = QString::fromUtf8(tool.readAllStandardOutput() + tool.readAllStandardError());
+        QCOMPARE(tool.exitCode(), exit);
+        QVERIFY2(output.contains(says), qPrintable(output));
     }
 
 private:

@@ -2,6 +2,7 @@
 
 #include "BalanceCommand.h"
 #include "CashCommand.h"
+#include "OrdersCommand.h"
 #include "BankCommand.h"
 #include "TerminalCommand.h"
 #include "PricesCommand.h"
@@ -54,6 +55,7 @@ std::vector<std::unique_ptr<TToolCommand>> ToolCommands()
     commands.push_back(std::make_unique<TerminalCommand>());
     commands.push_back(std::make_unique<BankCommand>());
     commands.push_back(std::make_unique<CashCommand>());
+    commands.push_back(std::make_unique<OrdersCommand>());
     return commands;
 }
 

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "TToolCommand.h"
+
+// velimo orders: the writing-out of the order templates for a range, without windows.
+class OrdersCommand : public TToolCommand
+{
+public:
+    QString Name() const override { return QStringLiteral("orders"); }
+    QString Summary() const override;
+    QString Help() const override;
+    int Run(TToolContext &context, QStringList arguments) override;
+
+private:
+    int FromTemplates(TToolContext &context, QStringList arguments) const;
+};
