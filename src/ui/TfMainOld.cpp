@@ -1,5 +1,8 @@
 #include "TfMainOld.h"
 
+#include "data/TBackgroundWork.h"
+#include "orders/TSablony.h"
+
 #include "TBoarderList.h"
 #include "TBoarderListLoader.h"
 #include "TfOProgramu.h"
@@ -213,6 +216,10 @@ void TfMainOld::BuildMenus()
     m_journalAction->setShortcut(Qt::Key_F11);
     m_banksAction = payments->addAction(u"Bankovní operace"_s, this, &TfMainOld::ShowBanks);
 
+    QMenu *calendars = menuBar()->addMenu(u"Kalendáře"_s);
+    m_templatesAction = calendars->addAction(u"Rozpis objednávek"_s, this,
+                                             &TfMainOld::WriteOutTemplates);
+
     QMenu *terminal = menuBar()->addMenu(u"Terminál"_s);
     m_terminalAction = terminal->addAction(u"Terminál - posílání dat, komunikace"_s, this,
                                            &TfMainOld::ShowTerminalWindow);
@@ -228,7 +235,7 @@ void TfMainOld::BuildMenus()
     addAction(previous);
     addAction(next);
 
-    for (QMenu *menu : {boarder, settings, payments})
+    for (QMenu *menu : {boarder, settings, payments, calendars})
         connect(menu, &QMenu::aboutToShow, this, &TfMainOld::UpdateActions);
 
     // The grid's context menu repeats the commands of the window.
@@ -266,6 +273,7 @@ void TfMainOld::UpdateActions()
     m_codeListsAction->setEnabled(rights.HasRight(Right::CodeListsView));
     m_terminalAction->setEnabled(rights.HasRight(Right::OfflineTerminal));
     m_banksAction->setEnabled(rights.HasRight(Right::BankImport));
+    m_templatesAction->setEnabled(rights.HasRight(Right::OrderCalendar));
     m_journalAction->setEnabled(rights.HasRight(Right::PaymentJournal));
     m_addBoarderAction->setEnabled(rights.HasRight(Right::BoarderAdd));
     // Deleting with history is offered only while the list has the focus.
@@ -632,6 +640,81 @@ void TfMainOld::ShowTerminalWindow()
     window->ReadTerminalTime();
     window->Refresh(m_vars.Terminals.DataInTerminal());
     window->exec();
+}
+
+void TfMainOld::WriteOutTemplates()
+{
+    UpdateActions();
+    if (!m_templatesAction->isEnabled())
+        return;
+    const TDialogAnswer kind = ShowDialog(
+        u"Způsob vytvoření objednávek :\n\nNové - přepíše původní kaledáře a vytvoří nové\n"
+        "Aktualizace - nepřepisuje stávající objednávky, pouze aktualizuje\nStorno - zruší akci"_s,
+        TMsgDlgType::Confirmation, {TMsgDlgBtn::Yes, TMsgDlgBtn::No, TMsgDlgBtn::Cancel}, {}, false,
+        u"Rozpis objednávek"_s, {u"Nové"_s, u"Aktualizace"_s, u"Storno"_s});
+    if (kind.result != mrYes && kind.result != mrNo)
+        return;
+    const TDialogAnswer scope = ShowDialog(
+        u"Vyberte druh rozpisu objednávek :\n\n"
+        "Stravník - rozepíše objednávky pouze vybranému strávníkovi\n"
+        "Seznam - rozepíše objednávky vybranému seznamu strávníků\n"
+        "Všichni - rozpis objednávek všem strávníkům (rychlejší)\nStorno - zruší akci"_s,
+        TMsgDlgType::Confirmation,
+        {TMsgDlgBtn::Yes, TMsgDlgBtn::No, TMsgDlgBtn::All, TMsgDlgBtn::Cancel}, {}, false,
+        u"Druh rozpisu objednávek ..."_s, {u"Strávník"_s, u"Seznam"_s, u"Všichni"_s, u"Storno"_s});
+    TSablony::TRequest request;
+    request.overwrite = kind.result == mrYes;
+    const QDate month = TBoarderList::PeriodDate(Month(), Year());
+    request.first = TSablony::MonthFirst(month);
+    request.last = TSablony::MonthLast(month);
+    if (scope.result == mrYes) {
+        if (!m_list->HasRecords())
+            return;
+        request.scope = TSablony::TScope::Boarder;
+        request.id = m_list->AsInteger(u"Stravnik_Id"_s);
+    } else if (scope.result == mrNo) {
+        // The boarders the list shows, by their ids.
+        request.scope = TSablony::TScope::List;
+        const int column = m_list->FieldIndex(u"Stravnik_Id"_s);
+        for (const QVariantList &row : m_list->Rows())
+            if (column >= 0 && column < row.size())
+                request.boarders << row.at(column).toInt();
+    } else if (scope.result == mrAll) {
+        request.scope = TSablony::TScope::All;
+    } else {
+        return;
+    }
+
+    TGlobalStatus *status = &m_vars.Status;
+    const QString mainSet = m_vars.MainSetFile;
+    TSablony::TResult result;
+    setEnabled(false);
+    TBackgroundWork::Run([&] {
+        TSablony sablony(mainSet);
+        sablony.SetProgress([status](const QString &text, int percent) {
+            TBackgroundWork::OnUserInterfaceThread([status, text, percent] {
+                if (text.isEmpty()) {
+                    status->ClearStatus();
+                    return;
+                }
+                status->SetStatus(text);
+                status->SetProgress(percent);
+            });
+        });
+        result = sablony.Run(request);
+    });
+    setEnabled(true);
+    status->ClearStatus();
+    if (!result.ok) {
+        ShowError(result.message);
+        return;
+    }
+    m_vars.Logger.Log(u"Rozpis objednávek %1 - %2: vloženo %3, změněno %4"_s.arg(
+        request.first.toString(u"d.M.yyyy"_s), request.last.toString(u"d.M.yyyy"_s))
+                          .arg(result.inserted)
+                          .arg(result.changed));
+    if (!result.splitOk)
+        ShowError(u"Rozpis dotovaných cen se nezdařil."_s);
 }
 
 void TfMainOld::ShowBanks()

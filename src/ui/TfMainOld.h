@@ -112,6 +112,10 @@ public:
     QAction *TerminalAction() const { return m_terminalAction; }
     // "Bankovní operace": the bank window, modal; its commands go by the operator's rights.
     void ShowBanks();
+    // "Kalendáře" › "Rozpis objednávek": the two questions, then the templates written out for
+    // the period's month off the user-interface thread.
+    void WriteOutTemplates();
+    QAction *TemplatesAction() const { return m_templatesAction; }
     QAction *BanksAction() const { return m_banksAction; }
     // "Platební deník" (right 1).
     void ShowJournal();
@@ -189,6 +193,7 @@ private:
     QAction *m_aboutAction = nullptr;
     QAction *m_terminalAction = nullptr;
     QAction *m_banksAction = nullptr;
+    QAction *m_templatesAction = nullptr;
     QAction *m_journalAction = nullptr;
     TFormTerminal *m_terminalWindow = nullptr;
     TfPrihlaseni *m_login = nullptr;

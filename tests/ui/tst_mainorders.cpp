@@ -9,6 +9,7 @@
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
 #include "data/TDbConnection.h"
+#include "data/TSQLFuncions.h"
 #include "orders/TOrdersPage.h"
 #include "payments/TFinancePanel.h"
 #include "terminals/TFormTerminal.h"
@@ -128,6 +129,36 @@ private slots:
         QVERIFY(!m_main->TerminalAction()->isEnabled());
         m_vars->Rights.SetRights(QString(TRightsManager::RightCount, u'1'));
         m_main->UpdateActions();
+    }
+
+    // "Kalendáře" › "Rozpis objednávek": "Storno" at either question does nothing; "Nové" for
+    // the list writes the month's template orders for the boarders shown.
+    void templatesFromTheMenu()
+    {
+        QVERIFY(ExecSQL(u"INSERT INTO tsablony (SablonaTxt, TypSablony, Vlastnik_Id, Chod_Id, "
+                        "LichyTyden, SudyTyden) VALUES ('Obědy', 0, 0, 1, '11111--', '')"_s) >= 0);
+        QVERIFY(m_main->TemplatesAction()->isEnabled());
+        const QString before = TSQLFuncions().FirstText(u"SELECT COUNT(*) FROM tobjednavky"_s);
+        {
+            TDialogScript script;
+            script.Expect(u"Způsob vytvoření objednávek :"_s, u"Nové"_s);
+            script.Expect(u"Vyberte druh rozpisu objednávek :"_s, u"Storno"_s);
+            m_main->TemplatesAction()->trigger();
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        }
+        QCOMPARE(TSQLFuncions().FirstText(u"SELECT COUNT(*) FROM tobjednavky"_s), before);
+        {
+            TDialogScript script;
+            script.Expect(u"Způsob vytvoření objednávek :"_s, u"Nové"_s);
+            script.Expect(u"Vyberte druh rozpisu objednávek :"_s, u"Seznam"_s);
+            m_main->TemplatesAction()->trigger();
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        }
+        // March 2026 has 22 weekdays; the lunch of 2 March was there, now 1 piece.
+        QCOMPARE(TSQLFuncions().FirstText(u"SELECT CONCAT(COUNT(*), '/', SUM(Kusu)) FROM tobjednavky "
+                                          "WHERE Chod_Id = 1 AND Datum BETWEEN '2026-03-01' AND '2026-03-31'"_s),
+                 u"22/22"_s);
+        QVERIFY(m_main->isEnabled());
     }
 
 private:
