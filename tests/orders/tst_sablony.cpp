@@ -168,7 +168,11 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("exit");
         QTest::addColumn<QString>("says");
-        QTest::newRow("no action") << QStringList{} << 2 << u"chybí from-templates"_s;
+        QTest::newRow("no action") << QStringList{} << 2 << u"chybí from-templates nebo period"_s;
+        QTest::newRow("period, from after to") << QStringList{u"period"_s, u"2026-03-31"_s, u"2026-03-01"_s}
+                                               << 2 << u"Datum od nesmí být po datu do."_s;
+        QTest::newRow("period") << QStringList{u"period"_s, u"2026-03-01"_s, u"2026-03-31"_s, u"--delete"_s}
+                                << 0 << u"Rozpis období hotov: smazáno 0, vloženo 0."_s;
         QTest::newRow("wrong date") << QStringList{u"from-templates"_s, u"1.3.2026"_s, u"32.3.2026"_s}
                                     << 2 << u"chybné datum 32.3.2026"_s;
         QTest::newRow("from after to") << QStringList{u"from-templates"_s, u"2026-03-31"_s, u"2026-03-01"_s}

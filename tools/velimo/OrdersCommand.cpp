@@ -3,6 +3,7 @@
 #include "TToolContext.h"
 #include "ToolArguments.h"
 #include "base/TGlobalStatus.h"
+#include "orders/TObdobi.h"
 #include "orders/TSablony.h"
 
 using namespace Qt::StringLiterals;
@@ -21,16 +22,23 @@ QString OrdersCommand::Help() const
            "objednávky dnů od OD do DO, jen ve dnech platnosti strávníků. Bez --overwrite\n"
            "(\"Aktualizace\") ponechá stávající objednávky, s ním (\"Nové\") jim nastaví počet\n"
            "kusů ze šablony (nikdy méně, než bylo vydáno). Vše v jedné transakci, nebo nic;\n"
-           "potom rozpočítá dotované ceny. Běží-li rozpis jinde, skončí kódem 1.\n"_s;
+           "potom rozpočítá dotované ceny. Běží-li rozpis jinde, skončí kódem 1.\n"
+           "\n"
+           "        velimo [--seat SLOŽKA | --dsn ZDROJ] orders period OD DO [--delete]\n"
+           "\n"
+           "Rozepíše týdenní šablony strávníků (dny 1 až 14) na objednávky dnů od OD do DO a\n"
+           "zapíše období. S --delete nejdříve smaže nevydané objednávky strávníků se šablonou.\n"_s;
 }
 
 int OrdersCommand::Run(TToolContext &context, QStringList arguments)
 {
     if (arguments.isEmpty())
-        return BadUsage(u"chybí from-templates"_s);
+        return BadUsage(u"chybí from-templates nebo period"_s);
     const QString action = arguments.takeFirst();
     if (action == u"from-templates"_s)
         return FromTemplates(context, arguments);
+    if (action == u"period"_s)
+        return Period(context, arguments);
     return BadUsage(u"neznámá akce %1"_s.arg(action));
 }
 
@@ -97,6 +105,45 @@ int OrdersCommand::FromTemplates(TToolContext &context, QStringList arguments) c
                                 .arg(result.periods)
                                 .arg(result.inserted)
                                 .arg(result.changed));
+    if (!result.splitOk) {
+        TToolContext::PrintError(u"Rozpis dotovaných cen se nezdařil; spusťte velimo prices."_s);
+        return ToolFailure;
+    }
+    return ToolSuccess;
+}
+
+int OrdersCommand::Period(TToolContext &context, QStringList arguments) const
+{
+    const bool deleteFirst = TakeFlag(arguments, u"--delete"_s);
+    if (arguments.size() < 2)
+        return BadUsage(u"chybí datum od a do"_s);
+    if (arguments.size() > 2)
+        return BadUsage(u"nečekaný argument %1"_s.arg(arguments.at(2)));
+    std::optional<QDate> dates[2];
+    for (int i = 0; i < 2; ++i) {
+        dates[i] = ParseToolDate(arguments.at(i));
+        if (!dates[i])
+            return BadUsage(
+                u"chybné datum %1 (zadejte 2026-03-01 nebo 1.3.2026)"_s.arg(arguments.at(i)));
+    }
+    if (*dates[0] > *dates[1])
+        return BadUsage(u"Datum od nesmí být po datu do."_s);
+    if (!context.Connect())
+        return ToolFailure;
+    const QString mainSet = context.MainSetFile();
+    if (mainSet.isEmpty()) {
+        TToolContext::PrintError(u"Soubor MainSet.dat nelze připravit."_s);
+        return ToolFailure;
+    }
+    context.Status().SetStatus(u"Rozpis..."_s);
+    const TObdobi::TResult result = TObdobi(mainSet).WriteOut(deleteFirst, *dates[0], *dates[1]);
+    context.Status().ClearStatus();
+    if (!result.ok) {
+        TToolContext::PrintError(result.message);
+        return ToolFailure;
+    }
+    TToolContext::PrintLine(u"Rozpis období hotov: smazáno %1, vloženo %2."_s.arg(result.deleted)
+                                .arg(result.inserted));
     if (!result.splitOk) {
         TToolContext::PrintError(u"Rozpis dotovaných cen se nezdařil; spusťte velimo prices."_s);
         return ToolFailure;

@@ -2,7 +2,8 @@
 
 #include "TToolCommand.h"
 
-// velimo orders: the writing-out of the order templates for a range, without windows.
+// velimo orders: the writing-out of the order templates and of the week cells for a range,
+// without windows.
 class OrdersCommand : public TToolCommand
 {
 public:
@@ -13,4 +14,5 @@ public:
 
 private:
     int FromTemplates(TToolContext &context, QStringList arguments) const;
+    int Period(TToolContext &context, QStringList arguments) const;
 };

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+class TDbConnection;
+
+// The period writing-out: the boarders' week cells (tsabl, day numbers 1 to 14) written into
+// orders for the days of a range through the stored statements "c_tmp_sabl", "RozpisSablDEL" and
+// "RozpisSabl", with the day list rebuilt and the range recorded in tobdobi, all in one
+// transaction under the canteen's writing-out lock; the subsidised-price split follows.
+class TObdobi
+{
+public:
+    struct TResult
+    {
+        bool ok = false;
+        QString message;
+        int deleted = 0;
+        int inserted = 0;
+        bool splitOk = true;
+    };
+
+    explicit TObdobi(QString mainSetFile, TDbConnection *connection = nullptr);
+
+    // The statements that rebuild the day list: the old list deleted, a row per day from the
+    // first to the last (none when the last is before the first), Saturdays and Sundays left out
+    // when asked.
+    static QStringList DayListStatements(const QDate &first, const QDate &last, bool skipWeekends);
+
+    TResult WriteOut(bool deleteFirst, const QDate &first, const QDate &last);
+
+private:
+    bool Write(bool deleteFirst, const QDate &first, const QDate &last, TResult &result);
+
+    QString m_mainSetFile;
+    TDbConnection *m_connection = nullptr;
+};
