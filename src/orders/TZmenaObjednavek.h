@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+class TDbConnection;
+
+// The bulk changes of orders ("Hromadné změny objednávek"): moving a range's orders from one
+// serving point to another, and cancelling them (deleting, or a fixed cancellation that keeps
+// the rows with what was dispensed). The filter's category, group and class are those of the
+// boarder's period covering the order's day, its serving points those of the order. Each change
+// is one transaction; the subsidised-price split of the range follows the commit.
+class TZmenaObjednavek
+{
+public:
+    struct TFilter
+    {
+        QDate from;
+        QDate to;
+        QList<int> categories;
+        QList<int> groups;
+        QList<int> classes;
+        QList<int> points;
+        bool undispensedOnly = true; // "Nevydané objednávky"
+
+        // "AND " column " IN (" ids ") ", or empty when no id is chosen.
+        static QString Condition(const QString &column, const QList<int> &ids);
+    };
+
+    struct TResult
+    {
+        bool ok = false;
+        QString message;
+        int moved = 0;
+        int merged = 0;
+        int deleted = 0;
+        int changed = 0;
+        bool splitOk = true;
+    };
+
+    explicit TZmenaObjednavek(QString mainSetFile, TDbConnection *connection = nullptr);
+
+    // Empty when the filter's dates may be used, else why not.
+    static QString CheckDates(const TFilter &filter);
+
+    TResult Move(const TFilter &filter, int fromPoint, int toPoint);
+    TResult Cancel(const TFilter &filter, bool fixed);
+
+private:
+    bool Split(const TFilter &filter);
+
+    QString m_mainSetFile;
+    TDbConnection *m_connection = nullptr;
+};
