@@ -168,7 +168,20 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("exit");
         QTest::addColumn<QString>("says");
-        QTest::newRow("no action") << QStringList{} << 2 << u"chybí from-templates nebo period"_s;
+        QTest::newRow("no action") << QStringList{} << 2 << u"chybí from-templates, period, move nebo cancel"_s;
+        QTest::newRow("move to the same point")
+            << QStringList{u"move"_s, u"2026-03-01"_s, u"2026-03-31"_s, u"--from-point"_s, u"1"_s,
+                           u"--to-point"_s, u"1"_s}
+            << 2 << u"Výdejna, ze které a do které se převádí, musí být různá."_s;
+        QTest::newRow("cancel, wrong ids") << QStringList{u"cancel"_s, u"2026-03-01"_s, u"2026-03-31"_s,
+                                                          u"--category"_s, u"1,x"_s}
+                                           << 2 << u"chybné číslo x ve volbě --category"_s;
+        QTest::newRow("move") << QStringList{u"move"_s, u"2026-03-01"_s, u"2026-03-31"_s, u"--from-point"_s,
+                                             u"7"_s, u"--to-point"_s, u"8"_s, u"--all"_s}
+                              << 0 << u"Objednávky změněny: převedeno 0, sloučeno 0."_s;
+        QTest::newRow("fixed cancel of a category")
+            << QStringList{u"cancel"_s, u"2026-03-30"_s, u"2026-03-31"_s, u"--fixed"_s, u"--category"_s, u"9"_s}
+            << 0 << u"Objednávky změněny: smazáno 0, odhlášeno 0."_s;
         QTest::newRow("period, from after to") << QStringList{u"period"_s, u"2026-03-31"_s, u"2026-03-01"_s}
                                                << 2 << u"Datum od nesmí být po datu do."_s;
         QTest::newRow("period") << QStringList{u"period"_s, u"2026-03-01"_s, u"2026-03-31"_s, u"--delete"_s}

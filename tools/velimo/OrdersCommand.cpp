@@ -5,6 +5,7 @@
 #include "base/TGlobalStatus.h"
 #include "orders/TObdobi.h"
 #include "orders/TSablony.h"
+#include "orders/TZmenaObjednavek.h"
 
 using namespace Qt::StringLiterals;
 
@@ -27,18 +28,30 @@ QString OrdersCommand::Help() const
            "        velimo [--seat SLOŽKA | --dsn ZDROJ] orders period OD DO [--delete]\n"
            "\n"
            "Rozepíše týdenní šablony strávníků (dny 1 až 14) na objednávky dnů od OD do DO a\n"
-           "zapíše období. S --delete nejdříve smaže nevydané objednávky strávníků se šablonou.\n"_s;
+           "zapíše období. S --delete nejdříve smaže nevydané objednávky strávníků se šablonou.\n"
+           "\n"
+           "        velimo orders move OD DO --from-point ID --to-point ID [--all]\n"
+           "            [--category IDS] [--group IDS] [--class IDS]\n"
+           "        velimo orders cancel OD DO [--fixed] [--all] [--category IDS] [--group IDS]\n"
+           "            [--class IDS] [--point IDS]\n"
+           "\n"
+           "move převede objednávky z jedné výdejny do druhé (kde už strávník ten chod má,\n"
+           "přičte kusy); cancel je smaže, s --fixed jim ponechá jen vydané kusy. Bez --all\n"
+           "jen nevydané objednávky. IDS jsou čísla oddělená čárkou; kategorie, skupina a třída\n"
+           "podle platnosti strávníka v den objednávky.\n"_s;
 }
 
 int OrdersCommand::Run(TToolContext &context, QStringList arguments)
 {
     if (arguments.isEmpty())
-        return BadUsage(u"chybí from-templates nebo period"_s);
+        return BadUsage(u"chybí from-templates, period, move nebo cancel"_s);
     const QString action = arguments.takeFirst();
     if (action == u"from-templates"_s)
         return FromTemplates(context, arguments);
     if (action == u"period"_s)
         return Period(context, arguments);
+    if (action == u"move"_s || action == u"cancel"_s)
+        return Change(context, arguments, action == u"move"_s);
     return BadUsage(u"neznámá akce %1"_s.arg(action));
 }
 
@@ -144,6 +157,89 @@ int OrdersCommand::Period(TToolContext &context, QStringList arguments) const
     }
     TToolContext::PrintLine(u"Rozpis období hotov: smazáno %1, vloženo %2."_s.arg(result.deleted)
                                 .arg(result.inserted));
+    if (!result.splitOk) {
+        TToolContext::PrintError(u"Rozpis dotovaných cen se nezdařil; spusťte velimo prices."_s);
+        return ToolFailure;
+    }
+    return ToolSuccess;
+}
+
+int OrdersCommand::Change(TToolContext &context, QStringList arguments, bool move) const
+{
+    TZmenaObjednavek::TFilter filter;
+    filter.undispensedOnly = !TakeFlag(arguments, u"--all"_s);
+    const bool fixed = !move && TakeFlag(arguments, u"--fixed"_s);
+    QString usage;
+    auto ids = [&](const QString &option, QList<int> &into) {
+        bool missing = false;
+        const std::optional<QString> text = TakeOption(arguments, option, missing);
+        if (missing && usage.isEmpty())
+            usage = u"volbě %1 chybí čísla"_s.arg(option);
+        if (!text)
+            return;
+        for (const QString &part : text->split(u',')) {
+            bool ok = false;
+            const int id = part.trimmed().toInt(&ok);
+            if (!ok || id <= 0) {
+                if (usage.isEmpty())
+                    usage = u"chybné číslo %1 ve volbě %2"_s.arg(part, option);
+                return;
+            }
+            into << id;
+        }
+    };
+    ids(u"--category"_s, filter.categories);
+    ids(u"--group"_s, filter.groups);
+    ids(u"--class"_s, filter.classes);
+    QList<int> fromPoint;
+    QList<int> toPoint;
+    if (move) {
+        ids(u"--from-point"_s, fromPoint);
+        ids(u"--to-point"_s, toPoint);
+    } else {
+        ids(u"--point"_s, filter.points);
+    }
+    if (!usage.isEmpty())
+        return BadUsage(usage);
+    if (arguments.size() < 2)
+        return BadUsage(u"chybí datum od a do"_s);
+    if (arguments.size() > 2)
+        return BadUsage(u"nečekaný argument %1"_s.arg(arguments.at(2)));
+    std::optional<QDate> dates[2];
+    for (int i = 0; i < 2; ++i) {
+        dates[i] = ParseToolDate(arguments.at(i));
+        if (!dates[i])
+            return BadUsage(
+                u"chybné datum %1 (zadejte 2026-03-01 nebo 1.3.2026)"_s.arg(arguments.at(i)));
+    }
+    filter.from = *dates[0];
+    filter.to = *dates[1];
+    if (const QString problem = TZmenaObjednavek::CheckDates(filter); !problem.isEmpty())
+        return BadUsage(problem);
+    if (move && (fromPoint.size() != 1 || toPoint.size() != 1))
+        return BadUsage(u"Vyberte výdejnu, ze které a do které se objednávky převádějí."_s);
+    if (move && fromPoint.first() == toPoint.first())
+        return BadUsage(u"Výdejna, ze které a do které se převádí, musí být různá."_s);
+    if (!context.Connect())
+        return ToolFailure;
+    const QString mainSet = context.MainSetFile();
+    if (mainSet.isEmpty()) {
+        TToolContext::PrintError(u"Soubor MainSet.dat nelze připravit."_s);
+        return ToolFailure;
+    }
+    TZmenaObjednavek changes(mainSet);
+    const TZmenaObjednavek::TResult result =
+        move ? changes.Move(filter, fromPoint.first(), toPoint.first()) : changes.Cancel(filter, fixed);
+    if (!result.ok) {
+        TToolContext::PrintError(result.message);
+        return ToolFailure;
+    }
+    if (move)
+        TToolContext::PrintLine(u"Objednávky změněny: převedeno %1, sloučeno %2."_s.arg(result.moved)
+                                    .arg(result.merged));
+    else
+        TToolContext::PrintLine(u"Objednávky změněny: smazáno %1, odhlášeno %2."_s.arg(result.deleted)
+                                    .arg(result.changed));
     if (!result.splitOk) {
         TToolContext::PrintError(u"Rozpis dotovaných cen se nezdařil; spusťte velimo prices."_s);
         return ToolFailure;

@@ -15,4 +15,5 @@ public:
 private:
     int FromTemplates(TToolContext &context, QStringList arguments) const;
     int Period(TToolContext &context, QStringList arguments) const;
+    int Change(TToolContext &context, QStringList arguments, bool move) const;
 };
