@@ -2,6 +2,7 @@
 
 #include "data/TBackgroundWork.h"
 #include "orders/TSablony.h"
+#include "orders/TfZmenaVydejny.h"
 
 #include "TBoarderList.h"
 #include "TBoarderListLoader.h"
@@ -222,6 +223,10 @@ void TfMainOld::BuildMenus()
     m_templatesAction = calendars->addAction(u"Rozpis objednávek"_s, this,
                                              &TfMainOld::WriteOutTemplates);
 
+    QMenu *operation = menuBar()->addMenu(u"Provoz"_s);
+    m_bulkChangesAction = operation->addAction(u"Hromadné změny objednávek"_s, this,
+                                               &TfMainOld::ShowBulkChanges);
+
     QMenu *terminal = menuBar()->addMenu(u"Terminál"_s);
     m_terminalAction = terminal->addAction(u"Terminál - posílání dat, komunikace"_s, this,
                                            &TfMainOld::ShowTerminalWindow);
@@ -237,7 +242,7 @@ void TfMainOld::BuildMenus()
     addAction(previous);
     addAction(next);
 
-    for (QMenu *menu : {boarder, settings, payments, calendars})
+    for (QMenu *menu : {boarder, settings, payments, calendars, operation})
         connect(menu, &QMenu::aboutToShow, this, &TfMainOld::UpdateActions);
 
     // The grid's context menu repeats the commands of the window.
@@ -717,6 +722,18 @@ void TfMainOld::WriteOutTemplates()
                           .arg(result.changed));
     if (!result.splitOk)
         ShowError(u"Rozpis dotovaných cen se nezdařil."_s);
+}
+
+void TfMainOld::ShowBulkChanges()
+{
+    const TRightsManager &rights = m_vars.Rights;
+    TfZmenaVydejny::TContext context;
+    context.mainSetFile = m_vars.MainSetFile;
+    context.status = &m_vars.Status;
+    context.hasRight = [&rights](int right) { return rights.HasRight(right); };
+    TfZmenaVydejny window(context, this);
+    window.Run();
+    LoadList();
 }
 
 void TfMainOld::ShowBanks()

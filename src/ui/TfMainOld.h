@@ -115,6 +115,9 @@ public:
     // "Kalendáře" › "Rozpis objednávek": the two questions, then the templates written out for
     // the period's month off the user-interface thread.
     void WriteOutTemplates();
+    // "Provoz" › "Hromadné změny objednávek".
+    void ShowBulkChanges();
+    QAction *BulkChangesAction() const { return m_bulkChangesAction; }
     QAction *TemplatesAction() const { return m_templatesAction; }
     QAction *BanksAction() const { return m_banksAction; }
     // "Platební deník" (right 1).
@@ -194,6 +197,7 @@ private:
     QAction *m_terminalAction = nullptr;
     QAction *m_banksAction = nullptr;
     QAction *m_templatesAction = nullptr;
+    QAction *m_bulkChangesAction = nullptr;
     QAction *m_journalAction = nullptr;
     TFormTerminal *m_terminalWindow = nullptr;
     TfPrihlaseni *m_login = nullptr;
