@@ -1,5 +1,7 @@
 #include "reports/TReportCatalogue.h"
 
+#include "data/TADOQueryTorvik.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -302,4 +304,23 @@ TFmtArgs TReportCatalogue::Arguments(const TCatalogueEntry &entry,
         }
     }
     return args;
+}
+
+std::optional<TReportDataSet> TReportCatalogue::Open(const QString &mainSetFile,
+                                                     const TCatalogueEntry &entry,
+                                                     const TCatalogueStatement &statement,
+                                                     const TReportValues &values, bool bezDotace)
+{
+    const TFmtArgs args = Arguments(entry, statement, values);
+    const QString key = statement.key + (statement.priced && bezDotace ? u"_C1"_s : QString());
+    TADOQueryTorvik query(nullptr, statement.key);
+    if (!query.DataSQLOpen(mainSetFile, statement.section, int(args.size()), args, key))
+        return std::nullopt;
+    TReportDataSet set;
+    for (const TQueryField &field : query.Fields())
+        set.fields << field.name;
+    set.rows.reserve(query.Rows().size());
+    for (const QVariantList &row : query.Rows())
+        set.rows << QVector<QVariant>(row.begin(), row.end());
+    return set;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/TFormat.h"
+#include "reports/TReportDataSet.h"
 #include "reports/TPrintSelection.h"
 
 #include <QDate>
@@ -94,4 +95,11 @@ public:
     // The statement's arguments; texts of SQL go in as fragments, never as values.
     static TFmtArgs Arguments(const TCatalogueEntry &entry, const TCatalogueStatement &statement,
                               const TReportValues &values);
+    // Reads the statement from its section of the settings file (under "_C1" when priced and
+    // `bezDotace`), formats and opens it on this thread's connection; none on a failure, which
+    // the query component has reported.
+    static std::optional<TReportDataSet> Open(const QString &mainSetFile,
+                                              const TCatalogueEntry &entry,
+                                              const TCatalogueStatement &statement,
+                                              const TReportValues &values, bool bezDotace);
 };
