@@ -311,7 +311,13 @@ std::optional<TReportDataSet> TReportCatalogue::Open(const QString &mainSetFile,
                                                      const TCatalogueStatement &statement,
                                                      const TReportValues &values, bool bezDotace)
 {
-    const TFmtArgs args = Arguments(entry, statement, values);
+    return OpenWith(mainSetFile, statement, Arguments(entry, statement, values), bezDotace);
+}
+
+std::optional<TReportDataSet> TReportCatalogue::OpenWith(const QString &mainSetFile,
+                                                         const TCatalogueStatement &statement,
+                                                         const TFmtArgs &args, bool bezDotace)
+{
     const QString key = statement.key + (statement.priced && bezDotace ? u"_C1"_s : QString());
     TADOQueryTorvik query(nullptr, statement.key);
     if (!query.DataSQLOpen(mainSetFile, statement.section, int(args.size()), args, key))

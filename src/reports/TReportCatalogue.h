@@ -102,4 +102,8 @@ public:
                                               const TCatalogueEntry &entry,
                                               const TCatalogueStatement &statement,
                                               const TReportValues &values, bool bezDotace);
+    // The same with arguments of the caller's own (the closure's calendar).
+    static std::optional<TReportDataSet> OpenWith(const QString &mainSetFile,
+                                                  const TCatalogueStatement &statement,
+                                                  const TFmtArgs &args, bool bezDotace = false);
 };

@@ -1,8 +1,10 @@
 #include "data/SqlRoutines.h"
 #include "data/TDbConnection.h"
+#include "reports/TCatalogueReport.h"
 #include "reports/TReportCatalogue.h"
 
 #include "FixtureCanteen.h"
+#include "GoldenText.h"
 #include "TProgramDatabase.h"
 
 #include <QTest>
@@ -200,6 +202,75 @@ private slots:
         }
         QCOMPARE(actual, expected);
         QCOMPARE(actual.size(), 2);
+    }
+
+    // Every report of the catalogue built on the fixture: its pages against a stored file.
+    void everyReportsPages_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("bezDotace");
+        for (const TCatalogueEntry &entry : TReportCatalogue::Entries())
+            if (!entry.Has(GeneralPath))
+                QTest::newRow(qPrintable(entry.command)) << entry.command << false;
+        QTest::newRow("uzaverka without subsidies") << u"uzaverka"_s << true;
+        QTest::newRow("prehled-zpusob-platby without subsidies")
+            << u"prehled-zpusob-platby"_s << true;
+    }
+    void everyReportsPages()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, bezDotace);
+        const TCatalogueEntry *entry = TReportCatalogue::Find(command);
+        QVERIFY(entry);
+        TReportBuilder builder({m_db.MainSetFile(), [bezDotace] { return bezDotace; }, nullptr});
+        TReportTexts texts;
+        texts.dateFrom = u"1.3.2026"_s;
+        texts.dateTo = u"31.3.2026"_s;
+        texts.address = u"Jídelna Zelená\nPolní 12\nHorní Ves 123 45"_s;
+        texts.printed = QDateTime(QDate(2026, 4, 2), QTime(10, 15, 30));
+        texts.version = u"Obrisk 1.0.0.0"_s;
+        TCatalogueReport::TOptions options;
+        options.calendar = command == u"uzaverka";
+        const std::optional<TBuiltReport> built = TCatalogueReport::Build(
+            builder, m_db.MainSetFile(), bezDotace, *entry,
+            {QDate(2026, 3, 1), QDate(2026, 3, 31), {}, 2}, options, texts);
+        QVERIFY(built);
+        QCOMPARE(built->title, entry->form == u"TqrJmenK" ? entry->choice : entry->title);
+        const QString file =
+            u"catalogue_"_s + command + (bezDotace ? u"_c1"_s : QString()) + u".txt"_s;
+        const QString difference = CompareGolden(file, built->ModelText());
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+
+    void paymentsAndSettlementFigures()
+    {
+        TReportBuilder builder({m_db.MainSetFile(), {}, nullptr});
+        QHash<QString, TReportDataSet> sets;
+        const TReportValues march{QDate(2026, 3, 1), QDate(2026, 3, 31),
+                                  u"AND tp.druhplatby_id IN (1)"_s, 2};
+        QVERIFY(TCatalogueReport::Build(builder, m_db.MainSetFile(), false,
+                                        *TReportCatalogue::Find(u"platby"_s), march, {}, {},
+                                        &sets));
+        // 100, -30 and 0 of the meal kind.
+        const TReportDataSet sums = sets.value(u"PlatbySoucty"_s);
+        QCOMPARE(sums.rows.size(), 3);
+        QCOMPARE(sums.Value(0, 1).toDouble(), 100.0);
+        QCOMPARE(sums.Value(1, 1).toDouble(), -30.0);
+        QCOMPARE(sums.Value(2, 1).toDouble(), 70.0);
+
+        QVERIFY(TCatalogueReport::Build(builder, m_db.MainSetFile(), false,
+                                        *TReportCatalogue::Find(u"rast"_s),
+                                        {QDate(2026, 3, 1), QDate(2026, 3, 31), {}, 2}, {}, {},
+                                        &sets));
+        const TReportDataSet settlement = sets.value(u"Vyuctovani"_s);
+        QCOMPARE(settlement.rows.size(), 7);
+        // "Celkem :": its four amounts add up to the goods at the limit, the goods above it and
+        // those not subsidised: limits 50 + 20, above 100 + 37.5 + 22.5, not subsidised 40.
+        double total = 0;
+        for (int c = 2; c <= 5; ++c)
+            total += settlement.Value(5, c).toDouble();
+        QVERIFY2(qAbs(total - 270.0) < 1e-9, qPrintable(QString::number(total, 'f', 6)));
+        QCOMPARE(settlement.Value(6, 2).toDouble(), 270.0);
     }
 
 private:
