@@ -1,8 +1,11 @@
 #include "reports/TCatalogueReport.h"
+#include "reports/TDataExports.h"
 #include "reports/TReportEngine.h"
 #include "reports/TarmoAmount.h"
 #include "reports/forms/FormParts.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -94,6 +97,46 @@ private slots:
             QCOMPARE(built.pages.size(), entry.form == u"TqrRast" ? 2 : 1);
             QVERIFY2(built.ModelText().contains(definition.title), qPrintable(entry.command));
         }
+    }
+
+    void exportFieldTexts_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("whole") << QVariant(qint64(12)) << -1 << u"12"_s;
+        QTest::newRow("scaled") << QVariant(12.5) << 2 << u"12.50"_s;
+        QTest::newRow("shortest") << QVariant(0.1 + 0.2) << -1 << u"0.3"_s;
+        QTest::newRow("decimal comma text") << QVariant(u"12,50"_s) << -1 << u"12.50"_s;
+        QTest::newRow("date") << QVariant(QDate(2026, 3, 5)) << -1 << u"5.3.2026"_s;
+        QTest::newRow("null") << QVariant() << -1 << QString();
+    }
+    void exportFieldTexts()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(int, decimals);
+        QFETCH(QString, text);
+        QCOMPARE(TDataExports::FieldText(value, decimals), text);
+    }
+
+    void exportFiles()
+    {
+        QTemporaryDir dir;
+        TDataExports exports;
+        // No line, no file.
+        QCOMPARE(exports.Export({{u"a"_s}, {}}, dir.filePath(u"empty.csv"_s), u','), QString());
+        QVERIFY(!QFile::exists(dir.filePath(u"empty.csv"_s)));
+        // A character CP1250 lacks stops the export before anything is written.
+        const QString refused = exports.Export({{u"a"_s}, {{u"Łódź ☺"_s}}}, dir.filePath(u"x.csv"_s), u',');
+        QCOMPARE(refused, u"Text „Łódź ☺“ nelze zapsat v kódování CP1250; soubor nebyl vytvořen."_s);
+        QVERIFY(!QFile::exists(dir.filePath(u"x.csv"_s)));
+        exports.Headings = {u"Jméno"_s, u"Rodné číslo"_s};
+        QCOMPARE(exports.Export({{u"a"_s, u"b"_s}, {{u"O\"Brien"_s, u""_s}}},
+                                dir.filePath(u"h.csv"_s), u','),
+                 QString());
+        QFile file(dir.filePath(u"h.csv"_s));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("Jm\xE9no,\"Rodn\xE9 \xE8\xEDslo\"\r\n\"O\"\"Brien\",\r\n"));
     }
 
     void joinedAndDateFields()

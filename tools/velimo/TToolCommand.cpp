@@ -2,6 +2,8 @@
 
 #include "BalanceCommand.h"
 #include "BankCommand.h"
+#include "CountsCommand.h"
+#include "ReportCommand.h"
 #include "TerminalCommand.h"
 #include "PricesCommand.h"
 #include "SetupCommand.h"
@@ -52,6 +54,8 @@ std::vector<std::unique_ptr<TToolCommand>> ToolCommands()
     commands.push_back(std::make_unique<BalanceCommand>());
     commands.push_back(std::make_unique<TerminalCommand>());
     commands.push_back(std::make_unique<BankCommand>());
+    commands.push_back(std::make_unique<ReportCommand>());
+    commands.push_back(std::make_unique<CountsCommand>());
     return commands;
 }
 
