@@ -13,6 +13,7 @@
 #include "data/TDbConnection.h"
 #include "data/TFormat.h"
 #include "banking/TfBanky.h"
+#include "reports/TFormPrint.h"
 #include "boarders/TBoarderRecords.h"
 #include "boarders/TFormInsert.h"
 #include "boarders/TFormUdaje.h"
@@ -209,6 +210,10 @@ void TfMainOld::BuildMenus()
     QMenu *payments = menuBar()->addMenu(u"Platby"_s);
     m_banksAction = payments->addAction(u"Bankovní operace"_s, this, &TfMainOld::ShowBanks);
 
+    QMenu *reports = menuBar()->addMenu(u"Sestavy"_s);
+    m_reportsAction = reports->addAction(u"Tiskové sestavy"_s, this, &TfMainOld::ShowReports);
+    m_reportsAction->setShortcut(Qt::Key_F10);
+
     QMenu *terminal = menuBar()->addMenu(u"Terminál"_s);
     m_terminalAction = terminal->addAction(u"Terminál - posílání dat, komunikace"_s, this,
                                            &TfMainOld::ShowTerminalWindow);
@@ -244,6 +249,7 @@ void TfMainOld::BuildMenus()
         menu.addAction(m_codeListsAction);
         menu.addSeparator();
         menu.addMenu(u"Platby"_s)->addAction(m_banksAction);
+        menu.addAction(m_reportsAction);
         menu.addSeparator();
         for (QAction *chip :
              {m_blockChipAction, m_unblockChipAction, m_assignChipAction, m_takeBackChipAction})
@@ -260,6 +266,7 @@ void TfMainOld::UpdateActions()
     m_codeListsAction->setEnabled(rights.HasRight(Right::CodeListsView));
     m_terminalAction->setEnabled(rights.HasRight(Right::OfflineTerminal));
     m_banksAction->setEnabled(rights.HasRight(Right::BankImport));
+    m_reportsAction->setEnabled(rights.HasRight(Right::Reports));
     m_addBoarderAction->setEnabled(rights.HasRight(Right::BoarderAdd));
     // Deleting with history is offered only while the list has the focus.
     const bool deletion = rights.HasRight(Right::BoarderDelete);
@@ -641,6 +648,31 @@ void TfMainOld::ShowBanks()
     };
     TfBanky window(context, this);
     window.Run();
+}
+
+void TfMainOld::ShowReports()
+{
+    UpdateActions();
+    if (!m_reportsAction->isEnabled())
+        return;
+    TNastaveni &settings = m_vars.Settings;
+    TAktualizaceStrav &terminals = m_vars.Terminals;
+    m_vars.Status.SetStatus(u"Probíhá otevírání tiskových sestav..."_s);
+    TFormPrintContext context;
+    context.mainSetFile = m_vars.MainSetFile;
+    context.bezDotace = [&settings] { return settings.BezDotace(); };
+    context.status = &m_vars.Status;
+    context.tarmo.base = ReadSetIniFloat(u"Tarmo"_s, u"Castka"_s, 50);
+    context.tarmo.subsidy = ReadSetIniFloat(u"Tarmo"_s, u"Dot"_s, 22.5);
+    context.tarmo.negativeMode = ReadSetIniInteger(u"Tarmo"_s, u"Neg"_s, 1);
+    context.tarmo.positiveMode = ReadSetIniInteger(u"Tarmo"_s, u"Pos"_s, 1);
+    context.dataInTerminal = [&terminals] { return terminals.DataInTerminal(); };
+    context.updateFromTerminal = [&terminals] { return terminals.Update(); };
+    // A new window each time, its lists filled afresh.
+    TFormPrint window(context, this);
+    m_vars.Status.ClearStatus();
+    window.FillLists();
+    window.exec();
 }
 
 TPaymentContext TfMainOld::PaymentContext()

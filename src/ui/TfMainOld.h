@@ -112,6 +112,8 @@ public:
     QAction *TerminalAction() const { return m_terminalAction; }
     // "Bankovní operace": the bank window, modal; its commands go by the operator's rights.
     void ShowBanks();
+    void ShowReports();
+    QAction *ReportsAction() const { return m_reportsAction; }
     QAction *BanksAction() const { return m_banksAction; }
     QAction *PasswordAction() const { return m_passwordAction; }
     QAction *SwitchUserAction() const { return m_switchUserAction; }
@@ -186,6 +188,7 @@ private:
     QAction *m_aboutAction = nullptr;
     QAction *m_terminalAction = nullptr;
     QAction *m_banksAction = nullptr;
+    QAction *m_reportsAction = nullptr;
     TFormTerminal *m_terminalWindow = nullptr;
     TfPrihlaseni *m_login = nullptr;
     TFormUzivatele *m_rightsDialog = nullptr;
