@@ -14,6 +14,7 @@
 #include "data/TFormat.h"
 #include "banking/TfBanky.h"
 #include "reports/TFormPrint.h"
+#include "reports/TfExportPoctu.h"
 #include "boarders/TBoarderRecords.h"
 #include "boarders/TFormInsert.h"
 #include "boarders/TFormUdaje.h"
@@ -213,6 +214,8 @@ void TfMainOld::BuildMenus()
     QMenu *reports = menuBar()->addMenu(u"Sestavy"_s);
     m_reportsAction = reports->addAction(u"Tiskové sestavy"_s, this, &TfMainOld::ShowReports);
     m_reportsAction->setShortcut(Qt::Key_F10);
+    QMenu *stores = menuBar()->addMenu(u"Sklady"_s);
+    m_mealCountsAction = stores->addAction(u"Export počtů do skladu"_s, this, &TfMainOld::ShowMealCountExport);
 
     QMenu *terminal = menuBar()->addMenu(u"Terminál"_s);
     m_terminalAction = terminal->addAction(u"Terminál - posílání dat, komunikace"_s, this,
@@ -267,6 +270,7 @@ void TfMainOld::UpdateActions()
     m_terminalAction->setEnabled(rights.HasRight(Right::OfflineTerminal));
     m_banksAction->setEnabled(rights.HasRight(Right::BankImport));
     m_reportsAction->setEnabled(rights.HasRight(Right::Reports));
+    m_mealCountsAction->setEnabled(rights.HasRight(Right::MealCountExport));
     m_addBoarderAction->setEnabled(rights.HasRight(Right::BoarderAdd));
     // Deleting with history is offered only while the list has the focus.
     const bool deletion = rights.HasRight(Right::BoarderDelete);
@@ -672,6 +676,15 @@ void TfMainOld::ShowReports()
     TFormPrint window(context, this);
     m_vars.Status.ClearStatus();
     window.FillLists();
+    window.exec();
+}
+
+void TfMainOld::ShowMealCountExport()
+{
+    UpdateActions();
+    if (!m_mealCountsAction->isEnabled())
+        return;
+    TfExportPoctu window(m_vars.MainSetFile, &m_vars.Status, this);
     window.exec();
 }
 

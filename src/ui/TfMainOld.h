@@ -113,6 +113,7 @@ public:
     // "Bankovní operace": the bank window, modal; its commands go by the operator's rights.
     void ShowBanks();
     void ShowReports();
+    void ShowMealCountExport();
     QAction *ReportsAction() const { return m_reportsAction; }
     QAction *BanksAction() const { return m_banksAction; }
     QAction *PasswordAction() const { return m_passwordAction; }
@@ -189,6 +190,7 @@ private:
     QAction *m_terminalAction = nullptr;
     QAction *m_banksAction = nullptr;
     QAction *m_reportsAction = nullptr;
+    QAction *m_mealCountsAction = nullptr;
     TFormTerminal *m_terminalWindow = nullptr;
     TfPrihlaseni *m_login = nullptr;
     TFormUzivatele *m_rightsDialog = nullptr;
