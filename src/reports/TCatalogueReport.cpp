@@ -1,5 +1,9 @@
 #include "reports/TCatalogueReport.h"
 
+#include "base/NamedTexts.h"
+#include "data/TADOQueryTorvik.h"
+#include "data/TBackgroundWork.h"
+#include "reports/TReportEngine.h"
 #include "reports/TReportNumber.h"
 #include "reports/forms/FormParts.h"
 #include "reports/forms/TqrDenniStavy.h"
@@ -244,4 +248,53 @@ std::optional<TBuiltReport> TCatalogueReport::Build(TReportBuilder &builder,
         return true;
     };
     return builder.Build(Definition(entry, options), {}, texts, prepare);
+}
+
+QString TCatalogueReport::GeneralKeyPrefix(const TCatalogueEntry &entry)
+{
+    return entry.command == u"kelto" ? u"KeltoDoklad"_s : u"Uzivatelska"_s;
+}
+
+std::optional<TBuiltReport> TCatalogueReport::BuildGeneral(const QString &mainSetFile,
+                                                           const QString &keyPrefix,
+                                                           const QString &title,
+                                                           const TReportValues &values,
+                                                           const TReportTexts &texts)
+{
+    QList<TReportDataSet> sets;
+    bool failed = false;
+    TBackgroundWork::Run([&] {
+        for (int n = 1; n <= 5; ++n) {
+            const QString key = keyPrefix + QString::number(n);
+            const QString text = ReadNamedText(mainSetFile, u"SQLPrint"_s, key);
+            if (text.trimmed().isEmpty())
+                continue;
+            TADOQueryTorvik query(nullptr, key);
+            if (!query.OpenText(FormatSql(text, {values.from, values.to}))) {
+                failed = true;
+                return;
+            }
+            TReportDataSet set;
+            for (const TQueryField &field : query.Fields())
+                set.fields << field.name;
+            for (const QVariantList &row : query.Rows())
+                set.rows << QVector<QVariant>(row.begin(), row.end());
+            sets << set;
+        }
+    });
+    if (failed)
+        return std::nullopt;
+    TReportDefinition report;
+    report.title = title;
+    QHash<QString, TReportDataSet> byName;
+    for (qsizetype i = 0; i < sets.size(); ++i) {
+        TReportPart part;
+        part.dataSet = u"Data%1"_s.arg(i + 1);
+        const double width = 190.0 / std::max<qsizetype>(1, sets.at(i).fields.size());
+        for (const QString &field : sets.at(i).fields)
+            part.columns << TextColumn(field, field, width);
+        report.parts << part;
+        byName.insert(part.dataSet, sets.at(i));
+    }
+    return TReportEngine::Build(report, byName, texts);
 }

@@ -45,4 +45,16 @@ public:
                                              const TReportValues &values, const TOptions &options,
                                              const TReportTexts &texts,
                                              QHash<QString, TReportDataSet> *dataSets = nullptr);
+
+    // The general reports (" Uživatelské ", "Zákaznická - Kelto doklad"): up to five optional
+    // statements of section "SQLPrint" under `keyPrefix` 1…5 ("Uzivatelska", "KeltoDoklad"),
+    // %0:s the first and %1:s the last day, opened on a worker with its own connection; one
+    // plain part per data set headed by its field names, an empty report without statements.
+    // None when a statement failed.
+    static std::optional<TBuiltReport> BuildGeneral(const QString &mainSetFile,
+                                                    const QString &keyPrefix, const QString &title,
+                                                    const TReportValues &values,
+                                                    const TReportTexts &texts);
+    // The key prefix of a general entry's statements.
+    static QString GeneralKeyPrefix(const TCatalogueEntry &entry);
 };

@@ -345,6 +345,13 @@ void TFormPrint::ChooseEntry(const QString &command)
     Refresh();
 }
 
+void TFormPrint::SetPeriod(const QDate &from, const QDate &to)
+{
+    m_selection.SetFrom(from);
+    m_selection.SetTo(to);
+    SyncPeriod();
+}
+
 void TFormPrint::Tick(TFilterList list, int index, bool ticked)
 {
     m_listBoxes[int(list)]->setChecked(true);
@@ -374,10 +381,26 @@ void TFormPrint::BuildReport()
     if (!entry)
         return;
     if (entry->Has(GeneralPath)) {
-        // No statements are shipped for the general reports: their report is empty.
-        TReportDefinition empty;
-        empty.title = entry->choice.isEmpty() ? u"Uživatelská sestava"_s : entry->choice;
-        TPreviewForm preview(TReportEngine::Build(empty, {}, {}), {}, this);
+        TReportTexts texts;
+        texts.dateFrom = m_selection.From().toString(u"d.M.yyyy");
+        texts.dateTo = m_selection.To().toString(u"d.M.yyyy");
+        texts.printed = QDateTime::currentDateTime();
+        if (m_context.status)
+            m_context.status->SetStatus(u"Probíhá příprava sestavy. Čekejte, prosím..."_s);
+        setEnabled(false);
+        const std::optional<TBuiltReport> built = TCatalogueReport::BuildGeneral(
+            m_context.mainSetFile, TCatalogueReport::GeneralKeyPrefix(*entry),
+            entry->choice.isEmpty() ? TPrintSelection::GroupCaption(entry->group).trimmed()
+                                    : entry->choice,
+            {m_selection.From(), m_selection.To(), {}, 0}, texts);
+        setEnabled(true);
+        if (m_context.status)
+            m_context.status->ClearStatus();
+        if (!built) {
+            ShowError(u"Chyba při výpočtu sestavy."_s);
+            return;
+        }
+        TPreviewForm preview(*built, texts, this);
         emit PreviewShown();
         preview.exec();
         return;

@@ -49,6 +49,8 @@ public:
     const TCatalogueEntry *ChosenEntry() const;
     // Selects the settings page's item of the report (for tests and the first opening).
     void ChooseEntry(const QString &command);
+    // Sets the period as the pickers "Od data :" and "Do data :" do.
+    void SetPeriod(const QDate &from, const QDate &to);
     // Ticks an item of a filter list and switches the list on.
     void Tick(TFilterList list, int index, bool ticked = true);
 

@@ -1,3 +1,4 @@
+#include "base/DataFileRoutines.h"
 #include "data/SqlRoutines.h"
 #include "data/TDbConnection.h"
 #include "reports/TFormPrint.h"
@@ -121,6 +122,44 @@ private slots:
         form.BuildReport();
         QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
         QCOMPARE(title, u"Přehled plateb"_s);
+    }
+
+    void generalPath()
+    {
+        TFormPrint form(Context());
+        form.FillLists();
+        form.ChooseGroup(TReportGroupKind::Uzivatelske);
+        form.SetPeriod(QDate(2026, 3, 1), QDate(2026, 3, 31));
+        QString title;
+        ClosePreviews(form, &title);
+        {
+            // No statements: an empty report.
+            TDialogScript script;
+            form.BuildReport();
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+            QCOMPARE(title, u"Uživatelské"_s);
+        }
+        QVERIFY(WriteDataFileString(m_db.MainSetFile(), u"SQLPrint"_s, u"Uzivatelska1"_s,
+                                    u"SELECT Datum, Kusu FROM tobjednavky WHERE Datum BETWEEN "
+                                    "'%0:s' AND '%1:s' ORDER BY Datum"_s) > 0);
+        {
+            title.clear();
+            TDialogScript script;
+            form.BuildReport();
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+            QCOMPARE(title, u"Uživatelské"_s);
+        }
+        QVERIFY(WriteDataFileString(m_db.MainSetFile(), u"SQLPrint"_s, u"Uzivatelska2"_s,
+                                    u"SELECT nic FROM nikde"_s) > 0);
+        {
+            title.clear();
+            TDialogScript script;
+            script.Expect(u"nikde"_s, u"Ok"_s);
+            script.Expect(u"Chyba při výpočtu sestavy."_s, u"Ok"_s);
+            form.BuildReport();
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+            QCOMPARE(title, QString());
+        }
     }
 
 private:
