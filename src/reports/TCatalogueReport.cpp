@@ -290,9 +290,31 @@ std::optional<TBuiltReport> TCatalogueReport::BuildGeneral(const QString &mainSe
     for (qsizetype i = 0; i < sets.size(); ++i) {
         TReportPart part;
         part.dataSet = u"Data%1"_s.arg(i + 1);
-        const double width = 190.0 / std::max<qsizetype>(1, sets.at(i).fields.size());
-        for (const QString &field : sets.at(i).fields)
-            part.columns << TextColumn(field, field, width);
+        const TReportDataSet &set = sets.at(i);
+        const double width = 190.0 / std::max<qsizetype>(1, set.fields.size());
+        for (int f = 0; f < set.fields.size(); ++f) {
+            // A column prints as the kind of its first value: dates "d.M.yyyy", numbers right.
+            QVariant first;
+            for (int r = 0; r < set.rows.size() && first.isNull(); ++r)
+                first = set.Value(r, f);
+            const QString &field = set.fields.at(f);
+            switch (first.typeId()) {
+            case QMetaType::QDate:
+                part.columns << DateColumn(field, field, width);
+                break;
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+            case QMetaType::UInt:
+            case QMetaType::ULongLong:
+                part.columns << NumberColumn(field, field, u"0"_s, width);
+                break;
+            case QMetaType::Double:
+                part.columns << NumberColumn(field, field, u"0.00"_s, width);
+                break;
+            default:
+                part.columns << TextColumn(field, field, width);
+            }
+        }
         report.parts << part;
         byName.insert(part.dataSet, sets.at(i));
     }
