@@ -1,8 +1,10 @@
 // The closure report on the benchmark canteen: the bare statement (rows fetched through the
 // query component, nothing laid out) against the whole build (statement, layout, PDF written),
 // both without and with the order calendar, the XLSX build, and the peak memory of a process
-// that builds the PDF alone. Each time is the best of three.
+// that builds the PDF alone. Each time is the best of three. With --catalogue: every report of
+// the print dialog instead (bench_report_catalogue.h).
 #include "TBenchDatabase.h"
+#include "bench_report_catalogue.h"
 #include "TCanteenGenerator.h"
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryTorvik.h"
@@ -75,8 +77,9 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     QStringList args = QCoreApplication::arguments();
     const bool buildOnly = args.removeAll(u"--build-only"_s) > 0;
+    const bool catalogue = args.removeAll(u"--catalogue"_s) > 0;
     if (args.size() < 2) {
-        out << "usage: bench_report DSN [BOARDERS] [--build-only]\n";
+        out << "usage: bench_report DSN [BOARDERS] [--build-only | --catalogue]\n";
         return 2;
     }
     const int boarders = args.size() > 2 ? args.at(2).toInt() : 3000;
@@ -122,6 +125,8 @@ int main(int argc, char *argv[])
         out << "generated: " << boarders << " boarders, 12 months in " << timer.elapsed() << " ms\n";
     }
     out.flush();
+    if (catalogue)
+        return RunCatalogueBench(mainSet, out) ? 0 : 1;
 
     int pages = 0;
     auto whole = [&](bool calendar) {

@@ -18,6 +18,8 @@
 #include "data/TDbConnection.h"
 #include "data/TFormat.h"
 #include "banking/TfBanky.h"
+#include "reports/TFormPrint.h"
+#include "reports/TfExportPoctu.h"
 #include "boarders/TBoarderRecords.h"
 #include "boarders/TFormInsert.h"
 #include "boarders/TFormUdaje.h"
@@ -227,6 +229,12 @@ void TfMainOld::BuildMenus()
     m_bulkChangesAction = operation->addAction(u"Hromadné změny objednávek"_s, this,
                                                &TfMainOld::ShowBulkChanges);
 
+    QMenu *reports = menuBar()->addMenu(u"Sestavy"_s);
+    m_reportsAction = reports->addAction(u"Tiskové sestavy"_s, this, &TfMainOld::ShowReports);
+    m_reportsAction->setShortcut(Qt::Key_F10);
+    QMenu *stores = menuBar()->addMenu(u"Sklady"_s);
+    m_mealCountsAction = stores->addAction(u"Export počtů do skladu"_s, this, &TfMainOld::ShowMealCountExport);
+
     QMenu *terminal = menuBar()->addMenu(u"Terminál"_s);
     m_terminalAction = terminal->addAction(u"Terminál - posílání dat, komunikace"_s, this,
                                            &TfMainOld::ShowTerminalWindow);
@@ -242,7 +250,7 @@ void TfMainOld::BuildMenus()
     addAction(previous);
     addAction(next);
 
-    for (QMenu *menu : {boarder, settings, payments, calendars, operation})
+    for (QMenu *menu : {boarder, settings, payments, calendars, operation, reports, stores})
         connect(menu, &QMenu::aboutToShow, this, &TfMainOld::UpdateActions);
 
     // The grid's context menu repeats the commands of the window.
@@ -264,6 +272,7 @@ void TfMainOld::BuildMenus()
         QMenu *paymentsMenu = menu.addMenu(u"Platby"_s);
         paymentsMenu->addAction(m_journalAction);
         paymentsMenu->addAction(m_banksAction);
+        menu.addAction(m_reportsAction);
         menu.addSeparator();
         for (QAction *chip :
              {m_blockChipAction, m_unblockChipAction, m_assignChipAction, m_takeBackChipAction})
@@ -282,6 +291,8 @@ void TfMainOld::UpdateActions()
     m_banksAction->setEnabled(rights.HasRight(Right::BankImport));
     m_templatesAction->setEnabled(rights.HasRight(Right::OrderCalendar));
     m_journalAction->setEnabled(rights.HasRight(Right::PaymentJournal));
+    m_reportsAction->setEnabled(rights.HasRight(Right::Reports));
+    m_mealCountsAction->setEnabled(rights.HasRight(Right::MealCountExport));
     m_addBoarderAction->setEnabled(rights.HasRight(Right::BoarderAdd));
     // Deleting with history is offered only while the list has the focus.
     const bool deletion = rights.HasRight(Right::BoarderDelete);
@@ -766,6 +777,40 @@ void TfMainOld::ShowJournal()
     TFormPlatebniDenik window(PaymentContext(),
                               [&rights](int right) { return rights.HasRight(right); }, this);
     window.Run();
+}
+
+void TfMainOld::ShowReports()
+{
+    UpdateActions();
+    if (!m_reportsAction->isEnabled())
+        return;
+    TNastaveni &settings = m_vars.Settings;
+    TAktualizaceStrav &terminals = m_vars.Terminals;
+    m_vars.Status.SetStatus(u"Probíhá otevírání tiskových sestav..."_s);
+    TFormPrintContext context;
+    context.mainSetFile = m_vars.MainSetFile;
+    context.bezDotace = [&settings] { return settings.BezDotace(); };
+    context.status = &m_vars.Status;
+    context.tarmo.base = ReadSetIniFloat(u"Tarmo"_s, u"Castka"_s, 50);
+    context.tarmo.subsidy = ReadSetIniFloat(u"Tarmo"_s, u"Dot"_s, 22.5);
+    context.tarmo.negativeMode = ReadSetIniInteger(u"Tarmo"_s, u"Neg"_s, 1);
+    context.tarmo.positiveMode = ReadSetIniInteger(u"Tarmo"_s, u"Pos"_s, 1);
+    context.dataInTerminal = [&terminals] { return terminals.DataInTerminal(); };
+    context.updateFromTerminal = [&terminals] { return terminals.Update(); };
+    // A new window each time, its lists filled afresh.
+    TFormPrint window(context, this);
+    m_vars.Status.ClearStatus();
+    window.FillLists();
+    window.exec();
+}
+
+void TfMainOld::ShowMealCountExport()
+{
+    UpdateActions();
+    if (!m_mealCountsAction->isEnabled())
+        return;
+    TfExportPoctu window(m_vars.MainSetFile, &m_vars.Status, this);
+    window.exec();
 }
 
 TPaymentContext TfMainOld::PaymentContext()

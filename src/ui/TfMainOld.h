@@ -119,6 +119,9 @@ public:
     void ShowBulkChanges();
     QAction *BulkChangesAction() const { return m_bulkChangesAction; }
     QAction *TemplatesAction() const { return m_templatesAction; }
+    void ShowReports();
+    void ShowMealCountExport();
+    QAction *ReportsAction() const { return m_reportsAction; }
     QAction *BanksAction() const { return m_banksAction; }
     // "Platební deník" (right 1).
     void ShowJournal();
@@ -199,6 +202,8 @@ private:
     QAction *m_templatesAction = nullptr;
     QAction *m_bulkChangesAction = nullptr;
     QAction *m_journalAction = nullptr;
+    QAction *m_reportsAction = nullptr;
+    QAction *m_mealCountsAction = nullptr;
     TFormTerminal *m_terminalWindow = nullptr;
     TfPrihlaseni *m_login = nullptr;
     TFormUzivatele *m_rightsDialog = nullptr;

@@ -1,9 +1,12 @@
 #include "ToolArguments.h"
 
+#include "FixtureCanteen.h"
 #include "TTestDatabase.h"
 
 #include <QProcess>
+#include <QFile>
 #include <QProcessEnvironment>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -122,6 +125,155 @@ private slots:
         QCOMPARE(query.value(0).toInt(), 1);
         QVERIFY(query.exec(u"SELECT COUNT(*) FROM users WHERE jmeno = 'Správce'"_s) && query.next());
         QCOMPARE(query.value(0).toInt(), 1);
+    }
+
+    // The fixture canteen in the database that setup has built (its operator already exists).
+    void loadTheFixtureCanteen()
+    {
+        QSqlQuery query(m_db.Connection());
+        for (const QString &statement : FixtureCanteen::BuffetTables() + FixtureCanteen::Rows()) {
+            if (statement.startsWith(u"INSERT INTO users"_s))
+                continue;
+            // Setup's default rows give way to the fixture's.
+            if (statement.startsWith(u"INSERT INTO "_s)) {
+                const QString table = statement.section(u' ', 2, 2);
+                QVERIFY2(query.exec(u"DELETE FROM "_s + table), qPrintable(query.lastError().text()));
+            }
+            QVERIFY2(query.exec(statement), qPrintable(query.lastError().text()));
+        }
+    }
+
+    void reportList()
+    {
+        const TRun run = Run({u"report"_s, u"--list"_s});
+        QCOMPARE(run.status, 0);
+        QVERIFY2(run.out.contains(u"cipy-volne\tČipy › Volné\tSeznam čipů\tseznamy: -\tvolby: -"_s),
+                 qPrintable(run.out));
+        QVERIFY(run.out.contains(u"uzaverka\tUzávěrka\tUzávěrka strávníků\tseznamy: "
+                                 "kategorie,trida,skupina\tvolby: --from --to --zustatek --kalendar"_s));
+        QCOMPARE(run.out.count(u'\n'), 28);
+    }
+
+    void reportRefuses_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("said");
+        const QStringList march{u"--from"_s, u"1.3.2026"_s, u"--to"_s, u"31.3.2026"_s};
+        const QString pdf = u"--pdf=/tmp/velimo-report-nikdy.pdf"_s;
+        QTest::newRow("unknown report") << QStringList{u"report"_s, u"nic"_s, pdf} << 2 << u"neznámá sestava nic"_s;
+        QTest::newRow("no output") << (QStringList{u"report"_s, u"platby"_s} + march) << 2 << u"chybí výstup"_s;
+        QTest::newRow("no period") << QStringList{u"report"_s, u"platby"_s, pdf} << 2 << u"potřebuje --from a --to"_s;
+        QTest::newRow("from after to") << QStringList{u"report"_s, u"platby"_s, u"--from=2.3.2026"_s, u"--to=1.3.2026"_s, pdf} << 2 << u"Datum od je pozdější než datum do."_s;
+        QTest::newRow("wrong date") << QStringList{u"report"_s, u"platby"_s, u"--from=30.2.2026"_s, u"--to=1.3.2026"_s, pdf} << 2 << u"chybné datum 30.2.2026"_s;
+        QTest::newRow("unknown list") << (QStringList{u"report"_s, u"platby"_s, u"--filter=barva=1"_s, pdf} + march) << 2 << u"neznámý seznam"_s;
+        QTest::newRow("list the report does not filter by") << (QStringList{u"report"_s, u"platby"_s, u"--filter=chod=1"_s, pdf} + march) << 2 << u"nefiltruje podle seznamu chod"_s;
+        QTest::newRow("id not a whole number") << (QStringList{u"report"_s, u"platby"_s, u"--filter=kategorie=1;2"_s, pdf} + march) << 2 << u"není celé číslo"_s;
+        QTest::newRow("id not in its list") << (QStringList{u"--dsn"_s, m_db.ConnectionString(), u"report"_s, u"platby"_s, u"--filter=kategorie=9"_s, pdf} + march) << 2 << u"ID 9 není v seznamu kategorie"_s;
+        QTest::newRow("limit of another report") << (QStringList{u"report"_s, u"platby"_s, u"--zustatek=> 100"_s, pdf} + march) << 2 << u"patří jen k uzávěrce"_s;
+        QTest::newRow("wrong limit") << (QStringList{u"report"_s, u"uzaverka"_s, u"--zustatek=>> 100"_s, pdf} + march) << 2 << u"chybný zůstatek"_s;
+        QTest::newRow("working days") << (QStringList{u"report"_s, u"rast"_s, u"--pracovni-dny=0"_s, pdf} + march) << 2 << u"od 1 do 31"_s;
+        QTest::newRow("a file that cannot be written") << (QStringList{u"--dsn"_s, m_db.ConnectionString(), u"report"_s, u"cipy-vse"_s, u"--pdf=/nikde/neni/cipy.pdf"_s}) << 1 << u"cipy.pdf"_s;
+    }
+    void reportRefuses()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, said);
+        const TRun run = Run(arguments);
+        QCOMPARE(run.status, status);
+        QVERIFY2((run.out + run.err).contains(said), qPrintable(run.out + run.err));
+        QVERIFY(!QFile::exists(u"/tmp/velimo-report-nikdy.pdf"_s));
+    }
+
+    void reportWritesEveryFile()
+    {
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(u"platby.pdf"_s);
+        const QString xlsx = dir.filePath(u"platby.xlsx"_s);
+        const QString csv = dir.filePath(u"platby.csv"_s);
+        const TRun run = Run({u"--dsn"_s, m_db.ConnectionString(), u"report"_s, u"platby"_s,
+                              u"--from"_s, u"2026-03-01"_s, u"--to"_s, u"2026-03-31"_s,
+                              u"--filter"_s, u"druh-platby=1"_s, u"--pdf"_s, pdf, u"--xlsx"_s, xlsx,
+                              u"--csv"_s, csv});
+        QVERIFY2(run.status == 0, qPrintable(run.err));
+        QFile pdfFile(pdf);
+        QVERIFY(pdfFile.open(QIODevice::ReadOnly));
+        QVERIFY(pdfFile.read(5) == "%PDF-");
+        QFile xlsxFile(xlsx);
+        QVERIFY(xlsxFile.open(QIODevice::ReadOnly));
+        QVERIFY(xlsxFile.read(2) == "PK");
+        QFile csvFile(csv);
+        QVERIFY(csvFile.open(QIODevice::ReadOnly));
+        const QByteArray bytes = csvFile.readAll();
+        // The three meal payments under the headings, then the sum lines; CP1250, CR LF.
+        QVERIFY2(bytes.startsWith("Datum,\xC8\xEDslo,Jm\xE9no,"), bytes.constData());
+        QVERIFY(bytes.contains("2.3.2026,P1,\"Nov\xE1k Jan\",A,Zam\xECstnanci,Stravn\xE9,Hotov\xEC,100,z\xE1loha,Spr\xE1vce\r\n"));
+        QVERIFY(bytes.contains("\"P\xF8\xEDjmy :\",100,"));
+        QVERIFY(bytes.contains("\"Rozd\xEDl :\",70,"));
+    }
+
+    void reportKvsExportTwice()
+    {
+        QTemporaryDir dir;
+        for (const QString &name : {u"a.csv"_s, u"b.csv"_s}) {
+            const TRun run = Run({u"--dsn"_s, m_db.ConnectionString(), u"report"_s, u"kvs"_s,
+                                  u"--from=1.3.2026"_s, u"--to=31.3.2026"_s, u"--csv"_s,
+                                  dir.filePath(name)});
+            QVERIFY2(run.status == 0, qPrintable(run.err));
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(),
+                     QByteArray("Jm\xE9no,\"Rodn\xE9 \xE8\xEDslo\",T\xF8\xED" "da,\"Po\xE8" "et dotovan\xFD"
+                                "ch j\xED" "del\",Cena,P\xF8\xEDsp\xECvek\r\n"
+                                "\"Nov\xE1k Jan\",800101/1234,A,3,75.00,50.00\r\n"
+                                "\"\xD8\xEDha Ond\xF8" "ej\",810202/2345,B,2,70.00,30.00\r\n"));
+        }
+    }
+
+    void reportWithoutBuffetTables()
+    {
+        QSqlQuery query(m_db.Connection());
+        QVERIFY(query.exec(u"RENAME TABLE bufobj TO bufobj_stranou"_s));
+        QTemporaryDir dir;
+        const TRun run = Run({u"--dsn"_s, m_db.ConnectionString(), u"report"_s, u"bufet-trzby"_s,
+                              u"--from=1.3.2026"_s, u"--to=31.3.2026"_s, u"--pdf"_s,
+                              dir.filePath(u"b.pdf"_s)});
+        QVERIFY(query.exec(u"RENAME TABLE bufobj_stranou TO bufobj"_s));
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.err.contains(u"V databázi nejsou tabulky bufetu; sestavu nelze vytvořit."_s),
+                 qPrintable(run.err));
+        QVERIFY(!QFile::exists(dir.filePath(u"b.pdf"_s)));
+    }
+
+    void counts()
+    {
+        const QStringList args{u"--dsn"_s, m_db.ConnectionString(), u"counts"_s, u"1.3.2026"_s,
+                               u"31.3.2026"_s};
+        TRun run = Run(args);
+        QVERIFY2(run.status == 0, qPrintable(run.err));
+        QCOMPARE(run.out.trimmed(),
+                 u"Počty objednávek na období od 1.3.2026 do 31.3.2026 byly exportovány do skladu."_s);
+        QSqlQuery query(m_db.Connection());
+        const auto figures = [&] {
+            query.exec(u"SELECT COUNT(*), SUM(Kusu), SUM(VydanoKusu) FROM pocty_jidel"_s);
+            query.next();
+            return QList<int>{query.value(0).toInt(), query.value(1).toInt(), query.value(2).toInt()};
+        };
+        QCOMPARE(figures(), (QList<int>{5, 7, 4}));
+        run = Run(args);
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.err.contains(u"byly již vytvořeny"_s), qPrintable(run.err));
+        QCOMPARE(figures(), (QList<int>{5, 7, 4}));
+        run = Run(args + QStringList{u"--replace"_s});
+        QVERIFY2(run.status == 0, qPrintable(run.err));
+        QCOMPARE(figures(), (QList<int>{5, 7, 4}));
+        // April: Malá's order after her period ends counts under category 0.
+        run = Run({u"--dsn"_s, m_db.ConnectionString(), u"counts"_s, u"2026-04-01"_s, u"2026-04-30"_s});
+        QVERIFY2(run.status == 0, qPrintable(run.err));
+        QVERIFY(query.exec(u"SELECT Kategorie_Id, Kusu FROM pocty_jidel WHERE Datum = '2026-04-02'"_s) && query.next());
+        QCOMPARE(query.value(0).toInt(), 0);
+        QCOMPARE(query.value(1).toInt(), 1);
     }
 
 private:

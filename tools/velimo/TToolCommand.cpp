@@ -4,6 +4,8 @@
 #include "CashCommand.h"
 #include "OrdersCommand.h"
 #include "BankCommand.h"
+#include "CountsCommand.h"
+#include "ReportCommand.h"
 #include "TerminalCommand.h"
 #include "PricesCommand.h"
 #include "SetupCommand.h"
@@ -56,6 +58,8 @@ std::vector<std::unique_ptr<TToolCommand>> ToolCommands()
     commands.push_back(std::make_unique<BankCommand>());
     commands.push_back(std::make_unique<CashCommand>());
     commands.push_back(std::make_unique<OrdersCommand>());
+    commands.push_back(std::make_unique<ReportCommand>());
+    commands.push_back(std::make_unique<CountsCommand>());
     return commands;
 }
 

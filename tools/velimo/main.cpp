@@ -5,11 +5,26 @@
 #include "platform/Terminal.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLocale>
+
+#include <cstring>
+#include <memory>
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // Reports measure their text with the embedded fonts, which takes the Gui module: the
+    // report command gets it on the offscreen platform, so it still needs no display.
+    bool reports = false;
+    for (int i = 1; i < argc; ++i)
+        reports = reports || std::strcmp(argv[i], "report") == 0;
+    std::unique_ptr<QCoreApplication> app;
+    if (reports) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QCoreApplication::setApplicationName(QStringLiteral("velimo"));
     QCoreApplication::setOrganizationName(QStringLiteral("TorvikSQL"));
     QLocale::setDefault(ProgramLocale());

@@ -1,0 +1,33 @@
+-- The sums of the buffet orders per VAT rate and item: dph, nazev, celmn, pcena, celpcen, cena,
+-- celcen.
+-- Reads the buffet program's tables: bufobj (a purchase: datum, stravnik_id, pokladna_id), bufobjpol
+-- (its items: mnozstvi, cena the selling and pcena the storage price per unit, dph the rate,
+-- zkonta 1 when paid from the account) and bufjidla (the goods: nazev, bufskup_id).
+-- The boarder's class, category and group are those of his period covering the purchase's day.
+-- Arguments: 0 the first and 1 the last day (yyyy-mm-dd), 2 a clause ("AND …") over ts.trida_id,
+-- ts.kategorie_id, ts.skupina_id, tss.stravnik_id.
+WITH ts AS (
+  SELECT Stravnici_Id, Stravnik_Id, Kategorie_Id, Trida_Id, Skupina_Id, StravnikVarSymbol, StravnikCis,
+         Cip_Id, ZpusobPlatbyMenu_Id, Od,
+         CAST(LEAST(Do, IFNULL(LEAD(Od) OVER (PARTITION BY Stravnik_Id ORDER BY Od, Stravnici_Id)
+                               - INTERVAL 1 DAY, '9999-12-31')) AS DATE) AS Do
+  FROM (
+    SELECT Stravnici_Id, Stravnik_Id, Kategorie_Id, Trida_Id, Skupina_Id, StravnikVarSymbol, StravnikCis,
+           Cip_Id, ZpusobPlatbyMenu_Id,
+           CAST(IF(PlatnostOd IS NULL OR PlatnostOd = '0000-00-00', '1000-01-01', PlatnostOd) AS DATE) AS Od,
+           CAST(IF(PlatnostDo IS NULL OR PlatnostDo = '0000-00-00', '9999-12-31', PlatnostDo) AS DATE) AS Do
+    FROM tstravnici
+  ) p
+)
+SELECT pol.dph, j.nazev, SUM(pol.mnozstvi) AS celmn, pol.pcena,
+       ROUND(SUM(pol.mnozstvi * pol.pcena), 2) AS celpcen, pol.cena,
+       ROUND(SUM(pol.mnozstvi * pol.cena), 2) AS celcen
+FROM bufobjpol pol
+JOIN bufobj b ON b.id = pol.bufobj_id
+JOIN bufjidla j ON j.id = pol.bufjidla_id
+LEFT JOIN bufskup bs ON bs.id = j.bufskup_id
+LEFT JOIN tstravnicistat tss ON tss.Stravnik_Id = b.stravnik_id
+LEFT JOIN ts ON ts.Stravnik_Id = b.stravnik_id AND DATE(b.datum) BETWEEN ts.Od AND ts.Do
+WHERE DATE(b.datum) BETWEEN '%0:s' AND '%1:s' %2:s
+GROUP BY pol.dph, j.id, j.nazev, pol.pcena, pol.cena
+ORDER BY pol.dph, j.nazev, j.id

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "reports/TBuiltReport.h"
+#include "reports/TReportBuilder.h"
+#include "reports/TReportCatalogue.h"
+#include "reports/TReportDataSet.h"
+#include "reports/TReportDefinition.h"
+#include "reports/TReportTexts.h"
+#include "reports/TarmoAmount.h"
+
+#include <QHash>
+
+#include <optional>
+
+// A report of the catalogue made whole: its form with the settings the dialog or the command
+// tool chose, the values the form adds to its data sets, and one build of it on the builder's
+// worker with its own connection.
+class TCatalogueReport
+{
+public:
+    struct TOptions
+    {
+        bool calendar = false;      // the closure's order calendar
+        bool sumOnNewPage = false;  // buffet orders: "Součet na nové straně"
+        TTarmoSettings tarmo;
+    };
+
+    // The form of the entry; an empty definition for the general path.
+    static TReportDefinition Definition(const TCatalogueEntry &entry, const TOptions &options);
+    // Adds what the form prints beyond its statements' columns: joined keys, day texts, the
+    // deduction, the payments' and overview's total lines, the settlement page.
+    static void Prepare(const TCatalogueEntry &entry, QHash<QString, TReportDataSet> &dataSets,
+                        const TOptions &options);
+
+    // The payments' "Příjmy :", "Výdaje :", "Rozdíl :" of the printed amounts.
+    static TReportDataSet PaymentSums(const TReportDataSet &payments);
+    // The settlement lines of the buffet settlement from its rows.
+    static TReportDataSet RastSettlement(const TReportDataSet &rows);
+
+    // Opens every statement of the entry (in catalogue order) on the builder's worker, prepares
+    // and lays the report out. None when a statement failed (the query component has said
+    // why) or a preparation refused.
+    static std::optional<TBuiltReport> Build(TReportBuilder &builder, const QString &mainSetFile,
+                                             bool bezDotace, const TCatalogueEntry &entry,
+                                             const TReportValues &values, const TOptions &options,
+                                             const TReportTexts &texts,
+                                             QHash<QString, TReportDataSet> *dataSets = nullptr);
+
+    // The general reports (" Uživatelské ", "Zákaznická - Kelto doklad"): up to five optional
+    // statements of section "SQLPrint" under `keyPrefix` 1…5 ("Uzivatelska", "KeltoDoklad"),
+    // %0:s the first and %1:s the last day, opened on a worker with its own connection; one
+    // plain part per data set headed by its field names, an empty report without statements.
+    // None when a statement failed.
+    static std::optional<TBuiltReport> BuildGeneral(const QString &mainSetFile,
+                                                    const QString &keyPrefix, const QString &title,
+                                                    const TReportValues &values,
+                                                    const TReportTexts &texts);
+    // The key prefix of a general entry's statements.
+    static QString GeneralKeyPrefix(const TCatalogueEntry &entry);
+};
