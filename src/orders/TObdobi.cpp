@@ -54,7 +54,7 @@ TObdobi::TResult TObdobi::WriteOut(bool deleteFirst, const QDate &first, const Q
         }
     }
     result.ok = true;
-    if (result.inserted > 0 || result.deleted > 0) {
+    if (m_split && (result.inserted > 0 || result.deleted > 0)) {
         TDotCeny split(m_mainSetFile);
         result.splitOk = split.Prepare(0, first, last);
     }

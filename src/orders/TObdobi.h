@@ -29,6 +29,9 @@ public:
     // when asked.
     static QStringList DayListStatements(const QDate &first, const QDate &last, bool skipWeekends);
 
+    // Skips the subsidised-price split after the commit (the caller runs it).
+    void SetSplit(bool split) { m_split = split; }
+
     TResult WriteOut(bool deleteFirst, const QDate &first, const QDate &last);
 
 private:
@@ -36,4 +39,5 @@ private:
 
     QString m_mainSetFile;
     TDbConnection *m_connection = nullptr;
+    bool m_split = true;
 };

@@ -45,6 +45,17 @@ QString TZmenaObjednavek::CheckDates(const TFilter &filter)
     return {};
 }
 
+bool TZmenaObjednavek::ReadBoarders(const QString &statement, QList<int> &boarders)
+{
+    TADOQueryX query(nullptr, u"ZmenaObj"_s);
+    query.SetConnection(m_connection);
+    if (!query.OpenText(statement))
+        return false;
+    for (query.First(); !query.Eof(); query.Next())
+        boarders << query.AsIntegerDef(u"Stravnik_Id"_s);
+    return true;
+}
+
 bool TZmenaObjednavek::Split(const TFilter &filter)
 {
     return TDotCeny(m_mainSetFile).Prepare(0, filter.from, filter.to);
@@ -113,11 +124,16 @@ TZmenaObjednavek::TResult TZmenaObjednavek::Move(const TFilter &filter, int from
                                  + u", o.ZdrojObj_Id = IF(o.ZdrojObj_Id >= 100, o.ZdrojObj_Id, "
                                    "o.ZdrojObj_Id + 100)"_s)
                           : -1;
-    if (moved < 0 || exec(u"DROP TEMPORARY TABLE tmp_presun"_s) < 0 || !transaction.Commit()) {
+    QList<int> boarders;
+    if (moved < 0
+        || !ReadBoarders(u"SELECT DISTINCT Stravnik_Id FROM tmp_presun ORDER BY Stravnik_Id"_s,
+                         boarders)
+        || exec(u"DROP TEMPORARY TABLE tmp_presun"_s) < 0 || !transaction.Commit()) {
         result.message = kFailed;
         return result;
     }
     result.ok = true;
+    result.boarders = boarders;
     result.moved = moved;
     result.merged = removed;
     if (moved + removed > 0)
@@ -148,10 +164,15 @@ TZmenaObjednavek::TResult TZmenaObjednavek::Cancel(const TFilter &filter, bool f
                     && exec(u"DROP TEMPORARY TABLE IF EXISTS tmp_zmena"_s) >= 0
                     && exec(u"CREATE TEMPORARY TABLE tmp_zmena (PRIMARY KEY (Objednavka_Id)) "_s
                             + select) >= 0;
+    QList<int> boarders;
+    const bool read =
+        ok && ReadBoarders(u"SELECT DISTINCT o.Stravnik_Id FROM tobjednavky o JOIN tmp_zmena z ON "
+                           "o.Objednavka_Id = z.Objednavka_Id ORDER BY o.Stravnik_Id"_s,
+                           boarders);
     // A fixed cancellation keeps the rows with what was dispensed, so a later writing-out of
     // the templates does not bring the orders back.
     const int count =
-        !ok ? -1
+        !read ? -1
         : fixed
             ? exec(u"UPDATE tobjednavky o JOIN tmp_zmena z ON o.Objednavka_Id = z.Objednavka_Id "
                    "SET o.Kusu = o.VydanoKusu WHERE o.Kusu <> o.VydanoKusu"_s)
@@ -162,6 +183,7 @@ TZmenaObjednavek::TResult TZmenaObjednavek::Cancel(const TFilter &filter, bool f
         return result;
     }
     result.ok = true;
+    result.boarders = boarders;
     (fixed ? result.changed : result.deleted) = count;
     if (count > 0)
         result.splitOk = Split(filter);

@@ -37,6 +37,7 @@ public:
         int deleted = 0;
         int changed = 0;
         bool splitOk = true;
+        QList<int> boarders; // whose orders changed, for the terminals
     };
 
     explicit TZmenaObjednavek(QString mainSetFile, TDbConnection *connection = nullptr);
@@ -49,6 +50,8 @@ public:
 
 private:
     bool Split(const TFilter &filter);
+    // The distinct boarders of a scratch table's orders; false on a failure.
+    bool ReadBoarders(const QString &statement, QList<int> &boarders);
 
     QString m_mainSetFile;
     TDbConnection *m_connection = nullptr;

@@ -167,7 +167,34 @@ void TfZmenaVydejny::Execute()
     }
     if (!result.splitOk)
         ShowWarning(u"Rozpis dotovaných cen se nezdařil."_s);
+    UpdateTerminals(filter.from, filter.to, result.boarders);
     ShowInfo(u"Objednávky změněny."_s);
+}
+
+void TfZmenaVydejny::UpdateTerminals(const QDate &from, const QDate &to, const QList<int> &boarders)
+{
+    if (boarders.isEmpty() || !m_context.dataInTerminal || !m_context.writeBoarder
+        || !m_context.dataInTerminal())
+        return;
+    // The terminals hold two weeks; a change outside them leaves them as they are.
+    QDate week1;
+    QDate week2;
+    if (m_context.heldWeeks && m_context.heldWeeks(week1, week2) && week1.isValid()) {
+        const QDate held = week2.isValid() ? qMax(week1, week2).addDays(6) : week1.addDays(6);
+        if (to < qMin(week1, week2.isValid() ? week2 : week1) || from > held)
+            return;
+    }
+    if (boarders.size() > kTerminalBoarders) {
+        const QString text =
+            FormatText(u"Změna se týká %0:d strávníků, data v terminálech obnovte odesláním."_s,
+                       {int(boarders.size())});
+        if (m_context.log)
+            m_context.log(text);
+        ShowInfo(text);
+        return;
+    }
+    for (const int boarder : boarders)
+        m_context.writeBoarder(boarder);
 }
 
 void TfZmenaVydejny::PrintOverview()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QDialog>
 
 #include <functional>
@@ -25,7 +26,16 @@ public:
         QString mainSetFile; // empty: the seat's
         TGlobalStatus *status = nullptr;
         std::function<bool(int right)> hasRight;
+        // The terminals: whether they hold the orders, the weeks they hold (false: not known),
+        // a boarder written to them, a line into the program's log. Empty: no terminals.
+        std::function<bool()> dataInTerminal;
+        std::function<bool(QDate &week1, QDate &week2)> heldWeeks;
+        std::function<void(int boarderId)> writeBoarder;
+        std::function<void(const QString &line)> log;
     };
+
+    // Up to this many changed boarders are written to the terminals after a change.
+    static constexpr int kTerminalBoarders = 50;
 
     explicit TfZmenaVydejny(TContext context, QWidget *parent = nullptr);
 
@@ -46,6 +56,7 @@ public:
     QPushButton *ExecuteButton() const { return m_execute; }
 
 private:
+    void UpdateTerminals(const QDate &from, const QDate &to, const QList<int> &boarders);
     int SelectedPoint(const QListWidget *list) const;
     bool HasRight(int right) const { return m_context.hasRight && m_context.hasRight(right); }
 

@@ -742,6 +742,13 @@ void TfMainOld::ShowBulkChanges()
     context.mainSetFile = m_vars.MainSetFile;
     context.status = &m_vars.Status;
     context.hasRight = [&rights](int right) { return rights.HasRight(right); };
+    TAktualizaceStrav &terminals = m_vars.Terminals;
+    context.dataInTerminal = [&terminals] { return terminals.DataInTerminal(); };
+    context.heldWeeks = [&terminals](QDate &week1, QDate &week2) {
+        return terminals.HeldWeeks(week1, week2);
+    };
+    context.writeBoarder = [&terminals](int boarderId) { terminals.WriteBoarder(boarderId); };
+    context.log = [this](const QString &line) { m_vars.Logger.Log(line); };
     TfZmenaVydejny window(context, this);
     window.Run();
     LoadList();

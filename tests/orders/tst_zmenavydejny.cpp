@@ -67,7 +67,17 @@ private slots:
 
     void pagesAndMove()
     {
-        TfZmenaVydejny window(Context());
+        // The terminals hold the weeks of 2 and 9 March 2030; the changed boarders go to them.
+        TfZmenaVydejny::TContext context = Context();
+        QList<int> written;
+        context.dataInTerminal = [] { return true; };
+        context.heldWeeks = [](QDate &week1, QDate &week2) {
+            week1 = QDate(2030, 3, 4);
+            week2 = QDate(2030, 3, 11);
+            return true;
+        };
+        context.writeBoarder = [&written](int boarderId) { written << boarderId; };
+        TfZmenaVydejny window(context);
         window.LoadLists();
         QCOMPARE(window.windowTitle(), u"Hromadné změny objednávek"_s);
         QCOMPARE(window.Pages()->tabText(0), u"Změna výdejny"_s);
@@ -113,6 +123,7 @@ private slots:
         }
         QCOMPARE(Text(u"SELECT GROUP_CONCAT(Vydejna_Id ORDER BY Objednavka_Id) FROM tobjednavky"_s),
                  u"2,1,2"_s);
+        QCOMPARE(written, QList<int>{1});
     }
 
     void overviewAndRights()
