@@ -1,5 +1,8 @@
 #include "reports/TFormPrint.h"
 
+#include "controls/TMonthEdit.h"
+#include "controls/TStatusBarMirror.h"
+
 #include "base/ProgramLocale.h"
 #include "base/TDialogs.h"
 #include "base/TGlobalStatus.h"
@@ -95,6 +98,14 @@ TFormPrint::TFormPrint(TFormPrintContext context, QWidget *parent)
     buttons->addStretch();
     buttons->addWidget(close);
     layout->addLayout(buttons);
+    // Panel 1 of the dialog's status bar repeats the program's status text.
+    auto *panel = new QLabel(this);
+    panel->setFrameShape(QFrame::StyledPanel);
+    panel->setMinimumHeight(panel->fontMetrics().height() + 6);
+    layout->addWidget(panel);
+    m_statusPanel = panel;
+    if (m_context.status)
+        new TStatusBarMirror(*m_context.status, panel);
     connect(m_build, &QPushButton::clicked, this, &TFormPrint::BuildReport);
     connect(m_showFilter, &QPushButton::clicked, this, &TFormPrint::ShowFilter);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
@@ -219,7 +230,8 @@ QWidget *TFormPrint::MakePeriod()
     auto *layout = new QVBoxLayout(page);
     auto make = [page, layout](const QString &label, const QString &format) {
         layout->addWidget(new QLabel(label, page));
-        auto *edit = new QDateEdit(page);
+        // The month picker names the month in the nominative, the days in the genitive.
+        QDateEdit *edit = format.startsWith(u'd') ? new QDateEdit(page) : new TMonthEdit(page);
         edit->setCalendarPopup(true);
         edit->setLocale(ProgramLocale());
         edit->setDisplayFormat(format);
@@ -475,3 +487,8 @@ void TFormPrint::BuildReport()
     emit PreviewShown();
     preview.exec();
 }
+QString TFormPrint::StatusPanelText() const
+{
+    return m_statusPanel->text();
+}
+

@@ -56,6 +56,8 @@ public:
 
     void BuildReport();
     void ShowFilter();
+    // Panel 1 of the status bar: the program's status text.
+    QString StatusPanelText() const;
 
 signals:
     // A preview was shown (tests close it from here).
@@ -90,6 +92,7 @@ private:
     QCheckBox *m_cashOnly = nullptr;
     QDateEdit *m_day = nullptr;
     QDateEdit *m_month = nullptr;
+    QLabel *m_statusPanel = nullptr;
     QDateEdit *m_from = nullptr;
     QDateEdit *m_to = nullptr;
     QLabel *m_range = nullptr;

@@ -11,7 +11,7 @@
 #include "app/TMainVars.h"
 #include "base/SetIni.h"
 #include "base/TProgram.h"
-#include "TStatusBarMirror.h"
+#include "controls/TStatusBarMirror.h"
 #include "controls/TDBGridX.h"
 #include "data/TADOQueryX.h"
 #include "data/TBackgroundWork.h"

@@ -1,3 +1,4 @@
+#include "base/TGlobalStatus.h"
 #include "base/DataFileRoutines.h"
 #include "data/SqlRoutines.h"
 #include "data/TDbConnection.h"
@@ -70,6 +71,21 @@ private slots:
             QVERIFY(form.grab().save(QDir::currentPath() + u"/formprint_group%1.png"_s.arg(group)));
         }
         QVERIFY(form.width() <= 1024 && form.height() <= 768);
+    }
+
+    // Panel 1 repeats the program's status while the dialog is shown.
+    void statusPanel()
+    {
+        TGlobalStatus status;
+        TFormPrintContext context = Context();
+        context.status = &status;
+        TFormPrint form(context);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        status.SetStatus(u"Probíhá příprava sestavy"_s);
+        QCOMPARE(form.StatusPanelText(), u"Probíhá příprava sestavy"_s);
+        status.ClearStatus();
+        QCOMPARE(form.StatusPanelText(), QString());
     }
 
     void showFilter()

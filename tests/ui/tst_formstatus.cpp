@@ -1,6 +1,6 @@
 #include "ui/TFormStatus.h"
 #include "base/TGlobalStatus.h"
-#include "ui/TStatusBarMirror.h"
+#include "controls/TStatusBarMirror.h"
 #include "ui/TfSQLProgress.h"
 
 #include <QLabel>

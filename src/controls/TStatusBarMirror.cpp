@@ -1,4 +1,4 @@
-#include "TStatusBarMirror.h"
+#include "controls/TStatusBarMirror.h"
 
 #include <QLabel>
 
