@@ -3,6 +3,7 @@
 #include "TToolContext.h"
 #include "ToolArguments.h"
 #include "app/TNastaveni.h"
+#include "app/TTerminalSetup.h"
 #include "base/SetIni.h"
 #include "data/TADOQueryTorvik.h"
 #include "reports/TCatalogueReport.h"
@@ -11,6 +12,7 @@
 #include "reports/TPrintSelection.h"
 #include "reports/TReportCatalogue.h"
 #include "reports/TXlsxWriter.h"
+#include "terminals/TAktualizaceStrav.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -18,6 +20,28 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The dialog asks whether to read the terminals first; a command never asks: when the seat's
+// terminals hold the orders, it says that the report is of the database as it is.
+void WarnOfTerminalData(const QString &mainSet)
+{
+    TTerminalSetup::TSettings settings;
+    try {
+        settings = TTerminalSetup::FromSeat(TNastaveni(), QString());
+    } catch (...) {
+        // A damaged seat file: the report runs, without the warning.
+        return;
+    }
+    if (settings.mode == TAktualizaceStrav::Router && settings.routerDir.isEmpty())
+        return;
+    settings.mainSetFile = mainSet;
+    TAktualizaceStrav layer;
+    TTerminalSetup drivers;
+    drivers.Apply(settings, layer, [](const QString &) {}, [](const QString &, int) {});
+    if (layer.Mode() != TAktualizaceStrav::Online && layer.DataInTerminal())
+        TToolContext::PrintError(u"Upozornění: data objednávek jsou v terminálech; sestava je "
+                                 "z databáze bez aktualizace podle terminálů."_s);
+}
 
 // The command line's names of the filter lists, in mask order.
 const char16_t *const ListNames[FilterListCount] = {
@@ -252,6 +276,7 @@ int ReportCommand::Run(TToolContext &context, QStringList arguments)
         TToolContext::PrintError(u"Soubor MainSet.dat nelze připravit."_s);
         return ToolFailure;
     }
+    WarnOfTerminalData(mainSet);
     // The ticks become a selection like the dialog's: only ids that stand in their list.
     TPrintSelection selection;
     for (auto it = ticked.cbegin(); it != ticked.cend(); ++it) {
