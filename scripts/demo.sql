@@ -30,6 +30,19 @@ INSERT INTO tchody (Chod_Id, ChodTxt, ZkratkaChodu, PoradiChodu, CisloChodu, Sym
 INSERT INTO tvydejny (Vydejna_Id, VydejnaTxt) VALUES (2, 'Výdejna Lipová')
   ON DUPLICATE KEY UPDATE VydejnaTxt = VALUES(VydejnaTxt);
 
+-- The canteen itself: its address heads the reports, its account pays and collects.
+INSERT INTO dodavatel (nazev, ulice, obec, psc, ico, dico, cislo_uctu, kod_banky, nazev_banky, telefon, email, provozovna)
+  VALUES ('Školní jídelna Lipová', 'Lipová 12', 'Kutná Hora', '28401', '70891234', '', '19-2000145399', '0800',
+          'Česká spořitelna', '327 512 345', 'jidelna@lipova.example.cz', 1);
+
+-- Order templates: lunch 1 for everybody on working days, pupils also the Monday snack, the
+-- staff lunch 2 on Fridays of odd weeks. "Kalendáře" › "Rozpis objednávek" writes them out.
+INSERT INTO tsablony (SablonaTxt, TypSablony, Vlastnik_Id, Chod_Id, LichyTyden, SudyTyden) VALUES
+  ('Obědy všem', 0, 0, 1, '11111--', ''),
+  ('Přesnídávka 1. stupeň', 2, 1, 3, '1------', ''),
+  ('Přesnídávka 2. stupeň', 2, 2, 3, '1------', ''),
+  ('Páteční oběd 2 zaměstnanců', 1, 4, 2, '----1--', '-------');
+
 -- The dispensing terminals of the dining hall, served through the router; the data are in the PC.
 INSERT INTO tzdrojeobj (ZdrojObj_Id, ZdrojObjTxt, DataVT, TOData, TOCom, TODataC, TOComC)
   VALUES (4, 'Terminály jídelny', 0, 180, 15, 180, 15)
@@ -91,7 +104,7 @@ INSERT INTO tstravnici (Stravnik_Id, PlatnostOd, PlatnostDo, StravnikCis, EvCis,
          IF(s.Stravnik_Id = 58, @month + INTERVAL 10 DAY, @school_year),
          IF(s.Stravnik_Id = 59, @month - INTERVAL 1 DAY, NULL),
          5000 + s.Stravnik_Id, CONCAT('E', LPAD(s.Stravnik_Id, 4, '0')), CAST(20250000 + s.Stravnik_Id AS CHAR),
-         IF(s.Stravnik_Id % 3 = 0, CONCAT(LPAD(123456 + s.Stravnik_Id * 7919, 10, '0')), NULL),
+         IF(s.Stravnik_Id % 3 = 0, ELT(1 + s.Stravnik_Id % 4, '2000145399', '1234567899', '35-1234567899', '19-2000145399'), NULL),
          IF(s.Stravnik_Id % 3 = 0, ELT(1 + s.Stravnik_Id % 4, '0100', '0300', '0800', '2010'), NULL),
          CONCAT(ELT(1 + s.Stravnik_Id % 6, 'Lipová', 'Školní', 'Nádražní', 'Polní', 'Zahradní', 'Krátká'), ' ', 1 + s.Stravnik_Id * 3 % 120),
          ELT(1 + s.Stravnik_Id % 3, 'Kutná Hora', 'Čáslav', 'Zruč nad Sázavou'),
@@ -102,7 +115,7 @@ INSERT INTO tstravnici (Stravnik_Id, PlatnostOd, PlatnostDo, StravnikCis, EvCis,
          CASE WHEN s.Stravnik_Id <= 20 THEN 1 WHEN s.Stravnik_Id <= 40 THEN 2 WHEN s.Stravnik_Id <= 55 THEN 3 ELSE 4 END,
          IF(s.Stravnik_Id <= 40, 1 + (s.Stravnik_Id - 1) DIV 5 + ((s.Stravnik_Id - 1) DIV 5 >= 8), 10),
          IF(s.Stravnik_Id <= 35, s.Stravnik_Id, 0),
-         IF(s.Stravnik_Id % 3 = 0, 4, 1), 0, 0, IF(s.DefaultVydejna = 1, 1, NULL)
+         IF(s.Stravnik_Id % 24 = 0, 5, IF(s.Stravnik_Id % 3 = 0, 4, 1)), 0, 0, IF(s.DefaultVydejna = 1, 1, NULL)
   FROM tstravnicistat s;
 
 -- The month's orders: one lunch on every working day, pupils also the snack on Mondays.
@@ -135,3 +148,11 @@ UPDATE tnastaveni SET UctenkaTxtPart1 = CONCAT(
   'Školní jídelna Lipová, Kutná Hora\r\nPříjmový doklad %CDOKL\r\nDatum: %DTPL\r\n',
   'Strávník: %SPR %SJM, VS %SVS\r\nDruh platby: %DPL, %ZPL\r\nČástka: %CSTKA Kč\r\n'),
   UctenkaTxtPart2 = 'Stav konta: %STKON Kč\r\nVystavil: %USR\r\n%KOPIE', UctenkaTxtPart3 = '';
+
+-- The cash desk: a receipt into the desk at the start of the month and a hand-over at its middle
+-- ("Platby" › "Platební deník").
+INSERT INTO tplatby (Stravnik_Id, DatumPlatby, CasPlatby, Castka, ZpusobPlatby_Id, DruhPlatby_Id, CisloDokladu, Pokladna_id, U_id,
+                     Poznamka, StavKonta, DZPL, CZPL, PRN)
+  VALUES (0, @month, '07:00:00', 2000, 1, 4, '', 1, 1, 'Příjem do pokladny', 0, @month, '07:00:00', 0),
+         (0, @month + INTERVAL 14 DAY, '14:00:00', -5000, 1, 4, '', 1, 1, 'Odvod z pokladny', 0,
+          @month + INTERVAL 14 DAY, '14:00:00', 0);
