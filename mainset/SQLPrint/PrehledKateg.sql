@@ -39,32 +39,60 @@ WITH periods AS (
     FROM tuzaverka WHERE DatumUzaverky IS NOT NULL AND DatumUzaverky < '%1:s'
   ) u
   WHERE n = 1
-), charged AS (
-  SELECT o.Stravnik_Id, o.Chod_Id, o.Datum, o.Kusu,
-         LEAST(o.KusuC1, o.Kusu) * pe.Cena1 + (o.Kusu - LEAST(o.KusuC1, o.Kusu)) * pe.Cena2 AS Cena
+), spans AS (
+  -- Per boarder, course and price row the days his period and the price row share, the price
+  -- of each piece, and the date of his closing balance before the report.
+  SELECT v.Stravnik_Id, pe.Chod_Id, pe.Cena1 AS C1, pe.Cena2 AS C2,
+         GREATEST(pe.Od, v.Od) AS Od, LEAST(pe.Do, v.Do) AS Do,
+         IFNULL(cl.Datum, '0001-01-01') AS Uzavreno
   FROM periods v
   JOIN prices pe ON pe.Kategorie_Id = v.Kategorie_Id
-  JOIN tobjednavky o ON o.Stravnik_Id = v.Stravnik_Id AND o.Chod_Id = pe.Chod_Id
-   AND o.Datum BETWEEN GREATEST(pe.Od, v.Od) AND LEAST(pe.Do, v.Do)
-  WHERE o.Datum <= '%0:s'
+  LEFT JOIN closing cl ON cl.Stravnik_Id = v.Stravnik_Id
 ), ordered AS (
-  SELECT Stravnik_Id, Chod_Id, SUM(Kusu) AS kusu, SUM(Cena) AS Objed
-  FROM charged WHERE Datum >= '%1:s'
-  GROUP BY Stravnik_Id, Chod_Id
+  -- The orders of the report's days, read stretch by stretch through the index (Stravnik_Id,
+  -- Chod_Id, Datum): the ranges (BETWEEN a column and its copy) make the server read only each
+  -- stretch's days instead of all of a boarder's orders of the course for every stretch. DISTINCT
+  -- keeps the stretches a table of their own: merged into the join, the server turns the ranges
+  -- back into equalities.
+  SELECT o.Stravnik_Id, o.Chod_Id, SUM(o.Kusu) AS kusu,
+         SUM(LEAST(o.KusuC1, o.Kusu) * i.C1 + (o.Kusu - LEAST(o.KusuC1, o.Kusu)) * i.C2) AS Objed
+  FROM (
+    SELECT DISTINCT Stravnik_Id AS SOd, Stravnik_Id AS SDo, Chod_Id AS ChOd, Chod_Id AS ChDo, C1, C2,
+           CAST(GREATEST(Od, '%1:s') AS DATE) AS Od, CAST(LEAST(Do, '%0:s') AS DATE) AS Do
+    FROM spans WHERE GREATEST(Od, '%1:s') <= LEAST(Do, '%0:s')
+  ) i
+  STRAIGHT_JOIN tobjednavky o
+    ON o.Stravnik_Id BETWEEN i.SOd AND i.SDo AND o.Chod_Id BETWEEN i.ChOd AND i.ChDo
+   AND o.Datum BETWEEN i.Od AND i.Do
+  GROUP BY o.Stravnik_Id, o.Chod_Id
 ), earlier AS (
-  SELECT ch.Stravnik_Id, SUM(ch.Cena) AS Cena
-  FROM charged ch LEFT JOIN closing cl ON cl.Stravnik_Id = ch.Stravnik_Id
-  WHERE ch.Datum < '%1:s' AND ch.Datum > IFNULL(cl.Datum, '0001-01-01')
-  GROUP BY ch.Stravnik_Id
+  -- The orders after the closing balance and before the report, read the same way.
+  SELECT o.Stravnik_Id,
+         SUM(LEAST(o.KusuC1, o.Kusu) * i.C1 + (o.Kusu - LEAST(o.KusuC1, o.Kusu)) * i.C2) AS Cena
+  FROM (
+    SELECT DISTINCT Stravnik_Id AS SOd, Stravnik_Id AS SDo, Chod_Id AS ChOd, Chod_Id AS ChDo, C1, C2,
+           CAST(GREATEST(Od, Uzavreno + INTERVAL 1 DAY) AS DATE) AS Od,
+           CAST(LEAST(Do, '%1:s' - INTERVAL 1 DAY) AS DATE) AS Do
+    FROM spans WHERE GREATEST(Od, Uzavreno + INTERVAL 1 DAY) <= LEAST(Do, '%1:s' - INTERVAL 1 DAY)
+  ) i
+  STRAIGHT_JOIN tobjednavky o
+    ON o.Stravnik_Id BETWEEN i.SOd AND i.SDo AND o.Chod_Id BETWEEN i.ChOd AND i.ChDo
+   AND o.Datum BETWEEN i.Od AND i.Do
+  GROUP BY o.Stravnik_Id
 ), moved AS (
+  -- The closing date comes from the index on tuzaverka per payment, not from the closing rows
+  -- above: the server computes this grouping per boarder and would build those rows anew for
+  -- each of them.
   SELECT pl.Stravnik_Id,
          SUM(IF(pl.DatumPlatby >= '%1:s', pl.Castka, 0)) AS Castka,
-         SUM(IF(pl.DatumPlatby < '%1:s' AND pl.DatumPlatby > IFNULL(cl.Datum, '0001-01-01'),
+         SUM(IF(pl.DatumPlatby < '%1:s'
+                AND pl.DatumPlatby > (SELECT IFNULL(MAX(u.DatumUzaverky), '0001-01-01') FROM tuzaverka u
+                                      WHERE u.Stravnik_Id = pl.Stravnik_Id
+                                        AND u.DatumUzaverky IS NOT NULL AND u.DatumUzaverky < '%1:s'),
                 pl.Castka, 0)) AS Predtim,
          SUM(pl.DatumPlatby >= '%1:s') AS Platby
   FROM tplatby pl
   JOIN tdruhplatby d ON d.DruhPlatby_Id = pl.DruhPlatby_Id AND d.DruhPlatbyKonto = 1
-  LEFT JOIN closing cl ON cl.Stravnik_Id = pl.Stravnik_Id
   WHERE pl.DatumPlatby <= '%0:s'
   GROUP BY pl.Stravnik_Id
 ), chosen AS (
