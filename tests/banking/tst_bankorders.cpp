@@ -143,7 +143,7 @@ private slots:
         QCOMPARE(file.count, 1);
         QCOMPARE(file.totalHellers, qint64(8000));
         QVERIFY(file.bytes.contains("000000-2000145399 000000008000 0000000104 08000308"));
-        // The statement also serves inside the Part's sum.
+        // The statement also serves inside the sum the collection page once asked for.
         TADOQueryTorvik sum(nullptr, u"Inkaso"_s);
         QVERIFY(sum.DataSQLOpen(m_db.MainSetFile(), u"SQLCommand"_s, 0, {}, u"Inkaso"_s));
         const QString statement = sum.SQL();
