@@ -76,21 +76,13 @@ int OrdersCommand::FromTemplates(TToolContext &context, QStringList arguments) c
             return BadUsage(u"chybné ID %1"_s.arg(*text));
         request.scope = scope;
     }
-    if (arguments.size() < 2)
-        return BadUsage(u"chybí datum od a do"_s);
-    if (arguments.size() > 2)
-        return BadUsage(u"nečekaný argument %1"_s.arg(arguments.at(2)));
-    std::optional<QDate> dates[2];
-    for (int i = 0; i < 2; ++i) {
-        dates[i] = ParseToolDate(arguments.at(i));
-        if (!dates[i])
-            return BadUsage(
-                u"chybné datum %1 (zadejte 2026-03-01 nebo 1.3.2026)"_s.arg(arguments.at(i)));
-    }
-    if (*dates[0] > *dates[1])
-        return BadUsage(u"Datum od nesmí být po datu do."_s);
-    request.first = *dates[0];
-    request.last = *dates[1];
+    QString usage;
+    const std::optional<std::pair<QDate, QDate>> range = DateRange(arguments, usage);
+    if (!range)
+        return BadUsage(usage);
+    const auto [from, to] = *range;
+    request.first = from;
+    request.last = to;
     if (!context.Connect())
         return ToolFailure;
     const QString mainSet = context.MainSetFile();
@@ -128,19 +120,11 @@ int OrdersCommand::FromTemplates(TToolContext &context, QStringList arguments) c
 int OrdersCommand::Period(TToolContext &context, QStringList arguments) const
 {
     const bool deleteFirst = TakeFlag(arguments, u"--delete"_s);
-    if (arguments.size() < 2)
-        return BadUsage(u"chybí datum od a do"_s);
-    if (arguments.size() > 2)
-        return BadUsage(u"nečekaný argument %1"_s.arg(arguments.at(2)));
-    std::optional<QDate> dates[2];
-    for (int i = 0; i < 2; ++i) {
-        dates[i] = ParseToolDate(arguments.at(i));
-        if (!dates[i])
-            return BadUsage(
-                u"chybné datum %1 (zadejte 2026-03-01 nebo 1.3.2026)"_s.arg(arguments.at(i)));
-    }
-    if (*dates[0] > *dates[1])
-        return BadUsage(u"Datum od nesmí být po datu do."_s);
+    QString usage;
+    const std::optional<std::pair<QDate, QDate>> range = DateRange(arguments, usage);
+    if (!range)
+        return BadUsage(usage);
+    const auto [from, to] = *range;
     if (!context.Connect())
         return ToolFailure;
     const QString mainSet = context.MainSetFile();
@@ -149,7 +133,7 @@ int OrdersCommand::Period(TToolContext &context, QStringList arguments) const
         return ToolFailure;
     }
     context.Status().SetStatus(u"Rozpis..."_s);
-    const TObdobi::TResult result = TObdobi(mainSet).WriteOut(deleteFirst, *dates[0], *dates[1]);
+    const TObdobi::TResult result = TObdobi(mainSet).WriteOut(deleteFirst, from, to);
     context.Status().ClearStatus();
     if (!result.ok) {
         TToolContext::PrintError(result.message);
@@ -201,21 +185,12 @@ int OrdersCommand::Change(TToolContext &context, QStringList arguments, bool mov
     }
     if (!usage.isEmpty())
         return BadUsage(usage);
-    if (arguments.size() < 2)
-        return BadUsage(u"chybí datum od a do"_s);
-    if (arguments.size() > 2)
-        return BadUsage(u"nečekaný argument %1"_s.arg(arguments.at(2)));
-    std::optional<QDate> dates[2];
-    for (int i = 0; i < 2; ++i) {
-        dates[i] = ParseToolDate(arguments.at(i));
-        if (!dates[i])
-            return BadUsage(
-                u"chybné datum %1 (zadejte 2026-03-01 nebo 1.3.2026)"_s.arg(arguments.at(i)));
-    }
-    filter.from = *dates[0];
-    filter.to = *dates[1];
-    if (const QString problem = TZmenaObjednavek::CheckDates(filter); !problem.isEmpty())
-        return BadUsage(problem);
+    const std::optional<std::pair<QDate, QDate>> range = DateRange(arguments, usage);
+    if (!range)
+        return BadUsage(usage);
+    const auto [from, to] = *range;
+    filter.from = from;
+    filter.to = to;
     if (move && (fromPoint.size() != 1 || toPoint.size() != 1))
         return BadUsage(u"Vyberte výdejnu, ze které a do které se objednávky převádějí."_s);
     if (move && fromPoint.first() == toPoint.first())

@@ -17,6 +17,32 @@ std::optional<QDate> ParseToolDate(const QString &text)
     return date;
 }
 
+std::optional<std::pair<QDate, QDate>> DateRange(const QStringList &arguments, QString &usage)
+{
+    if (arguments.size() < 2) {
+        usage = QStringLiteral("chybí datum od a do");
+        return std::nullopt;
+    }
+    if (arguments.size() > 2) {
+        usage = QStringLiteral("nečekaný argument %1").arg(arguments.at(2));
+        return std::nullopt;
+    }
+    std::optional<QDate> dates[2];
+    for (int i = 0; i < 2; ++i) {
+        dates[i] = ParseToolDate(arguments.at(i));
+        if (!dates[i]) {
+            usage = QStringLiteral("chybné datum %1 (zadejte 2026-03-01 nebo 1.3.2026)")
+                        .arg(arguments.at(i));
+            return std::nullopt;
+        }
+    }
+    if (*dates[0] > *dates[1]) {
+        usage = QStringLiteral("Datum od nesmí být po datu do.");
+        return std::nullopt;
+    }
+    return std::pair{*dates[0], *dates[1]};
+}
+
 std::optional<QString> TakeOption(QStringList &arguments, const QString &name, bool &missing)
 {
     missing = false;
