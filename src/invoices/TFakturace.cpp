@@ -21,8 +21,7 @@ namespace {
 const QString kSection = u"Faktury"_s;
 const QString kSaveFailed = u"Fakturu se nepodařilo uložit, nic nebylo zapsáno."_s;
 const QString kPostFailed = u"Zaúčtování faktury číslo %0:s se nezdařilo, nic nebylo změněno."_s;
-const QString kNoBooking =
-    u"Chybí způsob platby typu Faktura nebo druh platby typu Stravné."_s;
+const QString kNoBooking = u"Chybí způsob platby typu Faktura nebo druh platby typu Stravné."_s;
 
 // The payment method class of invoices and the kind type of meal payments.
 constexpr int kMethodClassInvoice = 2;
@@ -73,9 +72,9 @@ QString DateOrNull(const QDate &date)
 } // namespace
 
 TFakturace::TFakturace(QString mainSetFile, QString localSetFile)
-    : m_mainSetFile(std::move(mainSetFile)), m_localSetFile(std::move(localSetFile))
-{
-}
+    : m_mainSetFile(std::move(mainSetFile))
+    , m_localSetFile(std::move(localSetFile))
+{}
 
 QString TFakturace::ChipDepositKind()
 {
@@ -112,10 +111,10 @@ TNumberPattern TFakturace::SeatPattern() const
     pattern.prefix = ReadLocalText(file, u"Predpona"_s);
     pattern.suffix = ReadLocalText(file, u"Pripona"_s);
     pattern.fill = ReadLocalText(file, u"Znak"_s, u"0"_s);
-    pattern.counter = QFileInfo::exists(file) ? ReadDataFileInteger(file, kSection, u"Counter"_s, 1)
-                                              : 1;
-    pattern.length = QFileInfo::exists(file) ? ReadDataFileInteger(file, kSection, u"Delka"_s, 1)
-                                             : 1;
+    pattern.counter
+        = QFileInfo::exists(file) ? ReadDataFileInteger(file, kSection, u"Counter"_s, 1) : 1;
+    pattern.length
+        = QFileInfo::exists(file) ? ReadDataFileInteger(file, kSection, u"Delka"_s, 1) : 1;
     return pattern;
 }
 
@@ -219,8 +218,8 @@ TFakturace::TResult TFakturace::Save(TFaktura faktura, const QString &offeredNum
         return fail(kSaveFailed);
 
     const bool isNew = faktura.id <= 0;
-    const bool takeNumber =
-        isNew && (faktura.cislo.trimmed().isEmpty() || faktura.cislo == offeredNumber);
+    const bool takeNumber
+        = isNew && (faktura.cislo.trimmed().isEmpty() || faktura.cislo == offeredNumber);
     int nextCounter = 0;
 
     TTransaction transaction;

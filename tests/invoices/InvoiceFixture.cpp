@@ -30,7 +30,8 @@ bool InvoiceFixture::Load()
                // Pupils: contribution 1 to the school (three decimals, changed on the 16th), a
                // wage overhead to the employer.
                u"INSERT INTO tcenik (Kategorie_Id, Chod_Id, PlatnostCenyOd, PlatnostCenyDo, "
-               "DotChod, PocetKusuDo, Cena1VcetneDPH, Cena2VcetneDPH, Prisp1BezDPH, Prisp1SazbaDPH, "
+               "DotChod, PocetKusuDo, Cena1VcetneDPH, Cena2VcetneDPH, Prisp1BezDPH, "
+               "Prisp1SazbaDPH, "
                "Prisp1DPH, Prisp1VcetneDPH, FirmaP1, MzdovaRezie, FirmaMR) VALUES "
                "(1, 1, '2026-01-01', NULL, 1, 1, 30, 50, 11.03, 1.32, 12, 12.345, 2, 1, 3), "
                "(1, 1, '2026-03-16', '0000-00-00', 1, 1, 30, 50, 12.5, 1.5, 12, 14, 2, 1, 3)"_s,
@@ -38,7 +39,8 @@ bool InvoiceFixture::Load()
                // overhead of lunch, the financial norm and contribution 2 of the snack.
                u"INSERT INTO tcenik (Kategorie_Id, Chod_Id, PlatnostCenyOd, DotChod, PocetKusuDo, "
                "Cena1VcetneDPH, Cena2VcetneDPH, Prisp1BezDPH, Prisp1SazbaDPH, Prisp1DPH, "
-               "Prisp1VcetneDPH, FirmaP1, Prisp2BezDPH, Prisp2SazbaDPH, Prisp2DPH, Prisp2VcetneDPH, "
+               "Prisp1VcetneDPH, FirmaP1, Prisp2BezDPH, Prisp2SazbaDPH, Prisp2DPH, "
+               "Prisp2VcetneDPH, "
                "FirmaP2, FNBezDPH, FNSazbaDPH, FNDPH, FNVcetneDPH, FirmaFN, MzdovaRezie, FirmaMR) "
                "VALUES (2, 1, '2026-01-01', 1, 1, 40, 60, 8.93, 1.07, 12, 10, 3, 0, 0, 0, 0, 0, "
                "17.86, 2.14, 12, 20, 3, 5.5, 3), "
@@ -60,7 +62,8 @@ bool InvoiceFixture::Load()
                "(3, '2026-03-02', 1, 1, 0, 0), (3, '2026-03-02', 2, 1, 0, 0), "
                "(3, '2026-03-03', 1, 2, 0, 0), (4, '2026-03-20', 1, 1, 0, 0), "
                "(4, '2026-03-23', 1, 1, 0, 0)"_s,
-               u"INSERT INTO tzpusobplatby (ZpusobPlatby_Id, ZpusobPlatbyTxt, ZpusobPlabtyHotovost) "
+               u"INSERT INTO tzpusobplatby (ZpusobPlatby_Id, ZpusobPlatbyTxt, "
+               u"ZpusobPlabtyHotovost) "
                "VALUES (1, 'Hotovost', 1), (2, 'Faktura', 2), (3, 'Faktura 2', 2)"_s,
                u"INSERT INTO tdruhplatby (DruhPlatby_Id, DruhPlatbyTxt, DruhPlatbyTyp, "
                "DruhPlatbyKonto) VALUES (1, 'Záloha za čip', 2, 0), (2, 'Stravné', 1, 1), "

@@ -25,10 +25,7 @@ class TstFakturace : public QObject
 private:
     static QString Text(const QString &sql) { return TSQLFuncions().FirstText(sql); }
 
-    QString LocalSet(const QString &name = u"LocalSet.dat"_s) const
-    {
-        return m_dir.filePath(name);
-    }
+    QString LocalSet(const QString &name = u"LocalSet.dat"_s) const { return m_dir.filePath(name); }
     TFakturace Store(const QString &mainSet = {}) const
     {
         return TFakturace(mainSet.isEmpty() ? m_db.MainSetFile() : mainSet, LocalSet());
@@ -91,14 +88,14 @@ private slots:
         QTest::addColumn<int>("counter");  // 0: no entry
         QTest::addColumn<QString>("suffix");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("filled to the width") << u"F"_s << u"0"_s << 5 << 17 << QString()
-                                             << u"F00017"_s;
+        QTest::newRow("filled to the width")
+            << u"F"_s << u"0"_s << 5 << 17 << QString() << u"F00017"_s;
         QTest::newRow("counter longer than the width")
             << u"F"_s << u"0"_s << 5 << 123456 << QString() << u"F123456"_s;
-        QTest::newRow("no counter and no width") << QString() << u"-"_s << 0 << 0 << QString()
-                                                 << u"1"_s;
-        QTest::newRow("empty fill character") << u"F"_s << QString() << 3 << 7 << u"/26"_s
-                                              << u"F007/26"_s;
+        QTest::newRow("no counter and no width")
+            << QString() << u"-"_s << 0 << 0 << QString() << u"1"_s;
+        QTest::newRow("empty fill character")
+            << u"F"_s << QString() << 3 << 7 << u"/26"_s << u"F007/26"_s;
         QTest::newRow("only the first fill character counts")
             << QString() << u"xy"_s << 4 << 42 << u"-Z"_s << u"xx42-Z"_s;
     }
@@ -157,9 +154,9 @@ private slots:
         const auto saved = store.Save(f, u"12"_s);
         QVERIFY(saved.ok);
         QCOMPARE(saved.cislo, u"14"_s);
-        QCOMPARE(Text(FormatSql(u"SELECT VSymbol FROM tfaktury WHERE Faktury_Id = %0:d"_s,
-                                {saved.id})),
-                 u"14"_s);
+        QCOMPARE(
+            Text(FormatSql(u"SELECT VSymbol FROM tfaktury WHERE Faktury_Id = %0:d"_s, {saved.id})),
+            u"14"_s);
         QCOMPARE(Text(u"SELECT FakturaCounter FROM tnastaveni"_s), u"15"_s);
         QCOMPARE(ReadDataFileInteger(LocalSet(), u"Faktury"_s, u"Counter"_s, 0), 15);
     }
@@ -290,11 +287,12 @@ private slots:
             return;
         // Booked as an invoice payment of meals that counts in the account, dated the posting
         // day, with the invoice's number and the operator.
-        QCOMPARE(Text(FormatSql(u"SELECT GROUP_CONCAT(DISTINCT CONCAT_WS('|', DatumPlatby, "
-                                "ZpusobPlatby_Id, DruhPlatby_Id, CisloDokladu, U_id, DatumObjOd, "
-                                "DatumObjDo, DZPL IS NOT NULL)) FROM tplatby WHERE Faktura_Id = %0:d"_s,
-                                {id})),
-                 u"2026-04-02|2|2|%1|7|2026-03-01|2026-03-31|1"_s.arg(result.cislo));
+        QCOMPARE(
+            Text(FormatSql(u"SELECT GROUP_CONCAT(DISTINCT CONCAT_WS('|', DatumPlatby, "
+                           "ZpusobPlatby_Id, DruhPlatby_Id, CisloDokladu, U_id, DatumObjOd, "
+                           "DatumObjDo, DZPL IS NOT NULL)) FROM tplatby WHERE Faktura_Id = %0:d"_s,
+                           {id})),
+            u"2026-04-02|2|2|%1|7|2026-03-01|2026-03-31|1"_s.arg(result.cislo));
         // The split was brought up to date: the unsplit order of the 19th is one subsidised piece.
         QCOMPARE(Text(u"SELECT CONCAT(KusuC1, '/', KusuC2) FROM tobjednavky "
                       "WHERE Stravnik_Id = 1 AND Datum = '2026-03-19'"_s),
@@ -352,8 +350,7 @@ private slots:
                 > 0);
         const auto result = Store(broken).Post(id, QDate(2026, 4, 5), 9, true);
         QVERIFY(!result.ok);
-        QCOMPARE(result.message,
-                 u"Zaúčtování faktury číslo 1 se nezdařilo, nic nebylo změněno."_s);
+        QCOMPARE(result.message, u"Zaúčtování faktury číslo 1 se nezdařilo, nic nebylo změněno."_s);
         QVERIFY(result.detail.contains(u"chybejici_tabulka"_s));
         QCOMPARE(Payments(id), u"1:52.70 2:12.35"_s);
         QCOMPARE(Text(FormatSql(u"SELECT GROUP_CONCAT(DISTINCT U_id) FROM tplatby "
