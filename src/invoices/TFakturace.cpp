@@ -104,6 +104,50 @@ QString TFakturace::ListStatement()
            "ORDER BY TF.Faktury_Id"_s;
 }
 
+namespace {
+
+QList<TFakturace::TChoice> Choices(const QString &statement, const TFmtArgs &args = {})
+{
+    QList<TFakturace::TChoice> choices;
+    TADOQueryX query(nullptr, u"FakturaVolby"_s);
+    if (!query.OpenFormat(statement, args))
+        return choices;
+    for (query.First(); !query.Eof(); query.Next())
+        choices.append({int(query.AsIntegerDef(u"id"_s)), query.AsStringDef(u"nazev"_s)});
+    return choices;
+}
+
+// The firm columns of the price list that can name a payer.
+const QString kFirmColumns
+    = u"FirmaC1, FirmaC2, FirmaP1, FirmaP2, FirmaFN, FirmaMR, FirmaPR, FirmaVN"_s;
+
+} // namespace
+
+QList<TFakturace::TChoice> TFakturace::Issuers()
+{
+    return Choices(u"SELECT id, nazev FROM dodavatel WHERE (Provozovna = 1) AND ((ss = 0) OR "
+                   "(ss = 1)) ORDER BY nazev, id"_s);
+}
+
+QList<TFakturace::TChoice> TFakturace::Payers()
+{
+    QStringList named;
+    for (const QString &column : kFirmColumns.split(u", "_s))
+        named << u"SELECT "_s + column + u" FROM tcenik"_s;
+    named << u"SELECT FirmaCipy_Id FROM tkategorie"_s;
+    return Choices(u"SELECT id, nazev FROM dodavatel WHERE id IN (%0:s) ORDER BY nazev, id"_s,
+                   {TSqlFragment{named.join(u" UNION "_s)}});
+}
+
+QList<TFakturace::TChoice> TFakturace::Categories(int payerId)
+{
+    return Choices(
+        u"SELECT TK.Kategorie_Id AS id, TK.KategorieTxt AS nazev FROM tkategorie AS TK "
+        "WHERE TK.FirmaCipy_Id = %0:d OR TK.Kategorie_Id IN (SELECT TC.Kategorie_Id FROM tcenik "
+        "AS TC WHERE %0:d IN (%1:s)) ORDER BY TK.KategorieTxt, TK.Kategorie_Id"_s,
+        {payerId, TSqlFragment{kFirmColumns}});
+}
+
 TNumberPattern TFakturace::SeatPattern() const
 {
     const QString file = LocalSet();

@@ -3,6 +3,7 @@
 #include "base/TNumberPattern.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 
 // The invoices without their windows: the list statement, a new invoice's defaults, saving with
@@ -55,6 +56,18 @@ public:
     explicit TFakturace(QString mainSetFile = {}, QString localSetFile = {});
 
     static QString ListStatement();
+
+    // The choices of the dialog, by name: the canteen's own firms that issue invoices, every
+    // firm named in a firm column of the price list or as a category's chip firm, and the
+    // categories whose price rows or chips bill the payer.
+    struct TChoice
+    {
+        int id = 0;
+        QString name;
+    };
+    static QList<TChoice> Issuers();
+    static QList<TChoice> Payers();
+    static QList<TChoice> Categories(int payerId);
 
     // The seat's numbering: prefix, fill character, width and suffix with its own counter;
     // a missing counter or width counts as 1.

@@ -13,6 +13,7 @@
 #include "data/TDbConnection.h"
 #include "data/TFormat.h"
 #include "banking/TfBanky.h"
+#include "invoices/TFormFaktury.h"
 #include "boarders/TBoarderRecords.h"
 #include "boarders/TFormInsert.h"
 #include "boarders/TFormUdaje.h"
@@ -212,6 +213,7 @@ void TfMainOld::BuildMenus()
     m_journalAction = payments->addAction(u"Platební deník"_s, this, &TfMainOld::ShowJournal);
     m_journalAction->setShortcut(Qt::Key_F11);
     m_banksAction = payments->addAction(u"Bankovní operace"_s, this, &TfMainOld::ShowBanks);
+    m_invoicesAction = payments->addAction(u"Fakturace"_s, this, &TfMainOld::ShowInvoices);
 
     QMenu *terminal = menuBar()->addMenu(u"Terminál"_s);
     m_terminalAction = terminal->addAction(u"Terminál - posílání dat, komunikace"_s, this,
@@ -250,6 +252,7 @@ void TfMainOld::BuildMenus()
         QMenu *paymentsMenu = menu.addMenu(u"Platby"_s);
         paymentsMenu->addAction(m_journalAction);
         paymentsMenu->addAction(m_banksAction);
+        paymentsMenu->addAction(m_invoicesAction);
         menu.addSeparator();
         for (QAction *chip :
              {m_blockChipAction, m_unblockChipAction, m_assignChipAction, m_takeBackChipAction})
@@ -266,6 +269,7 @@ void TfMainOld::UpdateActions()
     m_codeListsAction->setEnabled(rights.HasRight(Right::CodeListsView));
     m_terminalAction->setEnabled(rights.HasRight(Right::OfflineTerminal));
     m_banksAction->setEnabled(rights.HasRight(Right::BankImport));
+    m_invoicesAction->setEnabled(rights.HasRight(Right::InvoicesView));
     m_journalAction->setEnabled(rights.HasRight(Right::PaymentJournal));
     m_addBoarderAction->setEnabled(rights.HasRight(Right::BoarderAdd));
     // Deleting with history is offered only while the list has the focus.
@@ -652,6 +656,24 @@ void TfMainOld::ShowBanks()
         return PrintOrPreviewLines(title, lines, settings.ParagonTisk(), parent);
     };
     TfBanky window(context, this);
+    window.Run();
+}
+
+void TfMainOld::ShowInvoices()
+{
+    UpdateActions();
+    if (!m_invoicesAction->isEnabled())
+        return;
+    const TRightsManager &rights = m_vars.Rights;
+    TFakturyContext context;
+    context.mainSetFile = m_vars.MainSetFile;
+    context.localSetFile = m_vars.LocalSetFile;
+    context.hasRight = [&rights](int right) { return rights.HasRight(right); };
+    context.userId = [&rights] { return int(rights.UserId()); };
+    context.userName = [&rights] { return rights.UserName(); };
+    context.postingDate = m_started;
+    context.status = &m_vars.Status;
+    TFormFaktury window(context, this);
     window.Run();
 }
 

@@ -2,6 +2,7 @@
 
 #include "chips/TKlavCtecka.h"
 
+#include <QDate>
 #include <QMainWindow>
 
 #include <memory>
@@ -113,6 +114,8 @@ public:
     // "Bankovní operace": the bank window, modal; its commands go by the operator's rights.
     void ShowBanks();
     QAction *BanksAction() const { return m_banksAction; }
+    void ShowInvoices();
+    QAction *InvoicesAction() const { return m_invoicesAction; }
     // "Platební deník" (right 1).
     void ShowJournal();
     QAction *JournalAction() const { return m_journalAction; }
@@ -189,6 +192,9 @@ private:
     QAction *m_aboutAction = nullptr;
     QAction *m_terminalAction = nullptr;
     QAction *m_banksAction = nullptr;
+    QAction *m_invoicesAction = nullptr;
+    // Invoices post their payments dated the day the program was started.
+    QDate m_started = QDate::currentDate();
     QAction *m_journalAction = nullptr;
     TFormTerminal *m_terminalWindow = nullptr;
     TfPrihlaseni *m_login = nullptr;
