@@ -1,11 +1,13 @@
 #include "TFakturace.h"
 
 #include "base/DataFileRoutines.h"
+#include "base/DecimalRounding.h"
 #include "base/NamedTexts.h"
 #include "base/SeatFiles.h"
 #include "base/TDataFile.h"
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
+#include "data/TDbConnection.h"
 #include "data/TFormat.h"
 #include "data/TTransaction.h"
 #include "prices/TDotCeny.h"
@@ -32,11 +34,20 @@ constexpr int kDueDays = 14;
 // time an invoice is numbered. The change commits on its own, so it runs before the transaction.
 std::atomic<bool> counterColumnChecked = false;
 
+bool InTransaction()
+{
+    const TDbConnection *connection = TDbConnection::ForCurrentThread();
+    return connection && connection->TransactionDepth() > 0;
+}
+
 bool EnsureCounterColumn(TADOQueryX &query)
 {
     if (counterColumnChecked)
         return true;
     if (!query.OpenText(u"SHOW COLUMNS FROM tnastaveni LIKE 'FakturaCounter'"_s))
+        return false;
+    // A change of the table would commit a transaction the caller holds open.
+    if (!query.HasRecords() && InTransaction())
         return false;
     if (!query.HasRecords()
         && query.ExecText(u"ALTER TABLE tnastaveni ADD COLUMN IF NOT EXISTS FakturaCounter "
@@ -94,14 +105,19 @@ QString TFakturace::StoredStatement(const QString &section, const QString &key) 
     return parts.isEmpty() ? QString() : parts.first();
 }
 
-QString TFakturace::ListStatement()
+QString TFakturace::ListStatement(const QDate &from, const QDate &to)
 {
+    const QString condition
+        = from.isValid() && to.isValid()
+              ? FormatSql(u"WHERE TF.DatumVystaveni BETWEEN '%0:s' AND '%1:s' "_s, {from, to})
+              : QString();
     return u"SELECT TF.Faktury_Id, TF.DatumVystaveni, TF.DatumPlneni, TF.DatumSplatnosti, "
            "TF.FakturaCislo, TF.ZpusobPlatby, (DDP.Nazev) AS Platce, (DDV.Nazev) AS Vystavitel, "
-           "TF.FirmaPlatce_Id, TF.FirmaVystavitel_Id, TF.DatumOd, TF.DatumDo, TF.KategorieID "
+           "TF.FirmaPlatce_Id, TF.FirmaVystavitel_Id, TF.DatumOd, TF.DatumDo, TF.KategorieID, "
+           "(SELECT COUNT(*) FROM tplatby TP WHERE TP.Faktura_Id = TF.Faktury_Id) AS Platby "
            "FROM tfaktury AS TF LEFT JOIN dodavatel AS DDP ON (TF.FirmaPlatce_Id = DDP.id) "
-           "LEFT JOIN dodavatel AS DDV ON (TF.FirmaVystavitel_Id = DDV.id) "
-           "ORDER BY TF.Faktury_Id"_s;
+           "LEFT JOIN dodavatel AS DDV ON (TF.FirmaVystavitel_Id = DDV.id) "_s
+           + condition + u"ORDER BY TF.Faktury_Id"_s;
 }
 
 namespace {
@@ -353,18 +369,122 @@ TFakturace::TResult TFakturace::Save(TFaktura faktura, const QString &offeredNum
     if (!transaction.Commit())
         return fail(kSaveFailed);
 
-    if (nextCounter > 0) {
-        // The seat's own counter follows the shared one, for an older seat that still reads it.
-        try {
-            WriteDataFileInteger(LocalSet(), kSection, u"Counter"_s, nextCounter);
-        } catch (const TDataFileError &) {
-            // The shared counter is the one that numbers; a seat file that cannot be written
-            // loses nothing.
-        }
-    }
+    result.nextCounter = nextCounter;
+    // Inside a caller's transaction the caller writes the seat's counter once it committed.
+    if (nextCounter > 0 && !InTransaction())
+        FollowCounter(nextCounter);
     result.ok = true;
     result.id = faktura.id;
     result.cislo = faktura.cislo;
+    return result;
+}
+
+void TFakturace::FollowCounter(int nextCounter) const
+{
+    // The seat's own counter follows the shared one, for an older seat that still reads it.
+    try {
+        WriteDataFileInteger(LocalSet(), kSection, u"Counter"_s, nextCounter);
+    } catch (const TDataFileError &) {
+        // The shared counter is the one that numbers; a seat file that cannot be written loses
+        // nothing.
+    }
+}
+
+qint64 TFakturace::BilledHellers(int payerId, const QDate &od, const QDate &to,
+                                 int categoryId) const
+{
+    const QString statement
+        = StoredStatement(u"SQLPrint"_s, categoryId > 0 ? u"FakturaDPHK"_s : u"FakturaDPH"_s);
+    TADOQueryX query(nullptr, u"FakturaDPH"_s);
+    if (statement.isEmpty()
+        || !query.OpenFormat(statement, categoryId > 0 ? TFmtArgs{od, to, payerId, categoryId}
+                                                       : TFmtArgs{od, to, payerId}))
+        return -1;
+    qint64 hellers = 0;
+    for (query.First(); !query.Eof(); query.Next())
+        hellers += ToHellers(query.AsFloatDef(u"celkem"_s));
+    return hellers;
+}
+
+TFakturace::TResult TFakturace::Issue(const TIssue &issue, QStringList &numbers) const
+{
+    TResult result;
+    numbers.clear();
+    if (!issue.od.isValid() || !issue.do_.isValid() || issue.od > issue.do_) {
+        result.message = u"Období od nesmí být po období do."_s;
+        return result;
+    }
+    int issuer = issue.issuerId;
+    if (issuer <= 0) {
+        const QList<TChoice> issuers = Issuers();
+        issuer = issuers.isEmpty() ? 0 : issuers.first().id;
+    }
+    if (issuer <= 0) {
+        result.message = u"Vyberte dodavatele."_s;
+        return result;
+    }
+    // Orders from the terminals and imports arrive unsplit and would be billed as nothing.
+    if (!TDotCeny(m_mainSetFile).Prepare(0, issue.od, issue.do_)) {
+        result.message = u"Příprava dotovaných cen se nezdařila."_s;
+        return result;
+    }
+    QList<int> payers;
+    if (issue.payerId > 0) {
+        payers << issue.payerId;
+    } else {
+        for (const TChoice &payer : Payers()) {
+            const qint64 billed = BilledHellers(payer.id, issue.od, issue.do_, issue.categoryId);
+            if (billed < 0) {
+                result.message = u"Fakturované částky nelze spočítat."_s;
+                return result;
+            }
+            if (billed > 0)
+                payers << payer.id;
+        }
+        if (payers.isEmpty()) {
+            result.message = u"V období není komu fakturovat."_s;
+            return result;
+        }
+    }
+
+    OfferedNumber(); // the shared counter's column, before the transaction
+    const TTexty texty = RememberedTexts();
+    TTransaction transaction;
+    if (!transaction.Active()) {
+        result.message = kSaveFailed;
+        return result;
+    }
+    int nextCounter = 0;
+    for (int payer : payers) {
+        TFaktura faktura;
+        faktura.vystavitelId = issuer;
+        faktura.platceId = payer;
+        faktura.kategorieId = issue.categoryId;
+        faktura.vystaveni = faktura.plneni = issue.date;
+        faktura.splatnost = issue.date.addDays(kDueDays);
+        faktura.od = issue.od;
+        faktura.do_ = issue.do_;
+        faktura.zahlavi = texty.zahlavi;
+        faktura.zapati = texty.zapati;
+        faktura.cSymbol = texty.cSymbol;
+        faktura.zpusobPlatby = texty.zpusobPlatby;
+        const TResult saved = Save(faktura);
+        if (!saved.ok) {
+            numbers.clear();
+            return saved;
+        }
+        numbers << saved.cislo;
+        nextCounter = saved.nextCounter;
+    }
+    if (!transaction.Commit()) {
+        numbers.clear();
+        result.message = kSaveFailed;
+        return result;
+    }
+    if (nextCounter > 0)
+        FollowCounter(nextCounter);
+    result.ok = true;
+    result.count = int(numbers.size());
     return result;
 }
 

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // The invoices without their windows: the list statement, a new invoice's defaults, saving with
 // the invoice numbers shared by all seats, deleting and posting an invoice as payments. Works
@@ -48,14 +49,30 @@ public:
         QString detail;  // the server's words on a failure
         int id = 0;
         QString cislo;
-        int count = 0; // payments written by a posting
+        int count = 0;       // payments written by a posting, invoices issued
+        int nextCounter = 0; // the shared counter after a number was taken
+    };
+
+    // Invoices made without the dialog: for one payer, or for every payer with something to
+    // bill in the period, with the seat's remembered texts, issued and supplied on `date`, due
+    // 14 days later.
+    struct TIssue
+    {
+        QDate od;
+        QDate do_;
+        int payerId = 0;  // 0: every payer with something to bill
+        int issuerId = 0; // 0: the first of the issuers
+        int categoryId = 0;
+        QDate date;
     };
 
     // `mainSetFile`: the settings file with the stored statements (empty: the seat's);
     // `localSetFile`: the seat's own settings (empty: the seat's LocalSet.dat).
     explicit TFakturace(QString mainSetFile = {}, QString localSetFile = {});
 
-    static QString ListStatement();
+    // The list of invoices, each with its count of posted payments (Platby); with a range, the
+    // invoices issued in it.
+    static QString ListStatement(const QDate &from = {}, const QDate &to = {});
 
     // The choices of the dialog, by name: the canteen's own firms that issue invoices, every
     // firm named in a firm column of the price list or as a category's chip firm, and the
@@ -88,6 +105,11 @@ public:
     // (or empty) gets the next shared number, and its variable symbol too when it was left equal;
     // a typed number is kept and refused while another invoice has it.
     TResult Save(TFaktura faktura, const QString &offeredNumber = {}) const;
+    // Issues the invoices in one transaction, all or none; `numbers` gets their numbers.
+    TResult Issue(const TIssue &issue, QStringList &numbers) const;
+    // What the payer is billed for the period (chip deposits included), in hellers; -1 when it
+    // cannot be read.
+    qint64 BilledHellers(int payerId, const QDate &od, const QDate &to, int categoryId = 0) const;
     // Deletes the invoice; its posted payments stay.
     TResult Delete(int id) const;
 
@@ -104,6 +126,7 @@ public:
 private:
     QString StoredStatement(const QString &section, const QString &key) const;
     QString LocalSet() const;
+    void FollowCounter(int nextCounter) const;
 
     QString m_mainSetFile;
     QString m_localSetFile;

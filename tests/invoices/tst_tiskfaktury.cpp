@@ -6,8 +6,10 @@
 #include "invoices/InvoiceAmountInWords.h"
 #include "invoices/TFakturace.h"
 #include "invoices/TTiskFaktury.h"
+#include "reports/TPagePainter.h"
 #include "reports/TReportBuilder.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -204,6 +206,25 @@ private slots:
         QCOMPARE(print.Title(), title);
         const QString difference = CompareGolden(expected, built->ModelText());
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+
+    // The window-free PDF output: two pages, the amount due and the attachment readable.
+    void pdf()
+    {
+        const int id = SaveNew(kIssuer, kSchool, 0);
+        QVERIFY(id > 0);
+        const auto built = TTiskFaktury({m_db.MainSetFile(), {}, nullptr}).Build(id, FixedTexts());
+        QVERIFY(built);
+        const QString file = m_dir.filePath(u"faktura.pdf"_s);
+        QCOMPARE(TPagePainter::WritePdf(*built, file), QString());
+        QProcess text;
+        text.start(u"pdftotext"_s, {u"-layout"_s, file, u"-"_s});
+        QVERIFY(text.waitForFinished(30000));
+        const QString out = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY2(out.contains(u"145,05 Kč"_s), qPrintable(out));
+        QVERIFY2(out.contains(u"Jednostočtyřicetpětkorunpět"_s), qPrintable(out));
+        QVERIFY2(out.contains(u"Příloha k faktuře číslo"_s), qPrintable(out));
+        QCOMPARE(out.count(u'\f'), 2);
     }
 
     void missingInvoice()

@@ -3,6 +3,7 @@
 #include "BalanceCommand.h"
 #include "CashCommand.h"
 #include "BankCommand.h"
+#include "InvoiceCommand.h"
 #include "TerminalCommand.h"
 #include "PricesCommand.h"
 #include "SetupCommand.h"
@@ -54,6 +55,7 @@ std::vector<std::unique_ptr<TToolCommand>> ToolCommands()
     commands.push_back(std::make_unique<TerminalCommand>());
     commands.push_back(std::make_unique<BankCommand>());
     commands.push_back(std::make_unique<CashCommand>());
+    commands.push_back(std::make_unique<InvoiceCommand>());
     return commands;
 }
 
