@@ -164,6 +164,30 @@ QList<TFakturace::TChoice> TFakturace::Categories(int payerId)
         {payerId, TSqlFragment{kFirmColumns}});
 }
 
+std::optional<int> TFakturace::SharedCounter()
+{
+    TADOQueryX query(nullptr, u"FakturaCounter"_s);
+    query.SetShowErrors(false);
+    if (!EnsureCounterColumn(query)
+        || !query.OpenText(u"SELECT FakturaCounter FROM tnastaveni ORDER BY Nastaveni_id LIMIT 1"_s)
+        || !query.HasRecords() || query.IsNull(u"FakturaCounter"_s))
+        return std::nullopt;
+    return int(query.AsIntegerDef(u"FakturaCounter"_s, 1));
+}
+
+bool TFakturace::SetSharedCounter(int counter)
+{
+    TADOQueryX query(nullptr, u"FakturaCounter"_s);
+    if (!EnsureCounterColumn(query) || !query.OpenText(u"SELECT Nastaveni_id FROM tnastaveni"_s))
+        return false;
+    if (!query.HasRecords())
+        return query.ExecFormat(u"INSERT INTO tnastaveni (FakturaCounter) VALUES (%0:d)"_s,
+                                {counter})
+               == 1;
+    // Every seat numbers from the first row, as the other shared settings are one row.
+    return query.ExecFormat(u"UPDATE tnastaveni SET FakturaCounter = %0:d"_s, {counter}) >= 0;
+}
+
 TNumberPattern TFakturace::SeatPattern() const
 {
     const QString file = LocalSet();

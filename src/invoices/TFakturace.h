@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The invoices without their windows: the list statement, a new invoice's defaults, saving with
 // the invoice numbers shared by all seats, deleting and posting an invoice as payments. Works
 // on the calling thread's connection; the windows and `velimo invoice` call it.
@@ -85,6 +87,11 @@ public:
     static QList<TChoice> Issuers();
     static QList<TChoice> Payers();
     static QList<TChoice> Categories(int payerId);
+
+    // The invoice counter shared by the seats: none until first used (or when it cannot be
+    // read); setting it makes the settings row when there is none. False when it failed.
+    static std::optional<int> SharedCounter();
+    static bool SetSharedCounter(int counter);
 
     // The seat's numbering: prefix, fill character, width and suffix with its own counter;
     // a missing counter or width counts as 1.
