@@ -335,6 +335,34 @@ private slots:
         QCOMPARE(store.PostedCount(id), 4);
     }
 
+    // Two seats posting one invoice at the same moment, neither replacing: one posts, the other
+    // finds its payments and is refused, so nothing is credited twice.
+    void twoSeatsPostOnce()
+    {
+        const int id = SaveNew(kEmployer);
+        QVERIFY(id > 0);
+        std::atomic<int> posted = 0;
+        std::atomic<int> refused = 0;
+        auto seat = [&] {
+            return QThread::create([&] {
+                const auto result = Store().Post(id, QDate(2026, 4, 2), 7, false);
+                if (result.ok)
+                    ++posted;
+                else if (result.message == u"Faktura číslo 1 byla již zaúčtována."_s)
+                    ++refused;
+            });
+        };
+        std::unique_ptr<QThread> first(seat());
+        std::unique_ptr<QThread> second(seat());
+        first->start();
+        second->start();
+        QVERIFY(first->wait(60000));
+        QVERIFY(second->wait(60000));
+        QCOMPARE(posted.load(), 1);
+        QCOMPARE(refused.load(), 1);
+        QCOMPARE(Payments(id), u"1:5.00 2:1.00 3:107.50 4:35.50"_s);
+    }
+
     // A posting statement that fails leaves the earlier payments and says so.
     void failedPostingChangesNothing()
     {

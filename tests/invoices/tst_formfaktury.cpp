@@ -118,8 +118,13 @@ private slots:
             QVERIFY(!dialog.SaveChanges());
             QVERIFY(script.Done());
         }
+        const QString counter
+            = Text(u"SELECT IFNULL(MAX(FakturaCounter), 'NULL') FROM tnastaveni"_s);
         dialog.reject();
         QCOMPARE(Text(u"SELECT COUNT(*) FROM tfaktury"_s), u"0"_s);
+        // A cancelled dialog takes no number.
+        QCOMPARE(Text(u"SELECT IFNULL(MAX(FakturaCounter), 'NULL') FROM tnastaveni"_s), counter);
+        QCOMPARE(TFormFakturyUdaje(Context(), 0).OfferedNumber(), dialog.OfferedNumber());
     }
 
     // The list, posting twice and deleting through the window's commands.
