@@ -13,8 +13,8 @@
 #include "prices/TDotCeny.h"
 
 #include <QFileInfo>
-
-#include <atomic>
+#include <QMutex>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -32,7 +32,15 @@ constexpr int kDueDays = 14;
 
 // The shared counter came after the table; a database made before it gets the column the first
 // time an invoice is numbered. The change commits on its own, so it runs before the transaction.
-std::atomic<bool> counterColumnChecked = false;
+// The databases (by their connection) known to have it:
+QMutex checkedMutex;
+QSet<QString> checkedSources;
+
+QString SourceOf(const TADOQueryX &query)
+{
+    const TDbConnection *connection = query.Connection();
+    return connection ? connection->Source() : QString();
+}
 
 bool InTransaction()
 {
@@ -42,8 +50,12 @@ bool InTransaction()
 
 bool EnsureCounterColumn(TADOQueryX &query)
 {
-    if (counterColumnChecked)
-        return true;
+    const QString source = SourceOf(query);
+    {
+        const QMutexLocker locker(&checkedMutex);
+        if (checkedSources.contains(source))
+            return true;
+    }
     if (!query.OpenText(u"SHOW COLUMNS FROM tnastaveni LIKE 'FakturaCounter'"_s))
         return false;
     // A change of the table would commit a transaction the caller holds open.
@@ -54,7 +66,8 @@ bool EnsureCounterColumn(TADOQueryX &query)
                           "int(11) DEFAULT NULL"_s)
                < 0)
         return false;
-    counterColumnChecked = true;
+    const QMutexLocker locker(&checkedMutex);
+    checkedSources.insert(source);
     return true;
 }
 
