@@ -8,5 +8,6 @@ CREATE TABLE `%0:s` (
   `UctenkaTxtPart3` varchar(250) DEFAULT '',
   `openzadaniporadcisla` smallint(6) NOT NULL DEFAULT 0,
   `openplatbacip` smallint(6) NOT NULL DEFAULT 0,
+  `FakturaCounter` int(11) DEFAULT NULL,
   PRIMARY KEY (`Nastaveni_id`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci/*	*/

@@ -8,6 +8,7 @@
 #include "base/TextRoutines.h"
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
+#include "invoices/TFakturace.h"
 
 #include <QFileInfo>
 
@@ -319,8 +320,9 @@ TNumberPattern TNastaveni::FakturaPattern() const
     TNumberPattern pattern;
     pattern.prefix = FakturaPredpona();
     pattern.suffix = FakturaPripona();
-    // A seat that never saved the generator numbers its first invoice 1, not 0.
-    pattern.counter = ReadInt(Faktury, u"Counter"_s, 1);
+    // The counter is shared by the seats once an invoice was numbered; before that the seat's
+    // own, and a seat that never saved the generator numbers its first invoice 1, not 0.
+    pattern.counter = TFakturace::SharedCounter().value_or(ReadInt(Faktury, u"Counter"_s, 1));
     pattern.fill = FakturaZnak();
     pattern.length = ReadInt(Faktury, u"Delka"_s, 1);
     return pattern;
@@ -333,6 +335,7 @@ void TNastaveni::SetFakturaPattern(const TNumberPattern &pattern)
     SetFakturaDelka(pattern.length);
     SetFakturaPripona(pattern.suffix);
     SetFakturaCounter(pattern.counter);
+    TFakturace::SetSharedCounter(pattern.counter);
 }
 
 QString TNastaveni::NextFakturaNumber() const

@@ -83,8 +83,11 @@ public:
     void SetFakturaDelka(int value);
 
     // The invoice number pattern as stored; counter and length default to 1 for a new invoice.
+    // Its counter is the one shared by the seats (tnastaveni.FakturaCounter) once an invoice
+    // was numbered, else the seat's own Counter.
     TNumberPattern FakturaPattern() const;
-    // Writes every part, the fill character as given (an empty one reads back as "0").
+    // Writes every part, the fill character as given (an empty one reads back as "0"); the
+    // counter both to the shared value and to the seat's own.
     void SetFakturaPattern(const TNumberPattern &pattern);
     // The number of the next invoice; the invoice store advances the counter.
     QString NextFakturaNumber() const;

@@ -20,6 +20,7 @@
 #include "banking/TfBanky.h"
 #include "reports/TFormPrint.h"
 #include "reports/TfExportPoctu.h"
+#include "invoices/TFormFaktury.h"
 #include "boarders/TBoarderRecords.h"
 #include "boarders/TFormInsert.h"
 #include "boarders/TFormUdaje.h"
@@ -220,6 +221,7 @@ void TfMainOld::BuildMenus()
     m_journalAction = payments->addAction(u"Platební deník"_s, this, &TfMainOld::ShowJournal);
     m_journalAction->setShortcut(Qt::Key_F11);
     m_banksAction = payments->addAction(u"Bankovní operace"_s, this, &TfMainOld::ShowBanks);
+    m_invoicesAction = payments->addAction(u"Fakturace"_s, this, &TfMainOld::ShowInvoices);
 
     QMenu *calendars = menuBar()->addMenu(u"Kalendáře"_s);
     m_templatesAction = calendars->addAction(u"Rozpis objednávek"_s, this,
@@ -272,6 +274,7 @@ void TfMainOld::BuildMenus()
         QMenu *paymentsMenu = menu.addMenu(u"Platby"_s);
         paymentsMenu->addAction(m_journalAction);
         paymentsMenu->addAction(m_banksAction);
+        paymentsMenu->addAction(m_invoicesAction);
         menu.addAction(m_reportsAction);
         menu.addSeparator();
         for (QAction *chip :
@@ -290,6 +293,7 @@ void TfMainOld::UpdateActions()
     m_terminalAction->setEnabled(rights.HasRight(Right::OfflineTerminal));
     m_banksAction->setEnabled(rights.HasRight(Right::BankImport));
     m_templatesAction->setEnabled(rights.HasRight(Right::OrderCalendar));
+    m_invoicesAction->setEnabled(rights.HasRight(Right::InvoicesView));
     m_journalAction->setEnabled(rights.HasRight(Right::PaymentJournal));
     m_reportsAction->setEnabled(rights.HasRight(Right::Reports));
     m_mealCountsAction->setEnabled(rights.HasRight(Right::MealCountExport));
@@ -772,6 +776,24 @@ void TfMainOld::ShowBanks()
         return PrintOrPreviewLines(title, lines, settings.ParagonTisk(), parent);
     };
     TfBanky window(context, this);
+    window.Run();
+}
+
+void TfMainOld::ShowInvoices()
+{
+    UpdateActions();
+    if (!m_invoicesAction->isEnabled())
+        return;
+    const TRightsManager &rights = m_vars.Rights;
+    TFakturyContext context;
+    context.mainSetFile = m_vars.MainSetFile;
+    context.localSetFile = m_vars.LocalSetFile;
+    context.hasRight = [&rights](int right) { return rights.HasRight(right); };
+    context.userId = [&rights] { return int(rights.UserId()); };
+    context.userName = [&rights] { return rights.UserName(); };
+    context.postingDate = m_started;
+    context.status = &m_vars.Status;
+    TFormFaktury window(context, this);
     window.Run();
 }
 

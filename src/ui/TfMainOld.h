@@ -2,6 +2,7 @@
 
 #include "chips/TKlavCtecka.h"
 
+#include <QDate>
 #include <QMainWindow>
 
 #include <memory>
@@ -123,6 +124,8 @@ public:
     void ShowMealCountExport();
     QAction *ReportsAction() const { return m_reportsAction; }
     QAction *BanksAction() const { return m_banksAction; }
+    void ShowInvoices();
+    QAction *InvoicesAction() const { return m_invoicesAction; }
     // "Platební deník" (right 1).
     void ShowJournal();
     QAction *JournalAction() const { return m_journalAction; }
@@ -201,6 +204,9 @@ private:
     QAction *m_banksAction = nullptr;
     QAction *m_templatesAction = nullptr;
     QAction *m_bulkChangesAction = nullptr;
+    QAction *m_invoicesAction = nullptr;
+    // Invoices post their payments dated the day the program was started.
+    QDate m_started = QDate::currentDate();
     QAction *m_journalAction = nullptr;
     QAction *m_reportsAction = nullptr;
     QAction *m_mealCountsAction = nullptr;

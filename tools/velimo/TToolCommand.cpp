@@ -6,6 +6,7 @@
 #include "BankCommand.h"
 #include "CountsCommand.h"
 #include "ReportCommand.h"
+#include "InvoiceCommand.h"
 #include "TerminalCommand.h"
 #include "PricesCommand.h"
 #include "SetupCommand.h"
@@ -60,6 +61,7 @@ std::vector<std::unique_ptr<TToolCommand>> ToolCommands()
     commands.push_back(std::make_unique<OrdersCommand>());
     commands.push_back(std::make_unique<ReportCommand>());
     commands.push_back(std::make_unique<CountsCommand>());
+    commands.push_back(std::make_unique<InvoiceCommand>());
     return commands;
 }
 

@@ -14,10 +14,12 @@
 int main(int argc, char *argv[])
 {
     // Reports measure their text with the embedded fonts, which takes the Gui module: the
-    // report command gets it on the offscreen platform, so it still needs no display.
+    // commands that print (reports, invoices) get it on the offscreen platform, so they still
+    // need no display.
     bool reports = false;
     for (int i = 1; i < argc; ++i)
-        reports = reports || std::strcmp(argv[i], "report") == 0;
+        reports = reports || std::strcmp(argv[i], "report") == 0
+                  || std::strcmp(argv[i], "invoice") == 0;
     std::unique_ptr<QCoreApplication> app;
     if (reports) {
         qputenv("QT_QPA_PLATFORM", "offscreen");

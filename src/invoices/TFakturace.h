@@ -1,0 +1,140 @@
+#pragma once
+
+#include "base/TNumberPattern.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The invoices without their windows: the list statement, a new invoice's defaults, saving with
+// the invoice numbers shared by all seats, deleting and posting an invoice as payments. Works
+// on the calling thread's connection; the windows and `velimo invoice` call it.
+class TFakturace
+{
+public:
+    // One row of tfaktury as the dialog edits it.
+    struct TFaktura
+    {
+        int id = 0; // below 1: a new invoice
+        QString cislo;
+        QString vSymbol;
+        QString cSymbol;
+        int vystavitelId = 0;
+        int platceId = 0;
+        int kategorieId = 0; // 0: every category
+        QDate vystaveni;
+        QDate plneni;
+        QDate splatnost;
+        QDate od;
+        QDate do_;
+        QString zpusobPlatby;
+        QString zahlavi;
+        QString zapati;
+    };
+
+    // The texts a seat remembers for its next invoice.
+    struct TTexty
+    {
+        QString zahlavi;
+        QString zapati;
+        QString cSymbol;
+        QString zpusobPlatby;
+    };
+
+    struct TResult
+    {
+        bool ok = false;
+        QString message; // Czech, for the operator; empty on success
+        QString detail;  // the server's words on a failure
+        int id = 0;
+        QString cislo;
+        int count = 0;       // payments written by a posting, invoices issued
+        int nextCounter = 0; // the shared counter after a number was taken
+    };
+
+    // Invoices made without the dialog: for one payer, or for every payer with something to
+    // bill in the period, with the seat's remembered texts, issued and supplied on `date`, due
+    // 14 days later.
+    struct TIssue
+    {
+        QDate od;
+        QDate do_;
+        int payerId = 0;  // 0: every payer with something to bill
+        int issuerId = 0; // 0: the first of the issuers
+        int categoryId = 0;
+        QDate date;
+    };
+
+    // `mainSetFile`: the settings file with the stored statements (empty: the seat's);
+    // `localSetFile`: the seat's own settings (empty: the seat's LocalSet.dat).
+    explicit TFakturace(QString mainSetFile = {}, QString localSetFile = {});
+
+    // The list of invoices, each with its count of posted payments (Platby); with a range, the
+    // invoices issued in it.
+    static QString ListStatement(const QDate &from = {}, const QDate &to = {});
+
+    // The choices of the dialog, by name: the canteen's own firms that issue invoices, every
+    // firm named in a firm column of the price list or as a category's chip firm, and the
+    // categories whose price rows or chips bill the payer.
+    struct TChoice
+    {
+        int id = 0;
+        QString name;
+    };
+    static QList<TChoice> Issuers();
+    static QList<TChoice> Payers();
+    static QList<TChoice> Categories(int payerId);
+
+    // The invoice counter shared by the seats: none until first used (or when it cannot be
+    // read); setting it makes the settings row when there is none. False when it failed.
+    static std::optional<int> SharedCounter();
+    static bool SetSharedCounter(int counter);
+
+    // The seat's numbering: prefix, fill character, width and suffix with its own counter;
+    // a missing counter or width counts as 1.
+    TNumberPattern SeatPattern() const;
+    TTexty RememberedTexts() const;
+    void RememberTexts(const TTexty &texty) const;
+
+    // A new invoice as the dialog offers it on `today`: the number it would get now, the same
+    // variable symbol, the remembered texts, issued and supplied today, due in 14 days, for the
+    // current month. Takes no number.
+    TFaktura NewInvoice(const QDate &today) const;
+    // The number the next new invoice would get now (another seat may take it first).
+    QString OfferedNumber() const;
+    // Reads an invoice; false when there is none with that id.
+    bool Read(int id, TFaktura &faktura) const;
+
+    // Saves the invoice in one transaction. A new invoice whose number is still `offeredNumber`
+    // (or empty) gets the next shared number, and its variable symbol too when it was left equal;
+    // a typed number is kept and refused while another invoice has it.
+    TResult Save(TFaktura faktura, const QString &offeredNumber = {}) const;
+    // Issues the invoices in one transaction, all or none; `numbers` gets their numbers.
+    TResult Issue(const TIssue &issue, QStringList &numbers) const;
+    // What the payer is billed for the period (chip deposits included), in hellers; -1 when it
+    // cannot be read.
+    qint64 BilledHellers(int payerId, const QDate &od, const QDate &to, int categoryId = 0) const;
+    // Deletes the invoice; its posted payments stay.
+    TResult Delete(int id) const;
+
+    // The number of payments posted from the invoice; -1 when it cannot be read.
+    int PostedCount(int id) const;
+    // Posts the invoice as payments dated `postingDate`, booked by `userId`: the split of the
+    // period brought up to date, the earlier payments of the invoice removed when `replace`
+    // (refused when there are some and not `replace`), "ZadaniPlateb" run; all or nothing.
+    TResult Post(int id, const QDate &postingDate, int userId, bool replace) const;
+
+    // The name of the kind of payment the print statements treat apart.
+    static QString ChipDepositKind();
+
+private:
+    QString StoredStatement(const QString &section, const QString &key) const;
+    QString LocalSet() const;
+    void FollowCounter(int nextCounter) const;
+
+    QString m_mainSetFile;
+    QString m_localSetFile;
+};

@@ -1,0 +1,412 @@
+#include "InvoiceFixture.h"
+#include "TProgramDatabase.h"
+#include "base/DataFileRoutines.h"
+#include "data/SqlRoutines.h"
+#include "data/TDbConnection.h"
+#include "data/TSQLFuncions.h"
+#include "invoices/TFakturace.h"
+
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace InvoiceFixture;
+
+// The invoice store: numbers shared by the seats, saving, deleting and posting as payments.
+class TstFakturace : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QString Text(const QString &sql) { return TSQLFuncions().FirstText(sql); }
+
+    QString LocalSet(const QString &name = u"LocalSet.dat"_s) const { return m_dir.filePath(name); }
+    TFakturace Store(const QString &mainSet = {}) const
+    {
+        return TFakturace(mainSet.isEmpty() ? m_db.MainSetFile() : mainSet, LocalSet());
+    }
+
+    // A valid invoice of the payer for March 2026, numbered from the counter.
+    static TFakturace::TFaktura Invoice(int payer = kSchool, int category = 0)
+    {
+        TFakturace::TFaktura f;
+        f.vystavitelId = kIssuer;
+        f.platceId = payer;
+        f.kategorieId = category;
+        f.vystaveni = f.plneni = QDate(2026, 4, 1);
+        f.splatnost = QDate(2026, 4, 15);
+        f.od = QDate(2026, 3, 1);
+        f.do_ = QDate(2026, 3, 31);
+        f.cSymbol = u"0308"_s;
+        f.zpusobPlatby = u"převodem"_s;
+        return f;
+    }
+
+    int SaveNew(int payer = kSchool, int category = 0)
+    {
+        const auto result = Store().Save(Invoice(payer, category));
+        return result.ok ? result.id : 0;
+    }
+
+    static QString Payments(int invoice)
+    {
+        return Text(FormatSql(u"SELECT IFNULL(GROUP_CONCAT(CONCAT(Stravnik_Id, ':', "
+                              "FORMAT(Castka, 2)) ORDER BY Stravnik_Id SEPARATOR ' '), '') "
+                              "FROM tplatby WHERE Faktura_Id = %0:d"_s,
+                              {invoice}));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY2(m_db.OpenWithTables(), qPrintable(m_db.ErrorText()));
+    }
+    void cleanupTestCase() { TDbConnection::SetProgram(nullptr); }
+
+    void init()
+    {
+        QVERIFY(Load());
+        QFile::remove(LocalSet());
+        // Offering a number adds the shared counter to an older table.
+        Store().OfferedNumber();
+        QVERIFY(ExecMulti(QStringList{u"DELETE FROM tnastaveni"_s,
+                                      u"INSERT INTO tnastaveni (Nastaveni_id) VALUES (1)"_s})
+                >= 0);
+    }
+
+    void number_data()
+    {
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("fill"); // "-": no entry
+        QTest::addColumn<int>("width");    // 0: no entry
+        QTest::addColumn<int>("counter");  // 0: no entry
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("filled to the width")
+            << u"F"_s << u"0"_s << 5 << 17 << QString() << u"F00017"_s;
+        QTest::newRow("counter longer than the width")
+            << u"F"_s << u"0"_s << 5 << 123456 << QString() << u"F123456"_s;
+        QTest::newRow("no counter and no width")
+            << QString() << u"-"_s << 0 << 0 << QString() << u"1"_s;
+        QTest::newRow("empty fill character")
+            << u"F"_s << QString() << 3 << 7 << u"/26"_s << u"F007/26"_s;
+        QTest::newRow("only the first fill character counts")
+            << QString() << u"xy"_s << 4 << 42 << u"-Z"_s << u"xx42-Z"_s;
+    }
+    void number()
+    {
+        QFETCH(QString, prefix);
+        QFETCH(QString, fill);
+        QFETCH(int, width);
+        QFETCH(int, counter);
+        QFETCH(QString, suffix);
+        QFETCH(QString, expected);
+        WriteDataFileString(LocalSet(), u"Faktury"_s, u"Predpona"_s, prefix);
+        WriteDataFileString(LocalSet(), u"Faktury"_s, u"Pripona"_s, suffix);
+        if (fill != u"-"_s)
+            WriteDataFileString(LocalSet(), u"Faktury"_s, u"Znak"_s, fill);
+        if (width > 0)
+            WriteDataFileInteger(LocalSet(), u"Faktury"_s, u"Delka"_s, width);
+        if (counter > 0)
+            WriteDataFileInteger(LocalSet(), u"Faktury"_s, u"Counter"_s, counter);
+
+        TFakturace store = Store();
+        const TFakturace::TFaktura offered = store.NewInvoice(QDate(2026, 4, 1));
+        QCOMPARE(offered.cislo, expected);
+        QCOMPARE(offered.vSymbol, expected);
+        // Offering takes nothing: a second look offers the same number.
+        QCOMPARE(store.OfferedNumber(), expected);
+
+        TFakturace::TFaktura f = Invoice();
+        f.cislo = f.vSymbol = offered.cislo;
+        const auto saved = store.Save(f, offered.cislo);
+        QVERIFY2(saved.ok, qPrintable(saved.message + saved.detail));
+        QCOMPARE(saved.cislo, expected);
+        const int next = qMax(counter, 1) + 1;
+        QCOMPARE(Text(u"SELECT FakturaCounter FROM tnastaveni"_s), QString::number(next));
+        QCOMPARE(ReadDataFileInteger(LocalSet(), u"Faktury"_s, u"Counter"_s, 0), next);
+        QCOMPARE(Text(FormatSql(u"SELECT CONCAT(FakturaCislo, '|', VSymbol) FROM tfaktury "
+                                "WHERE Faktury_Id = %0:d"_s,
+                                {saved.id})),
+                 expected + u'|' + expected);
+    }
+
+    // The shared counter wins over the seat's own, and numbers held already are skipped.
+    void sharedCounterSkipsNumbersInUse()
+    {
+        WriteDataFileInteger(LocalSet(), u"Faktury"_s, u"Counter"_s, 3);
+        QVERIFY(ExecSQL(u"UPDATE tnastaveni SET FakturaCounter = 10"_s) >= 1);
+        QCOMPARE(ExecSQL(u"INSERT INTO tfaktury (FakturaCislo) VALUES ('10'), ('11'), ('13')"_s),
+                 3);
+        TFakturace store = Store();
+        QCOMPARE(store.OfferedNumber(), u"12"_s);
+        // Another seat took 12 after the dialog offered it: the untouched number gives way,
+        // and the variable symbol left equal to it with it.
+        QCOMPARE(ExecSQL(u"INSERT INTO tfaktury (FakturaCislo) VALUES ('12')"_s), 1);
+        TFakturace::TFaktura f = Invoice();
+        f.cislo = f.vSymbol = u"12"_s;
+        const auto saved = store.Save(f, u"12"_s);
+        QVERIFY(saved.ok);
+        QCOMPARE(saved.cislo, u"14"_s);
+        QCOMPARE(
+            Text(FormatSql(u"SELECT VSymbol FROM tfaktury WHERE Faktury_Id = %0:d"_s, {saved.id})),
+            u"14"_s);
+        QCOMPARE(Text(u"SELECT FakturaCounter FROM tnastaveni"_s), u"15"_s);
+        QCOMPARE(ReadDataFileInteger(LocalSet(), u"Faktury"_s, u"Counter"_s, 0), 15);
+    }
+
+    // A typed number is kept and leaves the counter alone; one that another invoice has is
+    // refused with nothing written, also when an invoice is edited.
+    void typedNumber()
+    {
+        TFakturace store = Store();
+        TFakturace::TFaktura f = Invoice();
+        f.cislo = u"Z'1"_s;
+        f.vSymbol = u"555"_s;
+        const auto first = store.Save(f, u"1"_s);
+        QVERIFY(first.ok);
+        QCOMPARE(first.cislo, u"Z'1"_s);
+        QCOMPARE(Text(u"SELECT IFNULL(FakturaCounter, 'NULL') FROM tnastaveni"_s), u"NULL"_s);
+
+        const auto again = store.Save(f, u"1"_s);
+        QVERIFY(!again.ok);
+        QCOMPARE(again.message, u"Faktura číslo Z'1 již existuje."_s);
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tfaktury"_s), u"1"_s);
+
+        const int other = SaveNew();
+        QVERIFY(other > 0);
+        TFakturace::TFaktura edited;
+        QVERIFY(store.Read(other, edited));
+        QCOMPARE(edited.cislo, u"1"_s);
+        edited.cislo = u"Z'1"_s;
+        QCOMPARE(store.Save(edited).message, u"Faktura číslo Z'1 již existuje."_s);
+        edited.cislo = u"1"_s;
+        edited.zahlavi = u"Za obědy \"březen\""_s;
+        QVERIFY(store.Save(edited).ok);
+        TFakturace::TFaktura read;
+        QVERIFY(store.Read(other, read));
+        QCOMPARE(read.zahlavi, edited.zahlavi);
+        QCOMPARE(read.od, QDate(2026, 3, 1));
+    }
+
+    void refused_data()
+    {
+        QTest::addColumn<int>("issuer");
+        QTest::addColumn<int>("payer");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no issuer") << 0 << kSchool << QDate(2026, 3, 1) << u"Vyberte dodavatele."_s;
+        QTest::newRow("no payer") << kIssuer << 0 << QDate(2026, 3, 1) << u"Vyberte odběratele."_s;
+        QTest::newRow("period reversed")
+            << kIssuer << kSchool << QDate(2026, 4, 1) << u"Období od nesmí být po období do."_s;
+    }
+    void refused()
+    {
+        QFETCH(int, issuer);
+        QFETCH(int, payer);
+        QFETCH(QDate, from);
+        QFETCH(QString, message);
+        TFakturace::TFaktura f = Invoice(payer);
+        f.vystavitelId = issuer;
+        f.od = from;
+        const auto result = Store().Save(f);
+        QVERIFY(!result.ok);
+        QCOMPARE(result.message, message);
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tfaktury"_s), u"0"_s);
+        QCOMPARE(Text(u"SELECT IFNULL(MAX(FakturaCounter), 'NULL') FROM tnastaveni"_s), u"NULL"_s);
+    }
+
+    // Two seats issuing at the same moment: every number once, the counter past them all.
+    void twoSeatsNumberApart()
+    {
+        WriteDataFileString(LocalSet(), u"Faktury"_s, u"Predpona"_s, u"F"_s);
+        WriteDataFileInteger(LocalSet(), u"Faktury"_s, u"Delka"_s, 4);
+        WriteDataFileInteger(LocalSet(), u"Faktury"_s, u"Counter"_s, 500);
+        QVERIFY(QFile::copy(LocalSet(), LocalSet(u"second.dat"_s)));
+        constexpr int kEach = 100;
+        std::atomic<int> failures = 0;
+        auto seat = [&](const QString &localSet) {
+            return QThread::create([&, localSet] {
+                TFakturace store(m_db.MainSetFile(), localSet);
+                for (int i = 0; i < kEach; ++i) {
+                    const QString offered = store.OfferedNumber();
+                    TFakturace::TFaktura f = Invoice();
+                    f.cislo = f.vSymbol = offered;
+                    if (!store.Save(f, offered).ok)
+                        ++failures;
+                }
+            });
+        };
+        std::unique_ptr<QThread> first(seat(LocalSet()));
+        std::unique_ptr<QThread> second(seat(LocalSet(u"second.dat"_s)));
+        first->start();
+        second->start();
+        QVERIFY(first->wait(100000));
+        QVERIFY(second->wait(100000));
+        QCOMPARE(failures.load(), 0);
+        QCOMPARE(Text(u"SELECT COUNT(DISTINCT FakturaCislo) FROM tfaktury"_s), u"200"_s);
+        QCOMPARE(Text(u"SELECT CONCAT(MIN(FakturaCislo), '-', MAX(FakturaCislo)) FROM tfaktury"_s),
+                 u"F0500-F0699"_s);
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tfaktury WHERE VSymbol = FakturaCislo"_s), u"200"_s);
+        QCOMPARE(Text(u"SELECT FakturaCounter FROM tnastaveni"_s), u"700"_s);
+    }
+
+    void post_data()
+    {
+        QTest::addColumn<int>("payer");
+        QTest::addColumn<int>("category");
+        QTest::addColumn<QString>("payments");
+        // Pupils: 12.35 (12.345 rounded) on the 2nd, on the 3rd (one piece of two subsidised)
+        // and on the 11th (valid from the 10th), 14.00 from the 16th (also the unsplit order of
+        // the 19th); nothing for the zero-piece order or the days outside a validity period.
+        QTest::newRow("school") << kSchool << 0 << u"1:52.70 2:12.35"_s;
+        // Staff: lunch 10 + 20 + 5.50 a subsidised piece, 20 + 5.50 a further one, the snack
+        // 3 + 8; the wage overhead of the pupils' pieces; nothing after the change of category.
+        QTest::newRow("employer") << kEmployer << 0 << u"1:5.00 2:1.00 3:107.50 4:35.50"_s;
+        QTest::newRow("employer, staff only") << kEmployer << kStaff << u"3:107.50 4:35.50"_s;
+        QTest::newRow("nothing billed") << kIssuer << 0 << QString();
+    }
+    void post()
+    {
+        QFETCH(int, payer);
+        QFETCH(int, category);
+        QFETCH(QString, payments);
+        const int id = SaveNew(payer, category);
+        QVERIFY(id > 0);
+        const auto result = Store().Post(id, QDate(2026, 4, 2), 7, false);
+        QVERIFY2(result.ok, qPrintable(result.message + u' ' + result.detail));
+        QCOMPARE(Payments(id), payments);
+        QCOMPARE(result.count, payments.isEmpty() ? 0 : int(payments.split(u' ').size()));
+        if (payments.isEmpty())
+            return;
+        // Booked as an invoice payment of meals that counts in the account, dated the posting
+        // day, with the invoice's number and the operator.
+        QCOMPARE(
+            Text(FormatSql(u"SELECT GROUP_CONCAT(DISTINCT CONCAT_WS('|', DatumPlatby, "
+                           "ZpusobPlatby_Id, DruhPlatby_Id, CisloDokladu, U_id, DatumObjOd, "
+                           "DatumObjDo, DZPL IS NOT NULL)) FROM tplatby WHERE Faktura_Id = %0:d"_s,
+                           {id})),
+            u"2026-04-02|2|2|%1|7|2026-03-01|2026-03-31|1"_s.arg(result.cislo));
+        // The split was brought up to date: the unsplit order of the 19th is one subsidised piece.
+        QCOMPARE(Text(u"SELECT CONCAT(KusuC1, '/', KusuC2) FROM tobjednavky "
+                      "WHERE Stravnik_Id = 1 AND Datum = '2026-03-19'"_s),
+                 u"1/0"_s);
+    }
+
+    // Posted twice: refused unless replacing; replacing writes the payments anew. Deleting the
+    // invoice keeps them.
+    void postAgainAndDelete()
+    {
+        const int id = SaveNew(kEmployer);
+        TFakturace store = Store();
+        QVERIFY(store.Post(id, QDate(2026, 4, 2), 7, false).ok);
+        QCOMPARE(store.PostedCount(id), 4);
+        const QString firstIds = Text(FormatSql(
+            u"SELECT GROUP_CONCAT(Platba_Id ORDER BY Platba_Id) FROM tplatby WHERE Faktura_Id = %0:d"_s,
+            {id}));
+
+        const auto refused = store.Post(id, QDate(2026, 4, 3), 8, false);
+        QVERIFY(!refused.ok);
+        QCOMPARE(refused.message, u"Faktura číslo 1 byla již zaúčtována."_s);
+        QCOMPARE(Text(FormatSql(u"SELECT GROUP_CONCAT(Platba_Id ORDER BY Platba_Id) FROM tplatby "
+                                "WHERE Faktura_Id = %0:d"_s,
+                                {id})),
+                 firstIds);
+
+        // An order added since is billed by the new posting, which replaces the old payments.
+        QCOMPARE(ExecSQL(u"INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Kusu) "
+                         "VALUES (3, '2026-03-30', 2, 1)"_s),
+                 1);
+        QVERIFY(store.Post(id, QDate(2026, 4, 3), 8, true).ok);
+        QCOMPARE(Payments(id), u"1:5.00 2:1.00 3:118.50 4:35.50"_s);
+        QCOMPARE(Text(FormatSql(u"SELECT GROUP_CONCAT(DISTINCT CONCAT(DatumPlatby, '|', U_id)) "
+                                "FROM tplatby WHERE Faktura_Id = %0:d"_s,
+                                {id})),
+                 u"2026-04-03|8"_s);
+
+        QVERIFY(store.Delete(id).ok);
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tfaktury"_s), u"0"_s);
+        QCOMPARE(store.PostedCount(id), 4);
+    }
+
+    // Two seats posting one invoice at the same moment, neither replacing: one posts, the other
+    // finds its payments and is refused, so nothing is credited twice.
+    void twoSeatsPostOnce()
+    {
+        const int id = SaveNew(kEmployer);
+        QVERIFY(id > 0);
+        std::atomic<int> posted = 0;
+        std::atomic<int> refused = 0;
+        auto seat = [&] {
+            return QThread::create([&] {
+                const auto result = Store().Post(id, QDate(2026, 4, 2), 7, false);
+                if (result.ok)
+                    ++posted;
+                else if (result.message == u"Faktura číslo 1 byla již zaúčtována."_s)
+                    ++refused;
+            });
+        };
+        std::unique_ptr<QThread> first(seat());
+        std::unique_ptr<QThread> second(seat());
+        first->start();
+        second->start();
+        QVERIFY(first->wait(60000));
+        QVERIFY(second->wait(60000));
+        QCOMPARE(posted.load(), 1);
+        QCOMPARE(refused.load(), 1);
+        QCOMPARE(Payments(id), u"1:5.00 2:1.00 3:107.50 4:35.50"_s);
+    }
+
+    // A posting statement that fails leaves the earlier payments and says so.
+    void failedPostingChangesNothing()
+    {
+        const int id = SaveNew(kSchool);
+        QVERIFY(Store().Post(id, QDate(2026, 4, 2), 7, false).ok);
+        const QString broken = m_dir.filePath(u"BrokenMainSet.dat"_s);
+        QFile::remove(broken);
+        QVERIFY(QFile::copy(m_db.MainSetFile(), broken));
+        QFile(broken).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        QVERIFY(WriteDataFileString(broken, u"Faktury"_s, u"ZadaniPlateb"_s,
+                                    u"INSERT INTO tplatby (Stravnik_Id, Castka) SELECT "
+                                    "Stravnik_Id, Castka FROM chybejici_tabulka"_s)
+                > 0);
+        const auto result = Store(broken).Post(id, QDate(2026, 4, 5), 9, true);
+        QVERIFY(!result.ok);
+        QCOMPARE(result.message, u"Zaúčtování faktury číslo 1 se nezdařilo, nic nebylo změněno."_s);
+        QVERIFY(result.detail.contains(u"chybejici_tabulka"_s));
+        QCOMPARE(Payments(id), u"1:52.70 2:12.35"_s);
+        QCOMPARE(Text(FormatSql(u"SELECT GROUP_CONCAT(DISTINCT U_id) FROM tplatby "
+                                "WHERE Faktura_Id = %0:d"_s,
+                                {id})),
+                 u"7"_s);
+    }
+
+    // The texts remembered for the next invoice, and the new invoice's dates.
+    void newInvoiceDefaults()
+    {
+        Store().RememberTexts({u"Záhlaví"_s, u"Děkujeme."_s, u"0308"_s, u"převodem"_s});
+        const auto f = Store().NewInvoice(QDate(2026, 2, 20));
+        QCOMPARE(f.zahlavi, u"Záhlaví"_s);
+        QCOMPARE(f.zapati, u"Děkujeme."_s);
+        QCOMPARE(f.cSymbol, u"0308"_s);
+        QCOMPARE(f.zpusobPlatby, u"převodem"_s);
+        QCOMPARE(f.vystaveni, QDate(2026, 2, 20));
+        QCOMPARE(f.plneni, QDate(2026, 2, 20));
+        QCOMPARE(f.splatnost, QDate(2026, 3, 6));
+        QCOMPARE(f.od, QDate(2026, 2, 1));
+        QCOMPARE(f.do_, QDate(2026, 2, 28));
+    }
+
+private:
+    QTemporaryDir m_dir;
+    TProgramDatabase m_db{u"fakturace"_s};
+};
+
+QTEST_GUILESS_MAIN(TstFakturace)
+#include "tst_fakturace.moc"

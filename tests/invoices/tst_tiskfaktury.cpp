@@ -1,0 +1,244 @@
+#include "../reports/GoldenText.h"
+#include "InvoiceFixture.h"
+#include "TProgramDatabase.h"
+#include "data/SqlRoutines.h"
+#include "data/TDbConnection.h"
+#include "invoices/InvoiceAmountInWords.h"
+#include "invoices/TFakturace.h"
+#include "invoices/TTiskFaktury.h"
+#include "reports/TPagePainter.h"
+#include "reports/TReportBuilder.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace InvoiceFixture;
+
+// The invoice print: what its statements bill, the amount in words and the whole print.
+class TstTiskFaktury : public QObject
+{
+    Q_OBJECT
+
+private:
+    static TReportTexts FixedTexts()
+    {
+        TReportTexts texts;
+        texts.printed = QDateTime(QDate(2026, 4, 1), QTime(9, 15));
+        texts.version = u"Obrisk"_s;
+        return texts;
+    }
+
+    int SaveNew(int issuer, int payer, int category)
+    {
+        TFakturace::TFaktura f;
+        f.cislo = u"2026/%1"_s.arg(++m_invoices, 3, 10, QChar(u'0'));
+        f.vSymbol = u"2026%1"_s.arg(m_invoices, 3, 10, QChar(u'0'));
+        f.cSymbol = u"0308"_s;
+        f.vystavitelId = issuer;
+        f.platceId = payer;
+        f.kategorieId = category;
+        f.vystaveni = f.plneni = QDate(2026, 4, 1);
+        f.splatnost = QDate(2026, 4, 15);
+        f.od = QDate(2026, 3, 1);
+        f.do_ = QDate(2026, 3, 31);
+        f.zpusobPlatby = u"převodem"_s;
+        f.zahlavi = u"Fakturujeme Vám stravné za březen 2026."_s;
+        f.zapati = u"Děkujeme za včasnou úhradu."_s;
+        const auto result
+            = TFakturace(m_db.MainSetFile(), m_dir.filePath(u"LocalSet.dat"_s)).Save(f);
+        return result.ok ? result.id : 0;
+    }
+
+    // The rows of a print statement, a line each, the named fields joined by "|".
+    QString Rows(const QString &key, const TFmtArgs &args, const QStringList &fields)
+    {
+        TReportBuilder builder({m_db.MainSetFile(), {}, nullptr});
+        const auto set = builder.Open({key, key, args});
+        if (!set)
+            return u"failed"_s;
+        QStringList lines;
+        for (int row = 0; row < set->rows.size(); ++row) {
+            QStringList values;
+            for (const QString &field : fields) {
+                const QVariant value = set->Value(row, set->FieldIndex(field));
+                if (value.isNull())
+                    values << u"-"_s;
+                else if (value.typeId() == QMetaType::Double)
+                    values << QString::number(value.toDouble(), 'f', 2);
+                else
+                    values << value.toString();
+            }
+            lines << values.join(u'|');
+        }
+        return lines.join(u'\n');
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY2(m_db.OpenWithTables(), qPrintable(m_db.ErrorText()));
+        QVERIFY(Load());
+        // The print brings the split up to date itself; the statements read it as it stands.
+        QVERIFY(
+            ExecSQL(
+                u"UPDATE tobjednavky SET KusuC1 = LEAST(Kusu, 1), KusuC2 = Kusu - LEAST(Kusu, 1) "
+                "WHERE Chod_Id = 1"_s)
+            > 0);
+        QVERIFY(ExecSQL(u"UPDATE tobjednavky SET KusuC2 = Kusu WHERE Chod_Id = 2"_s) > 0);
+    }
+    void cleanupTestCase() { TDbConnection::SetProgram(nullptr); }
+
+    void words_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("below the receipts' limit")
+            << 99999.0 << u"Devadesátdevěttisícdevětsetdevadesátdevětkorun"_s;
+        QTest::newRow("hundred thousand") << 100000.0 << u"Jednostotisíckorun"_s;
+        QTest::newRow("thousands over a hundred")
+            << 123456.0 << u"Jednostodvacettřitisícčtyřistapadesátšestkorun"_s;
+        QTest::newRow("two hundred thousand") << 200000.0 << u"Dvěstětisíckorun"_s;
+        QTest::newRow("with one and two thousands")
+            << 321000.5 << u"Třistadvacetjedentisíckorunpadesát"_s;
+        QTest::newRow("one million") << 1000000.0 << u"Jedenmilionkorun"_s;
+        QTest::newRow("two millions") << 2000000.0 << u"Dvamilionykorun"_s;
+        QTest::newRow("five millions and some")
+            << 5000102.25 << u"Pětmilionůjednostodvěkorundvacetpět"_s;
+        QTest::newRow("small") << 145.05 << u"Jednostočtyřicetpětkorunpět"_s;
+    }
+    void words()
+    {
+        QFETCH(double, amount);
+        QFETCH(QString, words);
+        QCOMPARE(InvoiceAmountInWords(amount), words);
+    }
+
+    void statements_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<TFmtArgs>("args");
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QString>("rows");
+        const QDate from(2026, 3, 1);
+        const QDate to(2026, 3, 31);
+        const QString kind = TFakturace::ChipDepositKind();
+        const QStringList lineFields = {u"chodtxt"_s, u"kategorietxt"_s, u"slozka"_s, u"kusu"_s,
+                                        u"cena"_s,    u"sazba"_s,        u"castka"_s};
+        const QStringList vatFields = {u"sazba"_s, u"zaklad"_s, u"dph"_s, u"celkem"_s};
+        const QStringList attachmentFields
+            = {u"stravjm"_s, u"chodtxt"_s, u"kusu"_s, u"platbacelkem"_s, u"fakturacislo"_s};
+        QTest::newRow("school lines")
+            << u"FakturaUdaje"_s << TFmtArgs{from, to, kSchool, kind} << lineFields
+            << u"Oběd|Žáci|2|3|12.35|12|37.05\n"
+               "Oběd|Žáci|2|2|14.00|12|28.00\n"
+               "Záloha za čip||0|1|-|-|80.00"_s;
+        QTest::newRow("school VAT") << u"FakturaDPH"_s << TFmtArgs{from, to, kSchool} << vatFields
+                                    << u"12|58.08|6.97|65.05\n-|80.00|0.00|80.00"_s;
+        QTest::newRow("employer lines")
+            << u"FakturaUdaje"_s << TFmtArgs{from, to, kEmployer, kind} << lineFields
+            << u"Oběd|Zaměstnanci|2|3|10.00|12|30.00\n"
+               "Oběd|Zaměstnanci|5|4|20.00|12|80.00\n"
+               "Oběd|Zaměstnanci|6|4|5.50|-|22.00\n"
+               "Oběd|Žáci|6|6|1.00|-|6.00\n"
+               "Svačina|Zaměstnanci|4|1|3.00|21|3.00\n"
+               "Svačina|Zaměstnanci|5|1|8.00|21|8.00\n"
+               "Záloha za čip||0|1|-|-|100.00"_s;
+        QTest::newRow("employer VAT")
+            << u"FakturaDPH"_s << TFmtArgs{from, to, kEmployer} << vatFields
+            << u"12|98.21|11.79|110.00\n21|9.09|1.91|11.00\n"
+               "-|128.00|0.00|128.00"_s;
+        QTest::newRow("employer, staff only VAT")
+            << u"FakturaDPHK"_s << TFmtArgs{from, to, kEmployer, kStaff} << vatFields
+            << u"12|98.21|11.79|110.00\n21|9.09|1.91|11.00\n-|122.00|0.00|122.00"_s;
+        QTest::newRow("employer, pupils only lines")
+            << u"FakturaUdajeK"_s << TFmtArgs{from, to, kEmployer, kind, kPupils} << lineFields
+            << u"Oběd|Žáci|6|6|1.00|-|6.00"_s;
+        QTest::newRow("school attachment")
+            << u"FakturaPriloha"_s << TFmtArgs{from, to, kSchool, u"Z'1"_s, kind}
+            << attachmentFields
+            << u"Adámek Jan|Oběd|5|52.70|Z'1\nBílá Eva|Oběd|1|12.35|Z'1\n"
+               "Bílá Eva|Záloha za čip|-|80.00|Z'1"_s;
+        QTest::newRow("employer, staff only attachment")
+            << u"FakturaPrilohaK"_s << TFmtArgs{from, to, kEmployer, u"7"_s, kind, kStaff}
+            << attachmentFields
+            << u"Černý Petr|Oběd|3|96.50|7\nČerný Petr|Svačina|1|11.00|7\n"
+               "Dvořák Karel|Oběd|1|35.50|7\nČerný Petr|Záloha za čip|-|100.00|7"_s;
+    }
+    void statements()
+    {
+        QFETCH(QString, key);
+        QFETCH(TFmtArgs, args);
+        QFETCH(QStringList, fields);
+        QFETCH(QString, rows);
+        QCOMPARE(Rows(key, args, fields), rows);
+    }
+
+    // The whole print pinned: an issuer paying VAT invoicing every category, and one who pays
+    // none invoicing one category.
+    void print_data()
+    {
+        QTest::addColumn<int>("issuer");
+        QTest::addColumn<int>("payer");
+        QTest::addColumn<int>("category");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("VAT payer") << kIssuer << kEmployer << 0 << u"faktura_dph.txt"_s
+                                   << u"Faktura - daňový doklad 2026/001"_s;
+        QTest::newRow("no VAT payer") << kIssuerWithoutVat << kSchool << kPupils
+                                      << u"faktura_bez_dph.txt"_s << u"Faktura 2026/002"_s;
+    }
+    void print()
+    {
+        QFETCH(int, issuer);
+        QFETCH(int, payer);
+        QFETCH(int, category);
+        QFETCH(QString, expected);
+        QFETCH(QString, title);
+        const int id = SaveNew(issuer, payer, category);
+        QVERIFY(id > 0);
+        TTiskFaktury print({m_db.MainSetFile(), u"Správce"_s, nullptr});
+        QString error;
+        const auto built = print.Build(id, FixedTexts(), &error);
+        QVERIFY2(built, qPrintable(error));
+        QCOMPARE(print.Title(), title);
+        const QString difference = CompareGolden(expected, built->ModelText());
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+
+    // The window-free PDF output: two pages, the amount due and the attachment readable.
+    void pdf()
+    {
+        const int id = SaveNew(kIssuer, kSchool, 0);
+        QVERIFY(id > 0);
+        const auto built = TTiskFaktury({m_db.MainSetFile(), {}, nullptr}).Build(id, FixedTexts());
+        QVERIFY(built);
+        const QString file = m_dir.filePath(u"faktura.pdf"_s);
+        QCOMPARE(TPagePainter::WritePdf(*built, file), QString());
+        QProcess text;
+        text.start(u"pdftotext"_s, {u"-layout"_s, file, u"-"_s});
+        QVERIFY(text.waitForFinished(30000));
+        const QString out = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY2(out.contains(u"145,05 Kč"_s), qPrintable(out));
+        QVERIFY2(out.contains(u"Jednostočtyřicetpětkorunpět"_s), qPrintable(out));
+        QVERIFY2(out.contains(u"Příloha k faktuře číslo"_s), qPrintable(out));
+        QCOMPARE(out.count(u'\f'), 2);
+    }
+
+    void missingInvoice()
+    {
+        QString error;
+        QVERIFY(!TTiskFaktury({m_db.MainSetFile(), {}, nullptr}).Build(999, FixedTexts(), &error));
+        QCOMPARE(error, u"Faktura nebyla nalezena."_s);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    TProgramDatabase m_db{u"tiskfaktury"_s};
+    int m_invoices = 0;
+};
+
+QTEST_MAIN(TstTiskFaktury)
+#include "tst_tiskfaktury.moc"
