@@ -1,7 +1,7 @@
 #include "banking/TSrazky.h"
 #include "base/CodePage.h"
 #include "data/SqlRoutines.h"
-#include "data/TADOQueryX.h"
+#include "data/TADOQueryTorvik.h"
 #include "data/TDbConnection.h"
 #include "data/TSQLFuncions.h"
 
@@ -167,6 +167,28 @@ private slots:
         QVERIFY2(result.message.isEmpty(), qPrintable(result.message));
         QCOMPARE(Split(1), u"4/0 4/0 3/1"_s);
         QCOMPARE(Count(u"timport"_s), 1);
+    }
+
+    // The entitlement overview of the period, narrowed by the category.
+    void entitlementOverview()
+    {
+        TADOQueryTorvik query(nullptr, u"VarnoDoklad"_s);
+        QVERIFY(query.DataSQLOpen(m_db.MainSetFile(), u"SQLPrint"_s, 3,
+                                  {QDate(2026, 3, 1), QDate(2026, 3, 31),
+                                   TSqlFragment{u"AND TS.Kategorie_id = 1"_s}},
+                                  u"VarnoDoklad"_s));
+        QCOMPARE(query.RecordCount(), 1);
+        QStringList values;
+        for (const QString &field : {u"SkupinaTxt"_s, u"StravJm"_s, u"StravnikVarSymbol"_s,
+                                     u"Pocet"_s, u"Cena1VcetneDPH"_s, u"KusuC1"_s, u"KusuC1xC1"_s,
+                                     u"Cena2VcetneDPH"_s, u"KusuC2"_s, u"KusuC2xC2"_s})
+            values << query.AsString(field);
+        QCOMPARE(values.join(u'|'), u"Dílna|Adam Jan|0815|11|30|11|330|60|1|60"_s);
+        QVERIFY(query.DataSQLOpen(m_db.MainSetFile(), u"SQLPrint"_s, 3,
+                                  {QDate(2026, 3, 1), QDate(2026, 3, 31),
+                                   TSqlFragment{u"AND TS.Kategorie_id = 2"_s}},
+                                  u"VarnoDoklad"_s));
+        QCOMPARE(query.RecordCount(), 0);
     }
 
     // The deductions of the period booked, one payment a boarder at the seat's cash desk; a
