@@ -17,6 +17,7 @@
 #include "data/TBackgroundWork.h"
 #include "data/TDbConnection.h"
 #include "data/TFormat.h"
+#include "banking/TFormSrazky.h"
 #include "banking/TfBanky.h"
 #include "reports/TFormPrint.h"
 #include "reports/TfExportPoctu.h"
@@ -220,6 +221,7 @@ void TfMainOld::BuildMenus()
     m_journalAction = payments->addAction(u"Platební deník"_s, this, &TfMainOld::ShowJournal);
     m_journalAction->setShortcut(Qt::Key_F11);
     m_banksAction = payments->addAction(u"Bankovní operace"_s, this, &TfMainOld::ShowBanks);
+    m_deductionsAction = payments->addAction(u"Srážky"_s, this, &TfMainOld::ShowDeductions);
 
     QMenu *calendars = menuBar()->addMenu(u"Kalendáře"_s);
     m_templatesAction = calendars->addAction(u"Rozpis objednávek"_s, this,
@@ -272,6 +274,7 @@ void TfMainOld::BuildMenus()
         QMenu *paymentsMenu = menu.addMenu(u"Platby"_s);
         paymentsMenu->addAction(m_journalAction);
         paymentsMenu->addAction(m_banksAction);
+        paymentsMenu->addAction(m_deductionsAction);
         menu.addAction(m_reportsAction);
         menu.addSeparator();
         for (QAction *chip :
@@ -765,6 +768,20 @@ void TfMainOld::ShowBanks()
         return PrintOrPreviewLines(title, lines, settings.ParagonTisk(), parent);
     };
     TfBanky window(context, this);
+    window.Run();
+}
+
+void TfMainOld::ShowDeductions()
+{
+    TNastaveni &settings = m_vars.Settings;
+    TLogger &logger = m_vars.Logger;
+    TFormSrazky::TContext context;
+    context.mainSetFile = m_vars.MainSetFile;
+    context.pokladnaId = [&settings] { return settings.PokladnaID(); };
+    context.bezDotace = [&settings] { return settings.BezDotace(); };
+    context.status = &m_vars.Status;
+    context.log = [&logger](const QString &text) { logger.Log(text); };
+    TFormSrazky window(context, this);
     window.Run();
 }
 

@@ -123,6 +123,9 @@ public:
     void ShowMealCountExport();
     QAction *ReportsAction() const { return m_reportsAction; }
     QAction *BanksAction() const { return m_banksAction; }
+    // "Platby" › "Srážky": the payroll deductions window, modal; no right needed.
+    void ShowDeductions();
+    QAction *DeductionsAction() const { return m_deductionsAction; }
     // "Platební deník" (right 1).
     void ShowJournal();
     QAction *JournalAction() const { return m_journalAction; }
@@ -199,6 +202,7 @@ private:
     QAction *m_aboutAction = nullptr;
     QAction *m_terminalAction = nullptr;
     QAction *m_banksAction = nullptr;
+    QAction *m_deductionsAction = nullptr;
     QAction *m_templatesAction = nullptr;
     QAction *m_bulkChangesAction = nullptr;
     QAction *m_journalAction = nullptr;
