@@ -9,6 +9,10 @@
 #include "TProgramDatabase.h"
 
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -241,6 +245,31 @@ private slots:
         }
         QVERIFY(ExecSQL(u"DROP TRIGGER tplatby_refuse"_s) >= 0);
         QCOMPARE(Count(u"tplatby"_s), 0);
+    }
+
+    // Two seats booking the same at the same moment: one books, the other is asked.
+    void twoSeatsBookOnce()
+    {
+        QCOMPARE(Count(u"tplatby"_s), 0);
+        std::atomic<int> booked{0};
+        std::atomic<int> asked{0};
+        auto seat = [&] {
+            const TSrazky::TBookResult result = Srazky().Book(March(), false);
+            if (result.message.isEmpty() && result.count == 2)
+                ++booked;
+            else if (result.alreadyBooked)
+                ++asked;
+        };
+        std::unique_ptr<QThread> first(QThread::create(seat));
+        std::unique_ptr<QThread> second(QThread::create(seat));
+        first->start();
+        second->start();
+        QVERIFY(first->wait(60000));
+        QVERIFY(second->wait(60000));
+        QCOMPARE(booked.load(), 1);
+        QCOMPARE(asked.load(), 1);
+        QCOMPARE(Count(u"tplatby"_s), 2);
+        QVERIFY(ExecSQL(u"DELETE FROM tplatby"_s) >= 0);
     }
 
     // The payroll file from the stored statements: Kelto at the orders' value, Tarmo through
