@@ -74,6 +74,13 @@ private:
 
     static QByteArray Csv(const QString &text) { return ToProgramCodePage(text); }
 
+    static QString Text(const QString &sql)
+    {
+        TADOQueryX query;
+        return query.OpenText(sql) && query.HasRecords() ? query.AsString(query.Field(0).name)
+                                                         : u"failed"_s;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -171,6 +178,28 @@ private slots:
         QVERIFY2(result.message.isEmpty(), qPrintable(result.message));
         QCOMPARE(Split(1), u"4/0 4/0 3/1"_s);
         QCOMPARE(Count(u"timport"_s), 1);
+    }
+
+    // A statement refused in the middle of an import leaves the earlier import and the split
+    // as they were.
+    void importFailsWhole()
+    {
+        QVERIFY(ExecSQL(u"CREATE TRIGGER timport_refuse BEFORE INSERT ON timport FOR EACH ROW "
+                        "BEGIN IF NEW.StravnikVarSymbol = '666' THEN SIGNAL SQLSTATE '45000' SET "
+                        "MESSAGE_TEXT = 'odmítnuto'; END IF; END"_s)
+                >= 0);
+        {
+            TDialogScript script;
+            script.Expect(u"odmítnuto"_s, u"Ok"_s);
+            const TSrazky::TImportResult result = Srazky().Import(
+                Csv(u"h\n815,1\n666,1\n"_s), QDate(2026, 3, 1), QDate(2026, 3, 31), true);
+            QCOMPARE(result.message, u"Import nároků se nezdařil, nic nebylo zapsáno."_s);
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        }
+        QVERIFY(ExecSQL(u"DROP TRIGGER timport_refuse"_s) >= 0);
+        QCOMPARE(Text(u"SELECT GROUP_CONCAT(CONCAT(StravnikVarSymbol, '=', Pocet)) FROM timport"_s),
+                 u"0815=11"_s);
+        QCOMPARE(Split(1), u"4/0 4/0 3/1"_s);
     }
 
     // The entitlement overview of the period, narrowed by the category.
