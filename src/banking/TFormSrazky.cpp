@@ -313,6 +313,11 @@ void TFormSrazky::Export(const QString &fileName)
         ShowError(u"Zvolte typ exportu."_s);
         return;
     }
+    if (params.source < 1 || params.source > 3) {
+        // No export statement exists for the orders source; said before the question.
+        ShowError(TSrazkyExport::Assemble(*format, {}, params.source, {}, {}).refusal);
+        return;
+    }
     if (!AskQuestion(u"Skutečně vytvořit soubor exportu ?"_s))
         return;
     TSrazkyExport::TPage page;

@@ -162,6 +162,14 @@ private slots:
                  qPrintable(m_report));
         QVERIFY(!m_reportFrom.isEmpty());
 
+        // No source: refused before the question.
+        {
+            TDialogScript script;
+            script.Expect(u"Export pro zvolený zdroj srážky neexistuje. Zvolte Tarmo, Kelto nebo Rast."_s,
+                          u"Ok"_s);
+            window.Export();
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        }
         // Kelto on the page Vema, the save dialog's name completed with ".txt".
         window.Zdroj()->setCurrentIndex(2);
         const QString target = m_dir.filePath(u"srazky"_s);
