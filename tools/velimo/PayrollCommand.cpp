@@ -6,6 +6,8 @@
 #include "banking/TSrazky.h"
 #include "base/FileRoutines.h"
 #include "base/TDataFile.h"
+#include "base/TGlobalStatus.h"
+#include "data/TBackgroundWork.h"
 
 #include <QFile>
 
@@ -307,9 +309,16 @@ int PayrollCommand::Import(TToolContext &context, QStringList arguments) const
         return ToolFailure;
     const TSrazky::TParams params = given.Merged(TSrazky::Opening(QDate::currentDate()));
     TSrazky srazky({mainSet, bezDotace, pokladnaId});
-    srazky.SetOnProgress(
-        [&context](const QString &text, int, int) { context.Status().SetStatus(text); });
-    const TSrazky::TImportResult result = srazky.Import(bytes, params.od, params.doDne, replace);
+    TGlobalStatus &status = context.Status();
+    srazky.SetOnProgress([&status](const QString &text, int, int) {
+        TBackgroundWork::OnUserInterfaceThread([&status, text] { status.SetStatus(text); });
+    });
+    // On a connection of its own: the split inside the import's transaction then never turns
+    // the event loop.
+    TSrazky::TImportResult result;
+    TBackgroundWork::Run(
+        [&] { result = srazky.Import(bytes, params.od, params.doDne, replace); });
+    status.ClearStatus();
     if (!result.message.isEmpty()) {
         TToolContext::PrintError(result.message);
         return ToolFailure;
