@@ -320,6 +320,41 @@ private slots:
                  TSrazkyExport::VemaHeader + u"\r\n0815,40,8,100,176,;\r\n200,40,8,100,54,;\r\n"_s);
     }
 
+    // Source Rast: the buffet settlement booked and written, the category and group narrowing
+    // both (the booking's condition has a leading blank, the file's none).
+    void rast()
+    {
+        QVERIFY(ExecMulti(QStringList{
+                    u"CREATE TABLE bufjidla (id INT NOT NULL AUTO_INCREMENT PRIMARY KEY, nazev "
+                    "VARCHAR(50), dph INT DEFAULT 0, dotovano SMALLINT DEFAULT 0)"_s,
+                    u"CREATE TABLE bufobj (id INT NOT NULL AUTO_INCREMENT PRIMARY KEY, datum DATE, "
+                    "stravnik_id INT DEFAULT 0)"_s,
+                    u"CREATE TABLE bufobjpol (id INT NOT NULL AUTO_INCREMENT PRIMARY KEY, bufobj_id "
+                    "INT NOT NULL, bufjidla_id INT NOT NULL, mnozstvi DOUBLE DEFAULT 0, cena "
+                    "DOUBLE DEFAULT 0, dph INT DEFAULT 0)"_s,
+                    u"INSERT INTO bufjidla (id, nazev, dph, dotovano) VALUES (1, 'Káva', 15, 0)"_s,
+                    u"INSERT INTO bufobj (id, datum, stravnik_id) VALUES (1, '2026-03-05', 1), "
+                    "(2, '2026-03-05', 2)"_s,
+                    u"INSERT INTO bufobjpol (bufobj_id, bufjidla_id, mnozstvi, cena, dph) VALUES "
+                    "(1, 1, 2, 45.255, 15), (2, 1, 1, 30, 15)"_s})
+                >= 0);
+        TSrazky::TParams params = March();
+        params.source = 3;
+        params.kategorieId = 1;
+        params.skupinaId = 1;
+        params.pocetDnu = 20;
+        const TSrazky::TBookResult booked = Srazky().Book(params, false);
+        QVERIFY2(booked.message.isEmpty(), qPrintable(booked.message));
+        QCOMPARE(booked.count, 1);
+        QCOMPARE(Payments(), u"1:90,51:3:4"_s);
+        TSrazkyExport::TPage page;
+        page.number = u"5631"_s;
+        const TSrazkyExport::TFile file
+            = Srazky().Export(params, TSrazkyExport::TFormat::Fonda, page, {});
+        QVERIFY2(file.Ok(), qPrintable(file.refusal + file.warning));
+        QCOMPARE(file.bytes, QByteArray("815||5631|91||||||||||||||\r\n"));
+    }
+
 private:
     TProgramDatabase m_db{u"srazky"_s};
 };
