@@ -7,9 +7,10 @@
 --   Cenabuf5  the subsidised goods above Lim at the reduced rate, preslimit those at the standard
 --             rate (19 %): the part above the limit split in the two rates' proportion;
 --   Cena5, Cena19  the goods that are not subsidised, by rate;
---   Srazka = Celkem - Pris, the deduction; zustatek = Srazka.
+--   Srazka = Celkem - Pris, the deduction; zustatek = Srazka, what the payroll booking books.
+--   Both round to the same hellers where they are used, so the account and the wages agree.
 -- The boarder's category and group are those of his latest validity period overlapping the period
--- (a NULL or zero end is open). Also read by the payroll export.
+-- (a NULL or zero end is open). Also read by the payroll booking and export.
 -- Reads the buffet program's tables bufobj, bufobjpol and bufjidla.
 -- Arguments: 0 the first and 1 the last day (yyyy-mm-dd), 2 a clause ("AND …") over kategorie_id
 -- and skupina_id, 3 the number of working days.

@@ -1,6 +1,7 @@
 -- The customer overview: per boarder with orders in the period stravnik_id, StravJm,
 -- stravnikvarsymbol and Castka, the meals ordered in the period at their price (KusuC1 pieces at
--- price 1, the others at price 2), rounded to hellers. Also read by the payroll export.
+-- price 1, the others at price 2, as the account's "Objednáno"), rounded to hellers; only boarders
+-- whose value is not 0. Also read by the payroll export (source Tarmo).
 -- The boarder's category, class and group are those of his validity period covering the order's
 -- day (a NULL or zero end is open; overlapping periods end where the next one starts); an order
 -- on a day no period covers has none.
@@ -43,4 +44,5 @@ LEFT JOIN tcen ON tcen.Kategorie_Id = ts.Kategorie_Id AND tcen.Chod_Id = tobj.Ch
 JOIN tstravnicistat s ON s.Stravnik_Id = tobj.Stravnik_Id
 WHERE tobj.Datum BETWEEN '%0:s' AND '%1:s' AND tobj.Kusu <> 0
 GROUP BY tobj.Stravnik_Id, s.StravnikPrijmeni, s.StravnikJmeno
+HAVING castka <> 0
 ORDER BY stravjm, tobj.Stravnik_Id

@@ -17,6 +17,7 @@
 #include "data/TBackgroundWork.h"
 #include "data/TDbConnection.h"
 #include "data/TFormat.h"
+#include "banking/TFormSrazky.h"
 #include "banking/TfBanky.h"
 #include "reports/TFormPrint.h"
 #include "reports/TfExportPoctu.h"
@@ -222,6 +223,7 @@ void TfMainOld::BuildMenus()
     m_journalAction->setShortcut(Qt::Key_F11);
     m_banksAction = payments->addAction(u"Bankovní operace"_s, this, &TfMainOld::ShowBanks);
     m_invoicesAction = payments->addAction(u"Fakturace"_s, this, &TfMainOld::ShowInvoices);
+    m_deductionsAction = payments->addAction(u"Srážky"_s, this, &TfMainOld::ShowDeductions);
 
     QMenu *calendars = menuBar()->addMenu(u"Kalendáře"_s);
     m_templatesAction = calendars->addAction(u"Rozpis objednávek"_s, this,
@@ -275,6 +277,7 @@ void TfMainOld::BuildMenus()
         paymentsMenu->addAction(m_journalAction);
         paymentsMenu->addAction(m_banksAction);
         paymentsMenu->addAction(m_invoicesAction);
+        paymentsMenu->addAction(m_deductionsAction);
         menu.addAction(m_reportsAction);
         menu.addSeparator();
         for (QAction *chip :
@@ -794,6 +797,20 @@ void TfMainOld::ShowInvoices()
     context.postingDate = m_started;
     context.status = &m_vars.Status;
     TFormFaktury window(context, this);
+    window.Run();
+}
+
+void TfMainOld::ShowDeductions()
+{
+    TNastaveni &settings = m_vars.Settings;
+    TLogger &logger = m_vars.Logger;
+    TFormSrazky::TContext context;
+    context.mainSetFile = m_vars.MainSetFile;
+    context.pokladnaId = [&settings] { return settings.PokladnaID(); };
+    context.bezDotace = [&settings] { return settings.BezDotace(); };
+    context.status = &m_vars.Status;
+    context.log = [&logger](const QString &text) { logger.Log(text); };
+    TFormSrazky window(context, this);
     window.Run();
 }
 

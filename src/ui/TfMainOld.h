@@ -126,6 +126,9 @@ public:
     QAction *BanksAction() const { return m_banksAction; }
     void ShowInvoices();
     QAction *InvoicesAction() const { return m_invoicesAction; }
+    // "Platby" › "Srážky": the payroll deductions window, modal; no right needed.
+    void ShowDeductions();
+    QAction *DeductionsAction() const { return m_deductionsAction; }
     // "Platební deník" (right 1).
     void ShowJournal();
     QAction *JournalAction() const { return m_journalAction; }
@@ -202,6 +205,7 @@ private:
     QAction *m_aboutAction = nullptr;
     QAction *m_terminalAction = nullptr;
     QAction *m_banksAction = nullptr;
+    QAction *m_deductionsAction = nullptr;
     QAction *m_templatesAction = nullptr;
     QAction *m_bulkChangesAction = nullptr;
     QAction *m_invoicesAction = nullptr;

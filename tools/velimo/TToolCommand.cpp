@@ -4,6 +4,7 @@
 #include "CashCommand.h"
 #include "OrdersCommand.h"
 #include "BankCommand.h"
+#include "PayrollCommand.h"
 #include "CountsCommand.h"
 #include "ReportCommand.h"
 #include "InvoiceCommand.h"
@@ -57,6 +58,7 @@ std::vector<std::unique_ptr<TToolCommand>> ToolCommands()
     commands.push_back(std::make_unique<BalanceCommand>());
     commands.push_back(std::make_unique<TerminalCommand>());
     commands.push_back(std::make_unique<BankCommand>());
+    commands.push_back(std::make_unique<PayrollCommand>());
     commands.push_back(std::make_unique<CashCommand>());
     commands.push_back(std::make_unique<OrdersCommand>());
     commands.push_back(std::make_unique<ReportCommand>());

@@ -1,0 +1,363 @@
+#include "banking/TSrazky.h"
+#include "base/CodePage.h"
+#include "data/SqlRoutines.h"
+#include "data/TADOQueryTorvik.h"
+#include "data/TDbConnection.h"
+#include "data/TSQLFuncions.h"
+
+#include "TDialogScript.h"
+#include "TProgramDatabase.h"
+
+#include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+// Booking the deductions, the payroll file read from the stored statements and the import of
+// the employer's entitlements, on the program's own tables.
+class TstSrazky : public QObject
+{
+    Q_OBJECT
+
+private:
+    TSrazky Srazky() const { return TSrazky({m_db.MainSetFile(), false, 3}); }
+
+    static TSrazky::TParams March()
+    {
+        TSrazky::TParams params;
+        params.datumPlatby = QDate(2026, 3, 31);
+        params.od = QDate(2026, 3, 1);
+        params.doDne = QDate(2026, 3, 31);
+        params.source = 0;
+        params.zpusobPlatbyId = 4;
+        params.druhPlatbyId = 1;
+        return params;
+    }
+
+    // "boarder:amount" of the payments of the day, by boarder.
+    static QString Payments()
+    {
+        TADOQueryX query;
+        if (!query.OpenText(u"SELECT Stravnik_Id, Castka, Pokladna_id, ZpusobPlatby_Id FROM tplatby "
+                            "WHERE DatumPlatby = '2026-03-31' ORDER BY Stravnik_Id, Platba_Id"_s))
+            return u"failed"_s;
+        QStringList rows;
+        for (query.First(); !query.Eof(); query.Next())
+            rows << u"%1:%2:%3:%4"_s.arg(query.AsString(u"Stravnik_Id"_s), query.AsString(u"Castka"_s),
+                                        query.AsString(u"Pokladna_id"_s),
+                                        query.AsString(u"ZpusobPlatby_Id"_s));
+        return rows.join(u' ');
+    }
+
+    // "c1/c2" of the boarder's orders by date.
+    static QString Split(int boarder)
+    {
+        TADOQueryX query;
+        if (!query.OpenFormat(u"SELECT KusuC1, KusuC2 FROM tobjednavky WHERE Stravnik_Id = %0:d "
+                              "ORDER BY Datum, Chod_Id"_s,
+                              {boarder}))
+            return u"failed"_s;
+        QStringList rows;
+        for (query.First(); !query.Eof(); query.Next())
+            rows << query.AsString(u"KusuC1"_s) + u'/' + query.AsString(u"KusuC2"_s);
+        return rows.join(u' ');
+    }
+
+    static int Count(const QString &table)
+    {
+        TADOQueryX query;
+        return query.OpenText(u"SELECT COUNT(*) AS n FROM "_s + table) ? query.AsInteger(u"n"_s) : -1;
+    }
+
+    static QByteArray Csv(const QString &text) { return ToProgramCodePage(text); }
+
+    static QString Text(const QString &sql)
+    {
+        TADOQueryX query;
+        return query.OpenText(sql) && query.HasRecords() ? query.AsString(query.Field(0).name)
+                                                         : u"failed"_s;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_db.OpenWithTables(), qPrintable(m_db.ErrorText()));
+        // Four subsidised pieces a day at 30, the rest at 60. Boarder 1 (symbol 0815) orders
+        // 4 lunches on three days, boarder 2 (symbol 200, another group) one day.
+        QVERIFY(ExecMulti(QStringList{
+            u"INSERT INTO tchody (Chod_Id, ChodTxt, ZkratkaChodu, PoradiChodu, TypChodu) VALUES "
+            "(1, 'Oběd', 'O', 1, 1)"_s,
+            u"INSERT INTO tkategorie (Kategorie_Id, KategorieTxt, PocetDot, DM) VALUES (1, 'Zaměstnanci', 4, 0)"_s,
+            u"INSERT INTO tskupiny (Skupina_Id, SkupinaTxt) VALUES (1, 'Dílna'), (2, 'Kancelář')"_s,
+            u"INSERT INTO tcenik (Kategorie_Id, Chod_Id, PlatnostCenyOd, DotChod, PocetKusuDo, "
+            "Cena1VcetneDPH, Cena2VcetneDPH) VALUES (1, 1, '2026-01-01', 1, 4, 30, 60)"_s,
+            u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni, StravnikJmeno) VALUES "
+            "(1, 'Adam', 'Jan'), (2, 'Bureš', 'Petr')"_s,
+            u"INSERT INTO tstravnici (Stravnik_Id, PlatnostOd, Kategorie_Id, Skupina_Id, StravnikVarSymbol) "
+            "VALUES (1, '2026-01-01', 1, 1, '0815'), (2, '2026-01-01', 1, 2, '200')"_s,
+            u"INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Kusu, KusuC1, KusuC2) VALUES "
+            "(1, '2026-03-02', 1, 4, 0, 4), (1, '2026-03-03', 1, 4, 0, 4), (1, '2026-03-04', 1, 4, 0, 4), "
+            "(2, '2026-03-02', 1, 4, 0, 4)"_s}) >= 0);
+    }
+
+    void cleanupTestCase() { TDbConnection::SetProgram(nullptr); }
+
+    // Refused before anything runs.
+    void refusedFields_data()
+    {
+        QTest::addColumn<int>("source");
+        QTest::addColumn<int>("kategorie");
+        QTest::addColumn<int>("skupina");
+        QTest::addColumn<int>("dny"); // -1: empty
+        QTest::addColumn<bool>("reversed");
+        QTest::addColumn<QString>("message");
+        const QString missing = u"Pro zvolený zdroj srážky chybí kategorie, skupina nebo počet dnů."_s;
+        QTest::newRow("dates reversed") << 0 << 0 << 0 << -1 << true
+                                        << u"Datum od je pozdější než datum do."_s;
+        QTest::newRow("Kelto without category") << 2 << 0 << 0 << -1 << false << missing;
+        QTest::newRow("Rast without group") << 3 << 1 << 0 << 20 << false << missing;
+        QTest::newRow("Rast without days") << 3 << 1 << 1 << -1 << false << missing;
+    }
+    void refusedFields()
+    {
+        QFETCH(int, source);
+        QFETCH(int, kategorie);
+        QFETCH(int, skupina);
+        QFETCH(int, dny);
+        QFETCH(bool, reversed);
+        QFETCH(QString, message);
+        TSrazky::TParams params = March();
+        params.source = source;
+        params.kategorieId = kategorie;
+        params.skupinaId = skupina;
+        if (dny >= 0)
+            params.pocetDnu = dny;
+        if (reversed)
+            std::swap(params.od, params.doDne);
+        QCOMPARE(Srazky().Book(params, true).message, message);
+        QCOMPARE(Srazky().Export(params, TSrazkyExport::TFormat::Vema, {}, {}).refusal, message);
+        QCOMPARE(Count(u"tplatby"_s), 0);
+    }
+
+    // The entitlement caps the subsidised pieces: 10 over three orders of 4 keeps 4, 4 and 2;
+    // the boarder without entitlement keeps his split; an unknown symbol is counted.
+    void import()
+    {
+        const TSrazky::TImportResult result = Srazky().Import(
+            Csv(u"Osobní číslo,Nárok\r\n815,10;\r\n999,3\r\n"_s), QDate(2026, 3, 1), QDate(2026, 3, 31),
+            false);
+        QVERIFY2(result.message.isEmpty(), qPrintable(result.message));
+        QCOMPARE(result.naroky, 2);
+        QCOMPARE(result.bezStravnika, QStringList{u"999"_s});
+        QCOMPARE(Split(1), u"4/0 4/0 2/2"_s);
+        QCOMPARE(Split(2), u"4/0"_s);
+        QCOMPARE(Count(u"timport"_s), 2);
+    }
+
+    // A second import of the period only with replace; a bad file and an overlapping period
+    // change nothing; replacing splits from the limits again.
+    void importAgain()
+    {
+        const QDate od(2026, 3, 1), doDne(2026, 3, 31);
+        TSrazky::TImportResult result = Srazky().Import(Csv(u"h\n815,6\n"_s), od, doDne, false);
+        QVERIFY(result.alreadyImported);
+        QCOMPARE(result.message, u"Import byl již proveden."_s);
+        QCOMPARE(Split(1), u"4/0 4/0 2/2"_s);
+
+        result = Srazky().Import(Csv(u"h\n815,6\n815,2\n"_s), od, doDne, true);
+        QCOMPARE(result.message, u"Řádek 3: variabilní symbol „815“ je uveden podruhé."_s);
+        result = Srazky().Import(Csv(u"h\n815,6\n"_s), QDate(2026, 3, 15), QDate(2026, 4, 15), true);
+        QCOMPARE(result.message, u"Období se překrývá s importem 1.3.2026 – 31.3.2026."_s);
+        QCOMPARE(Split(1), u"4/0 4/0 2/2"_s);
+        QCOMPARE(Count(u"timport"_s), 2);
+
+        result = Srazky().Import(Csv(u"h\n0815,11\n"_s), od, doDne, true);
+        QVERIFY2(result.message.isEmpty(), qPrintable(result.message));
+        QCOMPARE(Split(1), u"4/0 4/0 3/1"_s);
+        QCOMPARE(Count(u"timport"_s), 1);
+    }
+
+    // A statement refused in the middle of an import leaves the earlier import and the split
+    // as they were.
+    void importFailsWhole()
+    {
+        QVERIFY(ExecSQL(u"CREATE TRIGGER timport_refuse BEFORE INSERT ON timport FOR EACH ROW "
+                        "BEGIN IF NEW.StravnikVarSymbol = '666' THEN SIGNAL SQLSTATE '45000' SET "
+                        "MESSAGE_TEXT = 'odmítnuto'; END IF; END"_s)
+                >= 0);
+        {
+            TDialogScript script;
+            script.Expect(u"odmítnuto"_s, u"Ok"_s);
+            const TSrazky::TImportResult result = Srazky().Import(
+                Csv(u"h\n815,1\n666,1\n"_s), QDate(2026, 3, 1), QDate(2026, 3, 31), true);
+            QCOMPARE(result.message, u"Import nároků se nezdařil, nic nebylo zapsáno."_s);
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        }
+        QVERIFY(ExecSQL(u"DROP TRIGGER timport_refuse"_s) >= 0);
+        QCOMPARE(Text(u"SELECT GROUP_CONCAT(CONCAT(StravnikVarSymbol, '=', Pocet)) FROM timport"_s),
+                 u"0815=11"_s);
+        QCOMPARE(Split(1), u"4/0 4/0 3/1"_s);
+    }
+
+    // The entitlement overview of the period, narrowed by the category.
+    void entitlementOverview()
+    {
+        TADOQueryTorvik query(nullptr, u"VarnoDoklad"_s);
+        QVERIFY(query.DataSQLOpen(m_db.MainSetFile(), u"SQLPrint"_s, 3,
+                                  {QDate(2026, 3, 1), QDate(2026, 3, 31),
+                                   TSqlFragment{u"AND TS.Kategorie_id = 1"_s}},
+                                  u"VarnoDoklad"_s));
+        QCOMPARE(query.RecordCount(), 1);
+        QStringList values;
+        for (const QString &field : {u"SkupinaTxt"_s, u"StravJm"_s, u"StravnikVarSymbol"_s,
+                                     u"Pocet"_s, u"Cena1VcetneDPH"_s, u"KusuC1"_s, u"KusuC1xC1"_s,
+                                     u"Cena2VcetneDPH"_s, u"KusuC2"_s, u"KusuC2xC2"_s})
+            values << query.AsString(field);
+        QCOMPARE(values.join(u'|'), u"Dílna|Adam Jan|0815|11|30|11|330|60|1|60"_s);
+        QVERIFY(query.DataSQLOpen(m_db.MainSetFile(), u"SQLPrint"_s, 3,
+                                  {QDate(2026, 3, 1), QDate(2026, 3, 31),
+                                   TSqlFragment{u"AND TS.Kategorie_id = 2"_s}},
+                                  u"VarnoDoklad"_s));
+        QCOMPARE(query.RecordCount(), 0);
+    }
+
+    // The deductions of the period booked, one payment a boarder at the seat's cash desk; a
+    // second booking of the same day, method and kind asks first.
+    void book()
+    {
+        TSrazky::TBookResult result = Srazky().Book(March(), false);
+        QVERIFY2(result.message.isEmpty(), qPrintable(result.message));
+        QCOMPARE(result.count, 2);
+        QCOMPARE(result.hellers, qint64(4 * 30 * 2 + 3 * 30 + 60 + 4 * 30) * 100);
+        QCOMPARE(Payments(), u"1:390:3:4 2:120:3:4"_s);
+
+        result = Srazky().Book(March(), false);
+        QVERIFY(result.alreadyBooked);
+        QCOMPARE(result.message, TSrazky::AlreadyBookedQuestion);
+        QCOMPARE(Payments(), u"1:390:3:4 2:120:3:4"_s);
+
+        // Another method is another booking; a group narrows the rows.
+        TSrazky::TParams params = March();
+        params.zpusobPlatbyId = 5;
+        params.skupinaId = 2;
+        result = Srazky().Book(params, false);
+        QCOMPARE(result.count, 1);
+        QCOMPARE(Payments(), u"1:390:3:4 2:120:3:4 2:120:3:5"_s);
+        QVERIFY(ExecSQL(u"DELETE FROM tplatby"_s) >= 0);
+    }
+
+    void nothingToBook()
+    {
+        TSrazky::TParams params = March();
+        params.kategorieId = 7;
+        const TSrazky::TBookResult result = Srazky().Book(params, false);
+        QCOMPARE(result.message, u"Nebyl nalezen žádný záznam."_s);
+        QCOMPARE(Count(u"tplatby"_s), 0);
+    }
+
+    // A statement refused in the middle of the run leaves no payment behind.
+    void bookingFailsWhole()
+    {
+        QVERIFY(ExecSQL(u"CREATE TRIGGER tplatby_refuse BEFORE INSERT ON tplatby FOR EACH ROW "
+                        "BEGIN IF NEW.Stravnik_Id = 2 THEN SIGNAL SQLSTATE '45000' SET "
+                        "MESSAGE_TEXT = 'odmítnuto'; END IF; END"_s)
+                >= 0);
+        {
+            TDialogScript script;
+            script.Expect(u"odmítnuto"_s, u"Ok"_s);
+            const TSrazky::TBookResult result = Srazky().Book(March(), true);
+            QCOMPARE(result.message, u"Zápis plateb se nezdařil, nic nebylo zapsáno."_s);
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        }
+        QVERIFY(ExecSQL(u"DROP TRIGGER tplatby_refuse"_s) >= 0);
+        QCOMPARE(Count(u"tplatby"_s), 0);
+    }
+
+    // Two seats booking the same at the same moment: one books, the other is asked.
+    void twoSeatsBookOnce()
+    {
+        QCOMPARE(Count(u"tplatby"_s), 0);
+        std::atomic<int> booked{0};
+        std::atomic<int> asked{0};
+        auto seat = [&] {
+            const TSrazky::TBookResult result = Srazky().Book(March(), false);
+            if (result.message.isEmpty() && result.count == 2)
+                ++booked;
+            else if (result.alreadyBooked)
+                ++asked;
+        };
+        std::unique_ptr<QThread> first(QThread::create(seat));
+        std::unique_ptr<QThread> second(QThread::create(seat));
+        first->start();
+        second->start();
+        QVERIFY(first->wait(60000));
+        QVERIFY(second->wait(60000));
+        QCOMPARE(booked.load(), 1);
+        QCOMPARE(asked.load(), 1);
+        QCOMPARE(Count(u"tplatby"_s), 2);
+        QVERIFY(ExecSQL(u"DELETE FROM tplatby"_s) >= 0);
+    }
+
+    // The payroll file from the stored statements: Kelto at the orders' value, Tarmo through
+    // Set.ini's values.
+    void exportFromStatements()
+    {
+        TSrazky::TParams params = March();
+        params.source = 2;
+        params.kategorieId = 1;
+        TSrazkyExport::TFile file = Srazky().Export(params, TSrazkyExport::TFormat::Vema, {}, {});
+        QVERIFY2(file.Ok(), qPrintable(file.refusal + file.warning));
+        QCOMPARE(FromProgramCodePage(file.bytes),
+                 TSrazkyExport::VemaHeader + u"\r\n815,40,8,100,390,;\r\n200,40,8,100,120,;\r\n"_s);
+        params.source = 1;
+        file = Srazky().Export(params, TSrazkyExport::TFormat::Vema, {}, {});
+        QVERIFY2(file.Ok(), qPrintable(file.refusal + file.warning));
+        // 390 / 50 × 22,5 = 175,5 → 176; 120 → 54; by name.
+        QCOMPARE(FromProgramCodePage(file.bytes),
+                 TSrazkyExport::VemaHeader + u"\r\n0815,40,8,100,176,;\r\n200,40,8,100,54,;\r\n"_s);
+    }
+
+    // Source Rast: the buffet settlement booked and written, the category and group narrowing
+    // both (the booking's condition has a leading blank, the file's none).
+    void rast()
+    {
+        QVERIFY(ExecMulti(QStringList{
+                    u"CREATE TABLE bufjidla (id INT NOT NULL AUTO_INCREMENT PRIMARY KEY, nazev "
+                    "VARCHAR(50), dph INT DEFAULT 0, dotovano SMALLINT DEFAULT 0)"_s,
+                    u"CREATE TABLE bufobj (id INT NOT NULL AUTO_INCREMENT PRIMARY KEY, datum DATE, "
+                    "stravnik_id INT DEFAULT 0)"_s,
+                    u"CREATE TABLE bufobjpol (id INT NOT NULL AUTO_INCREMENT PRIMARY KEY, bufobj_id "
+                    "INT NOT NULL, bufjidla_id INT NOT NULL, mnozstvi DOUBLE DEFAULT 0, cena "
+                    "DOUBLE DEFAULT 0, dph INT DEFAULT 0)"_s,
+                    u"INSERT INTO bufjidla (id, nazev, dph, dotovano) VALUES (1, 'Káva', 15, 0)"_s,
+                    u"INSERT INTO bufobj (id, datum, stravnik_id) VALUES (1, '2026-03-05', 1), "
+                    "(2, '2026-03-05', 2)"_s,
+                    u"INSERT INTO bufobjpol (bufobj_id, bufjidla_id, mnozstvi, cena, dph) VALUES "
+                    "(1, 1, 2, 45.255, 15), (2, 1, 1, 30, 15)"_s})
+                >= 0);
+        TSrazky::TParams params = March();
+        params.source = 3;
+        params.kategorieId = 1;
+        params.skupinaId = 1;
+        params.pocetDnu = 20;
+        const TSrazky::TBookResult booked = Srazky().Book(params, false);
+        QVERIFY2(booked.message.isEmpty(), qPrintable(booked.message));
+        QCOMPARE(booked.count, 1);
+        QCOMPARE(Payments(), u"1:90,51:3:4"_s);
+        TSrazkyExport::TPage page;
+        page.number = u"5631"_s;
+        const TSrazkyExport::TFile file
+            = Srazky().Export(params, TSrazkyExport::TFormat::Fonda, page, {});
+        QVERIFY2(file.Ok(), qPrintable(file.refusal + file.warning));
+        QCOMPARE(file.bytes, QByteArray("815||5631|91||||||||||||||\r\n"));
+    }
+
+private:
+    TProgramDatabase m_db{u"srazky"_s};
+};
+
+QTEST_GUILESS_MAIN(TstSrazky)
+#include "tst_srazky.moc"

@@ -1,0 +1,331 @@
+#include "PayrollCommand.h"
+
+#include "TToolContext.h"
+#include "ToolArguments.h"
+#include "app/TNastaveni.h"
+#include "banking/TSrazky.h"
+#include "base/FileRoutines.h"
+#include "base/TDataFile.h"
+#include "base/TGlobalStatus.h"
+#include "data/TBackgroundWork.h"
+
+#include <QFile>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString HellersText(qint64 hellers)
+{
+    const qint64 magnitude = hellers < 0 ? -hellers : hellers;
+    return (hellers < 0 ? u"-"_s : QString()) + QString::number(magnitude / 100) + u','
+           + QString::number(magnitude % 100).rightJustified(2, u'0');
+}
+
+// The options as given; what is not given takes the window's opening value.
+struct TGiven
+{
+    std::optional<QDate> date;
+    std::optional<QDate> from;
+    std::optional<QDate> to;
+    std::optional<int> category;
+    std::optional<int> group;
+    std::optional<int> days;
+    std::optional<int> source;
+    std::optional<int> method;
+    std::optional<int> kind;
+
+    TSrazky::TParams Merged(TSrazky::TParams params) const
+    {
+        params.datumPlatby = date.value_or(params.datumPlatby);
+        params.od = from.value_or(params.od);
+        params.doDne = to.value_or(params.doDne);
+        params.kategorieId = category.value_or(params.kategorieId);
+        params.skupinaId = group.value_or(params.skupinaId);
+        if (days)
+            params.pocetDnu = days;
+        params.source = source.value_or(params.source);
+        params.zpusobPlatbyId = method.value_or(params.zpusobPlatbyId);
+        params.druhPlatbyId = kind.value_or(params.druhPlatbyId);
+        return params;
+    }
+};
+
+// Takes the options out of the arguments; the first reason of bad usage in `usage`.
+class TOptions
+{
+public:
+    TOptions(QStringList &arguments, QString &usage) : m_arguments(arguments), m_usage(usage) {}
+
+    std::optional<QString> Text(const QString &name)
+    {
+        bool missing = false;
+        std::optional<QString> text = TakeOption(m_arguments, name, missing);
+        if (missing)
+            Bad(u"%1 bez hodnoty"_s.arg(name));
+        return text;
+    }
+
+    std::optional<QDate> Date(const QString &name)
+    {
+        const std::optional<QString> text = Text(name);
+        if (!text)
+            return std::nullopt;
+        const std::optional<QDate> date = ParseToolDate(*text);
+        if (!date)
+            Bad(u"chybné datum %1 (zadejte 2026-03-01 nebo 1.3.2026)"_s.arg(*text));
+        return date;
+    }
+
+    std::optional<int> Number(const QString &name)
+    {
+        const std::optional<QString> text = Text(name);
+        if (!text)
+            return std::nullopt;
+        bool ok = false;
+        const int value = text->toInt(&ok);
+        if (!ok || value < 0) {
+            Bad(u"%1: „%2“ není celé číslo od 0"_s.arg(name, *text));
+            return std::nullopt;
+        }
+        return value;
+    }
+
+    // The period and the selection shared by all three actions.
+    void Period(TGiven &given)
+    {
+        given.from = Date(u"--from"_s);
+        given.to = Date(u"--to"_s);
+        if (given.from.has_value() != given.to.has_value())
+            Bad(u"--from a --to se zadávají spolu"_s);
+    }
+
+    void Selection(TGiven &given)
+    {
+        given.category = Number(u"--category"_s);
+        given.group = Number(u"--group"_s);
+        given.days = Number(u"--days"_s);
+    }
+
+    void Bad(const QString &reason)
+    {
+        if (m_usage.isEmpty())
+            m_usage = reason;
+    }
+
+    void Finish()
+    {
+        if (!m_arguments.isEmpty())
+            Bad(u"nečekaný argument %1"_s.arg(m_arguments.first()));
+    }
+
+private:
+    QStringList &m_arguments;
+    QString &m_usage;
+};
+
+bool PrepareSeat(TToolContext &context, QString &mainSet, bool &bezDotace, int &pokladnaId)
+{
+    if (!context.Connect())
+        return false;
+    mainSet = context.MainSetFile();
+    if (mainSet.isEmpty()) {
+        TToolContext::PrintError(u"Soubor MainSet.dat nelze připravit."_s);
+        return false;
+    }
+    try {
+        const TNastaveni nastaveni;
+        bezDotace = nastaveni.BezDotace();
+        pokladnaId = nastaveni.PokladnaID();
+    } catch (const TDataFileFormatError &) {
+        TToolContext::PrintError(u"LocalSet.dat místa je poškozen, jeho volby nelze přečíst."_s);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString PayrollCommand::Summary() const
+{
+    return u"srážky ze mzdy: zápis plateb, soubor pro mzdy a import nároků"_s;
+}
+
+QString PayrollCommand::Help() const
+{
+    return u"Použití: velimo [--seat SLOŽKA | --dsn ZDROJ] payroll book|export|import …\n"
+           "\n"
+           "        velimo payroll book [--source 0|1|2|3] --method ID --kind ID [--date DATUM]\n"
+           "            [--from DATUM --to DATUM] [--category ID] [--group ID] [--days N] [--again]\n"
+           "book: zapíše srážky období (výchozí aktuální měsíc) jako platby s datem --date\n"
+           "(dnes) v jedné transakci a vypíše jejich počet a součet. Zdroj 3 (Rast) čte\n"
+           "vyúčtování bufetu, ostatní objednávky. Jsou-li platby se stejným datem, způsobem\n"
+           "a druhem už zapsány, bez --again nic nezapíše a skončí kódem 1.\n"
+           "\n"
+           "        velimo payroll export --source 1|2|3 --format nugget|vema|fonda|pelvo|sirbo\n"
+           "            [--from DATUM --to DATUM] [--category ID] [--group ID] [--days N]\n"
+           "            [--company C] [--period MMRRRR] [--component C] [--number N] [--out SOUBOR]\n"
+           "export: zapíše soubor pro mzdy (CP1250) celý, nebo nic; výchozí název je ten, který\n"
+           "nabízí okno, ve složce, kde příkaz běží. Číslo podniku je výchozí 5631 (fonda),\n"
+           "10 (pelvo) a 70 (sirbo).\n"
+           "\n"
+           "        velimo payroll import SOUBOR [--from DATUM --to DATUM] [--replace]\n"
+           "import: načte nároky zaměstnavatele (CSV: symbol,počet) pro období, přepočte\n"
+           "dotované ceny a omezí dotované kusy nároky. Již importované období nahradí jen\n"
+           "s --replace.\n"
+           "\n"
+           "Kategorie a skupina jsou výchozí první podle názvu jako v okně Srážky; 0 znamená\n"
+           "bez omezení. Kódy: 0 úspěch, 1 nic nezapsáno, 2 chybné použití.\n"_s;
+}
+
+int PayrollCommand::Run(TToolContext &context, QStringList arguments)
+{
+    if (arguments.isEmpty())
+        return BadUsage(u"chybí book, export nebo import"_s);
+    const QString action = arguments.takeFirst();
+    if (action == u"book"_s)
+        return Book(context, arguments);
+    if (action == u"export"_s)
+        return Export(context, arguments);
+    if (action == u"import"_s)
+        return Import(context, arguments);
+    return BadUsage(u"neznámá akce %1"_s.arg(action));
+}
+
+int PayrollCommand::Book(TToolContext &context, QStringList arguments) const
+{
+    QString usage;
+    TOptions options(arguments, usage);
+    TGiven given;
+    const bool again = TakeFlag(arguments, u"--again"_s);
+    given.source = options.Number(u"--source"_s);
+    given.method = options.Number(u"--method"_s);
+    given.kind = options.Number(u"--kind"_s);
+    given.date = options.Date(u"--date"_s);
+    options.Period(given);
+    options.Selection(given);
+    options.Finish();
+    if (given.source && *given.source > 3)
+        options.Bad(u"--source je 0, 1, 2 nebo 3"_s);
+    if (!given.method || !given.kind)
+        options.Bad(u"chybí --method nebo --kind"_s);
+    if (!usage.isEmpty())
+        return BadUsage(usage);
+    QString mainSet;
+    bool bezDotace = false;
+    int pokladnaId = 0;
+    if (!PrepareSeat(context, mainSet, bezDotace, pokladnaId))
+        return ToolFailure;
+    const TSrazky::TParams params = given.Merged(TSrazky::Opening(QDate::currentDate()));
+    TSrazky srazky({mainSet, bezDotace, pokladnaId});
+    const TSrazky::TBookResult result = srazky.Book(params, again);
+    if (!result.message.isEmpty()) {
+        TToolContext::PrintError(result.message);
+        if (result.alreadyBooked)
+            TToolContext::PrintError(u"Nic nebylo zapsáno; znovu zapíše --again."_s);
+        return ToolFailure;
+    }
+    TToolContext::PrintLine(u"Zápis plateb ukončen."_s);
+    TToolContext::PrintLine(u"Plateb: %1, celkem %2"_s.arg(QString::number(result.count),
+                                                            HellersText(result.hellers)));
+    return ToolSuccess;
+}
+
+int PayrollCommand::Export(TToolContext &context, QStringList arguments) const
+{
+    QString usage;
+    TOptions options(arguments, usage);
+    TGiven given;
+    given.source = options.Number(u"--source"_s);
+    const std::optional<QString> formatName = options.Text(u"--format"_s);
+    options.Period(given);
+    options.Selection(given);
+    TSrazkyExport::TPage page;
+    page.company = options.Text(u"--company"_s).value_or(QString());
+    page.period = options.Text(u"--period"_s).value_or(QString());
+    page.component = options.Text(u"--component"_s).value_or(QString());
+    const std::optional<QString> number = options.Text(u"--number"_s);
+    const std::optional<QString> out = options.Text(u"--out"_s);
+    options.Finish();
+    const QStringList names = {u"nugget"_s, u"vema"_s, u"fonda"_s, u"pelvo"_s, u"sirbo"_s};
+    const qsizetype formatIndex = formatName ? names.indexOf(formatName->toLower()) : -1;
+    if (formatIndex < 0)
+        options.Bad(formatName ? u"neznámý formát %1"_s.arg(*formatName) : u"chybí --format"_s);
+    if (!given.source || *given.source < 1 || *given.source > 3)
+        options.Bad(u"--source je 1, 2 nebo 3"_s);
+    if (!usage.isEmpty())
+        return BadUsage(usage);
+    const auto format = TSrazkyExport::TFormat(formatIndex);
+    // The number the page sets for the type, as the window does when the type is chosen.
+    const QStringList numbers = {QString(), QString(), u"5631"_s, u"10"_s, u"70"_s};
+    page.number = number.value_or(numbers.at(formatIndex));
+    QString mainSet;
+    bool bezDotace = false;
+    int pokladnaId = 0;
+    if (!PrepareSeat(context, mainSet, bezDotace, pokladnaId))
+        return ToolFailure;
+    const TSrazky::TParams params = given.Merged(TSrazky::Opening(QDate::currentDate()));
+    TSrazky srazky({mainSet, bezDotace, pokladnaId});
+    const TSrazkyExport::TFile file = srazky.Export(params, format, page, TSrazky::ReadTarmo());
+    if (!file.Ok()) {
+        TToolContext::PrintError(file.warning.isEmpty() ? file.refusal : file.warning);
+        return ToolFailure;
+    }
+    const QString target = out.value_or(TSrazkyExport::ProposedName(format, QDate::currentDate()));
+    if (const QString error = WriteFileWhole(target, file.bytes); !error.isEmpty()) {
+        TToolContext::PrintError(error);
+        return ToolFailure;
+    }
+    TToolContext::PrintLine(u"Soubor exportu vytvořen: %1 (řádků %2)"_s.arg(
+        target, QString::number(file.lines)));
+    return ToolSuccess;
+}
+
+int PayrollCommand::Import(TToolContext &context, QStringList arguments) const
+{
+    QString usage;
+    TOptions options(arguments, usage);
+    TGiven given;
+    const bool replace = TakeFlag(arguments, u"--replace"_s);
+    options.Period(given);
+    QString fileName;
+    if (arguments.isEmpty())
+        options.Bad(u"chybí soubor nároků"_s);
+    else
+        fileName = arguments.takeFirst();
+    options.Finish();
+    if (!usage.isEmpty())
+        return BadUsage(usage);
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        TToolContext::PrintError(u"Soubor %1 nelze přečíst."_s.arg(fileName));
+        return ToolFailure;
+    }
+    const QByteArray bytes = file.readAll();
+    QString mainSet;
+    bool bezDotace = false;
+    int pokladnaId = 0;
+    if (!PrepareSeat(context, mainSet, bezDotace, pokladnaId))
+        return ToolFailure;
+    const TSrazky::TParams params = given.Merged(TSrazky::Opening(QDate::currentDate()));
+    TSrazky srazky({mainSet, bezDotace, pokladnaId});
+    TGlobalStatus &status = context.Status();
+    srazky.SetOnProgress([&status](const QString &text, int, int) {
+        TBackgroundWork::OnUserInterfaceThread([&status, text] { status.SetStatus(text); });
+    });
+    // On a connection of its own: the split inside the import's transaction then never turns
+    // the event loop.
+    TSrazky::TImportResult result;
+    TBackgroundWork::Run(
+        [&] { result = srazky.Import(bytes, params.od, params.doDne, replace); });
+    status.ClearStatus();
+    if (!result.message.isEmpty()) {
+        TToolContext::PrintError(result.message);
+        return ToolFailure;
+    }
+    for (const QString &symbol : result.bezStravnika)
+        TToolContext::PrintError(u"Variabilní symbol %1 nepatří žádnému strávníkovi."_s.arg(symbol));
+    TToolContext::PrintLine(u"Import nároků je dokončen. Nároků: %1, bez strávníka: %2."_s.arg(
+        QString::number(result.naroky), QString::number(result.bezStravnika.size())));
+    return ToolSuccess;
+}
