@@ -1,6 +1,7 @@
 // The subsidised-price preparation for one month of all boarders of a large canteen, against
 // its bound: the same rows written by one UPDATE ... JOIN from a temporary table. Also the
-// second preparation, when nothing has changed and nothing is written.
+// second preparation, when nothing has changed and nothing is written. A third of the boarders
+// have an imported entitlement for the month, which caps their subsidised pieces.
 #include "TBenchDatabase.h"
 #include "TCanteenGenerator.h"
 #include "base/TVersionInfo.h"
@@ -72,6 +73,19 @@ int main(int argc, char *argv[])
                u"n"_s, {first, last})
         << " (all months: "
         << OpenFmtInteger(u"SELECT COUNT(*) AS n FROM tobjednavky"_s, u"n"_s, {}) << ")\n";
+
+    // Every third boarder's symbol gets an entitlement of 12 pieces for the month.
+    if (ExecSQL(u"DELETE FROM timport"_s) < 0
+        || ExecSQLFmt(u"INSERT INTO timport (StravnikVarSymbol, Pocet, DatumOd, DatumDo) "
+                      "SELECT DISTINCT StravnikVarSymbol, 12, '%0:s', '%1:s' FROM tstravnici "
+                      "WHERE MOD(Stravnik_Id, 3) = 0 AND StravnikVarSymbol <> ''"_s,
+                      {first, last})
+               < 0) {
+        out << "the entitlements could not be written\n";
+        return 1;
+    }
+    out << "entitlements:      "
+        << OpenFmtInteger(u"SELECT COUNT(*) AS n FROM timport"_s, u"n"_s, {}) << '\n';
 
     TDotCeny prices(mainSet);
     // One run to warm the server's caches, so that every timed run finds the same.

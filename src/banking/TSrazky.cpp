@@ -1,7 +1,7 @@
 #include "TSrazky.h"
 
 #include "banking/TNarokyCsv.h"
-#include "banking/TNarokyWalk.h"
+#include "prices/TNarokyWalk.h"
 #include "base/DecimalRounding.h"
 #include "base/SetIni.h"
 #include "data/TADOQueryTorvik.h"
@@ -313,7 +313,8 @@ TSrazky::TImportResult TSrazky::Import(const QByteArray &csv, const QDate &od, c
             return result;
         }
     }
-    // The split from the limits first, so that pieces come back where the new list allows more.
+    // The split from the limits, capped by the entitlements just written (the split caps every
+    // boarder with one); the walk below then finds nothing left and only confirms it.
     Progress(u"Probíhá rozpis cen..."_s);
     TDotCeny split(m_context.mainSetFile);
     if (!split.Prepare(0, od, doDne)) {

@@ -24,3 +24,26 @@ qint64 RoundToUnits(double value, int decimals)
         ++units;
     return negative ? -units : units;
 }
+
+double RoundByMode(double number, int mode)
+{
+    const double whole = std::trunc(number);
+    const bool fractional = number != whole;
+    switch (mode) {
+    case 0:
+        return number;
+    case 1:
+        // Away from zero for both signs, the mirror of mode 2. "Integer part + 1" taken
+        // literally would turn -0,45 into +1: a deduction would become a payment.
+        if (!fractional)
+            return number;
+        return number < 0 ? whole - 1 : whole + 1;
+    case 2:
+        return whole;
+    case 3:
+        // A negative number's fractional part is negative, so it stays at its integer part.
+        return number - whole >= 0.5 ? whole + 1 : whole;
+    default:
+        return 0;
+    }
+}

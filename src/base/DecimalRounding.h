@@ -12,3 +12,8 @@ inline qint64 ToHellers(double amount)
 {
     return RoundToUnits(amount, 2);
 }
+
+// The number rounded by one of the program's rounding modes, as the text templates' macro "O"
+// and the payroll deductions use them: 0 as is, 1 away from zero (-0,45 gives -1, never +1),
+// 2 toward zero, 3 half up (a negative number stays at its whole part); any other mode gives 0.
+double RoundByMode(double number, int mode);

@@ -1,5 +1,7 @@
 #include "TextMacros.h"
 
+#include "base/DecimalRounding.h"
+
 #include "DateTimeFormat.h"
 #include "ProgramLocale.h"
 #include "TDialogs.h"
@@ -50,29 +52,6 @@ int IntegerArgument(const QString &text)
 QString DecimalText(double value)
 {
     return ProgramLocale().toString(value, 'g', 15);
-}
-
-double Rounded(double number, int mode)
-{
-    const double whole = std::trunc(number);
-    const bool fractional = number != whole;
-    switch (mode) {
-    case 0:
-        return number;
-    case 1:
-        // Away from zero for both signs, the mirror of mode 2. "Integer part + 1" taken
-        // literally would turn -0,45 into +1: a deduction would become a payment.
-        if (!fractional)
-            return number;
-        return number < 0 ? whole - 1 : whole + 1;
-    case 2:
-        return whole;
-    case 3:
-        // A negative number's fractional part is negative, so it stays at its integer part.
-        return number - whole >= 0.5 ? whole + 1 : whole;
-    default:
-        return 0;
-    }
 }
 
 void SetError(QString *error, const QString &message)
@@ -134,7 +113,7 @@ std::optional<QString> MacroResult(QChar letter, const QStringList &arguments, q
             return u"0"_s;
         const int mode = IntegerArgument(arguments.at(number < 0 ? 1 : 2));
         // Adding 0 turns a negative zero ("-0") into a plain one.
-        return DecimalText(Rounded(number, mode) + 0.0);
+        return DecimalText(RoundByMode(number, mode) + 0.0);
     }
     case u'R': {
         QString result = text;

@@ -10,6 +10,7 @@
 #include "data/TTransaction.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -202,6 +203,83 @@ std::pair<QDate, QDate> TDotCeny::WidenedRange(const QDate &first, const QDate &
     return {monthStart, monthEnd};
 }
 
+qint64 TDotCeny::DayNumber(const QDate &date)
+{
+    // The server's TO_DAYS: day 1 is 1 January of the year 0.
+    return date.toJulianDay() - 1721060;
+}
+
+QList<std::pair<QDate, QDate>> TDotCeny::Stretches(const QDate &first, const QDate &last,
+                                                   const QList<TNarokyWalk::TEntitlement> &entitlements)
+{
+    QList<std::pair<QDate, QDate>> stretches;
+    for (QDate from = first; from <= last;) {
+        QDate to = qMin(QDate(from.year(), from.month(), from.daysInMonth()), last);
+        // The next month joins while an entitlement runs on past this one's end: its orders are
+        // capped in one walk.
+        for (bool crossed = true; crossed && to < last;) {
+            crossed = false;
+            const qint64 end = DayNumber(to);
+            for (const TNarokyWalk::TEntitlement &entitlement : entitlements) {
+                if (entitlement.firstDay <= end && entitlement.lastDay > end) {
+                    const QDate next = to.addDays(1);
+                    to = qMin(QDate(next.year(), next.month(), next.daysInMonth()), last);
+                    crossed = true;
+                    break;
+                }
+            }
+        }
+        stretches.append({from, to});
+        from = to.addDays(1);
+    }
+    return stretches;
+}
+
+bool TDotCeny::ReadEntitlements(const QString &boarderCondition, const QDate &first,
+                                const QDate &last)
+{
+    enum { ImportId, Od, Do, OdDatum, DoDatum, Pocet, StravnikId, Columns };
+    static const QStringList columns = {u"Import_id"_s, u"Od"_s,     u"Do"_s,         u"OdDatum"_s,
+                                        u"DoDatum"_s,   u"Pocet"_s, u"Stravnik_id"_s};
+    const QString file = m_mainSetFile.isEmpty() ? MainSetFileName() : m_mainSetFile;
+    TADOQueryTorvik query(nullptr, u"RozpisCenNaroky"_s);
+    query.DataSQL(file, u"SQLCommand"_s, 3, {TSqlFragment{boarderCondition}, first, last},
+                  u"RozpisCenNaroky"_s);
+    QList<qint64> values;
+    if (!query.ReadIntegers(columns, values))
+        return false;
+    m_entitlements.clear();
+    const auto date = [](qint64 yyyymmdd) {
+        return QDate(int(yyyymmdd / 10000), int(yyyymmdd / 100 % 100), int(yyyymmdd % 100));
+    };
+    for (qsizetype row = 0; row + Columns <= values.size(); row += Columns) {
+        const qint64 *v = values.constData() + row;
+        if (m_entitlements.isEmpty() || m_entitlements.last().importId != v[ImportId]) {
+            m_entitlements.append({v[ImportId], v[Od], v[Do], int(v[Pocet]), {}});
+            m_entitlementFirst = m_entitlementFirst.isValid()
+                                     ? qMin(m_entitlementFirst, date(v[OdDatum]))
+                                     : date(v[OdDatum]);
+            m_entitlementLast = qMax(m_entitlementLast, date(v[DoDatum]));
+        }
+        m_entitlements.last().boarders.append(int(v[StravnikId]));
+    }
+    return true;
+}
+
+bool TDotCeny::ReadCourseOrder()
+{
+    TADOQueryX query(nullptr, u"RozpisCenPoradi"_s);
+    if (!query.OpenText(u"SELECT Chod_Id, IFNULL(PoradiChodu, 0) AS PoradiChodu FROM tchody"_s))
+        return false;
+    QList<qint64> values;
+    if (!query.ReadIntegers({u"Chod_Id"_s, u"PoradiChodu"_s}, values))
+        return false;
+    m_courseOrder.clear();
+    for (qsizetype i = 0; i + 1 < values.size(); i += 2)
+        m_courseOrder.insert(int(values.at(i)), int(values.at(i + 1)));
+    return true;
+}
+
 bool TDotCeny::Prepare(int boarderId, const QDate &firstAsked, const QDate &lastAsked)
 {
     if (m_busy || !firstAsked.isValid() || !lastAsked.isValid())
@@ -213,27 +291,43 @@ bool TDotCeny::Prepare(int boarderId, const QDate &firstAsked, const QDate &last
 
     // A monthly allowance is counted from the month's first day: a range that cuts such a month
     // would start it afresh and give too many subsidised meals.
-    const auto [first, last] = WidenedRange(firstAsked, lastAsked);
-    m_first = first;
-    m_last = last;
-    TDbConnection *connection = TDbConnection::ForCurrentThread();
+    auto [first, last] = WidenedRange(firstAsked, lastAsked);
     const QString condition
         = boarderId != 0 ? FormatSql(u"and (ts.stravnik_id = %0:d)"_s, {boarderId}) : QString();
     bool ok = true;
+    // An entitlement is used up over its whole period: the range takes in every period it
+    // touches, and the months that widens it to, until nothing more is touched.
+    m_entitlements.clear();
+    while (ok && first <= last) {
+        m_entitlementFirst = {};
+        m_entitlementLast = {};
+        ok = ReadEntitlements(condition, first, last);
+        if (!ok || m_entitlements.isEmpty()
+            || (m_entitlementFirst >= first && m_entitlementLast <= last))
+            break;
+        std::tie(first, last) = WidenedRange(qMin(first, m_entitlementFirst),
+                                             qMax(last, m_entitlementLast));
+    }
+    if (ok && !m_entitlements.isEmpty())
+        ok = ReadCourseOrder();
+    m_first = first;
+    m_last = last;
+    TDbConnection *connection = TDbConnection::ForCurrentThread();
     int index = 0;
     int count = 0;
     TRozpisCen walk;
-    // A month at a time, each read and written under the canteen's split lock and in its own
-    // transaction: no group crosses a month (a day or a month of one boarder), a second seat's
-    // split of the same orders waits for this one, and a year of a large canteen is never held
-    // in memory or in one transaction whole.
-    for (QDate from = first; ok && from <= last;) {
-        const QDate monthEnd(from.year(), from.month(), from.daysInMonth());
-        const QDate to = qMin(monthEnd, last);
-        ok = PrepareMonth(condition, from, to, walk, index, count, connection);
-        from = to.addDays(1);
+    // A month at a time (the months of an entitlement together), each read and written under the
+    // canteen's split lock and in its own transaction: no group crosses a month (a day or a month
+    // of one boarder), a second seat's split of the same orders waits for this one, and a year
+    // of a large canteen is never held in memory or in one transaction whole.
+    if (ok) {
+        for (const auto &[from, to] : Stretches(first, last, m_entitlements)) {
+            ok = PrepareMonth(condition, from, to, walk, index, count, connection);
+            if (!ok)
+                break;
+        }
     }
-    if (first > last)
+    if (ok && first > last)
         ok = PrepareMonth(condition, first, last, walk, index, count, connection);
     Progress(QString());
     m_busy = false;
@@ -276,6 +370,26 @@ bool TDotCeny::Walk(const QString &boarderCondition, const QDate &first, const Q
         return false;
     QList<TRozpisCen::TOrder> orders = ReadOrders(values);
     values = {};
+
+    // The entitlements of these days and the orders of their boarders as read, charged or not:
+    // the cap counts every subsidised piece they have.
+    QList<TNarokyWalk::TEntitlement> entitlements;
+    QSet<int> entitled;
+    const qint64 firstDay = DayNumber(first), lastDay = DayNumber(last);
+    for (const TNarokyWalk::TEntitlement &entitlement : std::as_const(m_entitlements)) {
+        if (entitlement.firstDay <= lastDay && entitlement.lastDay >= firstDay) {
+            entitlements.append(entitlement);
+            entitled.unite(QSet<int>(entitlement.boarders.cbegin(), entitlement.boarders.cend()));
+        }
+    }
+    QList<TRozpisCen::TOrder> entitledOrders;
+    if (!entitled.isEmpty()) {
+        for (const TRozpisCen::TOrder &order : std::as_const(orders))
+            if (entitled.contains(order.stravnikId))
+                entitledOrders.append(order);
+    }
+    QHash<qint64, TRozpisCen::TSplit> entitledSplits;
+
     TRozpisCen::Charge(orders, std::move(stretches));
     TRozpisCen::Order(orders);
 
@@ -283,7 +397,9 @@ bool TDotCeny::Walk(const QString &boarderCondition, const QDate &first, const Q
     m_stats.read += int(orders.size());
     for (const TRozpisCen::TOrder &order : orders) {
         const TRozpisCen::TSplit split = walk.Next(order);
-        if (split.kusuC1 != order.kusuC1 || split.kusuC2 != order.kusuC2)
+        if (entitled.contains(order.stravnikId))
+            entitledSplits.insert(order.objednavkaId, split);
+        else if (split.kusuC1 != order.kusuC1 || split.kusuC2 != order.kusuC2)
             m_changes.append({order.objednavkaId, order.kusu, split.kusuC1, split.kusuC2});
         const bool lastRow = index == count - 1;
         if (lastRow || Clock().elapsed() - m_lastBreath >= kBreathMs) {
@@ -291,6 +407,24 @@ bool TDotCeny::Walk(const QString &boarderCondition, const QDate &first, const Q
             KeepResponsive(true);
         }
         ++index;
+    }
+    if (!entitledOrders.isEmpty()) {
+        // The split from the limits, then the cap on it; compared with what is stored.
+        QList<TRozpisCen::TOrder> capped = entitledOrders;
+        for (TRozpisCen::TOrder &order : capped) {
+            const auto split = entitledSplits.constFind(order.objednavkaId);
+            if (split != entitledSplits.cend()) {
+                order.kusuC1 = split->kusuC1;
+                order.kusuC2 = split->kusuC2;
+            }
+        }
+        TNarokyWalk::Cap(entitlements, m_courseOrder, capped);
+        for (qsizetype i = 0; i < capped.size(); ++i) {
+            const TRozpisCen::TOrder &stored = entitledOrders.at(i);
+            const TRozpisCen::TOrder &order = capped.at(i);
+            if (order.kusuC1 != stored.kusuC1 || order.kusuC2 != stored.kusuC2)
+                m_changes.append({order.objednavkaId, order.kusu, order.kusuC1, order.kusuC2});
+        }
     }
     m_stats.changed = int(m_changes.size());
     return true;

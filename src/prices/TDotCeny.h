@@ -1,6 +1,9 @@
 #pragma once
 
+#include "prices/TNarokyWalk.h"
+
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -21,6 +24,11 @@ class TRozpisCen;
 // Between the read and the write another seat may change an order; the write leaves such an
 // order alone (its Kusu is no longer the one read), and that seat's own save splits it again, so
 // KusuC1 + KusuC2 = Kusu holds for every order written.
+//
+// Imported entitlements ("timport") cap the split: a boarder with one whose period overlaps the
+// range is split over that whole period, from the limits as any other, and then his subsidised
+// pieces beyond the entitlement move to the full price (TNarokyWalk) before anything is written,
+// so every later split keeps the cap the import set.
 class TDotCeny
 {
 public:
@@ -67,7 +75,9 @@ public:
     // Splits the orders of the boarder (0: every boarder) dated first to last, on the calling
     // thread's program connection, month by month: each month under the canteen's split lock (a
     // second seat's split waits for it) and written in its own transaction. A range that cuts a
-    // month is widened to the whole month when a category counts its allowance by the month.
+    // month is widened to the whole month when a category counts its allowance by the month,
+    // and to the whole period of an entitlement of the boarder (of any boarder for 0) it
+    // overlaps; months an entitlement's period spans are split together.
     // False when a statement failed (the query component has shown why; the months before were
     // written), when another seat's split held the lock too long, or when a preparation is
     // already running on this object.
@@ -89,7 +99,16 @@ public:
     // one update that takes only the orders whose pieces are still the ones read, the clean-up.
     static QStringList WriteStatements(const QList<TChange> &changes);
 
+    // The months of first to last, joined where an entitlement's period crosses from one into
+    // the next (day numbers as TRozpisCen::TOrder::day).
+    static QList<std::pair<QDate, QDate>> Stretches(const QDate &first, const QDate &last,
+                                                    const QList<TNarokyWalk::TEntitlement> &entitlements);
+    static qint64 DayNumber(const QDate &date);
+
 private:
+    // Reads the entitlements overlapping first to last into m_entitlements.
+    bool ReadEntitlements(const QString &boarderCondition, const QDate &first, const QDate &last);
+    bool ReadCourseOrder();
     bool Walk(const QString &boarderCondition, const QDate &first, const QDate &last,
               TRozpisCen &walk, int &index, int &count);
     bool PrepareMonth(const QString &boarderCondition, const QDate &first, const QDate &last,
@@ -100,6 +119,10 @@ private:
     void KeepResponsive(bool force = false);
 
     QString m_mainSetFile;
+    QList<TNarokyWalk::TEntitlement> m_entitlements;
+    QDate m_entitlementFirst; // the span of m_entitlements' periods
+    QDate m_entitlementLast;
+    QHash<int, int> m_courseOrder;
     TProgressEvent m_onProgress;
     QList<TChange> m_changes;
     TStats m_stats;

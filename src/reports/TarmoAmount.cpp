@@ -1,8 +1,7 @@
 #include "reports/TarmoAmount.h"
 
+#include "base/DecimalRounding.h"
 #include "reports/TReportNumber.h"
-
-#include <cmath>
 
 double TarmoAmount(double amount, const TTarmoSettings &settings)
 {
@@ -19,24 +18,11 @@ double TarmoAmount(double amount, const TTarmoSettings &settings)
         numerator = -numerator;
         denominator = -denominator;
     }
+    // The exact quotient's whole part and fraction apart, so that a whole result stays whole
+    // for the rounding.
     const __int128 whole = numerator / denominator; // toward zero
     const __int128 rest = numerator % denominator;
-    const bool negative = numerator < 0;
-    const double exact = double(numerator) / double(denominator);
-    switch (negative ? settings.negativeMode : settings.positiveMode) {
-    case 0:
-        return exact;
-    case 1:
-        if (rest == 0)
-            return double(whole);
-        return double(negative ? whole - 1 : whole + 1);
-    case 2:
-        return double(whole);
-    case 3:
-        // Half up, as the templates round: a negative value's fraction is below zero and so
-        // it stays at its whole part.
-        return !negative && 2 * rest >= denominator ? double(whole + 1) : double(whole);
-    default:
-        return 0;
-    }
+    const double exact = double(whole) + double(rest) / double(denominator);
+    const int mode = numerator < 0 ? settings.negativeMode : settings.positiveMode;
+    return RoundByMode(exact, mode);
 }

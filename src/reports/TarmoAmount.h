@@ -1,8 +1,7 @@
 #pragma once
 
 // The deduction of the customer source "Tarmo": amount ÷ base × subsidy, rounded by the
-// rounding modes of the text templates (0 as is, 1 away from zero, 2 toward zero, 3 half up;
-// others give 0), one mode for positive and one for negative results. Computed on exact
+// program's rounding modes (RoundByMode), one mode for positive and one for negative results. Computed on exact
 // decimals of four places, so 220 ÷ 50 × 22.5 is exactly 99 and stays 99.
 struct TTarmoSettings
 {

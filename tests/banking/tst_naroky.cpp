@@ -1,5 +1,5 @@
 #include "banking/TNarokyCsv.h"
-#include "banking/TNarokyWalk.h"
+#include "prices/TNarokyWalk.h"
 #include "base/CodePage.h"
 
 #include <QTest>

@@ -138,6 +138,21 @@ private slots:
         QCOMPARE(Text(u"SELECT COUNT(*) FROM timport"_s), u"1"_s);
     }
 
+    // A later split of the period, or of one day of it, keeps the cap the import set.
+    void pricesKeepEntitlement()
+    {
+        for (const QStringList &range : {QStringList{u"2026-03-04"_s, u"2026-03-04"_s},
+                                         QStringList{u"2026-03-01"_s, u"2026-03-31"_s, u"--boarder"_s, u"1"_s}}) {
+            QProcess tool;
+            tool.start(QStringLiteral(VELIMO_TOOL),
+                       QStringList{u"--dsn"_s, m_db.ConnectionString(), u"prices"_s} + range);
+            QVERIFY(tool.waitForFinished(60000));
+            QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
+            QCOMPARE(Text(u"SELECT GROUP_CONCAT(CONCAT(KusuC1, '/', KusuC2) ORDER BY Datum) FROM tobjednavky"_s),
+                     u"4/0,4/0,2/2"_s);
+        }
+    }
+
     // The payroll files, default names in the folder the command runs in.
     void exportFile()
     {

@@ -1,4 +1,5 @@
 #include "banking/TSrazky.h"
+#include "prices/TDotCeny.h"
 #include "base/CodePage.h"
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryTorvik.h"
@@ -200,6 +201,40 @@ private slots:
         QCOMPARE(Text(u"SELECT GROUP_CONCAT(CONCAT(StravnikVarSymbol, '=', Pocet)) FROM timport"_s),
                  u"0815=11"_s);
         QCOMPARE(Split(1), u"4/0 4/0 3/1"_s);
+    }
+
+    // Every later split keeps the cap: an order saved (its day split for its boarder), the
+    // period recomputed; pieces come back when orders shrink; the boarder without entitlement
+    // is split from the limits alone.
+    void laterSplitsKeepEntitlement()
+    {
+        QCOMPARE(Split(1), u"4/0 4/0 3/1"_s);
+        const QString m_mainSet = m_db.MainSetFile();
+        const auto save = [&](const QString &day, int kusu) {
+            return ExecSQLFmt(u"UPDATE tobjednavky SET Kusu = %1:d WHERE Stravnik_Id = 1 AND "
+                              "Datum = '%0:s'"_s,
+                              {day, kusu})
+                       >= 0
+                   && TDotCeny(m_mainSet).Prepare(1, QDate::fromString(day, Qt::ISODate),
+                                                       QDate::fromString(day, Qt::ISODate));
+        };
+        QVERIFY(save(u"2026-03-04"_s, 4));
+        QCOMPARE(Split(1), u"4/0 4/0 3/1"_s);
+        QVERIFY(save(u"2026-03-03"_s, 5));
+        QCOMPARE(Split(1), u"4/0 4/1 3/1"_s);
+        QVERIFY(save(u"2026-03-02"_s, 1));
+        QCOMPARE(Split(1), u"1/0 4/1 4/0"_s);
+        QVERIFY(TDotCeny(m_mainSet).Prepare(0, QDate(2026, 3, 1), QDate(2026, 3, 31)));
+        QCOMPARE(Split(1), u"1/0 4/1 4/0"_s);
+        QCOMPARE(Split(2), u"4/0"_s);
+        QVERIFY(save(u"2026-03-02"_s, 4));
+        QVERIFY(save(u"2026-03-03"_s, 4));
+        QCOMPARE(Split(1), u"4/0 4/0 3/1"_s);
+        TDotCeny again(m_mainSet);
+        QVERIFY(again.Prepare(0, QDate(2026, 3, 10), QDate(2026, 3, 10)));
+        QCOMPARE(again.LastFirst(), QDate(2026, 3, 1));
+        QCOMPARE(again.LastLast(), QDate(2026, 3, 31));
+        QCOMPARE(again.LastStats().changed, 0);
     }
 
     // The entitlement overview of the period, narrowed by the category.

@@ -1,3 +1,4 @@
+#include "prices/TDotCeny.h"
 #include "prices/TRozpisCen.h"
 
 #include <QTest>
@@ -11,6 +12,43 @@ class TstRozpisCen : public QObject
     Q_OBJECT
 
 private slots:
+    // The months a split runs one by one, joined where an entitlement's period crosses their
+    // boundary (the cap walks its whole period at once).
+    void stretches_data()
+    {
+        QTest::addColumn<QDate>("first");
+        QTest::addColumn<QDate>("last");
+        QTest::addColumn<QList<QDate>>("entitlement"); // first and last day, or nothing
+        QTest::addColumn<QString>("expected");
+        const QDate jan1(2026, 1, 1), mar31(2026, 3, 31);
+        QTest::newRow("months") << jan1 << mar31 << QList<QDate>{}
+                                << u"1.1.-31.1. 1.2.-28.2. 1.3.-31.3."_s;
+        QTest::newRow("inside a month") << jan1 << mar31 << QList<QDate>{QDate(2026, 2, 1), QDate(2026, 2, 28)}
+                                        << u"1.1.-31.1. 1.2.-28.2. 1.3.-31.3."_s;
+        QTest::newRow("across two") << jan1 << mar31 << QList<QDate>{QDate(2026, 1, 15), QDate(2026, 2, 14)}
+                                    << u"1.1.-28.2. 1.3.-31.3."_s;
+        QTest::newRow("across three") << jan1 << mar31 << QList<QDate>{QDate(2026, 1, 31), QDate(2026, 3, 1)}
+                                      << u"1.1.-31.3."_s;
+        QTest::newRow("range ends inside") << jan1 << QDate(2026, 2, 10)
+                                           << QList<QDate>{QDate(2026, 1, 15), QDate(2026, 2, 14)}
+                                           << u"1.1.-10.2."_s;
+    }
+    void stretches()
+    {
+        QFETCH(QDate, first);
+        QFETCH(QDate, last);
+        QFETCH(QList<QDate>, entitlement);
+        QFETCH(QString, expected);
+        QList<TNarokyWalk::TEntitlement> entitlements;
+        if (!entitlement.isEmpty())
+            entitlements.append({1, TDotCeny::DayNumber(entitlement.at(0)),
+                                 TDotCeny::DayNumber(entitlement.at(1)), 10, {1}});
+        QStringList stretches;
+        for (const auto &[from, to] : TDotCeny::Stretches(first, last, entitlements))
+            stretches << from.toString(u"d.M."_s) + u'-' + to.toString(u"d.M."_s);
+        QCOMPARE(stretches.join(u' '), expected);
+    }
+
     // Each case: orders "id:boarder:course:day", stretches "boarder:course:first:last:type" (the
     // type tells the stretches apart) and the charged orders "id=type" as they stay.
     void charge_data()
