@@ -1,4 +1,6 @@
 #include "base/ProgramLocale.h"
+#include "base/SeatFolder.h"
+#include "base/TDialogs.h"
 #include "base/TProgram.h"
 #include "base/TVersionInfo.h"
 #include "ui/QtTranslations.h"
@@ -6,6 +8,7 @@
 #include "ui/TWidgetDialogPresenter.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char *argv[])
 {
@@ -13,12 +16,29 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Obrisk"));
     QApplication::setOrganizationName(QStringLiteral("TorvikSQL"));
     QApplication::setApplicationVersion(TVersionInfo::OfProgram().Text());
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/cz.velimo.Obrisk.svg")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("cz.velimo.Obrisk"));
     QLocale::setDefault(ProgramLocale());
     InstallQtTranslations();
     TWidgetDialogPresenter dialogs;
     SetDialogPresenter(&dialogs);
 
-    TStartup startup(QApplication::arguments());
+    // The seat's files go to --seat, the program's own folder or the operator's data folder,
+    // never into an install folder.
+    QStringList arguments = QApplication::arguments();
+    QString seat;
+    if (!TakeSeatSwitch(arguments, &seat)) {
+        ShowError(QStringLiteral("Volbě --seat chybí složka."));
+        return 2;
+    }
+    const TSeatFolderChoice folder = ChooseSeatFolder(seat, QApplication::applicationDirPath());
+    if (!folder.error.isEmpty()) {
+        ShowError(folder.error);
+        return 2;
+    }
+    TProgram::SetFolder(folder.folder);
+
+    TStartup startup(arguments);
     if (!startup.Run() || TProgram::QuitRequested())
         return 0;
     return QApplication::exec();

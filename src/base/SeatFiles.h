@@ -9,3 +9,4 @@ QString InProgramFolder(const QString &fileName);
 QString LocalSetFileName();
 QString MainSetFileName();
 QString SetIniFileName();
+

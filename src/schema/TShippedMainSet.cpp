@@ -3,10 +3,13 @@
 #include "TVersionSteps.h"
 
 #include "base/FileRoutines.h"
+#include "base/SeatFolder.h"
 #include "base/TDataFile.h"
 #include "base/TVersionInfo.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -77,4 +80,12 @@ QString TShippedMainSet::ReplacedText(const QString &seatFile, const TResult &re
     return u"Soubor %1 verze %2 nahrazen dodaným souborem verze %3 (původní uložen jako %1.bak)."_s
         .arg(seatFile, result.oldVersion.isEmpty() ? u"neuvedené"_s : result.oldVersion,
              ShippedVersion());
+}
+
+QString TShippedMainSet::ResourceName()
+{
+    const QString data = InstalledDataFolder(QCoreApplication::applicationDirPath());
+    if (!data.isEmpty() && QFileInfo::exists(data + QStringLiteral("MainSet.dat")))
+        return data + QStringLiteral("MainSet.dat");
+    return QStringLiteral(":/MainSet.dat");
 }

@@ -26,5 +26,7 @@ public:
     // The log line of a replacement.
     static QString ReplacedText(const QString &seatFile, const TResult &result);
 
-    static QString ResourceName() { return QStringLiteral(":/MainSet.dat"); }
+    // The shipped copy: the installed program's data folder (share/velimo) when it has one, else
+    // the copy the program carries.
+    static QString ResourceName();
 };

@@ -2,6 +2,7 @@
 // technicians, and packs MainSet.dat from its readable sources for the build.
 
 #include "TDataFileSources.h"
+#include "base/SeatFolder.h"
 #include "base/TDataFile.h"
 
 #include <QCoreApplication>
@@ -19,7 +20,7 @@ namespace {
 enum TExit { Done = 0, Failed = 1, Usage = 2 };
 
 const QString UsageText
-    = u"Usage: datafile COMMAND ARGUMENTS\n"
+    = u"Usage: datafile [--seat DIR] COMMAND ARGUMENTS\n"
       "Reads and writes the scrambled settings files LocalSet.dat and MainSet.dat.\n"
       "\n"
       "  list FILE                one line per entry: section TAB key TAB data length\n"
@@ -31,6 +32,10 @@ const QString UsageText
       "  unpack FILE DIR          writes the entries of FILE into the new or empty\n"
       "                           folder DIR\n"
       "  --help                   shows this text\n"
+      "\n"
+      "With --seat DIR a settings FILE given without a folder is the one in the\n"
+      "seat folder DIR (LocalSet.dat, MainSet.dat of a seat); otherwise names are\n"
+      "taken as given.\n"
       "\n"
       "Section and key names compare ignoring case. get and delete end with\n"
       "status 1 and print nothing when the entry is missing. A file whose end is\n"
@@ -171,8 +176,21 @@ int main(int argc, char *argv[])
         QTextStream(stdout) << UsageText;
         return Done;
     }
+    QStringList arguments = args;
+    QString seat;
+    if (!TakeSeatSwitch(arguments, &seat))
+        return Complain(u"--seat needs a folder."_s, Usage);
+    if (!seat.isEmpty()) {
+        const TSeatFolderChoice folder = ChooseSeatFolder(seat, {});
+        if (!folder.error.isEmpty())
+            return Complain(folder.error, Usage);
+        // The settings file's place among the arguments: after the command, after pack's folder.
+        const qsizetype file = arguments.value(0) == u"pack"_s ? 2 : 1;
+        if (file < arguments.size() && QFileInfo(arguments.at(file)).fileName() == arguments.at(file))
+            arguments[file] = folder.folder + arguments.at(file);
+    }
     try {
-        return Run(args);
+        return Run(arguments);
     } catch (const TDataFileError &e) {
         return Complain(e.Message());
     }

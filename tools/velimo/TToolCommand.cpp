@@ -13,6 +13,10 @@
 #include "SetupCommand.h"
 #include "TToolContext.h"
 #include "ToolArguments.h"
+#include "base/SeatFolder.h"
+#include "base/TProgram.h"
+
+#include <QCoreApplication>
 
 #include <QTextStream>
 
@@ -27,7 +31,9 @@ QString ToolHelp(const std::vector<std::unique_ptr<TToolCommand>> &commands)
         "\n"
         "Dávkové práce stravovacího systému bez oken, pro techniky a noční úlohy.\n"
         "Připojí se jako program: připojovacím řetězcem ze Set.ini a volbami LocalSet.dat\n"
-        "místa (--seat, jinak složka programu), nebo přímo zdrojem dat ODBC (--dsn).\n"
+        "místa, nebo přímo zdrojem dat ODBC (--dsn). Složka místa je --seat, jinak\n"
+        "složka programu, smí-li do ní uživatel zapisovat a nejde-li o instalovaný program,\n"
+        "jinak $XDG_DATA_HOME/velimo (obvykle ~/.local/share/velimo).\n"
         "Data se zadávají jako 2026-03-01 nebo 1.3.2026.\n"
         "\n"
         "Příkazy:\n");
@@ -119,6 +125,13 @@ int RunTool(const QStringList &commandLine, bool terminal)
             QTextStream(stdout) << command->Help();
             return ToolSuccess;
         }
+        const TSeatFolderChoice folder
+            = ChooseSeatFolder(seat, QCoreApplication::applicationDirPath());
+        if (!folder.error.isEmpty()) {
+            err << "velimo: " << folder.error << Qt::endl;
+            return ToolBadUsage;
+        }
+        TProgram::SetFolder(folder.folder);
         TToolContext context(seat, dataSource, terminal);
         // A damaged settings file or any other failure ends the command with its message, never
         // with an abort: a nightly job must see exit status 1 and the reason.
