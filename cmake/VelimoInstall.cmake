@@ -46,16 +46,19 @@ add_custom_target(changelog ALL DEPENDS "${changelog}")
 install(FILES "${changelog}" DESTINATION "${velimo_doc}")
 
 # The manual pages of velimo and velimo-datafile are written from their --help texts after
-# they are built; Obrisk's is kept in packaging/. All are compressed as Debian expects.
+# they are built; Obrisk's and Neuvo's are kept in packaging/. All are compressed as Debian expects.
 set(man_dir "${PROJECT_BINARY_DIR}/man")
-set(man_pages "${man_dir}/velimo.1.gz" "${man_dir}/velimo-datafile.1.gz" "${man_dir}/Obrisk.1.gz")
+set(man_pages "${man_dir}/velimo.1.gz" "${man_dir}/velimo-datafile.1.gz" "${man_dir}/Obrisk.1.gz"
+    "${man_dir}/Neuvo.1.gz")
 add_custom_command(OUTPUT ${man_pages}
     COMMAND ${CMAKE_COMMAND} "-DVELIMO=$<TARGET_FILE:velimo>" "-DDATAFILE=$<TARGET_FILE:datafile>"
         "-DOUT=${man_dir}" "-DVERSION=${PROJECT_VERSION}"
         -P "${PROJECT_SOURCE_DIR}/cmake/ManPages.cmake"
-    COMMAND ${CMAKE_COMMAND} -E copy "${packaging}/Obrisk.1" "${man_dir}/Obrisk.1"
+    COMMAND ${CMAKE_COMMAND} -E copy "${packaging}/Obrisk.1" "${packaging}/Neuvo.1" "${man_dir}/"
     COMMAND gzip -9nf "${man_dir}/velimo.1" "${man_dir}/velimo-datafile.1" "${man_dir}/Obrisk.1"
-    DEPENDS velimo datafile "${packaging}/Obrisk.1" "${PROJECT_SOURCE_DIR}/cmake/ManPages.cmake"
+        "${man_dir}/Neuvo.1"
+    DEPENDS velimo datafile "${packaging}/Obrisk.1" "${packaging}/Neuvo.1"
+        "${PROJECT_SOURCE_DIR}/cmake/ManPages.cmake"
     COMMENT "Writing the manual pages"
     VERBATIM)
 add_custom_target(manpages ALL DEPENDS ${man_pages})

@@ -18,6 +18,7 @@
 #include "TfS.h"
 #include "TfSQLProgress.h"
 #include "schema/TShippedMainSet.h"
+#include "schema/TUpdaterFiles.h"
 #include "schema/TVersionSteps.h"
 #include "users/TFormUzivatel.h"
 #include "users/TFormUzivatele.h"
@@ -119,8 +120,21 @@ void TStartup::RunSteps()
     TProgram::SetServiceMode(switches.Has(u"debug"_s));
     QApplication::setApplicationDisplayName(u"Velimo - stravné"_s);
 
+    // Neuvo replaces the program's files while it holds its lock: starting now would run half
+    // of an old and half of a new program.
+    const TUpdaterFiles updater(m_programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
+                                                          : m_programFolder);
+    if (updater.Installing())
+        throw TStartupStop{u"Probíhá instalace aktualizace, spusťte program za chvíli."_s};
     WriteEmbeddedFiles();
     m_vars = std::make_unique<TMainVars>();
+    // What the last update did, told once.
+    if (const TUpdaterFiles::TOutcome outcome = updater.TakeOutcome(); outcome.present) {
+        m_vars->Logger.Log(u"Aktualizace programu: "_s + outcome.line);
+        if (!outcome.failure.isEmpty())
+            ShowWarning(u"Aktualizace se nezdařila: %1"_s.arg(outcome.failure));
+    }
+    updater.RemoveArchive();
     // A damaged or cut MainSet.dat would leave tables uncreated, or end the start-up midway.
     if (const QString problem = TVersionSteps::MainSetProblem(m_vars->MainSetFile);
         !problem.isEmpty())
@@ -210,8 +224,6 @@ void TStartup::WriteEmbeddedFiles()
         throw TStartupStop{u"Soubor %1 nelze zapsat."_s.arg(mainSet)};
     if (installed.outcome == TShippedMainSet::TOutcome::Replaced)
         m_vars->Logger.Log(TShippedMainSet::ReplacedText(mainSet, installed));
-    // The archive a finished update leaves behind.
-    QFile::remove(InProgramFolder(u"str.zip"_s));
 }
 
 void TStartup::EnsureEncodingEntry()

@@ -25,6 +25,8 @@ class TStartup
 {
 public:
     explicit TStartup(const QStringList &arguments);
+    // The folder of the program's files, where the updater works (the executable's by default).
+    void SetProgramFolder(const QString &folder) { m_programFolder = folder; }
     ~TStartup();
 
     // True when the main window runs and the message loop should start.
@@ -44,6 +46,7 @@ public:
     static QString ServiceCode(const QDateTime &when);
 
 private:
+    QString m_programFolder;
     void Step(const QString &splashLine);
     void RunSteps();
     void WriteEmbeddedFiles();

@@ -127,7 +127,8 @@ private slots:
     void layout()
     {
         for (const QString &path :
-             {u"bin/Obrisk"_s, u"bin/velimo"_s, u"bin/velimo-datafile"_s, u"share/velimo/MainSet.dat"_s,
+             {u"bin/Obrisk"_s, u"bin/velimo"_s, u"bin/velimo-datafile"_s, u"bin/Neuvo"_s,
+              u"share/velimo/MainSet.dat"_s, u"share/man/man1/Neuvo.1.gz"_s,
               u"share/applications/cz.velimo.Obrisk.desktop"_s,
               u"share/icons/hicolor/scalable/apps/cz.velimo.Obrisk.svg"_s,
               u"share/metainfo/cz.velimo.Obrisk.metainfo.xml"_s, u"share/man/man1/velimo.1.gz"_s,
@@ -206,7 +207,7 @@ private slots:
         environment.insert(u"MANWIDTH"_s, u"80"_s);
         for (const auto &[page, expected] :
              {std::pair{u"velimo"_s, u"invoice"_s}, std::pair{u"Obrisk"_s, u"--seat"_s},
-              std::pair{u"velimo-datafile"_s, u"unpack"_s}}) {
+              std::pair{u"velimo-datafile"_s, u"unpack"_s}, std::pair{u"Neuvo"_s, u"--rollback"_s}}) {
             const TRun man = Run(u"man"_s, {u"-l"_s, Installed(u"share/man/man1/"_s + page + u".1.gz"_s)},
                                  environment);
             QVERIFY2(man.status == 0 && man.out.contains(expected), qPrintable(page + man.err));
@@ -238,6 +239,7 @@ private slots:
         const TRun contents = Run(u"dpkg-deb"_s, {u"--contents"_s, out.filePath(debs.first())});
         for (const QString &path :
              {u"./usr/bin/Obrisk"_s, u"./usr/bin/velimo"_s, u"./usr/bin/velimo-datafile"_s,
+              u"./usr/bin/Neuvo"_s,
               u"./usr/share/velimo/MainSet.dat"_s, u"./usr/share/applications/cz.velimo.Obrisk.desktop"_s,
               u"./usr/share/metainfo/cz.velimo.Obrisk.metainfo.xml"_s,
               u"./usr/share/man/man1/velimo.1.gz"_s,

@@ -27,6 +27,7 @@
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QLockFile>
 #include <QTest>
 #include <QDateEdit>
 #include <QDir>
@@ -162,6 +163,42 @@ private slots:
         QFile log(m_folder->filePath(u"Log/"_s + TLogger::ProgramFileName(QDate::currentDate())));
         QVERIFY(log.open(QIODevice::ReadOnly));
         QVERIFY(log.readAll().contains("od bajtu " + QByteArray::number(whole)));
+    }
+
+    // While the updater holds its lock the program does not start; the outcome it leaves is
+    // logged, a failure shown once.
+    void updaterLockAndOutcome()
+    {
+        QTemporaryDir program;
+        {
+            QLockFile neuvo(program.filePath(u".neuvo.lock"_s));
+            QVERIFY(neuvo.tryLock(0));
+            TDialogScript script;
+            script.Expect(u"Probíhá instalace aktualizace, spusťte program za chvíli."_s, u"Ok"_s);
+            TStartup startup({u"Obrisk"_s});
+            startup.SetProgramFolder(program.path());
+            QVERIFY(!startup.Run());
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        }
+        QFile result(program.filePath(u"Neuvo.result"_s));
+        QVERIFY(result.open(QIODevice::WriteOnly));
+        result.write("2026-12-13 10:00:00 Položka „x“ nesouhlasí s manifestem.\n");
+        result.close();
+        for (int run = 0; run < 2; ++run) {
+            TDialogScript script;
+            if (run == 0)
+                script.Expect(u"Aktualizace se nezdařila: Položka „x“ nesouhlasí s manifestem."_s, u"Ok"_s);
+            TStartup startup({u"Obrisk"_s});
+            startup.SetProgramFolder(program.path());
+            LogInAs(startup, u"Správce"_s);
+            QVERIFY(startup.Run());
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+            QVERIFY(!result.exists());
+            TProgram::SetStarted(false);
+        }
+        QFile log(m_folder->filePath(u"Log/"_s + TLogger::ProgramFileName(QDate::currentDate())));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(log.readAll().contains("manifestem"));
     }
 
     // A seat file whose end is damaged is repaired on the first write: a copy kept, a log line.

@@ -1,0 +1,354 @@
+#include "TNeuvoInstall.h"
+#include "TfMain.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipnewinfo.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct TEntry
+{
+    QString name;
+    QByteArray data;
+    quint32 unixMode = 0100644; // the entry's type and rights as a Linux zip stores them
+    const char *password = nullptr;
+    bool wrongCrc = false;
+};
+
+QByteArray Sha256(const QByteArray &data)
+{
+    return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
+}
+
+// "version", then "sha256 size name" of every entry's flat name; `skip` left out, `corrupt`
+// listed with another hash.
+QByteArray Manifest(const QList<TEntry> &entries, const QString &skip = {}, const QString &corrupt = {})
+{
+    QByteArray text = "1.2.3.4\n";
+    for (const TEntry &entry : entries) {
+        const QString flat = TNeuvoArchive::FlatName(entry.name);
+        if (flat.isEmpty() || flat == skip)
+            continue;
+        const QByteArray hash = flat == corrupt ? Sha256("něco jiného") : Sha256(entry.data);
+        text += hash + ' ' + QByteArray::number(entry.data.size()) + ' ' + flat.toUtf8() + '\n';
+    }
+    return text;
+}
+
+bool WriteZip(const QString &path, const QList<TEntry> &entries)
+{
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdCreate))
+        return false;
+    for (const TEntry &entry : entries) {
+        QuaZipNewInfo info(entry.name);
+        info.externalAttr = entry.unixMode << 16;
+        QuaZipFile file(&zip);
+        bool opened = false;
+        if (entry.wrongCrc) {
+            // Stored raw with a CRC that does not fit the bytes.
+            const quint32 crc = 0x12345678;
+            info.uncompressedSize = quint64(entry.data.size());
+            opened = file.open(QIODevice::WriteOnly, info, nullptr, crc, 0, 0, true);
+        } else {
+            opened = file.open(QIODevice::WriteOnly, info, entry.password, 0,
+                               entry.password ? Z_DEFLATED : Z_DEFLATED);
+        }
+        if (!opened || file.write(entry.data) != entry.data.size())
+            return false;
+        file.close();
+        if (file.getZipError() != 0)
+            return false;
+    }
+    zip.close();
+    return zip.getZipError() == 0;
+}
+
+QByteArray ReadFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteFile(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+// Every entry of the folder with its bytes' hash and rights, the updater's result line aside.
+QStringList Snapshot(const QString &folder)
+{
+    QStringList lines;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        if (info.fileName() == QLatin1String(TNeuvoInstall::ResultFile))
+            continue;
+        lines << info.filePath().mid(folder.size()) + u' '
+                     + QString::fromLatin1(Sha256(info.isFile() ? ReadFile(info.filePath()) : QByteArray()))
+                     + u' ' + QString::number(int(info.permissions()), 16);
+    }
+    lines.sort();
+    return lines;
+}
+
+} // namespace
+
+// The updater on archives built here: what it refuses leaves the program folder as it was, a good
+// archive replaces the program and starts it, a failed swap and a rollback restore every file, and
+// it waits for (and ends) only the program of its own folder.
+class TstNeuvo : public QObject
+{
+    Q_OBJECT
+
+private:
+    QByteArray m_program; // the stand-in program: a Linux executable
+
+    // A program folder as an update finds it: the old program, MainSet.dat, the seat's files.
+    void MakeFolder(const QString &folder)
+    {
+        QVERIFY(WriteFile(folder + u"/Obrisk"_s, m_program));
+        QFile::setPermissions(folder + u"/Obrisk"_s, QFile::permissions(folder + u"/Obrisk"_s)
+                                                         | QFile::ExeOwner);
+        QVERIFY(WriteFile(folder + u"/MainSet.dat"_s, "stará nastavení"));
+        QVERIFY(WriteFile(folder + u"/LocalSet.dat"_s, "místo"));
+        QVERIFY(WriteFile(folder + u"/Set.ini"_s, "[Program]\n"));
+    }
+
+    QList<TEntry> GoodEntries() const
+    {
+        return {{u"velimo/"_s, {}, 040755},
+                {u"velimo/Obrisk"_s, m_program, 0100755},
+                {u"velimo/MainSet.dat"_s, "nová nastavení"},
+                {u"velimo/Novy.txt"_s, "přidaný soubor"}};
+    }
+
+    QString Archive(const QTemporaryDir &dir, QList<TEntry> entries, bool withManifest = true,
+                    const QString &skip = {}, const QString &corrupt = {})
+    {
+        if (withManifest)
+            entries.append({QString::fromLatin1(TNeuvoArchive::ManifestName), Manifest(entries, skip, corrupt)});
+        const QString path = dir.filePath(u"str-linux.zip"_s);
+        return WriteZip(path, entries) ? path : QString();
+    }
+
+    static TNeuvoInstall::TOptions Options(const QString &folder, const QString &archive)
+    {
+        TNeuvoInstall::TOptions options;
+        options.folder = folder;
+        options.archive = archive;
+        options.passMs = 20;
+        options.startProgram = false;
+        return options;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_program = ReadFile(QStringLiteral(FAKE_PROGRAM));
+        QVERIFY(m_program.startsWith("\x7f" "ELF"));
+    }
+
+    void refused_data()
+    {
+        QTest::addColumn<QList<TEntry>>("entries");
+        QTest::addColumn<int>("manifest"); // 0 none, 1 right, 2 a file left out, 3 a wrong hash
+        QTest::addColumn<QString>("reason");
+        const QList<TEntry> good = GoodEntries();
+        QTest::newRow("parent folder") << (good + QList<TEntry>{{u"velimo/../x.txt"_s, "x"}}) << 1 << u"„..“"_s;
+        QTest::newRow("absolute") << (good + QList<TEntry>{{u"/etc/x.txt"_s, "x"}}) << 1 << u"absolutní"_s;
+        QTest::newRow("drive") << (good + QList<TEntry>{{u"C:\\x.txt"_s, "x"}}) << 1 << u"diskem"_s;
+        QTest::newRow("link") << (good + QList<TEntry>{{u"odkaz"_s, "/etc/passwd", 0120777}}) << 1
+                              << u"není obyčejný soubor"_s;
+        QTest::newRow("device") << (good + QList<TEntry>{{u"zarizeni"_s, "", 0020644}}) << 1
+                                << u"není obyčejný soubor"_s;
+        QTest::newRow("encrypted") << (good + QList<TEntry>{{u"tajne.txt"_s, "x", 0100644, "heslo"}}) << 1
+                                   << u"zašifrovaná"_s;
+        QTest::newRow("twice") << (good + QList<TEntry>{{u"jinde/MainSet.dat"_s, "x"}}) << 1
+                               << u"dvakrát"_s;
+        QTest::newRow("seat file") << (good + QList<TEntry>{{u"velimo/LocalSet.dat"_s, "x"}}) << 1
+                                   << u"soubor místa"_s;
+        QTest::newRow("seat ini") << (good + QList<TEntry>{{u"set.INI"_s, "x"}}) << 1 << u"soubor místa"_s;
+        QTest::newRow("not listed") << good << 2 << u"chybí v manifestu"_s;
+        QTest::newRow("no manifest") << good << 0 << u"nemá manifest"_s;
+        QTest::newRow("wrong hash") << good << 3 << u"nesouhlasí s manifestem"_s;
+        QTest::newRow("wrong crc") << (good + QList<TEntry>{{u"crc.txt"_s, "obsah", 0100644, nullptr, true}})
+                                   << 1 << u"CRC"_s;
+        QTest::newRow("not a Linux program")
+            << QList<TEntry>{{u"Obrisk"_s, "MZ\x90\x00 windows"}, {u"MainSet.dat"_s, "x"}} << 1
+            << u"není program pro Linux"_s;
+        QTest::newRow("too large")
+            << (good + QList<TEntry>{{u"velky.bin"_s, QByteArray(m_program.size() + 5000, 'a')}}) << 1
+            << u"„velky.bin“ je větší než"_s;
+        QList<TEntry> many = good;
+        for (int i = 0; i < 8; ++i)
+            many.append({u"soubor%1.txt"_s.arg(i), "x"});
+        QTest::newRow("too many") << many << 1 << u"víc než 10 položek"_s;
+    }
+    void refused()
+    {
+        QFETCH(QList<TEntry>, entries);
+        QFETCH(int, manifest);
+        QFETCH(QString, reason);
+        QTemporaryDir folder, download;
+        MakeFolder(folder.path());
+        const QStringList before = Snapshot(folder.path());
+        const QString archive = Archive(download, entries, manifest != 0,
+                                        manifest == 2 ? u"Novy.txt"_s : QString(),
+                                        manifest == 3 ? u"MainSet.dat"_s : QString());
+        QVERIFY(!archive.isEmpty());
+        TNeuvoInstall::TOptions options = Options(folder.path(), archive);
+        options.limits.entryBytes = m_program.size() + 4096;
+        options.limits.entries = 10;
+        TNeuvoInstall install(options);
+        QVERIFY(!install.Run());
+        QVERIFY2(install.Error().contains(reason), qPrintable(install.Error()));
+        QCOMPARE(Snapshot(folder.path()), before);
+        QVERIFY(!QFileInfo::exists(archive));
+        QVERIFY(QString::fromUtf8(ReadFile(folder.filePath(QLatin1String(TNeuvoInstall::ResultFile))))
+                    .contains(install.Error()));
+    }
+
+    // The files of a sub-folder land flat; MainSet.dat replaced, the seat's files kept, the program
+    // executable and started (with the seat it was given), the archive gone; then a rollback puts
+    // the old folder back, the added file removed.
+    void installsAndRollsBack()
+    {
+        QTemporaryDir folder, download;
+        MakeFolder(folder.path());
+        const QStringList before = Snapshot(folder.path());
+        const QString archive = Archive(download, GoodEntries());
+        TNeuvoInstall::TOptions options = Options(folder.path(), archive);
+        options.startProgram = true;
+        options.programArguments = {u"--seat"_s, u"/tmp/misto"_s};
+        TNeuvoInstall install(options);
+        QVERIFY2(install.Run(), qPrintable(install.Error()));
+        QCOMPARE(ReadFile(folder.filePath(u"MainSet.dat"_s)), QByteArray("nová nastavení"));
+        QCOMPARE(ReadFile(folder.filePath(u"Novy.txt"_s)), QByteArray("přidaný soubor"));
+        QCOMPARE(ReadFile(folder.filePath(u"LocalSet.dat"_s)), QByteArray("místo"));
+        QVERIFY(QFileInfo(folder.filePath(u"Obrisk"_s)).isExecutable());
+        QVERIFY(!QFileInfo::exists(folder.filePath(u"velimo"_s)));
+        QVERIFY(!QFileInfo::exists(folder.filePath(QLatin1String(TNeuvoInstall::NewFolder))));
+        QVERIFY(!QFileInfo::exists(archive));
+        QVERIFY(ReadFile(folder.filePath(QLatin1String(TNeuvoInstall::ResultFile))).trimmed().endsWith(" OK"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(folder.filePath(u"started.txt"_s)), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(ReadFile(folder.filePath(u"started.txt"_s)),
+                                  QByteArray("started --seat /tmp/misto\n"), 5000);
+        QFile::remove(folder.filePath(u"started.txt"_s));
+
+        TNeuvoInstall rollback(Options(folder.path(), {}));
+        QVERIFY2(rollback.Rollback(), qPrintable(rollback.Error()));
+        QCOMPARE(Snapshot(folder.path()), before);
+    }
+
+    // A swap failing midway puts back every file it had replaced.
+    void failedSwapRestores()
+    {
+        QTemporaryDir folder, download;
+        MakeFolder(folder.path());
+        const QStringList before = Snapshot(folder.path());
+        TNeuvoInstall::TOptions options = Options(folder.path(), Archive(download, GoodEntries()));
+        options.beforeSwap = [](const QString &name) { return name != u"Novy.txt"_s; };
+        TNeuvoInstall install(options);
+        QVERIFY(!install.Run());
+        QVERIFY2(install.Error().contains(u"Novy.txt"_s), qPrintable(install.Error()));
+        QStringList after = Snapshot(folder.path());
+        // The emptied folder of the previous version may remain; nothing else differs.
+        after.removeIf([](const QString &line) { return line.startsWith(u"/.neuvo-previous"_s); });
+        QCOMPARE(after, before);
+    }
+
+    // The program of its own folder is ended from the sixth pass on; a program of the same name
+    // elsewhere runs on.
+    void waitsForItsOwnProgram()
+    {
+        QTemporaryDir folder, elsewhere, download;
+        MakeFolder(folder.path());
+        QVERIFY(WriteFile(folder.filePath(u"linger"_s), {}));
+        QVERIFY(QFile::copy(folder.filePath(u"Obrisk"_s), elsewhere.filePath(u"Obrisk"_s)));
+        QVERIFY(WriteFile(elsewhere.filePath(u"linger"_s), {}));
+        QProcess ours, other;
+        ours.start(folder.filePath(u"Obrisk"_s), {});
+        other.start(elsewhere.filePath(u"Obrisk"_s), {});
+        QVERIFY(ours.waitForStarted() && other.waitForStarted());
+        QTRY_VERIFY(QFileInfo::exists(folder.filePath(u"started.txt"_s)));
+
+        TNeuvoInstall install(Options(folder.path(), Archive(download, GoodEntries())));
+        int passes = 0;
+        install.SetOnStage([&](TNeuvoInstall::TStage stage) {
+            if (stage == TNeuvoInstall::TStage::Waiting)
+                ++passes;
+        });
+        QVERIFY2(install.Run(), qPrintable(install.Error()));
+        QVERIFY(ours.waitForFinished(5000));
+        QCOMPARE(ours.exitStatus(), QProcess::CrashExit); // ended by the signal
+        QVERIFY2(passes >= 6 && passes < 11, qPrintable(QString::number(passes)));
+        QCOMPARE(other.state(), QProcess::Running);
+        other.kill();
+        other.waitForFinished();
+    }
+
+    // The window: the status texts, the progress and the closing; without an argument only the
+    // information box.
+    void window()
+    {
+        QTemporaryDir folder, download;
+        MakeFolder(folder.path());
+        TfMain window(Options(folder.path(), Archive(download, GoodEntries())));
+        QSignalSpy finished(&window, &TfMain::Finished);
+        window.show();
+        QCOMPARE(window.size(), QSize(425, 91));
+        QCOMPARE(window.StatusText(), u"..."_s);
+        QVERIFY(window.grab().save(QCoreApplication::applicationDirPath() + u"/tst_neuvo_window.png"_s));
+        QVERIFY(finished.wait(15000));
+        QVERIFY(window.Installed());
+        QTRY_COMPARE(window.StatusText(), u"Spuštění programu ..."_s);
+        QVERIFY(window.grab().save(QCoreApplication::applicationDirPath() + u"/tst_neuvo_done.png"_s));
+    }
+
+    void emptyParameter()
+    {
+        QProcess neuvo;
+        neuvo.start(QStringLiteral(NEUVO), {});
+        QVERIFY(neuvo.waitForStarted());
+        // The box waits for the operator: it is still open after a while, and nothing else ran.
+        QVERIFY(!neuvo.waitForFinished(1500));
+        neuvo.kill();
+        neuvo.waitForFinished();
+        QString text;
+        QTimer::singleShot(100, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            text = box->windowTitle() + u'|' + box->text() + u'|' + box->buttons().value(0)->text();
+            box->grab().save(QCoreApplication::applicationDirPath() + u"/tst_neuvo_empty.png"_s);
+            box->buttons().value(0)->click();
+        });
+        ShowEmptyParameterBox();
+        QCOMPARE(text, u"Informace|Prázdný parametr !!!|Ok"_s);
+    }
+};
+
+QTEST_MAIN(TstNeuvo)
+#include "tst_neuvo.moc"
