@@ -234,7 +234,15 @@ int TADOQueryX::Execute()
     } else {
         QSqlQuery query(connection->Database());
         query.setForwardOnly(true);
-        if (query.exec(connection->ToWire(m_sql)))
+        bool ok = false;
+        if (m_bound.isEmpty()) {
+            ok = query.exec(connection->ToWire(m_sql));
+        } else if (query.prepare(connection->ToWire(m_sql))) {
+            for (const QVariant &value : std::as_const(m_bound))
+                query.addBindValue(value);
+            ok = query.exec();
+        }
+        if (ok)
             result = query.numRowsAffected();
         else
             error = FailureText(query);
@@ -1063,6 +1071,15 @@ QStringList TADOQueryX::ExpandRows(const QString &templateText)
     }
     SetCurrent(m_rows.isEmpty() ? -1 : int(m_rows.size()) - 1);
     m_eof = true;
+    return result;
+}
+
+int TADOQueryX::ExecBound(const QString &text, const QVariantList &values)
+{
+    m_sql = text;
+    m_bound = values;
+    const int result = Execute();
+    m_bound.clear();
     return result;
 }
 

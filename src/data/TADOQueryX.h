@@ -162,6 +162,9 @@ public:
     // For each record, the template with "#Field#" replaced by the field's text and "#$E#" by
     // CR LF.
     QStringList ExpandRows(const QString &templateText);
+    // Runs a statement whose "?" marks take `values` as bound values (a large binary value
+    // that no statement text should carry); the rows affected or -1, reported as ExecText does.
+    int ExecBound(const QString &text, const QVariantList &values);
     bool LoadFieldFromFile(const QString &fileName, const QString &field);
     bool SaveFieldToFile(const QString &fileName, const QString &field);
 
@@ -224,4 +227,5 @@ private:
     QString m_lastError;
     bool m_succeeded = true;
     int m_lastRecordCount = -1;
+    QVariantList m_bound; // the bound values of the statement ExecBound runs
 };

@@ -12,7 +12,7 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <optional>
+#include <functional>
 
 namespace {
 
@@ -25,12 +25,13 @@ QUrl AddressUrl(const QString &address)
     return QUrl(text);
 }
 
-// Runs one GET to its end (or the time-out) and returns the body; nullopt on any failure.
-std::optional<QByteArray> Get(const QString &address, int timeoutMs)
+// Runs one GET to its end (or the time-out), handing the body over as it arrives; `sink`
+// returning false aborts the transfer. False on any failure.
+bool Get(const QString &address, int timeoutMs, const std::function<bool(const QByteArray &)> &sink)
 {
     const QUrl url = AddressUrl(address);
     if (!url.isValid() || url.host().isEmpty())
-        return std::nullopt;
+        return false;
 
     QNetworkProxyFactory::setUseSystemConfiguration(true);
     QNetworkAccessManager manager;
@@ -44,6 +45,16 @@ std::optional<QByteArray> Get(const QString &address, int timeoutMs)
     request.setTransferTimeout(timeoutMs);
 
     QNetworkReply *reply = manager.get(request);
+    bool refused = false;
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (refused || (status != 0 && (status < 200 || status >= 300)))
+            return;
+        if (!sink(reply->readAll())) {
+            refused = true;
+            reply->abort();
+        }
+    });
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
@@ -54,12 +65,12 @@ std::optional<QByteArray> Get(const QString &address, int timeoutMs)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     timer.stop();
 
-    std::optional<QByteArray> body;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300)
-        body = reply->readAll();
+    bool ok = !refused && reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
+    if (ok && reply->bytesAvailable() > 0)
+        ok = sink(reply->readAll());
     reply->deleteLater();
-    return body;
+    return ok;
 }
 
 } // namespace
@@ -68,26 +79,36 @@ namespace HttpClient {
 
 QString HttpGetText(const QString &address, int timeoutMs)
 {
-    const std::optional<QByteArray> body = Get(address, timeoutMs);
-    if (!body)
+    QByteArray body;
+    const bool ok = Get(address, timeoutMs, [&body](const QByteArray &part) {
+        body += part.left(TextLimit - body.size());
+        return true;
+    });
+    if (!ok)
         return {};
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(*body);
+    QString text = utf8.decode(body);
     if (!utf8.hasError())
         return text;
     QStringDecoder cp1250("windows-1250");
-    return cp1250.decode(*body);
+    return cp1250.decode(body);
 }
 
-bool DownloadFile(const QString &address, const QString &fileName, int timeoutMs)
+bool DownloadFile(const QString &address, const QString &fileName, int timeoutMs,
+                  qint64 maxBytes, qint64 expectedSize)
 {
-    const std::optional<QByteArray> body = Get(address, timeoutMs);
-    if (!body)
-        return false;
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(*body);
+    qint64 received = 0;
+    const bool ok = Get(address, timeoutMs, [&](const QByteArray &part) {
+        received += part.size();
+        return received <= maxBytes && file.write(part) == part.size();
+    });
+    if (!ok || (expectedSize >= 0 && received != expectedSize)) {
+        file.cancelWriting();
+        return false;
+    }
     return file.commit();
 }
 

@@ -18,7 +18,10 @@
 #include "TfS.h"
 #include "TfSQLProgress.h"
 #include "schema/TShippedMainSet.h"
+#include "schema/TNetVersion.h"
+#include "schema/TUpdateChecks.h"
 #include "schema/TUpdaterFiles.h"
+#include "schema/TUsageReport.h"
 #include "schema/TVersionSteps.h"
 #include "users/TFormUzivatel.h"
 #include "users/TFormUzivatele.h"
@@ -127,6 +130,8 @@ void TStartup::RunSteps()
     if (updater.Installing())
         throw TStartupStop{u"Probíhá instalace aktualizace, spusťte program za chvíli."_s};
     WriteEmbeddedFiles();
+    // Made before the event log first writes it, so that the log and the report agree.
+    TUsageReport::EnsureIdentifier();
     m_vars = std::make_unique<TMainVars>();
     // What the last update did, told once.
     if (const TUpdaterFiles::TOutcome outcome = updater.TakeOutcome(); outcome.present) {
@@ -183,6 +188,26 @@ void TStartup::RunSteps()
     steps.SetStatus(structureStatus);
     steps.SetSplashLine([this](const QString &line) { Step(line); });
     steps.RunStructureSteps();
+    if (!switches.Has(u"norep"_s)) {
+        m_usageReport = std::make_unique<TUsageReport>();
+        m_usageReport->Send(NetVersion::ServiceAddress, QCoreApplication::applicationFilePath(),
+                            NetVersion::ProgramVersion());
+    }
+    TUpdateChecks::TContext update;
+    update.programFolder = m_programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
+                                                     : m_programFolder;
+    update.seatFolder = TProgram::Folder();
+    update.programVersion = NetVersion::ProgramVersion();
+    update.identifier = TUsageReport::EnsureIdentifier();
+    update.hasRight = [this](int right) { return m_vars->Rights.HasRight(right); };
+    update.splashLine = [this](const QString &line) { Step(line); };
+    update.log = [this](const QString &line) { m_vars->Logger.Log(line); };
+    if (TUpdateChecks(update).Run({switches.Has(u"noup"_s), switches.Has(u"nonet"_s),
+                                   switches.Has(u"donet"_s), switches.Has(u"doup"_s)})) {
+        // The updater waits for this program to end; nothing more of the start-up runs.
+        TProgram::SetQuitRequested(true);
+        throw TStartupStop{};
+    }
     steps.RunDefaultSteps();
     // The options kept in the shared table, once the table surely exists.
     m_vars->AttachConnection(&m_tables->ConnectionX);

@@ -21,6 +21,8 @@ class TfSQLProgress;
 // creates the data modules and windows behind the splash window, makes sure a working
 // connection string exists, brings the database to this version, asks the operator to log in
 // and hands over to the main window. Any failure ends in a message and an orderly end.
+class TUsageReport;
+
 class TStartup
 {
 public:
@@ -58,6 +60,7 @@ private:
     QStringList m_arguments;
     QString m_title;
     std::unique_ptr<TMainVars> m_vars;
+    std::unique_ptr<TUsageReport> m_usageReport;
     std::unique_ptr<TfS> m_splash;
     // Shows the progress of multi-statement runs through the status display.
     std::unique_ptr<TfSQLProgress> m_sqlProgress;

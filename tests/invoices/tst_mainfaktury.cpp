@@ -55,7 +55,7 @@ private slots:
 
     void menuOpensTheWindow()
     {
-        TStartup startup({u"Obrisk"_s});
+        TStartup startup({u"Obrisk"_s, u"noup"_s, u"norep"_s});
         WhenReady(
             this,
             [&startup] { return startup.LoginWindow() && startup.LoginWindow()->isVisible(); },

@@ -84,7 +84,7 @@ private slots:
 
     void paymentFromTheMainWindow()
     {
-        TStartup startup({u"Obrisk"_s});
+        TStartup startup({u"Obrisk"_s, u"noup"_s, u"norep"_s});
         WhenReady(this, [&startup] { return startup.LoginWindow() && startup.LoginWindow()->isVisible(); },
                   [&startup] {
                       startup.LoginWindow()->SelectOperator(u"Správce"_s);

@@ -97,7 +97,7 @@ private slots:
 
     void workingConnectionReachesTheMainWindow()
     {
-        TStartup startup({u"Obrisk"_s, u"cpt"_s, u"Test"_s});
+        TStartup startup({u"Obrisk"_s, u"noup"_s, u"norep"_s, u"cpt"_s, u"Test"_s});
         LogInAs(startup, u"Správce"_s);
         QVERIFY(startup.Run());
         QVERIFY(TProgram::Started());
@@ -119,7 +119,7 @@ private slots:
         WriteConnection(u"neni_zdroj"_s);
         TDialogScript script;
         script.Expect(u"CHYBA"_s, u"Ok"_s);
-        TStartup startup({u"Obrisk"_s});
+        TStartup startup({u"Obrisk"_s, u"noup"_s, u"norep"_s});
         WhenReady(this, [&] { return startup.ConnectWindow() && startup.ConnectWindow()->isVisible(); },
                   [&] { startup.ConnectWindow()->Quit(); });
         QVERIFY(!startup.Run());
@@ -130,7 +130,7 @@ private slots:
 
     void switchCShowsTheConnectionWindowEvenWhenTheStringWorks()
     {
-        TStartup startup({u"Obrisk"_s, u"C"_s});
+        TStartup startup({u"Obrisk"_s, u"noup"_s, u"norep"_s, u"C"_s});
         bool shown = false;
         WhenReady(this, [&] { return startup.ConnectWindow() && startup.ConnectWindow()->isVisible(); },
                   [&] {
@@ -156,7 +156,7 @@ private slots:
 
         TDialogScript script;
         script.Expect(u"MainSet.dat je poškozený"_s, u"Ok"_s);
-        TStartup startup({u"Obrisk"_s});
+        TStartup startup({u"Obrisk"_s, u"noup"_s, u"norep"_s});
         QVERIFY(!startup.Run());
         QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
         QVERIFY(!TProgram::Started());
@@ -175,7 +175,7 @@ private slots:
             QVERIFY(neuvo.tryLock(0));
             TDialogScript script;
             script.Expect(u"Probíhá instalace aktualizace, spusťte program za chvíli."_s, u"Ok"_s);
-            TStartup startup({u"Obrisk"_s});
+            TStartup startup({u"Obrisk"_s, u"noup"_s, u"norep"_s});
             startup.SetProgramFolder(program.path());
             QVERIFY(!startup.Run());
             QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
@@ -188,7 +188,7 @@ private slots:
             TDialogScript script;
             if (run == 0)
                 script.Expect(u"Aktualizace se nezdařila: Položka „x“ nesouhlasí s manifestem."_s, u"Ok"_s);
-            TStartup startup({u"Obrisk"_s});
+            TStartup startup({u"Obrisk"_s, u"noup"_s, u"norep"_s});
             startup.SetProgramFolder(program.path());
             LogInAs(startup, u"Správce"_s);
             QVERIFY(startup.Run());
@@ -201,6 +201,20 @@ private slots:
         QVERIFY(log.readAll().contains("manifestem"));
     }
 
+    // The update step runs between the structure and the default rows: an empty archive store
+    // makes every program newer, and the operator is asked whether to publish it.
+    void updateStepAsksToPublish()
+    {
+        QTemporaryDir program;
+        TDialogScript script;
+        script.Expect(u"Tato verze je upgrade. Aktualizovat úložiště ?"_s, u"Ne"_s);
+        TStartup startup({u"Obrisk"_s, u"nonet"_s, u"norep"_s});
+        startup.SetProgramFolder(program.path());
+        LogInAs(startup, u"Správce"_s);
+        QVERIFY(startup.Run());
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+    }
+
     // A seat file whose end is damaged is repaired on the first write: a copy kept, a log line.
     void damagedLocalSetIsKeptAndCut()
     {
@@ -208,7 +222,7 @@ private slots:
         QVERIFY(localSet.open(QIODevice::WriteOnly));
         localSet.write(QByteArray(30, 'x'));
         localSet.close();
-        TStartup startup({u"Obrisk"_s});
+        TStartup startup({u"Obrisk"_s, u"noup"_s, u"norep"_s});
         LogInAs(startup, u"Správce"_s);
         QVERIFY(startup.Run());
         const QStringList copies = QDir(m_folder->path()).entryList({u"LocalSet.dat.damaged-*"_s});
@@ -221,7 +235,7 @@ private slots:
 
     void failedLogInEndsTheProgram()
     {
-        TStartup startup({u"Obrisk"_s});
+        TStartup startup({u"Obrisk"_s, u"noup"_s, u"norep"_s});
         WhenReady(this, [&] { return startup.LoginWindow() && startup.LoginWindow()->isVisible(); },
                   [&] { startup.LoginWindow()->reject(); });
         QVERIFY(!startup.Run());
@@ -231,7 +245,7 @@ private slots:
 
     void endRequestedBeforeTheLoopClosesTheLogInAtOnce()
     {
-        TStartup startup({u"Obrisk"_s});
+        TStartup startup({u"Obrisk"_s, u"noup"_s, u"norep"_s});
         // The request comes while the steps run (as an update about to be installed does).
         WhenReady(this, [&] { return startup.MainWindow() != nullptr; },
                   [] { TProgram::SetQuitRequested(true); });
@@ -243,13 +257,13 @@ private slots:
     void rightsGateTheCommands()
     {
         {
-            TStartup first({u"Obrisk"_s});
+            TStartup first({u"Obrisk"_s, u"noup"_s, u"norep"_s});
             LogInAs(first, u"Správce"_s);
             QVERIFY(first.Run());
             QVERIFY(ExecSQL(u"INSERT INTO users (jmeno, heslo, stravne) VALUES (\"Omezený\", \"\", \""_s
                             + QString(45, u'0') + u"\")"_s) == 1);
         }
-        TStartup startup({u"Obrisk"_s});
+        TStartup startup({u"Obrisk"_s, u"noup"_s, u"norep"_s});
         LogInAs(startup, u"Omezený"_s);
         QVERIFY(startup.Run());
         TfMainOld *main = startup.MainWindow();
@@ -264,7 +278,7 @@ private slots:
 
     void boarderCommandsOfTheMainWindow()
     {
-        TStartup startup({u"Obrisk"_s});
+        TStartup startup({u"Obrisk"_s, u"noup"_s, u"norep"_s});
         LogInAs(startup, u"Správce"_s);
         QVERIFY(startup.Run());
         QVERIFY(ExecMulti(QStringList{u"DELETE FROM tstravnici"_s, u"DELETE FROM tstravnicistat"_s}) >= 0);
@@ -315,7 +329,7 @@ private slots:
 
     void listReloadKeepsTheSelectedBoarder()
     {
-        TStartup startup({u"Obrisk"_s});
+        TStartup startup({u"Obrisk"_s, u"noup"_s, u"norep"_s});
         LogInAs(startup, u"Správce"_s);
         QVERIFY(startup.Run());
         QVERIFY(ExecMulti(QStringList{

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+// The archive store in the shared database (table newver): a seat running a newer program
+// publishes its files there, every other seat finds the newer version and fetches it. Linux
+// archives are kept under their own module code (the code + "-linux"): a Windows seat, reading
+// "str", never sees one, and a Linux seat never reads "str". On the calling thread's program
+// connection.
+class TDBUpdate
+{
+public:
+    static constexpr int Module = 3;
+
+    // The family's code of a module number ("str" for 3); empty for an unknown one.
+    static QString ModuleCode(int module);
+    // What this program stores and reads under: "str-linux".
+    static QString StoreCode(int module);
+    // "str-linux.zip".
+    static QString ArchiveName(int module);
+    // The files a seat publishes, from the program folder; missing ones are skipped.
+    static QStringList PublishedFiles();
+
+    // The newest stored version; empty when none is stored (or the read failed).
+    QString StoredVersion(int module);
+    // Writes the newest stored archive as ArchiveName into the folder; its path, or empty.
+    QString FetchArchive(const QString &folder, int module);
+
+    qint64 MaxPacket();
+    // Raises the server's limit for the connections to come (the current one's is read-only).
+    bool SetMaxPacket(qint64 value);
+
+    // The server's limit for an archive of `size` bytes when the current `limit` is too small:
+    // the size rounded to the nearest million (a half to the even one) + 3,000,000, and the
+    // warning for the operator; nothing when the archive fits.
+    struct TPacketRaise
+    {
+        qint64 value = 0;
+        QString warning;
+    };
+    static std::optional<TPacketRaise> PacketRule(qint64 size, qint64 limit);
+
+    // The archive of the files, with the entry "manifest.sha256": the version, then per file its
+    // SHA-256, size and name.
+    static QByteArray MakeArchive(const QString &folder, const QStringList &files,
+                                  const QString &version);
+
+    enum class TStored { Stored, TooLarge, Failed };
+    // Packs the files and stores them as the module's newest row (the row inserted first when
+    // there is none), version, time and archive in one statement, in one transaction. An archive
+    // over the server's packet limit raises the limit for the next start and stores nothing;
+    // *message tells the operator why.
+    TStored StoreArchive(const QStringList &files, int module, const QString &version,
+                         const QString &folder, QString *message = nullptr);
+
+    // Test seam: where the packet limit is read from (the shared test server's global value is
+    // not lowered while other tests run).
+    void SetPacketLimitSource(std::function<qint64()> source) { m_packetLimit = std::move(source); }
+    void SetPacketRaise(std::function<bool(qint64)> raise) { m_packetRaise = std::move(raise); }
+
+private:
+    std::function<qint64()> m_packetLimit;
+    std::function<bool(qint64)> m_packetRaise;
+};
