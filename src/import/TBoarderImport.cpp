@@ -245,11 +245,11 @@ TBoarderImport::TBoarderImport(const QString &mainSetFile)
 
 bool TBoarderImport::LoadCodeLists(TImportMapping &mapping)
 {
-    TRunner runner;
     for (int list = 0; list < kCodeListCount; ++list) {
         const TListTable &table = ListTable(TCodeList(list));
+        // A plain read: a failure takes the query component's error box.
         TADOQueryX query(nullptr, u"Ciselnik"_s);
-        if (!runner.Open(query, u"select * from %1 order by %2"_s.arg(table.table, table.text)))
+        if (!query.OpenText(u"select * from %1 order by %2"_s.arg(table.table, table.text)))
             return false;
         QList<TImportMapping::TCodeItem> items;
         for (query.First(); !query.Eof(); query.Next())
