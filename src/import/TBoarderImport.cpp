@@ -3,6 +3,7 @@
 #include "base/NamedTexts.h"
 #include "data/TADOQueryX.h"
 #include "data/TFormat.h"
+#include "data/TNamedLock.h"
 #include "data/TTransaction.h"
 #include "prices/TDotCeny.h"
 
@@ -16,6 +17,7 @@ namespace {
 constexpr int kPacketRows = 500;
 
 const QString kFailed = u"Import se nezdařil, nic nebylo zapsáno."_s;
+const QString kBusy = u"Jiné pracoviště právě importuje strávníky; spusťte import za chvíli znovu."_s;
 
 // Runs the statements of one import on the calling thread's connection without the query
 // component's error box: the writer shows no dialog, its caller says what failed.
@@ -673,6 +675,13 @@ TBoarderImport::TResult TBoarderImport::Write(const TPlan &plan, const TProgress
         if (progress)
             progress(done, total);
     };
+    // Two seats importing at once take turns: the second then meets the first one's chips and
+    // symbols in its locking reads, not in a deadlock halfway through.
+    TNamedLock lock(LockName(), m_lockWait);
+    if (!lock.Held()) {
+        result.message = kFailed + u'\n' + kBusy;
+        return result;
+    }
     TRunner runner;
     TTransaction transaction;
     auto fail = [&](const QString &why) {
@@ -972,9 +981,15 @@ void TBoarderImport::CheckChipFileIds(TChipBoarderFile::TCheck &check)
 }
 
 TBoarderImport::TChipFileResult TBoarderImport::WriteChipFile(const TChipBoarderFile::TCheck &check,
-                                                              const TProgress &progress)
+                                                              const TProgress &progress,
+                                                              int lockWait)
 {
     TChipFileResult result;
+    TNamedLock lock(LockName(), lockWait);
+    if (!lock.Held()) {
+        result.message = kFailed + u'\n' + kBusy;
+        return result;
+    }
     TRunner runner;
     TTransaction transaction;
     auto fail = [&](const QString &why) {

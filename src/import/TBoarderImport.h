@@ -104,6 +104,11 @@ public:
     // `mainSetFile`: the settings file with the stored statements (empty: the seat's MainSet.dat).
     explicit TBoarderImport(const QString &mainSetFile = {});
 
+    // The name of the server lock two seats' writes take turns on, and how long a write waits
+    // for another seat's to end (30 seconds unless set).
+    static QString LockName() { return QStringLiteral("ImportStravniku"); }
+    void SetLockWait(int seconds) { m_lockWait = seconds; }
+
     // The five code lists as the mapping pages show them.
     static bool LoadCodeLists(TImportMapping &mapping);
 
@@ -126,8 +131,9 @@ public:
     };
     static void CheckChipFileIds(TChipBoarderFile::TCheck &check);
     static TChipFileResult WriteChipFile(const TChipBoarderFile::TCheck &check,
-                                         const TProgress &progress = {});
+                                         const TProgress &progress = {}, int lockWait = 30);
 
 private:
     QString m_mainSetFile;
+    int m_lockWait = 30;
 };

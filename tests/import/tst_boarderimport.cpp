@@ -1,6 +1,7 @@
 #include "TProgramDatabase.h"
 #include "data/SqlRoutines.h"
 #include "data/TDbConnection.h"
+#include "data/TNamedLock.h"
 #include "data/TSQLFuncions.h"
 #include "import/TBoarderImport.h"
 
@@ -334,6 +335,30 @@ private slots:
         QCOMPARE(result.message, u"Import se nezdařil, nic nebylo zapsáno.\n"
                                  "Čip s kódem 0A000002 mezitím zapsalo jiné pracoviště."_s);
         QCOMPARE(Register(), before);
+    }
+
+    // While another seat writes its import, a second one waits and then gives up with nothing
+    // written; the chip-and-boarder file likewise.
+    void anotherSeatImporting()
+    {
+        QSqlDatabase second = m_db.Connection();
+        QSqlQuery query(second);
+        QVERIFY2(query.exec(u"SELECT GET_LOCK(%1, 0)"_s.arg(TNamedLock::ServerName(
+                     TBoarderImport::LockName()))) && query.next() && query.value(0).toInt() == 1,
+                 qPrintable(query.lastError().text()));
+        const QString before = Register();
+        TBoarderImport writer(m_db.MainSetFile());
+        writer.SetLockWait(0);
+        const TBoarderImport::TResult result
+            = writer.Write(Plan(u"Jan;Novák;1001;;0A000001;;;;;;\n"_s, AddMode()));
+        QVERIFY(!result.done);
+        QCOMPARE(result.message, u"Import se nezdařil, nic nebylo zapsáno.\nJiné pracoviště právě "
+                                 "importuje strávníky; spusťte import za chvíli znovu."_s);
+        const QStringList lines{u"INF01,a,b,c"_s, u"INF02"_s, u"INF03"_s,
+                                u"ADDS1,Jan,Novák,0A000001,1,3,1.9.2026,,"_s};
+        QVERIFY(!TBoarderImport::WriteChipFile(TChipBoarderFile::Check(lines, 4, 0), {}, 0).done);
+        QCOMPARE(Register(), before);
+        QVERIFY(query.exec(u"SELECT RELEASE_ALL_LOCKS()"_s));
     }
 
     // The chip-and-boarder file: a code already in the register skips its line only; the
