@@ -237,6 +237,34 @@ private slots:
         QCOMPARE(run.result.categoryChanged, (QList<qint64>{1, 2}));
     }
 
+    // After a category change the subsidised-price split is prepared again from "Platnost od"
+    // to the boarder's last order, so his orders are charged by the new category.
+    void categoryChangePreparesPrices()
+    {
+        QVERIFY(ExecMulti(QStringList{
+                    u"DELETE FROM tchody"_s, u"DELETE FROM tcenik"_s, u"DELETE FROM tobjednavky"_s,
+                    u"INSERT INTO tchody (Chod_Id, ChodTxt, ZkratkaChodu, PoradiChodu, TypChodu) "
+                    "VALUES (2, 'Oběd', 'Ob', 1, 2)"_s,
+                    u"UPDATE tkategorie SET PocetDot = 3, DM = 1 WHERE Kategorie_Id = 2"_s,
+                    u"INSERT INTO tcenik (Kategorie_Id, Chod_Id, DotChod, PocetKusuDo, PlatnostCenyOd) "
+                    "VALUES (2, 2, 1, 9, '2026-01-01')"_s,
+                    u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikJmeno, StravnikPrijmeni) "
+                    "VALUES (1, 'Jan', 'Novák')"_s,
+                    u"INSERT INTO tstravnici (Stravnici_Id, Stravnik_Id, PlatnostOd, "
+                    "StravnikVarSymbol, Kategorie_Id) VALUES (10, 1, '2026-01-01', '1001', 1)"_s,
+                    u"INSERT INTO tobjednavky (Objednavka_Id, Stravnik_Id, Datum, Chod_Id, Kusu, "
+                    "KusuC1, KusuC2) VALUES (1, 1, '2026-02-27', 2, 1, 0, 1), "
+                    "(2, 1, '2026-03-02', 2, 1, 0, 1), (3, 1, '2026-03-20', 2, 1, 0, 1)"_s}) >= 0);
+        using B = TBoarderImport;
+        const TRun run = Run(u"Jan;Novák;1001;;;Děti;;;;;\n"_s,
+                             UpdateMode({B::JVarSymbol}, {B::UKategorie}));
+        QVERIFY2(run.result.done, qPrintable(run.result.message));
+        QVERIFY(TBoarderImport(m_db.MainSetFile()).PrepareChangedPrices(run.result, AddMode().from));
+        QCOMPARE(Text(u"SELECT GROUP_CONCAT(Objednavka_Id, ':', KusuC1, '/', KusuC2 "
+                      "ORDER BY Objednavka_Id) FROM tobjednavky"_s),
+                 u"1:0/1,2:1/0,3:1/0"_s);
+    }
+
     // A row matching two periods, or a period another row already matched, is left out.
     void ambiguousAndRepeated()
     {
