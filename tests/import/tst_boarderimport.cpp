@@ -265,6 +265,33 @@ private slots:
                  u"1:0/1,2:1/0,3:1/0"_s);
     }
 
+    // An update of the chip code: the period's chip changed, a chip made for a period without
+    // one (state 0), a code another chip has left out.
+    void chipCodeUpdate()
+    {
+        QVERIFY(ExecMulti(QStringList{
+                    u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni) VALUES (1, 'Novák'), "
+                    "(2, 'Nová'), (3, 'Malý')"_s,
+                    u"INSERT INTO tcipy (Cip_Id, CipKod, CipPoradCislo, CipStav) VALUES "
+                    "(5, '0A000005', '5', 0), (6, '0A000006', '6', 1)"_s,
+                    u"INSERT INTO tstravnici (Stravnik_Id, PlatnostOd, StravnikVarSymbol, Cip_Id) "
+                    "VALUES (1, '2026-01-01', '1001', 5), (2, '2026-01-01', '1002', 0), "
+                    "(3, '2026-01-01', '1003', 0)"_s}) >= 0);
+        using B = TBoarderImport;
+        const TRun run = Run(u";;1001;15;0A000015;;;;;;\n"
+                             ";;1002;16;0A000016;;;;;;\n"
+                             ";;1003;17;0a000006;;;;;;\n"_s,
+                             UpdateMode({B::JVarSymbol}, {B::UKodCipu, B::UCisloCipu}));
+        QVERIFY2(run.result.done, qPrintable(run.result.message));
+        QCOMPARE(run.result.updated, 2);
+        QCOMPARE(run.plan.rows.at(2).reason, u"kód čipu 0A000006 už má jiný čip v databázi"_s);
+        QCOMPARE(Text(u"SELECT GROUP_CONCAT(ts.StravnikVarSymbol, ':', IFNULL(tc.CipKod, '-'), ':', "
+                      "IFNULL(tc.CipPoradCislo, '-'), ':', IFNULL(tc.CipStav, '-') "
+                      "ORDER BY ts.Stravnik_Id) FROM tstravnici ts "
+                      "LEFT JOIN tcipy tc ON tc.Cip_Id = ts.Cip_Id"_s),
+                 u"1001:0A000015:15:0,1002:0A000016:16:0,1003:-:-:-"_s);
+    }
+
     // A row matching two periods, or a period another row already matched, is left out.
     void ambiguousAndRepeated()
     {
