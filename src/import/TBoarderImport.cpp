@@ -444,8 +444,18 @@ TBoarderImport::TPlan TBoarderImport::Plan(const TDelimitedImport::TResult &pars
                         }
                         if (id.addText.isEmpty() && id.id == old)
                             continue;
-                        change.oldValue = QString::number(old);
-                        change.newValue = id.addText.isEmpty() ? QString::number(id.id) : id.addText;
+                        // The preview names the items; the write takes the ids.
+                        auto itemText = [&mapping, list](qint64 itemId) {
+                            for (const TImportMapping::TCodeItem &item :
+                                 mapping.Map(TCodeList(list)).codeList) {
+                                if (item.id == itemId)
+                                    return u"%1 (%2)"_s.arg(item.text).arg(itemId);
+                            }
+                            return QString::number(itemId);
+                        };
+                        change.oldValue = itemText(old);
+                        change.newValue = id.addText.isEmpty() ? itemText(id.id)
+                                                               : id.addText + u" (nová položka)"_s;
                         change.newId = id.id;
                         change.list = list;
                         if (update == UKategorie) {

@@ -235,6 +235,11 @@ private slots:
         QVERIFY(run.plan.notes.join(u'\n').contains(
             u"Řádek 3: Kategorie \"Neznámá\" nemá položku v číselníku, zůstává beze změny."_s));
         QCOMPARE(run.result.categoryChanged, (QList<qint64>{1, 2}));
+        const QString preview = run.plan.Preview().join(u'\n');
+        QVERIFY2(preview.contains(u"řádek 1: Novák Jan (ID 1): Kategorie: Dospělí (1) → Děti (2); "
+                                  "Třída: 1.A (1) → 2.B (2)"_s),
+                 qPrintable(preview));
+        QVERIFY(preview.contains(u"Novák Jan: platnost od 1.1.2026 končí 28.2.2026, nová od 1.3.2026"_s));
     }
 
     // After a category change the subsidised-price split is prepared again from "Platnost od"
