@@ -89,5 +89,11 @@ TChipBoarderFile::TCheck TChipBoarderFile::Check(const QStringList &lines, int l
             check.refusals.append(refusals);
         }
     }
+    // A file cut before its header ends cannot be trusted: its last line is marked.
+    for (int i = count; i < 3 && count > 0; ++i) {
+        check.refusals.append({i + 1, {}, u"chybí záhlaví %1."_s.arg(headerKinds.at(i))});
+        if (!check.errorLines.contains(count - 1))
+            check.errorLines.append(count - 1);
+    }
     return check;
 }

@@ -285,6 +285,7 @@ private slots:
         QVERIFY(check.Passed());
         lines[3] = u"ADDS1,Jan,Novák,0A0B0C01,1,1,1.9.2026,"_s;
         QCOMPARE(TChipBoarderFile::Check(lines, loaded, bytes.size()).errorLines, QList<int>{3});
+        QCOMPARE(TChipBoarderFile::Check(lines.mid(0, 2), 2, 0).errorLines, QList<int>{1});
         lines[0] = u"INF0X,a,b,c"_s;
         QCOMPARE(TChipBoarderFile::Check(lines, loaded, bytes.size()).errorLines, (QList<int>{0, 3}));
     }
