@@ -32,5 +32,11 @@ QString DecodeTextFile(const QByteArray &bytes)
         QStringDecoder decoder(QStringDecoder::Utf8);
         return decoder.decode(bytes.mid(3));
     }
+    // Files of newer systems come as UTF-8 without a mark; CP1250 text with Czech letters is
+    // practically never valid UTF-8, so the test does not mistake one for the other.
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
     return FromProgramCodePage(bytes);
 }

@@ -9,5 +9,6 @@ QByteArray ToProgramCodePage(const QString &text);
 QString FromProgramCodePage(const QByteArray &bytes);
 // True when every character of the text exists in the program's code page.
 bool FitsProgramCodePage(const QString &text);
-// A whole text file: UTF-16LE or UTF-8 when it starts with that mark, else the program's code page.
+// A whole text file: UTF-16LE or UTF-8 when it starts with that mark, UTF-8 when its bytes are
+// valid UTF-8, else the program's code page.
 QString DecodeTextFile(const QByteArray &bytes);

@@ -10,7 +10,6 @@
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QStringDecoder>
 
 using namespace Qt::StringLiterals;
 
@@ -30,10 +29,6 @@ QString WithoutBlanks(QString text)
 
 QString TImportCipu::Decode(const QByteArray &bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
     return DecodeTextFile(bytes);
 }
 

@@ -21,7 +21,7 @@ public:
         QString code;
     };
 
-    // The file's text: UTF-8 when its bytes are valid UTF-8, else the program's code page.
+    // The file's text, decoded as every import file is (DecodeTextFile).
     static QString Decode(const QByteArray &bytes);
     // The chips of the file; nothing when any line is not three fields, has no code or a value
     // longer than its column (blank lines at the end do not count).

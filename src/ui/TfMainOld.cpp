@@ -22,6 +22,7 @@
 #include "reports/TFormPrint.h"
 #include "reports/TfExportPoctu.h"
 #include "invoices/TFormFaktury.h"
+#include "import/TfImport.h"
 #include "boarders/TBoarderRecords.h"
 #include "boarders/TFormInsert.h"
 #include "boarders/TFormUdaje.h"
@@ -217,6 +218,7 @@ void TfMainOld::BuildMenus()
     m_rightsAction = settings->addAction(u"Uživatelská práva"_s, this, &TfMainOld::ShowRights);
     m_passwordAction = settings->addAction(u"Změna hesla"_s, this, &TfMainOld::ChangePassword);
     m_switchUserAction = settings->addAction(u"Přepnout uživatele"_s, this, &TfMainOld::SwitchUser);
+    m_importsAction = settings->addAction(u"Importy"_s, this, &TfMainOld::ShowImports);
 
     QMenu *payments = menuBar()->addMenu(u"Platby"_s);
     m_journalAction = payments->addAction(u"Platební deník"_s, this, &TfMainOld::ShowJournal);
@@ -297,6 +299,7 @@ void TfMainOld::UpdateActions()
     m_banksAction->setEnabled(rights.HasRight(Right::BankImport));
     m_templatesAction->setEnabled(rights.HasRight(Right::OrderCalendar));
     m_invoicesAction->setEnabled(rights.HasRight(Right::InvoicesView));
+    m_importsAction->setEnabled(rights.HasRight(Right::BoarderImports));
     m_journalAction->setEnabled(rights.HasRight(Right::PaymentJournal));
     m_reportsAction->setEnabled(rights.HasRight(Right::Reports));
     m_mealCountsAction->setEnabled(rights.HasRight(Right::MealCountExport));
@@ -798,6 +801,23 @@ void TfMainOld::ShowInvoices()
     context.status = &m_vars.Status;
     TFormFaktury window(context, this);
     window.Run();
+}
+
+void TfMainOld::ShowImports()
+{
+    UpdateActions();
+    if (!m_importsAction->isEnabled())
+        return;
+    if (!m_importWindow) {
+        const TRightsManager &rights = m_vars.Rights;
+        TImportContext context;
+        context.mainSetFile = m_vars.MainSetFile;
+        context.userId = [&rights] { return int(rights.UserId()); };
+        context.status = &m_vars.Status;
+        context.listChanged = [this] { LoadList(); };
+        m_importWindow = new TfImport(context, this);
+    }
+    m_importWindow->Run();
 }
 
 void TfMainOld::ShowDeductions()

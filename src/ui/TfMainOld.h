@@ -126,6 +126,9 @@ public:
     QAction *BanksAction() const { return m_banksAction; }
     void ShowInvoices();
     QAction *InvoicesAction() const { return m_invoicesAction; }
+    // "Nastavení" › "Importy" (right 29): the boarder imports, modal; the window is reused.
+    void ShowImports();
+    QAction *ImportsAction() const { return m_importsAction; }
     // "Platby" › "Srážky": the payroll deductions window, modal; no right needed.
     void ShowDeductions();
     QAction *DeductionsAction() const { return m_deductionsAction; }
@@ -209,6 +212,8 @@ private:
     QAction *m_templatesAction = nullptr;
     QAction *m_bulkChangesAction = nullptr;
     QAction *m_invoicesAction = nullptr;
+    QAction *m_importsAction = nullptr;
+    class TfImport *m_importWindow = nullptr;
     // Invoices post their payments dated the day the program was started.
     QDate m_started = QDate::currentDate();
     QAction *m_journalAction = nullptr;

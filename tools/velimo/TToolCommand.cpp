@@ -8,6 +8,7 @@
 #include "CountsCommand.h"
 #include "ReportCommand.h"
 #include "InvoiceCommand.h"
+#include "ImportCommand.h"
 #include "TerminalCommand.h"
 #include "PricesCommand.h"
 #include "SetupCommand.h"
@@ -70,6 +71,7 @@ std::vector<std::unique_ptr<TToolCommand>> ToolCommands()
     commands.push_back(std::make_unique<ReportCommand>());
     commands.push_back(std::make_unique<CountsCommand>());
     commands.push_back(std::make_unique<InvoiceCommand>());
+    commands.push_back(std::make_unique<ImportCommand>());
     return commands;
 }
 

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class TGlobalStatus;
+
+// What the import windows take from the program, handed in when they are created.
+struct TImportContext
+{
+    QString mainSetFile; // empty: the seat's MainSet.dat
+    std::function<int()> userId;
+    TGlobalStatus *status = nullptr;
+    // The register changed: the main window reloads its list.
+    std::function<void()> listChanged;
+};

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "TImportRecords.h"
+
+#include <QStringList>
+
+// The five value mappings of a delimited import (category, group, class, payment method and
+// serving point onto their code lists), given the code lists as rows. No database.
+class TImportMapping
+{
+public:
+    enum TMode { ByChoice = 0, UseSelected = 1, AddToList = 2 };
+
+    struct TCodeItem
+    {
+        int id = 0;
+        QString text;
+    };
+
+    struct TMap
+    {
+        int mode = ByChoice;
+        bool inFile = false;
+        QStringList fileTexts;    // "Soubor :" in order of first appearance
+        QStringList ids;          // the id each file text is mapped to, as text; blank unmapped
+        QList<TCodeItem> codeList; // "Číselník :"
+        int selectedId = 0;       // the code-list item chosen for mode 1; 0 none
+    };
+
+    // What a row's text resolves to: an id, or (mode 2) a text to add to the code list first.
+    struct TResolved
+    {
+        int id = 0;
+        QString addText; // not empty: the item is added inside the write and its id used
+
+        bool operator==(const TResolved &) const = default;
+    };
+
+    TMap &Map(TCodeList list) { return m_maps[int(list)]; }
+    const TMap &Map(TCodeList list) const { return m_maps[int(list)]; }
+
+    // Whether the list takes the third mode (payment method and serving point).
+    static bool CanAdd(TCodeList list)
+    {
+        return list == TCodeList::ZpusobPlatby || list == TCodeList::Vydejna;
+    }
+
+    // A new preview's texts: the ids are cleared, mode 0 when the column is in the file, else 1.
+    void SetFileTexts(TCodeList list, const QStringList &texts, bool inFile);
+    // Maps the file text at `index` to the item; the ids are padded with blanks up to it.
+    void SetId(TCodeList list, int index, int id);
+    // The id the file text at `index` carries; 0 when blank.
+    int IdAt(TCodeList list, int index) const;
+
+    // The ids in list order as one comma text, as the settings keep them.
+    QString SavedIds(TCodeList list) const;
+    // Restores saved ids by position: they fit a later file whose texts come in the same order.
+    void LoadIds(TCodeList list, const QString &saved);
+
+    // Maps every file text to the item of the same text (case and outer blanks ignored); in
+    // mode 2 lists the texts with no item are added. Returns the texts left without an item.
+    QStringList MapByText(TCodeList list);
+
+    // The row's id for the list by its mode.
+    TResolved Resolve(TCodeList list, const QString &text) const;
+
+    // The Set.ini keys of the saved ids and of the column map.
+    static QString SettingsKey(TCodeList list);
+    static QString ColumnsKey() { return QStringLiteral("ImpForIndex"); }
+
+private:
+    std::array<TMap, kCodeListCount> m_maps;
+};

@@ -1,0 +1,451 @@
+#include "TProgramDatabase.h"
+#include "data/SqlRoutines.h"
+#include "data/TDbConnection.h"
+#include "data/TNamedLock.h"
+#include "data/TSQLFuncions.h"
+#include "import/TBoarderImport.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using F = TImportField;
+
+// Columns of the test files: Jméno, Příjmení, VS, Číslo čipu, Kód čipu, Kategorie, Skupina,
+// Třída, Způsob platby, Zůstatek, Ulice.
+TDelimitedImport::TOptions Options()
+{
+    TDelimitedImport::TOptions options;
+    const QList<std::pair<F, int>> map{{F::Jmeno, 1},     {F::Prijmeni, 2}, {F::VarSymbol, 3},
+                                       {F::CisloCipu, 4}, {F::KodCipu, 5},  {F::Kategorie, 6},
+                                       {F::Skupina, 7},   {F::Trida, 8},    {F::ZpusobPlatby, 9},
+                                       {F::Zustatek, 10}, {F::Ulice, 11}};
+    for (const auto &[field, column] : map)
+        options.columns[int(field)] = column;
+    return options;
+}
+
+QString Text(const QString &sql)
+{
+    return TSQLFuncions().FirstText(sql);
+}
+
+// Every row of the register the import writes, as one text, to compare before and after.
+QString Register()
+{
+    return Text(u"SELECT CONCAT_WS(' / ', "
+                "(SELECT IFNULL(GROUP_CONCAT(Stravnik_Id, StravnikJmeno, StravnikPrijmeni, "
+                "DatumNarozeni, DefaultVydejna ORDER BY Stravnik_Id), '-') FROM tstravnicistat), "
+                "(SELECT IFNULL(GROUP_CONCAT(Stravnici_Id, Stravnik_Id, PlatnostOd, "
+                "IFNULL(PlatnostDo, 'open'), Kategorie_Id, Trida_Id, Cip_Id, "
+                "IFNULL(StravnikVarSymbol, '') ORDER BY Stravnici_Id), '-') FROM tstravnici), "
+                "(SELECT IFNULL(GROUP_CONCAT(Cip_Id, CipKod, CipStav ORDER BY Cip_Id), '-') FROM tcipy), "
+                "(SELECT IFNULL(GROUP_CONCAT(Stravnik_Id, Castka ORDER BY Platba_Id), '-') FROM tplatby), "
+                "(SELECT GROUP_CONCAT(ZpusobPlatbyTxt ORDER BY ZpusobPlatby_Id) FROM tzpusobplatby))"_s);
+}
+
+} // namespace
+
+// The writer of the boarder import on the real database: add and update runs, all or nothing,
+// the duplicate checks and a second seat writing between the preview and the write.
+class TstBoarderImport : public QObject
+{
+    Q_OBJECT
+
+private:
+    TProgramDatabase m_db{u"boarderimport"_s};
+
+    struct TRun
+    {
+        TBoarderImport::TPlan plan;
+        TBoarderImport::TResult result;
+    };
+
+    // The file parsed, each code-list text mapped to the item of the same text (payment
+    // methods added when missing), planned.
+    TBoarderImport::TPlan Plan(const QString &text, const TBoarderImport::TSettings &settings)
+    {
+        const TDelimitedImport::TResult parsed = TDelimitedImport::Parse(text.toUtf8(), Options());
+        TImportMapping mapping;
+        if (!TBoarderImport::LoadCodeLists(mapping))
+            return {};
+        for (int list = 0; list < kCodeListCount; ++list) {
+            const TCodeList code(static_cast<TCodeList>(list));
+            mapping.SetFileTexts(code, parsed.codeTexts[list],
+                                 parsed.gridFields.contains(TDelimitedImport::FieldOf(code)));
+            if (code == TCodeList::ZpusobPlatby)
+                mapping.Map(code).mode = TImportMapping::AddToList;
+            mapping.MapByText(code);
+        }
+        return TBoarderImport(m_db.MainSetFile()).Plan(parsed, mapping, settings);
+    }
+
+    TRun Run(const QString &text, const TBoarderImport::TSettings &settings)
+    {
+        TRun run;
+        run.plan = Plan(text, settings);
+        run.result = TBoarderImport(m_db.MainSetFile()).Write(run.plan);
+        return run;
+    }
+
+    static TBoarderImport::TSettings AddMode()
+    {
+        TBoarderImport::TSettings settings;
+        settings.from = QDate(2026, 3, 1);
+        settings.operatorId = 1;
+        return settings;
+    }
+
+    static TBoarderImport::TSettings UpdateMode(QList<int> joins, QList<int> updates)
+    {
+        TBoarderImport::TSettings settings = AddMode();
+        settings.incremental = false;
+        settings.addUnmatched = false;
+        for (const int join : joins)
+            settings.join[join] = true;
+        for (const int update : updates)
+            settings.update[update] = true;
+        return settings;
+    }
+
+private slots:
+    void initTestCase() { QVERIFY2(m_db.OpenWithTables(), qPrintable(m_db.ErrorText())); }
+
+    void cleanupTestCase() { TDbConnection::SetProgram(nullptr); }
+
+    void init()
+    {
+        QVERIFY(ExecMulti(QStringList{
+                    u"DROP TRIGGER IF EXISTS tplatby_fail"_s,
+                    u"DELETE FROM tstravnicistat"_s, u"DELETE FROM tstravnici"_s,
+                    u"DELETE FROM tcipy"_s, u"DELETE FROM tplatby"_s,
+                    u"DELETE FROM tzpusobplatby"_s, u"DELETE FROM tdruhplatby"_s,
+                    u"INSERT INTO tzpusobplatby (ZpusobPlatby_Id, ZpusobPlatbyTxt, "
+                    "ZpusobPlabtyHotovost) VALUES (1, 'Hotovost', 1), (3, 'Převod zůstatku', 3), "
+                    "(4, 'Bankovní převod', 3)"_s,
+                    u"INSERT INTO tdruhplatby (DruhPlatby_Id, DruhPlatbyTxt, DruhPlatbyTyp) "
+                    "VALUES (1, 'Stravné', 1), (2, 'Záloha za čip', 2)"_s,
+                    u"DELETE FROM tkategorie"_s, u"DELETE FROM tskupiny"_s, u"DELETE FROM ttridy"_s,
+                    u"INSERT INTO tkategorie (Kategorie_Id, KategorieTxt) VALUES (1, 'Dospělí'), "
+                    "(2, 'Děti')"_s,
+                    u"INSERT INTO tskupiny (Skupina_Id, SkupinaTxt) VALUES (1, 'A'), (2, 'B')"_s,
+                    u"INSERT INTO ttridy (Trida_Id, TridaTxt) VALUES (1, '1.A'), (2, '2.B')"_s})
+                >= 0);
+    }
+
+    // New boarders: persons, periods from "Platnost od", chips in state 0, the opening
+    // payment, a payment method added once for several rows; texts as written.
+    void addRun()
+    {
+        const TRun run = Run(u"Jan;Novák;1001;11;0A000001;Dospělí;A;1.A;Kartou;150,5;Dlouhá 1\n"
+                             "Eva;O'Neil\\;1002;12;0A000002;Děti;B;2.B;Kartou;0;\n"
+                             "Petr;Malý;;;;Děti;B;2.B;Hotovost;;\n"_s,
+                             AddMode());
+        QVERIFY2(run.result.done, qPrintable(run.result.message));
+        QCOMPARE(run.result.added, 3);
+        QCOMPARE(Text(u"SELECT GROUP_CONCAT(StravnikPrijmeni, ':', DefaultVydejna, ':', DatumNarozeni "
+                      "ORDER BY Stravnik_Id) FROM tstravnicistat"_s),
+                 u"Novák:1:1900-01-01,O'Neil\\:1:1900-01-01,Malý:1:1900-01-01"_s);
+        QCOMPARE(Text(u"SELECT GROUP_CONCAT(ts.PlatnostOd, ':', ts.Kategorie_Id, ':', ts.Skupina_Id, "
+                      "':', ts.Trida_Id, ':', zp.ZpusobPlatbyTxt, ':', IFNULL(tc.CipKod, '-'), ':', "
+                      "IFNULL(tc.CipStav, '-'), ':', ts.StravnikUliceCislo ORDER BY ts.Stravnici_Id) "
+                      "FROM tstravnici ts JOIN tzpusobplatby zp ON zp.ZpusobPlatby_Id = "
+                      "ts.ZpusobPlatbyMenu_Id LEFT JOIN tcipy tc ON tc.Cip_Id = ts.Cip_Id"_s),
+                 u"2026-03-01:1:1:1:Kartou:0A000001:0:Dlouhá 1,2026-03-01:2:2:2:Kartou:0A000002:0:,"
+                 "2026-03-01:2:2:2:Hotovost:-:-:"_s);
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tzpusobplatby WHERE ZpusobPlatbyTxt = 'Kartou'"_s),
+                 u"1"_s);
+        // The lowest method of class 3 and kind of type 1, the operator, the day.
+        QCOMPARE(Text(u"SELECT GROUP_CONCAT(tss.StravnikPrijmeni, ':', FORMAT(Castka, 2), ':', "
+                      "ZpusobPlatby_Id, ':', DruhPlatby_Id, ':', U_id, ':', DatumPlatby) FROM tplatby "
+                      "JOIN tstravnicistat tss USING (Stravnik_Id)"_s),
+                 u"Novák:150.50:3:1:1:2026-03-01"_s);
+        QVERIFY(run.plan.Preview().contains(u"Položky přidané do číselníků (1):"_s));
+    }
+
+    // Without the payment method or kind of the opening payments nothing is written.
+    void missingPaymentMethodOrKind_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("method") << u"DELETE FROM tzpusobplatby WHERE ZpusobPlabtyHotovost = 3"_s
+                                << u"V číselníku způsobů plateb chybí způsob typu Převod."_s;
+        QTest::newRow("kind") << u"DELETE FROM tdruhplatby WHERE DruhPlatbyTyp = 1"_s
+                              << u"V číselníku druhů plateb chybí druh typu Stravné."_s;
+    }
+    void missingPaymentMethodOrKind()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QString, refusal);
+        QVERIFY(ExecSQL(statement) >= 0);
+        const QString before = Register();
+        const TRun run = Run(u"Jan;Novák;1001;;;;;;;150;\n"_s, AddMode());
+        QVERIFY(!run.result.done);
+        QCOMPARE(run.result.message, refusal);
+        QCOMPARE(Register(), before);
+    }
+
+    // A statement failing midway leaves every table as it was, the added item too.
+    void failureMidway()
+    {
+        QVERIFY(ExecSQL(u"CREATE TRIGGER tplatby_fail BEFORE INSERT ON tplatby FOR EACH ROW "
+                        "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'platba odmitnuta'"_s)
+                >= 0);
+        const QString before = Register();
+        const TRun run = Run(u"Jan;Novák;1001;11;0A000001;Dospělí;A;1.A;Kartou;150;\n"
+                             "Eva;Nová;1002;12;0A000002;Děti;B;2.B;Kartou;;\n"_s,
+                             AddMode());
+        QVERIFY(!run.result.done);
+        QVERIFY2(run.result.message.startsWith(u"Import se nezdařil, nic nebylo zapsáno.\n"_s),
+                 qPrintable(run.result.message));
+        QVERIFY2(run.result.message.contains(u"platba odmitnuta"_s), qPrintable(run.result.message));
+        QCOMPARE(Register(), before);
+    }
+
+    // "Platnost od" 1 March: a period begun earlier ends on 28 February and a new one takes
+    // the new category and class (one split for both); a period begun on 1 March is changed in
+    // place; an unmapped category changes nothing.
+    void updateMode()
+    {
+        QVERIFY(ExecMulti(QStringList{
+                    u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikJmeno, StravnikPrijmeni) "
+                    "VALUES (1, 'Jan', 'Novák'), (2, 'Eva', 'Nová'), (3, 'Petr', 'Malý')"_s,
+                    u"INSERT INTO tcipy (Cip_Id, CipKod, CipStav) VALUES (5, '0A000005', 0)"_s,
+                    u"INSERT INTO tstravnici (Stravnici_Id, Stravnik_Id, PlatnostOd, PlatnostDo, "
+                    "StravnikVarSymbol, Kategorie_Id, Trida_Id, Cip_Id) VALUES "
+                    "(10, 1, '2026-01-01', '2026-06-30', '1001', 1, 1, 5), "
+                    "(20, 2, '2026-03-01', NULL, '1002', 1, 1, 0), "
+                    "(30, 3, '2026-01-01', NULL, '1003', 1, 1, 0)"_s}) >= 0);
+        using B = TBoarderImport;
+        const TRun run = Run(u"Jan;Novák;1001;;;Děti;;2.B;;;\n"
+                             "Eva;Nová;1002;;;Děti;;2.B;;;\n"
+                             "Petr;Malý;1003;;;Neznámá;;1.A;;;\n"_s,
+                             UpdateMode({B::JVarSymbol}, {B::UKategorie, B::UTrida}));
+        QVERIFY2(run.result.done, qPrintable(run.result.message));
+        QCOMPARE(run.result.updated, 3);
+        QCOMPARE(Text(u"SELECT GROUP_CONCAT(Stravnici_Id, ':', Stravnik_Id, ':', PlatnostOd, ':', "
+                      "IFNULL(PlatnostDo, 'open'), ':', Kategorie_Id, ':', Trida_Id, ':', Cip_Id "
+                      "ORDER BY Stravnik_Id, PlatnostOd) FROM tstravnici"_s),
+                 u"10:1:2026-01-01:2026-02-28:1:1:0,31:1:2026-03-01:2026-06-30:2:2:5,"
+                 "20:2:2026-03-01:open:2:2:0,30:3:2026-01-01:open:1:1:0"_s);
+        QVERIFY(run.plan.notes.join(u'\n').contains(
+            u"Řádek 3: Kategorie \"Neznámá\" nemá položku v číselníku, zůstává beze změny."_s));
+        QCOMPARE(run.result.categoryChanged, (QList<qint64>{1, 2}));
+        const QString preview = run.plan.Preview().join(u'\n');
+        QVERIFY2(preview.contains(u"řádek 1: Novák Jan (ID 1): Kategorie: Dospělí (1) → Děti (2); "
+                                  "Třída: 1.A (1) → 2.B (2)"_s),
+                 qPrintable(preview));
+        QVERIFY(preview.contains(u"Novák Jan: platnost od 1.1.2026 končí 28.2.2026, nová od 1.3.2026"_s));
+    }
+
+    // After a category change the subsidised-price split is prepared again from "Platnost od"
+    // to the boarder's last order, so his orders are charged by the new category.
+    void categoryChangePreparesPrices()
+    {
+        QVERIFY(ExecMulti(QStringList{
+                    u"DELETE FROM tchody"_s, u"DELETE FROM tcenik"_s, u"DELETE FROM tobjednavky"_s,
+                    u"INSERT INTO tchody (Chod_Id, ChodTxt, ZkratkaChodu, PoradiChodu, TypChodu) "
+                    "VALUES (2, 'Oběd', 'Ob', 1, 2)"_s,
+                    u"UPDATE tkategorie SET PocetDot = 3, DM = 1 WHERE Kategorie_Id = 2"_s,
+                    u"INSERT INTO tcenik (Kategorie_Id, Chod_Id, DotChod, PocetKusuDo, PlatnostCenyOd) "
+                    "VALUES (2, 2, 1, 9, '2026-01-01')"_s,
+                    u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikJmeno, StravnikPrijmeni) "
+                    "VALUES (1, 'Jan', 'Novák')"_s,
+                    u"INSERT INTO tstravnici (Stravnici_Id, Stravnik_Id, PlatnostOd, "
+                    "StravnikVarSymbol, Kategorie_Id) VALUES (10, 1, '2026-01-01', '1001', 1)"_s,
+                    u"INSERT INTO tobjednavky (Objednavka_Id, Stravnik_Id, Datum, Chod_Id, Kusu, "
+                    "KusuC1, KusuC2) VALUES (1, 1, '2026-02-27', 2, 1, 0, 1), "
+                    "(2, 1, '2026-03-02', 2, 1, 0, 1), (3, 1, '2026-03-20', 2, 1, 0, 1)"_s}) >= 0);
+        using B = TBoarderImport;
+        const TRun run = Run(u"Jan;Novák;1001;;;Děti;;;;;\n"_s,
+                             UpdateMode({B::JVarSymbol}, {B::UKategorie}));
+        QVERIFY2(run.result.done, qPrintable(run.result.message));
+        QVERIFY(TBoarderImport(m_db.MainSetFile()).PrepareChangedPrices(run.result, AddMode().from));
+        QCOMPARE(Text(u"SELECT GROUP_CONCAT(Objednavka_Id, ':', KusuC1, '/', KusuC2 "
+                      "ORDER BY Objednavka_Id) FROM tobjednavky"_s),
+                 u"1:0/1,2:1/0,3:1/0"_s);
+    }
+
+    // An update of the chip code: the period's chip changed, a chip made for a period without
+    // one (state 0), a code another chip has left out.
+    void chipCodeUpdate()
+    {
+        QVERIFY(ExecMulti(QStringList{
+                    u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni) VALUES (1, 'Novák'), "
+                    "(2, 'Nová'), (3, 'Malý')"_s,
+                    u"INSERT INTO tcipy (Cip_Id, CipKod, CipPoradCislo, CipStav) VALUES "
+                    "(5, '0A000005', '5', 0), (6, '0A000006', '6', 1)"_s,
+                    u"INSERT INTO tstravnici (Stravnik_Id, PlatnostOd, StravnikVarSymbol, Cip_Id) "
+                    "VALUES (1, '2026-01-01', '1001', 5), (2, '2026-01-01', '1002', 0), "
+                    "(3, '2026-01-01', '1003', 0)"_s}) >= 0);
+        using B = TBoarderImport;
+        const TRun run = Run(u";;1001;15;0A000015;;;;;;\n"
+                             ";;1002;16;0A000016;;;;;;\n"
+                             ";;1003;17;0a000006;;;;;;\n"_s,
+                             UpdateMode({B::JVarSymbol}, {B::UKodCipu, B::UCisloCipu}));
+        QVERIFY2(run.result.done, qPrintable(run.result.message));
+        QCOMPARE(run.result.updated, 2);
+        QCOMPARE(run.plan.rows.at(2).reason, u"kód čipu 0A000006 už má jiný čip v databázi"_s);
+        QCOMPARE(Text(u"SELECT GROUP_CONCAT(ts.StravnikVarSymbol, ':', IFNULL(tc.CipKod, '-'), ':', "
+                      "IFNULL(tc.CipPoradCislo, '-'), ':', IFNULL(tc.CipStav, '-') "
+                      "ORDER BY ts.Stravnik_Id) FROM tstravnici ts "
+                      "LEFT JOIN tcipy tc ON tc.Cip_Id = ts.Cip_Id"_s),
+                 u"1001:0A000015:15:0,1002:0A000016:16:0,1003:-:-:-"_s);
+    }
+
+    // A row matching two periods, or a period another row already matched, is left out.
+    void ambiguousAndRepeated()
+    {
+        QVERIFY(ExecMulti(QStringList{
+                    u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikJmeno, StravnikPrijmeni) "
+                    "VALUES (1, 'Jan', 'Novák'), (2, 'Josef', 'Novák'), (3, 'Eva', 'Nová')"_s,
+                    u"INSERT INTO tstravnici (Stravnik_Id, PlatnostOd, StravnikVarSymbol, "
+                    "StravnikUliceCislo) VALUES (1, '2026-01-01', '1001', ''), "
+                    "(2, '2026-01-01', '1002', ''), (3, '2026-01-01', '1003', '')"_s}) >= 0);
+        using B = TBoarderImport;
+        const TRun run = Run(u";Novák;;;;;;;;;Dlouhá 1\n"
+                             "Eva;Nová;;;;;;;;;Krátká 2\n"
+                             "Eva;Nová;;;;;;;;;Široká 3\n"_s,
+                             UpdateMode({B::JPrijmeni}, {B::UUlice}));
+        QVERIFY2(run.result.done, qPrintable(run.result.message));
+        QCOMPARE(run.result.updated, 1);
+        QCOMPARE(run.plan.rows.at(0).reason, u"odpovídá 2 platnostem, nelze určit strávníka"_s);
+        QCOMPARE(run.plan.rows.at(2).reason, u"strávníka už mění řádek 2"_s);
+        QCOMPARE(Text(u"SELECT GROUP_CONCAT(StravnikUliceCislo ORDER BY Stravnik_Id) FROM tstravnici"_s),
+                 u",,Krátká 2"_s);
+    }
+
+    // The balance of an update run is written once; the second run lists it instead.
+    void secondUpdateRunPaysOnce()
+    {
+        QVERIFY(ExecMulti(QStringList{
+                    u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikJmeno, StravnikPrijmeni) "
+                    "VALUES (1, 'Jan', 'Novák')"_s,
+                    u"INSERT INTO tstravnici (Stravnik_Id, PlatnostOd, StravnikVarSymbol) "
+                    "VALUES (1, '2026-01-01', '1001')"_s}) >= 0);
+        using B = TBoarderImport;
+        const QString file = u"Jan;Novák;1001;;;;;;;1 250,00;\n"_s;
+        const TRun first = Run(file, UpdateMode({B::JVarSymbol}, {B::UZustatek}));
+        QVERIFY2(first.result.done, qPrintable(first.result.message));
+        QCOMPARE(first.result.payments, 1);
+        const TRun second = Run(file, UpdateMode({B::JVarSymbol}, {B::UZustatek}));
+        QVERIFY2(second.result.done, qPrintable(second.result.message));
+        QCOMPARE(second.result.payments, 0);
+        QCOMPARE(Text(u"SELECT GROUP_CONCAT(Castka) FROM tplatby"_s), u"1250"_s);
+        QVERIFY(second.plan.notes.join(u'\n').contains(u"už je zapsána"_s));
+    }
+
+    // Chip codes twice in the file or already in the register, and a symbol of another
+    // boarder's valid period, leave their rows out; the symbol only until the operator allows it.
+    void duplicates_data()
+    {
+        QTest::addColumn<bool>("allowDuplicateVs");
+        QTest::addColumn<QString>("surnames");
+        QTest::newRow("duplicate VS left out") << false << u"Stará,Malý"_s;
+        QTest::newRow("duplicate VS allowed") << true << u"Stará,Nový,Malý"_s;
+    }
+    void duplicates()
+    {
+        QFETCH(bool, allowDuplicateVs);
+        QFETCH(QString, surnames);
+        QVERIFY(ExecMulti(QStringList{
+                    u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni) VALUES (1, 'Stará')"_s,
+                    u"INSERT INTO tcipy (Cip_Id, CipKod, CipStav) VALUES (5, '0A000005', 0)"_s,
+                    u"INSERT INTO tstravnici (Stravnik_Id, PlatnostOd, StravnikVarSymbol, Cip_Id) "
+                    "VALUES (1, '2026-01-01', '7777', 5)"_s}) >= 0);
+        TBoarderImport::TSettings settings = AddMode();
+        settings.allowDuplicateVs = allowDuplicateVs;
+        const TRun run = Run(u"A;Dvojí;1;;0a000001;;;;;;\n"
+                             "B;Dvojí;2;;0A000001;;;;;;\n"
+                             "C;Obsazený;3;;0a000005;;;;;;\n"
+                             "D;Nový;7777;;0A000009;;;;;;\n"
+                             "E;Malý;4;;;;;;;;\n"_s,
+                             settings);
+        QVERIFY2(run.result.done, qPrintable(run.result.message));
+        QCOMPARE(Text(u"SELECT GROUP_CONCAT(StravnikPrijmeni ORDER BY Stravnik_Id) FROM tstravnicistat"_s),
+                 surnames);
+        const QString preview = run.plan.Preview().join(u'\n');
+        QVERIFY2(preview.contains(u"řádek 1: Dvojí A – kód čipu 0A000001 je v souboru vícekrát"_s),
+                 qPrintable(preview));
+        QVERIFY(preview.contains(u"řádek 3: Obsazený C – kód čipu 0A000005 už má jiný čip v databázi"_s));
+        QCOMPARE(preview.contains(u"variabilní symbol 7777 má jiný strávník"_s), true);
+    }
+
+    // A chip another seat writes between the preview and the write stops the import whole.
+    void secondSeatBetweenPreviewAndWrite()
+    {
+        const TBoarderImport::TPlan plan = Plan(u"Jan;Novák;1001;;0A000001;;;;;;\n"
+                                                "Eva;Nová;1002;;0A000002;;;;;;\n"_s,
+                                                AddMode());
+        QVERIFY(plan.refusal.isEmpty());
+        QCOMPARE(plan.Count(TBoarderImport::TRow::Add), 2);
+        {
+            QSqlDatabase second = m_db.Connection();
+            QSqlQuery query(second);
+            QVERIFY2(query.exec(u"INSERT INTO tcipy (CipKod, CipStav) VALUES ('0A000002', 1)"_s),
+                     qPrintable(query.lastError().text()));
+        }
+        const QString before = Register();
+        const TBoarderImport::TResult result = TBoarderImport(m_db.MainSetFile()).Write(plan);
+        QVERIFY(!result.done);
+        QCOMPARE(result.message, u"Import se nezdařil, nic nebylo zapsáno.\n"
+                                 "Čip s kódem 0A000002 mezitím zapsalo jiné pracoviště."_s);
+        QCOMPARE(Register(), before);
+    }
+
+    // While another seat writes its import, a second one waits and then gives up with nothing
+    // written; the chip-and-boarder file likewise.
+    void anotherSeatImporting()
+    {
+        QSqlDatabase second = m_db.Connection();
+        QSqlQuery query(second);
+        QVERIFY2(query.exec(u"SELECT GET_LOCK(%1, 0)"_s.arg(TNamedLock::ServerName(
+                     TBoarderImport::LockName()))) && query.next() && query.value(0).toInt() == 1,
+                 qPrintable(query.lastError().text()));
+        const QString before = Register();
+        TBoarderImport writer(m_db.MainSetFile());
+        writer.SetLockWait(0);
+        const TBoarderImport::TResult result
+            = writer.Write(Plan(u"Jan;Novák;1001;;0A000001;;;;;;\n"_s, AddMode()));
+        QVERIFY(!result.done);
+        QCOMPARE(result.message, u"Import se nezdařil, nic nebylo zapsáno.\nJiné pracoviště právě "
+                                 "importuje strávníky; spusťte import za chvíli znovu."_s);
+        const QStringList lines{u"INF01,a,b,c"_s, u"INF02"_s, u"INF03"_s,
+                                u"ADDS1,Jan,Novák,0A000001,1,3,1.9.2026,,"_s};
+        QVERIFY(!TBoarderImport::WriteChipFile(TChipBoarderFile::Check(lines, 4, 0), {}, 0).done);
+        QCOMPARE(Register(), before);
+        QVERIFY(query.exec(u"SELECT RELEASE_ALL_LOCKS()"_s));
+    }
+
+    // The chip-and-boarder file: a code already in the register skips its line only; the
+    // rest is written in one go with chips in state 0.
+    void chipFile()
+    {
+        QVERIFY(ExecSQL(u"INSERT INTO tcipy (Cip_Id, CipKod, CipStav) VALUES (5, '0A000005', 1)"_s) >= 0);
+        const QStringList lines{u"INF01,a,b,c"_s, u"INF02"_s, u"INF03"_s,
+                                u"ADDS1,Jan,Novák,0A000001,1,3,1.9.2026,,"_s,
+                                u"ADDS1,Eva,Nová,0A000005,2,3,1.9.2026,,"_s,
+                                u"ADDS1,Petr,Malý,0A000003,9,3,1.9.2026,,"_s};
+        TChipBoarderFile::TCheck check = TChipBoarderFile::Check(lines, 6, 0);
+        QVERIFY(check.Passed());
+        TBoarderImport::CheckChipFileIds(check);
+        QCOMPARE(check.errorLines, QList<int>{5});
+        check = TChipBoarderFile::Check(lines.mid(0, 5), 5, 0);
+        const TBoarderImport::TChipFileResult result = TBoarderImport::WriteChipFile(check);
+        QVERIFY2(result.done, qPrintable(result.message));
+        QCOMPARE(result.imported, 1);
+        QCOMPARE(result.skippedLines, QList<int>{4});
+        QCOMPARE(Text(u"SELECT GROUP_CONCAT(tss.StravnikPrijmeni, ':', ts.Kategorie_Id, ':', "
+                      "ts.ZpusobPlatbyMenu_Id, ':', ts.PlatnostOd, ':', tc.CipKod, ':', tc.CipStav) "
+                      "FROM tstravnici ts JOIN tstravnicistat tss USING (Stravnik_Id) "
+                      "JOIN tcipy tc ON tc.Cip_Id = ts.Cip_Id"_s),
+                 u"Novák:1:3:2026-09-01:0A000001:0"_s);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstBoarderImport)
+#include "tst_boarderimport.moc"

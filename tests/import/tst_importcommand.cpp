@@ -1,0 +1,213 @@
+#include "TProgramDatabase.h"
+#include "data/SqlRoutines.h"
+#include "data/TDbConnection.h"
+#include "data/TSQLFuncions.h"
+#include "platform/OdbcInstaller.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// "velimo import boarders" as a technician runs it: the real tool on a seat of its own.
+class TstImportCommand : public QObject
+{
+    Q_OBJECT
+
+private:
+    TProgramDatabase m_db{u"importcommand"_s};
+    QTemporaryDir m_seat;
+    QTemporaryDir m_odbc;
+
+    struct TResult
+    {
+        int exit = -1;
+        QString out;
+        QString err;
+    };
+
+    TResult Run(const QStringList &arguments) const
+    {
+        QProcess tool;
+        tool.start(QStringLiteral(VELIMO_TOOL),
+                   QStringList{u"--seat"_s, m_seat.path(), u"import"_s} + arguments);
+        if (!tool.waitForFinished(60000))
+            return {-1, {}, u"the tool did not finish"_s};
+        return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1,
+                QString::fromUtf8(tool.readAllStandardOutput()),
+                QString::fromUtf8(tool.readAllStandardError())};
+    }
+
+    QString File(const QString &name, const QByteArray &bytes) const
+    {
+        const QString path = m_seat.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return {};
+        return path;
+    }
+
+    void WriteSetIni(const QByteArray &admin) const
+    {
+        QFile ini(m_seat.filePath(u"Set.ini"_s));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Con]\r\nConnString=Provider=MSDASQL.1;Persist Security Info=False;"
+                  "Data Source=velimo_import\r\n" + admin);
+    }
+
+    static QString Text(const QString &sql) { return TSQLFuncions().FirstText(sql); }
+    static QString Boarders()
+    {
+        return Text(u"SELECT IFNULL(GROUP_CONCAT(tss.StravnikPrijmeni, ':', ts.Kategorie_Id, ':', "
+                    "ts.ZpusobPlatbyMenu_Id, ':', ts.PlatnostOd ORDER BY tss.Stravnik_Id), '-') "
+                    "FROM tstravnicistat tss JOIN tstravnici ts USING (Stravnik_Id)"_s);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_db.OpenWithTables(), qPrintable(m_db.ErrorText()));
+        QVERIFY(QFile::copy(qEnvironmentVariable("ODBCINI"), m_odbc.filePath(u"odbc.ini"_s)));
+        qputenv("ODBCINI", QFile::encodeName(m_odbc.filePath(u"odbc.ini"_s)));
+        OdbcInstaller::SetScope(OdbcInstaller::TScope::UserOnly);
+        const QString server = TTestDatabase::DataSourceFromEnvironment();
+        QVERIFY(OdbcInstaller::WriteDataSource(
+            u"velimo_import"_s, u"MariaDB Unicode"_s,
+            {{u"Server"_s, OdbcInstaller::Setting(server, u"SERVER"_s)},
+             {u"Port"_s, OdbcInstaller::Setting(server, u"PORT"_s)},
+             {u"User"_s, OdbcInstaller::Setting(server, u"UID"_s)},
+             {u"Password"_s, OdbcInstaller::Setting(server, u"PWD"_s)},
+             {u"Database"_s, m_db.DatabaseName()}}));
+        QVERIFY(QFile::copy(m_db.MainSetFile(), m_seat.filePath(u"MainSet.dat"_s)));
+    }
+    void cleanupTestCase() { TDbConnection::SetProgram(nullptr); }
+
+    void init()
+    {
+        WriteSetIni({});
+        QVERIFY(ExecMulti(QStringList{
+                    u"DELETE FROM tstravnicistat"_s, u"DELETE FROM tstravnici"_s,
+                    u"DELETE FROM tcipy"_s, u"DELETE FROM tplatby"_s, u"DELETE FROM tkategorie"_s,
+                    u"DELETE FROM tzpusobplatby"_s,
+                    u"INSERT INTO tkategorie (Kategorie_Id, KategorieTxt) VALUES (1, 'Dospělí'), "
+                    "(2, 'Děti')"_s,
+                    u"INSERT INTO tzpusobplatby (ZpusobPlatby_Id, ZpusobPlatbyTxt, "
+                    "ZpusobPlabtyHotovost) VALUES (1, 'Hotovost', 1), (3, 'Převod', 3)"_s})
+                >= 0);
+    }
+
+    void usage_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no subject") << QStringList{} << u"chybí boarders"_s;
+        QTest::newRow("no file") << QStringList{u"boarders"_s, u"--columns"_s, u"1,2"_s}
+                                 << u"chybí SOUBOR"_s;
+        QTest::newRow("unknown format")
+            << QStringList{u"boarders"_s, u"x.txt"_s, u"--format"_s, u"xls"_s}
+            << u"--format je delimited nebo chips"_s;
+    }
+    void usage()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        const TResult result = Run(arguments);
+        QCOMPARE(result.exit, 2);
+        QVERIFY2(result.err.contains(message), qPrintable(result.err));
+    }
+
+    // Bad options of a delimited file, with the file there.
+    void delimitedUsage_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no map") << QStringList{} << u"zadejte --columns N,N,… nebo --saved"_s;
+        QTest::newRow("join without update")
+            << QStringList{u"--columns"_s, u"1,2"_s, u"--join"_s, u"vs"_s}
+            << u"--join a --update patří k sobě"_s;
+        QTest::newRow("unknown field")
+            << QStringList{u"--columns"_s, u"1,2"_s, u"--join"_s, u"vs"_s, u"--update"_s, u"barva"_s}
+            << u"neznámé pole barva"_s;
+        QTest::newRow("join on an update-only field")
+            << QStringList{u"--columns"_s, u"1,2"_s, u"--join"_s, u"ulice"_s, u"--update"_s, u"vs"_s}
+            << u"neznámé pole ulice"_s;
+        QTest::newRow("bad date") << QStringList{u"--columns"_s, u"1,2"_s, u"--from"_s, u"31.2.2026"_s}
+                                  << u"chybné datum --from"_s;
+    }
+    void delimitedUsage()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QString, message);
+        const QString file = File(u"u.txt"_s, "Jan;Novák\n");
+        const TResult result = Run(QStringList{u"boarders"_s, file} + options);
+        QCOMPARE(result.exit, 2);
+        QVERIFY2(result.err.contains(message), qPrintable(result.err));
+    }
+
+    // --dry-run prints the preview and writes nothing; without it the same file is written.
+    void dryRunThenWrite()
+    {
+        const QString file = File(u"s.txt"_s, "Jan;Novák;dospělí;Převod\nEva;Nová; Děti ;Kartou\n");
+        const QStringList arguments{u"boarders"_s, file, u"--columns"_s, u"1,2,0,0,0,3,0,0,4"_s,
+                                    u"--from"_s, u"1.9.2026"_s, u"--add-missing"_s};
+        const TResult dry = Run(arguments + QStringList{u"--dry-run"_s});
+        QCOMPARE(dry.exit, 0);
+        QVERIFY2(dry.out.contains(u"Přidaní strávníci (2):"_s), qPrintable(dry.out));
+        QVERIFY(dry.out.contains(u"Způsob platby: Kartou"_s));
+        QCOMPARE(Boarders(), u"-"_s);
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tzpusobplatby"_s), u"2"_s);
+        const TResult written = Run(arguments);
+        QVERIFY2(written.exit == 0, qPrintable(written.err));
+        QCOMPARE(Boarders(), u"Novák:1:3:2026-09-01,Nová:2:4:2026-09-01"_s);
+    }
+
+    // A refusal names line and field, and nothing is written; so does an unmapped text.
+    void refusals_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("long surname") << QByteArray("Jan;Novák;Dospělí\nJan;Abcdefghijklmnopqrstuvwxyz;Děti\n")
+                                      << u"Řádek 2, pole \"Příjmení\": text je delší než 25 znaků."_s;
+        QTest::newRow("unmapped category") << QByteArray("Jan;Novák;Senioři\n")
+                                           << u"Kategorie \"Senioři\" nemá položku v číselníku."_s;
+    }
+    void refusals()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        const TResult result = Run({u"boarders"_s, File(u"r.txt"_s, bytes), u"--columns"_s,
+                                    u"1,2,0,0,0,3"_s});
+        QCOMPARE(result.exit, 1);
+        QVERIFY2(result.err.contains(message), qPrintable(result.err));
+        QCOMPARE(Boarders(), u"-"_s);
+    }
+
+    // --saved takes the seat's column map and mappings by position.
+    void saved()
+    {
+        WriteSetIni("[Admin]\r\nImpForIndex=2,1,0,0,0,3\r\nImpForKateg=2,1\r\n");
+        const TResult result = Run({u"boarders"_s, File(u"v.txt"_s, "Novák;Jan;A\nNová;Eva;B\n"),
+                                    u"--saved"_s, u"--from"_s, u"2026-09-01"_s});
+        QVERIFY2(result.exit == 0, qPrintable(result.err));
+        QCOMPARE(Boarders(), u"Novák:2:0:2026-09-01,Nová:1:0:2026-09-01"_s);
+    }
+
+    // A file beginning INF01 is read as a chip-and-boarder file.
+    void chipFile()
+    {
+        const QByteArray bytes("INF01,a,b,c\r\nINF02\r\nINF03\r\nADDS1,Jan,Novák,0A000001,1,3,1.9.2026,,\r\n");
+        const TResult result = Run({u"boarders"_s, File(u"c.txt"_s, bytes)});
+        QVERIFY2(result.exit == 0, qPrintable(result.err));
+        QVERIFY2(result.out.contains(u"Importováno řádků: 1"_s), qPrintable(result.out));
+        QCOMPARE(Boarders(), u"Novák:1:3:2026-09-01"_s);
+        const TResult bad = Run({u"boarders"_s, File(u"d.txt"_s, QByteArray(bytes).replace("0A000001", "0A00001"))});
+        QCOMPARE(bad.exit, 1);
+        QVERIFY2(bad.err.contains(u"Řádek 4, pole \"Kód čipu\": kód čipu má mít právě 8 znaků."_s),
+                 qPrintable(bad.err));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstImportCommand)
+#include "tst_importcommand.moc"

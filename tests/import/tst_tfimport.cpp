@@ -1,0 +1,165 @@
+#include "TDialogScript.h"
+#include "TProgramDatabase.h"
+#include "WhenReady.h"
+#include "base/TGlobalStatus.h"
+#include "data/SqlRoutines.h"
+#include "data/TDbConnection.h"
+#include "data/TSQLFuncions.h"
+#include "import/TfImport.h"
+#include "import/TfNahledImportu.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// The window "Importy" as an operator uses it: the delimited file previewed, mapped, shown in
+// "Náhled importu" and written; the chip-and-boarder file checked and painted.
+class TstTfImport : public QObject
+{
+    Q_OBJECT
+
+private:
+    TProgramDatabase m_db{u"tfimport"_s};
+    TGlobalStatus m_status;
+    int m_listChanged = 0;
+
+    TImportContext Context()
+    {
+        TImportContext context;
+        context.mainSetFile = m_db.MainSetFile();
+        context.userId = [] { return 5; };
+        context.status = &m_status;
+        context.listChanged = [this] { ++m_listChanged; };
+        return context;
+    }
+
+    static QString Text(const QString &sql) { return TSQLFuncions().FirstText(sql); }
+    static QString Fixture(const QString &name) { return QStringLiteral(FIXTURES "import/") + name; }
+
+    static void Screenshot(QWidget &widget, const QString &name)
+    {
+        QDir().mkpath(u"screenshots"_s);
+        QVERIFY(widget.grab().save(u"screenshots/"_s + name + u".png"_s));
+    }
+
+private slots:
+    void initTestCase() { QVERIFY2(m_db.OpenWithTables(), qPrintable(m_db.ErrorText())); }
+    void cleanupTestCase() { TDbConnection::SetProgram(nullptr); }
+
+    void init()
+    {
+        m_listChanged = 0;
+        QVERIFY(ExecMulti(QStringList{
+                    u"DELETE FROM tstravnicistat"_s, u"DELETE FROM tstravnici"_s,
+                    u"DELETE FROM tcipy"_s, u"DELETE FROM tplatby"_s, u"DELETE FROM tkategorie"_s,
+                    u"DELETE FROM tskupiny"_s, u"DELETE FROM ttridy"_s,
+                    u"DELETE FROM tzpusobplatby"_s, u"DELETE FROM tdruhplatby"_s,
+                    u"INSERT INTO tkategorie (Kategorie_Id, KategorieTxt) VALUES (1, 'Dospělí'), "
+                    "(2, 'Děti')"_s,
+                    u"INSERT INTO tskupiny (Skupina_Id, SkupinaTxt) VALUES (1, 'A'), (2, 'B')"_s,
+                    u"INSERT INTO ttridy (Trida_Id, TridaTxt) VALUES (1, '1.A'), (2, '2.B')"_s,
+                    u"INSERT INTO tzpusobplatby (ZpusobPlatby_Id, ZpusobPlatbyTxt, "
+                    "ZpusobPlabtyHotovost) VALUES (1, 'Hotově', 1), (3, 'Převodem', 3)"_s,
+                    u"INSERT INTO tdruhplatby (DruhPlatby_Id, DruhPlatbyTxt, DruhPlatbyTyp) "
+                    "VALUES (1, 'Stravné', 1)"_s}) >= 0);
+    }
+
+    // Every page, the preview dialog, the write and "fin"; the window fits 1024×768.
+    void delimitedImport()
+    {
+        TDialogScript script;
+        script.Expect(u"fin"_s, u"Ok"_s);
+        TfImport window(Context());
+        QString previewText;
+        WhenReady(&window, [&window] { return window.isVisible(); }, [&] {
+            using F = TImportField;
+            const QList<std::pair<F, int>> map{
+                {F::Jmeno, 1},     {F::Prijmeni, 2}, {F::VarSymbol, 3}, {F::CisloCipu, 4},
+                {F::KodCipu, 5},   {F::Kategorie, 6}, {F::Skupina, 7},  {F::Trida, 8},
+                {F::ZpusobPlatby, 9}, {F::Zustatek, 10}, {F::DatumNarozeni, 11}};
+            for (const auto &[field, column] : map)
+                window.SetColumn(field, column);
+            window.SetFile(Fixture(u"boarders_utf8.txt"_s));
+            QCOMPARE(window.PreviewModel()->rowCount(), 4);
+            QCOMPARE(window.PreviewModel()->headerData(0, Qt::Horizontal).toString(), u"Jméno"_s);
+            // The texts of the file and the choice of an item for one of them.
+            QListWidget *files = window.FileList(TCodeList::Kategorie);
+            QCOMPARE(files->count(), 3);
+            files->setCurrentRow(0);
+            window.CodeList(TCodeList::Kategorie)->setCurrentRow(1); // "Dospělí" (by text)
+            files->setCurrentRow(1);
+            window.CodeList(TCodeList::Kategorie)->setCurrentRow(0); // "Děti"
+            QCOMPARE(window.Mapping().SavedIds(TCodeList::Kategorie), u"1,2"_s);
+            QCOMPARE(window.FromField()->date().day(), 1);
+            window.FromField()->setDate(QDate(2026, 9, 1));
+            QVERIFY(window.width() <= 1024 && window.height() <= 768);
+            const QStringList pages{u"format"_s, u"rozdeleni"_s, u"rozdeleni2"_s,
+                                    u"stravnici"_s, u"import"_s, u"souborTXT"_s};
+            for (int page = 0; page < pages.size(); ++page) {
+                window.Pages()->setCurrentIndex(page);
+                Screenshot(window, u"TfImport_"_s + pages.at(page));
+            }
+            window.Pages()->setCurrentIndex(4);
+            WhenReady(&window,
+                      [] { return qobject_cast<TfNahledImportu *>(QApplication::activeModalWidget()); },
+                      [&] {
+                          auto *preview = qobject_cast<TfNahledImportu *>(QApplication::activeModalWidget());
+                          previewText = preview->Text();
+                          Screenshot(*preview, u"TfNahledImportu"_s);
+                          preview->ImportButton()->click();
+                      });
+            window.StartImport();
+            window.reject();
+        });
+        window.Run();
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QVERIFY2(previewText.contains(u"Přidaní strávníci (4):"_s), qPrintable(previewText));
+        QVERIFY(previewText.contains(u"Počáteční platby (1):"_s));
+        QCOMPARE(m_listChanged, 1);
+        QCOMPARE(Text(u"SELECT GROUP_CONCAT(tss.StravnikPrijmeni, ':', ts.Kategorie_Id, ':', "
+                      "ts.PlatnostOd ORDER BY tss.Stravnik_Id) FROM tstravnicistat tss "
+                      "JOIN tstravnici ts USING (Stravnik_Id)"_s),
+                 u"Novák:1:2026-09-01,Dvořáková:2:2026-09-01,O'Neil:1:2026-09-01,Malá:0:2026-09-01"_s);
+        QCOMPARE(Text(u"SELECT GROUP_CONCAT(Castka, ':', U_id) FROM tplatby"_s), u"150.5:5"_s);
+    }
+
+    // A failed check paints error lines red and the others lime; a good file is written.
+    void chipFile()
+    {
+        TDialogScript script;
+        script.Expect(u"Nalezeny chyby v souboru importu.\r\n\r\nPočet chybných řádků : 2"_s, u"Ok"_s);
+        script.Expect(u"Importní soubor je v pořádku. Opravdu spustit import ?"_s, u"Ano"_s);
+        script.Expect(u"Počet chybných řádků (čip byl již zařazen v databázi): 0\r\nPočet "
+                      "importovaných řádků řádků : 2"_s,
+                      u"Ok"_s);
+        TfImport window(Context());
+        WhenReady(&window, [&window] { return window.isVisible(); }, [&] {
+            window.Pages()->setCurrentIndex(5);
+            window.OpenChipFile(Fixture(u"chips_bad_lines.txt"_s));
+            window.ImportChipFile();
+            QListWidget *list = window.ChipList();
+            QCOMPARE(list->item(3)->background().color(), QColor(Qt::red));
+            QCOMPARE(list->item(4)->background().color(), QColor(Qt::red));
+            QCOMPARE(list->item(5)->background().color(), QColor(0, 255, 0));
+            Screenshot(window, u"TfImport_souborTXT_chyby"_s);
+            window.OpenChipFile(Fixture(u"chips_ok.txt"_s));
+            window.ImportChipFile();
+            window.reject();
+        });
+        window.Run();
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QCOMPARE(Text(u"SELECT GROUP_CONCAT(StravnikPrijmeni ORDER BY Stravnik_Id) FROM tstravnicistat"_s),
+                 u"Novák,Dvořáková"_s);
+        QCOMPARE(m_listChanged, 1);
+    }
+};
+
+QTEST_MAIN(TstTfImport)
+#include "tst_tfimport.moc"

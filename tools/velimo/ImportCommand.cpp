@@ -1,0 +1,290 @@
+#include "ImportCommand.h"
+
+#include "TToolContext.h"
+#include "ToolArguments.h"
+#include "base/SetIni.h"
+#include "base/TGlobalStatus.h"
+#include "import/TBoarderImport.h"
+
+#include <QFile>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The ASCII keys of the join and update fields, numbered as the window's lists.
+const QStringList &UpdateKeys()
+{
+    static const QStringList keys{u"jmeno"_s,   u"prijmeni"_s, u"vs"_s,       u"cislo-cipu"_s,
+                                  u"kod-cipu"_s, u"kategorie"_s, u"skupina"_s, u"trida"_s,
+                                  u"zpusob-platby"_s, u"ev-cislo"_s, u"zustatek"_s, u"ulice"_s,
+                                  u"psc"_s, u"mesto"_s, u"telefon"_s, u"cislo-uctu"_s,
+                                  u"predcisli"_s, u"spec-symbol"_s};
+    return keys;
+}
+
+// The keys of a comma list as list positions below `count`; nothing when a key is unknown.
+std::optional<QList<int>> Keys(const QString &list, int count, QString &unknown)
+{
+    QList<int> positions;
+    for (const QString &key : list.split(u',', Qt::SkipEmptyParts)) {
+        const int position = int(UpdateKeys().indexOf(key.trimmed().toLower()));
+        if (position < 0 || position >= count) {
+            unknown = key;
+            return std::nullopt;
+        }
+        positions.append(position);
+    }
+    return positions;
+}
+
+void PrintLines(const QStringList &lines)
+{
+    for (const QString &line : lines)
+        TToolContext::PrintLine(line);
+}
+
+} // namespace
+
+QString ImportCommand::Summary() const
+{
+    return u"import strávníků ze souboru (oddělovaný text nebo soubor čipů a strávníků)"_s;
+}
+
+QString ImportCommand::Help() const
+{
+    return u"Použití: velimo [--seat SLOŽKA | --dsn ZDROJ] import boarders SOUBOR\n"
+           "            [--format delimited|chips] [--separator ZNAK] [--columns N,N,…|--saved]\n"
+           "            [--from DATUM] [--join POLE,… --update POLE,… [--add-unmatched]]\n"
+           "            [--add-missing] [--allow-duplicate-vs] [--dry-run]\n"
+           "\n"
+           "Načte soubor, vypíše náhled importu na standardní výstup a zapíše strávníky v jedné\n"
+           "transakci (celý soubor, nebo nic). Chybné řádky a průběh jdou na chybový výstup;\n"
+           "soubor s chybným řádkem se nezapíše. --dry-run jen vypíše náhled.\n"
+           "\n"
+           "--format: chips, když první řádek začíná INF01, jinak delimited.\n"
+           "--columns: čísla sloupců souboru (od 1, 0 = pole v souboru není) pro pole Jméno,\n"
+           "Příjmení, Var. symbol, Číslo čipu, Kód čipu, Kategorie, Skupina, Třída, Způsob platby,\n"
+           "Ev. číslo, Zůstatek, Datum narození, Ulice, PSČ, Město, Telefon, Př. účtu, Č. účtu,\n"
+           "Spec. symbol, Výdejna. --saved vezme uložené nastavení místa (Set.ini [Admin]).\n"
+           "Bez --saved se text kategorie, skupiny, třídy, způsobu platby a výdejny přiřadí\n"
+           "položce číselníku se stejným textem; text bez položky je chyba, s --add-missing se\n"
+           "způsob platby a výdejna do číselníku přidají.\n"
+           "--from: začátek platnosti a datum plateb (první den příštího měsíce).\n"
+           "--join/--update: aktualizační import; strávníci se hledají podle polí --join, mění\n"
+           "se pole --update, nenalezení se s --add-unmatched přidají. Pole: jmeno, prijmeni, vs,\n"
+           "cislo-cipu, kod-cipu, kategorie, skupina, trida, zpusob-platby, ev-cislo (spojovací\n"
+           "i aktualizační), zustatek, ulice, psc, mesto, telefon, cislo-uctu, predcisli,\n"
+           "spec-symbol (jen aktualizační).\n"
+           "--allow-duplicate-vs: zapíše i řádky s variabilním symbolem jiného strávníka.\n"
+           "\n"
+           "Končí kódem 0 po zápisu, 1 při odmítnutí nebo chybě (nic není zapsáno), 2 při chybném\n"
+           "použití.\n"_s;
+}
+
+int ImportCommand::Run(TToolContext &context, QStringList arguments)
+{
+    if (arguments.isEmpty() || arguments.first() != u"boarders"_s)
+        return BadUsage(u"chybí boarders"_s);
+    arguments.removeFirst();
+    bool missing = false;
+    const std::optional<QString> format = TakeOption(arguments, u"--format"_s, missing);
+    if (missing || (format && *format != u"delimited"_s && *format != u"chips"_s))
+        return BadUsage(u"--format je delimited nebo chips"_s);
+    const bool dryRun = TakeFlag(arguments, u"--dry-run"_s);
+    // The file is the one argument that is not an option.
+    QString fileName;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        if (!arguments.at(i).startsWith(u"--"_s)
+            && (i == 0 || !arguments.at(i - 1).startsWith(u"--"_s)
+                || arguments.at(i - 1).contains(u'=') || arguments.at(i - 1) == u"--saved"_s
+                || arguments.at(i - 1) == u"--add-unmatched"_s
+                || arguments.at(i - 1) == u"--add-missing"_s
+                || arguments.at(i - 1) == u"--allow-duplicate-vs"_s)) {
+            fileName = arguments.takeAt(i);
+            break;
+        }
+    }
+    if (fileName.isEmpty())
+        return BadUsage(u"chybí SOUBOR"_s);
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        TToolContext::PrintError(u"Soubor %1 nelze otevřít."_s.arg(fileName));
+        return ToolFailure;
+    }
+    const QByteArray bytes = file.readAll();
+    const bool chips = format ? *format == u"chips"_s : bytes.startsWith("INF01");
+    if (chips) {
+        if (!arguments.isEmpty())
+            return BadUsage(u"soubor čipů nemá volbu %1"_s.arg(arguments.first()));
+        return ChipFile(context, bytes, dryRun);
+    }
+    return Delimited(context, bytes, arguments, dryRun);
+}
+
+int ImportCommand::Delimited(TToolContext &context, const QByteArray &bytes,
+                             QStringList arguments, bool dryRun) const
+{
+    bool missing = false;
+    TDelimitedImport::TOptions options;
+    const std::optional<QString> separator = TakeOption(arguments, u"--separator"_s, missing);
+    if (missing)
+        return BadUsage(u"--separator bez znaku"_s);
+    if (separator)
+        options.separator = separator->left(1);
+    const bool saved = TakeFlag(arguments, u"--saved"_s);
+    const std::optional<QString> columns = TakeOption(arguments, u"--columns"_s, missing);
+    if (missing || (saved && columns) || (!saved && !columns))
+        return BadUsage(u"zadejte --columns N,N,… nebo --saved"_s);
+    const std::optional<QString> fromText = TakeOption(arguments, u"--from"_s, missing);
+    std::optional<QDate> from = fromText ? ParseToolDate(*fromText) : std::nullopt;
+    if (missing || (fromText && !from))
+        return BadUsage(u"chybné datum --from (zadejte 2026-03-01 nebo 1.3.2026)"_s);
+    const std::optional<QString> join = TakeOption(arguments, u"--join"_s, missing);
+    const std::optional<QString> update = missing ? std::nullopt
+                                                  : TakeOption(arguments, u"--update"_s, missing);
+    if (missing || bool(join) != bool(update))
+        return BadUsage(u"--join a --update patří k sobě"_s);
+    TBoarderImport::TSettings settings;
+    settings.incremental = !join;
+    settings.addUnmatched = TakeFlag(arguments, u"--add-unmatched"_s);
+    const bool addMissing = TakeFlag(arguments, u"--add-missing"_s);
+    settings.allowDuplicateVs = TakeFlag(arguments, u"--allow-duplicate-vs"_s);
+    if (!arguments.isEmpty())
+        return BadUsage(u"nečekaný argument %1"_s.arg(arguments.first()));
+    if (join) {
+        QString unknown;
+        const std::optional<QList<int>> joins = Keys(*join, TBoarderImport::kJoinCount, unknown);
+        const std::optional<QList<int>> updates
+            = joins ? Keys(*update, TBoarderImport::kUpdateCount, unknown) : std::nullopt;
+        if (!joins || !updates)
+            return BadUsage(u"neznámé pole %1 (viz velimo import --help)"_s.arg(unknown));
+        for (const int position : *joins)
+            settings.join[position] = true;
+        for (const int position : *updates)
+            settings.update[position] = true;
+    }
+    const QDate today = QDate::currentDate();
+    settings.from = from.value_or(QDate(today.year(), today.month(), 1).addMonths(1));
+
+    if (!context.Connect())
+        return ToolFailure;
+    const QString mainSet = context.MainSetFile();
+    if (mainSet.isEmpty()) {
+        TToolContext::PrintError(u"Soubor MainSet.dat nelze připravit."_s);
+        return ToolFailure;
+    }
+    options.columns = TDelimitedImport::Columns(
+        (saved ? ReadSetIniString(u"Admin"_s, TImportMapping::ColumnsKey()) : *columns).split(u','));
+    const TDelimitedImport::TResult parsed = TDelimitedImport::Parse(bytes, options);
+    if (!parsed.refusals.isEmpty()) {
+        for (const TImportRefusal &refusal : parsed.refusals)
+            TToolContext::PrintError(refusal.Message());
+        TToolContext::PrintError(u"Soubor obsahuje chybné řádky, nic nebylo zapsáno."_s);
+        return ToolFailure;
+    }
+    TImportMapping mapping;
+    if (!TBoarderImport::LoadCodeLists(mapping)) {
+        TToolContext::PrintError(u"Číselníky nelze načíst, nic nebylo zapsáno."_s);
+        return ToolFailure;
+    }
+    QStringList unmapped;
+    for (int list = 0; list < kCodeListCount; ++list) {
+        const TCodeList code = static_cast<TCodeList>(list);
+        const bool inFile = parsed.gridFields.contains(TDelimitedImport::FieldOf(code));
+        mapping.SetFileTexts(code, parsed.codeTexts[list], inFile);
+        if (!inFile)
+            continue;
+        if (saved) {
+            mapping.LoadIds(code, ReadSetIniString(u"Admin"_s, TImportMapping::SettingsKey(code)));
+            continue;
+        }
+        if (addMissing && TImportMapping::CanAdd(code))
+            mapping.Map(code).mode = TImportMapping::AddToList;
+        for (const QString &text : mapping.MapByText(code)) {
+            if (!text.trimmed().isEmpty())
+                unmapped.append(u"%1 \"%2\" nemá položku v číselníku."_s.arg(
+                    TDelimitedImport::Heading(TDelimitedImport::FieldOf(code)), text));
+        }
+    }
+    if (!unmapped.isEmpty()) {
+        for (const QString &text : std::as_const(unmapped))
+            TToolContext::PrintError(text);
+        TToolContext::PrintError(u"Import odmítnut, nic nebylo zapsáno."_s);
+        return ToolFailure;
+    }
+    const TBoarderImport writer(mainSet);
+    const TBoarderImport::TPlan plan = writer.Plan(parsed, mapping, settings);
+    PrintLines(plan.Preview());
+    if (!plan.refusal.isEmpty()) {
+        TToolContext::PrintError(plan.refusal);
+        return ToolFailure;
+    }
+    if (context.ErrorCount() > 0)
+        return ToolFailure;
+    if (dryRun)
+        return ToolSuccess;
+    TGlobalStatus &status = context.Status();
+    const TBoarderImport::TResult result
+        = writer.Write(plan, [&status](int done, int total) {
+              status.SetStatus(u"Import %1 / %2"_s.arg(done).arg(total));
+              status.SetProgressOf(done, total);
+          });
+    status.SetProgress(-1);
+    status.ClearStatus();
+    if (!result.done) {
+        TToolContext::PrintError(result.message);
+        return ToolFailure;
+    }
+    TToolContext::PrintLine(u"Zapsáno: přidáno strávníků %1, změněno %2, plateb %3."_s
+                                .arg(result.added)
+                                .arg(result.updated)
+                                .arg(result.payments));
+    if (!writer.PrepareChangedPrices(result, settings.from)) {
+        TToolContext::PrintError(u"Import je zapsán, ale rozpis cen strávníků se změněnou "
+                                 "kategorií se nezdařil; spusťte velimo prices."_s);
+        return ToolFailure;
+    }
+    return ToolSuccess;
+}
+
+int ImportCommand::ChipFile(TToolContext &context, const QByteArray &bytes, bool dryRun) const
+{
+    const QStringList lines = TChipBoarderFile::Lines(bytes);
+    TChipBoarderFile::TCheck check = TChipBoarderFile::Check(lines, int(lines.size()), bytes.size());
+    if (!context.Connect())
+        return ToolFailure;
+    if (check.Passed())
+        TBoarderImport::CheckChipFileIds(check);
+    if (!check.Passed()) {
+        for (const TImportRefusal &refusal : std::as_const(check.refusals))
+            TToolContext::PrintError(refusal.Message());
+        TToolContext::PrintError(u"Nalezeny chyby v souboru importu, počet chybných řádků: %1. "
+                                 "Nic nebylo zapsáno."_s.arg(check.errorLines.size()));
+        return ToolFailure;
+    }
+    for (const TChipBoarderFile::TBoarder &boarder : std::as_const(check.boarders))
+        TToolContext::PrintLine(u"řádek %1: %2 %3, čip %4, kategorie %5, způsob platby %6, od %7"_s
+                                    .arg(boarder.line + 1)
+                                    .arg(boarder.surname, boarder.firstName, boarder.code)
+                                    .arg(boarder.categoryId)
+                                    .arg(boarder.methodId)
+                                    .arg(boarder.from.toString(u"d.M.yyyy"_s)));
+    if (dryRun)
+        return ToolSuccess;
+    TGlobalStatus &status = context.Status();
+    const TBoarderImport::TChipFileResult result = TBoarderImport::WriteChipFile(
+        check, [&status](int done, int total) { status.SetProgressOf(done, total); });
+    status.SetProgress(-1);
+    if (!result.done) {
+        TToolContext::PrintError(result.message);
+        return ToolFailure;
+    }
+    for (const int line : result.skippedLines)
+        TToolContext::PrintError(u"Řádek %1: čip byl již zařazen v databázi, řádek vynechán."_s.arg(line + 1));
+    TToolContext::PrintLine(u"Import ukončen. Importováno řádků: %1, chybných řádků (čip byl již "
+                            "zařazen v databázi): %2."_s
+                                .arg(result.imported)
+                                .arg(result.skippedLines.size()));
+    return ToolSuccess;
+}

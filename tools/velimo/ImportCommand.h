@@ -1,0 +1,19 @@
+#pragma once
+
+#include "TToolCommand.h"
+
+// velimo import boarders: a boarder file (delimited or chip-and-boarder) read by the same parser,
+// planned and written all or nothing by the same writer as the window "Importy".
+class ImportCommand : public TToolCommand
+{
+public:
+    QString Name() const override { return QStringLiteral("import"); }
+    QString Summary() const override;
+    QString Help() const override;
+    int Run(TToolContext &context, QStringList arguments) override;
+
+private:
+    int Delimited(TToolContext &context, const QByteArray &bytes, QStringList arguments,
+                  bool dryRun) const;
+    int ChipFile(TToolContext &context, const QByteArray &bytes, bool dryRun) const;
+};
