@@ -97,7 +97,7 @@ bool TUpdateChecks::Run(const TSwitches &switches)
             const QString archive = QDir(m_context.programFolder).filePath(
                 net.fileName.isEmpty() ? TDBUpdate::ArchiveName(TDBUpdate::Module) : net.fileName);
             if (!net.address.isEmpty()
-                && HttpClient::DownloadFile(net.address, archive, 10 * 60 * 1000,
+                && HttpClient::DownloadFile(net.address, archive, m_context.downloadTimeoutMs,
                                             HttpClient::DefaultFileLimit, net.size)) {
                 if (Install(archive))
                     return true;

@@ -29,7 +29,8 @@ public:
         QString serviceAddress = NetVersion::ServiceAddress;
         QString fileFolder = NetVersion::FileFolder;
         QString identifier;
-        int timeoutMs = 5000;
+        int timeoutMs = 5000;               // the version check
+        int downloadTimeoutMs = 10 * 60 * 1000;
         std::function<bool(int)> hasRight;                 // right 45: no questions
         std::function<void(const QString &)> splashLine;
         std::function<void(const QString &)> log;

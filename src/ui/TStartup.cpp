@@ -274,6 +274,8 @@ void TStartup::CreateWindows()
     m_status = std::make_unique<TFormStatus>(&m_vars->Status);
     Step(u"Main"_s);
     m_main = std::make_unique<TfMainOld>(*m_vars);
+    Step(u"Import"_s);
+    m_main->CreateImportWindow();
     Step(u"Connect"_s);
     m_connect = std::make_unique<TfConnect>(&m_vars->Status);
 }

@@ -808,16 +808,21 @@ void TfMainOld::ShowImports()
     UpdateActions();
     if (!m_importsAction->isEnabled())
         return;
-    if (!m_importWindow) {
-        const TRightsManager &rights = m_vars.Rights;
-        TImportContext context;
-        context.mainSetFile = m_vars.MainSetFile;
-        context.userId = [&rights] { return int(rights.UserId()); };
-        context.status = &m_vars.Status;
-        context.listChanged = [this] { LoadList(); };
-        m_importWindow = new TfImport(context, this);
-    }
+    CreateImportWindow();
     m_importWindow->Run();
+}
+
+void TfMainOld::CreateImportWindow()
+{
+    if (m_importWindow)
+        return;
+    const TRightsManager &rights = m_vars.Rights;
+    TImportContext context;
+    context.mainSetFile = m_vars.MainSetFile;
+    context.userId = [&rights] { return int(rights.UserId()); };
+    context.status = &m_vars.Status;
+    context.listChanged = [this] { LoadList(); };
+    m_importWindow = new TfImport(context, this);
 }
 
 void TfMainOld::ShowDeductions()

@@ -129,6 +129,8 @@ public:
     // "Nastavení" › "Importy" (right 29): the boarder imports, modal; the window is reused.
     void ShowImports();
     QAction *ImportsAction() const { return m_importsAction; }
+    // The window "Importy", made once (at start-up) and shown by the menu.
+    void CreateImportWindow();
     // "Platby" › "Srážky": the payroll deductions window, modal; no right needed.
     void ShowDeductions();
     QAction *DeductionsAction() const { return m_deductionsAction; }

@@ -43,7 +43,10 @@ TLocalHttpServer::Response TLocalHttpServer::ResponseFor(const QString &path)
 {
     QMutexLocker lock(&m_mutex);
     m_requests.append(path);
-    const auto it = m_routes.constFind(path);
+    auto it = m_routes.constFind(path);
+    // A route without a query answers the path whatever its query.
+    if (it == m_routes.constEnd())
+        it = m_routes.constFind(path.section(u'?', 0, 0));
     if (it == m_routes.constEnd())
         return {QByteArrayLiteral("not found"), 404, 0};
     return *it;

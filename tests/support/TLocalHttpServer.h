@@ -8,7 +8,8 @@
 
 // A tiny HTTP/1.0 server on loopback, run on a thread of its own so that a synchronous client on
 // the test's thread can reach it. Each path answers with a fixed status and body, optionally
-// after a delay (to test time-outs); other paths answer 404.
+// after a delay (to test time-outs); a route without a query answers its path whatever the query;
+// other paths answer 404.
 class TLocalHttpServer : public QThread
 {
 public:

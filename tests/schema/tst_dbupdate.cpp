@@ -1,0 +1,320 @@
+#include "schema/TDBUpdate.h"
+#include "schema/TNetVersion.h"
+#include "schema/TUpdateChecks.h"
+
+#include "base/TZipWriter.h"
+#include "data/SqlRoutines.h"
+#include "data/TADOQueryX.h"
+#include "data/TDbConnection.h"
+#include "data/TSQLFuncions.h"
+
+#include "TDialogScript.h"
+#include "TNeuvoInstall.h"
+#include "TLocalHttpServer.h"
+#include "TProgramDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// Program updates: the version service's answer and requests, the packet rule, the archive store
+// in newver (never the Windows rows), and the start-up's step against a local service.
+class TstDbUpdate : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QString Text(const QString &sql) { return TSQLFuncions().FirstText(sql); }
+
+    static bool Write(const QString &path, const QByteArray &data)
+    {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+    }
+
+    static QByteArray Read(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // A program folder to publish: a program and its settings file.
+    static void Folder(const QTemporaryDir &dir)
+    {
+        Write(dir.filePath(u"Obrisk"_s), "\x7f" "ELF program");
+        QFile::setPermissions(dir.filePath(u"Obrisk"_s),
+                              QFile::permissions(dir.filePath(u"Obrisk"_s)) | QFile::ExeOwner);
+        Write(dir.filePath(u"MainSet.dat"_s), "nastavení");
+    }
+
+    TUpdateChecks::TContext Context(const QTemporaryDir &folder, const QString &version)
+    {
+        TUpdateChecks::TContext context;
+        context.programFolder = folder.path();
+        context.seatFolder = folder.path();
+        context.programVersion = version;
+        context.serviceAddress = m_http.Url({});
+        context.fileFolder = m_http.Url(u"/soubory/"_s);
+        context.identifier = u"AB12CD3"_s;
+        context.timeoutMs = 2000;
+        context.downloadTimeoutMs = 2000;
+        context.startUpdater = [this](const QString &archive) {
+            m_started << archive + u'=' + QString::fromLatin1(Read(archive));
+            return true;
+        };
+        return context;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_db.OpenWithTables(), qPrintable(m_db.ErrorText()));
+        QVERIFY(m_http.Start());
+    }
+
+    void cleanupTestCase() { TDbConnection::SetProgram(nullptr); }
+
+    void init()
+    {
+        QVERIFY(ExecSQL(u"DELETE FROM newver"_s) >= 0);
+        m_started.clear();
+    }
+
+    void answer_data()
+    {
+        QTest::addColumn<QString>("response");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<qint64>("size");
+        QTest::newRow("offer") << u"*ver#str-linux.zip#2600000#9.9.9.9*\n"_s
+                               << u"http://f/str-linux.zip"_s << u"9.9.9.9"_s << qint64(2600000);
+        QTest::newRow("without the line end") << u"*ver#str-linux.zip#2600000#9.9.9.9*"_s << QString()
+                                              << QString() << qint64(-1);
+        QTest::newRow("now") << u"*ver#str-linux.zip#10#Now*\r\n"_s << u"http://f/str-linux.zip"_s
+                             << u"Now"_s << qint64(10);
+        QTest::newRow("empty") << QString() << QString() << QString() << qint64(-1);
+        QTest::newRow("parent folder") << u"*ver#../x.zip#1#9.9.9.9*\n"_s << QString() << u"9.9.9.9"_s
+                                       << qint64(1);
+        QTest::newRow("sub-folder") << u"*ver#a/b.zip#1#9.9.9.9*\n"_s << QString() << u"9.9.9.9"_s
+                                    << qint64(1);
+        QTest::newRow("program") << u"*ver#x.exe#1#9.9.9.9*\n"_s << QString() << u"9.9.9.9"_s
+                                 << qint64(1);
+        QTest::newRow("no size") << u"*ver#str-linux.zip#?#9.9.9.9*\n"_s << u"http://f/str-linux.zip"_s
+                                 << u"9.9.9.9"_s << qint64(-1);
+    }
+    void answer()
+    {
+        QFETCH(QString, response);
+        QFETCH(QString, address);
+        QFETCH(QString, version);
+        QFETCH(qint64, size);
+        const NetVersion::TNetVer net = NetVersion::ParseAnswer(response, u"http://f/"_s);
+        QCOMPARE(net.address, address);
+        QCOMPARE(net.version, version);
+        QCOMPARE(net.size, size);
+        QVERIFY(!NetVersion::Newer(u"Now"_s, u"1.0.0.0"_s));
+        QVERIFY(NetVersion::Newer(u"1.2.3.15"_s, u"1.2.3.4"_s));
+        QVERIFY(!NetVersion::Newer(u"1.2.3.15"_s, u"1.2.4.4"_s));
+    }
+
+    void identifierAndRequests()
+    {
+        const QString id = NetVersion::NewInstallationId(7);
+        QCOMPARE(id.size(), 7);
+        for (const QChar c : id)
+            QVERIFY(u"1234567890ABCDEFGHIJKLMNOPQRSTUVWXYZ"_s.contains(c));
+        QVERIFY(NetVersion::NeedsNewIdentifier({}));
+        QVERIFY(NetVersion::NeedsNewIdentifier(u"24W07MX"_s));
+        QVERIFY(!NetVersion::NeedsNewIdentifier(id));
+        QCOMPARE(NetVersion::ReportAddress(u"http://s"_s, u"/opt/velimo 2/Obrisk"_s, u"AB1"_s,
+                                           u"1.0.0.1"_s, u"Jídelna A&B, Hlavní 1, Brno, 60200"_s),
+                 u"http://s/update/version.php?a=report&product=%2Fopt%2Fvelimo%202%2FObrisk%7CAB1"
+                 "&ver=1.0.0.1&comp=J%C3%ADdelna%20A%26B%2C%20Hlavn%C3%AD%201%2C%20Brno%2C%2060200"_s);
+        QCOMPARE(NetVersion::CheckAddress(u"http://s"_s, u"1.0.0.1"_s, u"AB1"_s),
+                 u"http://s/update/version.php?a=version&ver=1.0.0.1&ident=AB1"_s);
+    }
+
+    void packetRule_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<qint64>("value"); // 0: stored
+        QTest::newRow("2.6 MB") << qint64(2600000) << qint64(6000000);
+        QTest::newRow("2.5 MB") << qint64(2500000) << qint64(5000000);
+        QTest::newRow("3.5 MB") << qint64(3500000) << qint64(7000000);
+        QTest::newRow("below") << qint64(1000000) << qint64(0);
+    }
+    void packetRule()
+    {
+        QFETCH(qint64, size);
+        QFETCH(qint64, value);
+        const auto raise = TDBUpdate::PacketRule(size, 1048576);
+        QCOMPARE(raise.has_value(), value != 0);
+        if (raise) {
+            QCOMPARE(raise->value, value);
+            if (size == 2600000)
+                QCOMPARE(raise->warning, u"Nelze uložit soubor do DB.(6000000/2600000)\r\nNastavte "
+                                         "'max_allowed_packet' alespoň na hodnotu 2600000\r\n"_s);
+        }
+    }
+
+    // An empty store takes the first row; a second store overwrites the newest row and leaves
+    // the older ones; the Windows row is never read; the archive comes back byte for byte.
+    void store()
+    {
+        QTemporaryDir folder, fetched;
+        Folder(folder);
+        TDBUpdate store;
+        QCOMPARE(store.StoredVersion(3), QString());
+        QCOMPARE(store.StoreArchive(TDBUpdate::PublishedFiles(), 3, u"1.0.0.1"_s, folder.path()),
+                 TDBUpdate::TStored::Stored);
+        QCOMPARE(store.StoredVersion(3), u"1.0.0.1"_s);
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM newver"_s), u"1"_s);
+
+        QVERIFY(ExecSQL(u"INSERT INTO newver (Zkr, DT, Verze) VALUES ('str-linux', '2020-01-01', '0.9.0.0'), "
+                        "('str', '2099-01-01', '9.9.9.9')"_s) == 2);
+        QCOMPARE(store.StoreArchive(TDBUpdate::PublishedFiles(), 3, u"1.0.0.2"_s, folder.path()),
+                 TDBUpdate::TStored::Stored);
+        QCOMPARE(store.StoredVersion(3), u"1.0.0.2"_s);
+        QCOMPARE(Text(u"SELECT GROUP_CONCAT(CONCAT(Zkr, ' ', Verze) ORDER BY Verze) FROM newver"_s),
+                 u"str-linux 0.9.0.0,str-linux 1.0.0.2,str 9.9.9.9"_s);
+        const QString archive = store.FetchArchive(fetched.path(), 3);
+        QCOMPARE(archive, fetched.filePath(u"str-linux.zip"_s));
+        QCOMPARE(Read(archive),
+                 TDBUpdate::MakeArchive(folder.path(), TDBUpdate::PublishedFiles(), u"1.0.0.2"_s));
+    }
+
+    // What a seat publishes is what the updater installs: the archive the program writes itself
+    // passes the updater's every check (CRC, manifest, kinds) and lands with its rights.
+    void publishedArchiveInstalls()
+    {
+        QTemporaryDir source, target;
+        Folder(source);
+        const QByteArray archive
+            = TDBUpdate::MakeArchive(source.path(), TDBUpdate::PublishedFiles(), u"1.0.0.3"_s);
+        QVERIFY(Write(target.filePath(u"str-linux.zip"_s), archive));
+        TNeuvoInstall::TOptions options;
+        options.folder = target.path();
+        options.archive = target.filePath(u"str-linux.zip"_s);
+        options.startProgram = false;
+        TNeuvoInstall install(options);
+        QVERIFY2(install.Run(), qPrintable(install.Error()));
+        QCOMPARE(Read(target.filePath(u"Obrisk"_s)), Read(source.filePath(u"Obrisk"_s)));
+        QCOMPARE(Read(target.filePath(u"MainSet.dat"_s)), QByteArray("nastavení"));
+        QVERIFY(QFileInfo(target.filePath(u"Obrisk"_s)).isExecutable());
+    }
+
+    // An archive over the server's limit raises it for the next start and changes no row.
+    void storeTooLarge()
+    {
+        QTemporaryDir folder;
+        Folder(folder);
+        TDBUpdate store;
+        QCOMPARE(store.StoreArchive(TDBUpdate::PublishedFiles(), 3, u"1.0.0.1"_s, folder.path()),
+                 TDBUpdate::TStored::Stored);
+        qint64 raised = 0;
+        store.SetPacketLimitSource([] { return qint64(100); });
+        store.SetPacketRaise([&raised](qint64 value) {
+            raised = value;
+            return true;
+        });
+        QString message;
+        QCOMPARE(store.StoreArchive(TDBUpdate::PublishedFiles(), 3, u"2.0.0.0"_s, folder.path(), &message),
+                 TDBUpdate::TStored::TooLarge);
+        QCOMPARE(raised, qint64(3000000));
+        QVERIFY(message.startsWith(u"Nelze uložit soubor do DB.(3000000/"_s));
+        QCOMPARE(store.StoredVersion(3), u"1.0.0.1"_s);
+    }
+
+    // The start-up's step against a local service, each case with the questions it asks.
+    void checks_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("stored"); // empty: nothing stored
+        QTest::addColumn<QByteArray>("service");
+        QTest::addColumn<int>("fileStatus"); // of the archive on the file server
+        QTest::addColumn<QStringList>("switches");
+        QTest::addColumn<QStringList>("dialogs"); // "text=answer"
+        QTest::addColumn<bool>("installs");
+        const QByteArray offer = "*ver#str-linux.zip#7#9.9.9.9*\n";
+        const QString net = u"Nalezena novější verze (NET). Aktualizovat ?"_s;
+        const QString upload = u"Tato verze je upgrade. Aktualizovat úložiště ?"_s;
+        const QString db = u"Nalezena novější verze (DB). Aktualizovat ?"_s;
+        const QString failed = u"Stažení aktualizace se nezdařilo."_s;
+        QTest::newRow("net offer taken") << u"1.0.0.1"_s << u"1.0.0.1"_s << offer << 200 << QStringList{}
+                                         << QStringList{net + u"=Ano"_s} << true;
+        QTest::newRow("net offer declined, nothing stored")
+            << u"1.0.0.1"_s << QString() << offer << 200 << QStringList{}
+            << QStringList{net + u"=Ne"_s, upload + u"=Ne"_s} << false;
+        QTest::newRow("file missing") << u"1.0.0.1"_s << u"1.0.0.1"_s << offer << 404 << QStringList{}
+                                      << QStringList{net + u"=Ano"_s, failed + u"=Ok"_s} << false;
+        QTest::newRow("wrong size") << u"1.0.0.1"_s << u"1.0.0.1"_s
+                                    << QByteArray("*ver#str-linux.zip#999#9.9.9.9*\n") << 200
+                                    << QStringList{} << QStringList{net + u"=Ano"_s, failed + u"=Ok"_s}
+                                    << false;
+        QTest::newRow("service failing") << u"1.0.0.1"_s << u"1.0.0.1"_s << QByteArray() << 200
+                                             << QStringList{} << QStringList{} << false;
+        QTest::newRow("now") << u"1.0.0.1"_s << u"1.0.0.1"_s
+                             << QByteArray("*ver#str-linux.zip#7#Now*\n") << 200 << QStringList{}
+                             << QStringList{} << false;
+        QTest::newRow("donet") << u"1.0.0.1"_s << u"1.0.0.1"_s
+                               << QByteArray("*ver#str-linux.zip#7#Now*\n") << 200 << QStringList{u"donet"_s}
+                               << QStringList{net + u"=Ne"_s} << false;
+        QTest::newRow("noup") << u"1.0.0.1"_s << QString() << offer << 200 << QStringList{u"noup"_s}
+                              << QStringList{} << false;
+        QTest::newRow("nonet") << u"1.0.0.1"_s << u"1.0.0.1"_s << offer << 200 << QStringList{u"nonet"_s}
+                               << QStringList{} << false;
+        QTest::newRow("doup") << u"1.0.0.1"_s << u"1.0.0.1"_s << QByteArray() << 200
+                              << QStringList{u"doup"_s} << QStringList{upload + u"=Ne"_s} << false;
+        QTest::newRow("stored newer") << u"1.0.0.1"_s << u"1.0.0.2"_s << QByteArray() << 200
+                                      << QStringList{} << QStringList{db + u"=Ano"_s} << true;
+    }
+    void checks()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, stored);
+        QFETCH(QByteArray, service);
+        QFETCH(int, fileStatus);
+        QFETCH(QStringList, switches);
+        QFETCH(QStringList, dialogs);
+        QFETCH(bool, installs);
+        QTemporaryDir folder;
+        Folder(folder);
+        if (!stored.isEmpty()) {
+            TDBUpdate store;
+            QCOMPARE(store.StoreArchive(TDBUpdate::PublishedFiles(), 3, stored, folder.path()),
+                     TDBUpdate::TStored::Stored);
+        }
+        m_http.Route(u"/update/version.php"_s, service, service.isEmpty() ? 500 : 200);
+        m_http.Route(u"/soubory/str-linux.zip"_s, "archive", fileStatus);
+        const qsizetype before = m_http.Requests().size();
+
+        TDialogScript script;
+        for (const QString &dialog : dialogs)
+            script.Expect(dialog.section(u'=', 0, 0), dialog.section(u'=', 1));
+        TUpdateChecks checks(Context(folder, program));
+        const bool started = checks.Run({switches.contains(u"noup"_s), switches.contains(u"nonet"_s),
+                                         switches.contains(u"donet"_s), switches.contains(u"doup"_s)});
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QCOMPARE(started, installs);
+        QCOMPARE(m_started.size(), installs ? 1 : 0);
+        if (installs && !service.isEmpty())
+            QCOMPARE(m_started.first(), folder.filePath(u"str-linux.zip"_s) + u"=archive"_s);
+        const QStringList requests = m_http.Requests().mid(before);
+        const bool asked = !requests.isEmpty();
+        QCOMPARE(asked, !switches.contains(u"noup"_s) && !switches.contains(u"nonet"_s));
+        if (asked)
+            QCOMPARE(requests.first(), u"/update/version.php?a=version&ver="_s + program + u"&ident=AB12CD3"_s);
+    }
+
+private:
+    TProgramDatabase m_db{u"dbupdate"_s};
+    TLocalHttpServer m_http;
+    QStringList m_started;
+};
+
+QTEST_MAIN(TstDbUpdate)
+#include "tst_dbupdate.moc"
