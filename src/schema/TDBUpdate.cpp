@@ -47,6 +47,17 @@ QString TDBUpdate::StoredVersion(int module)
     return query.AsString(u"Verze"_s);
 }
 
+QDateTime TDBUpdate::StoredTime(int module)
+{
+    TADOQueryX query(nullptr, u"NewVer"_s);
+    if (!query.OpenFormat(u"SELECT DT FROM newver WHERE Zkr = '%0:s' ORDER BY DT DESC, "
+                          "NewVer_id DESC LIMIT 1"_s,
+                          {StoreCode(module)})
+        || !query.HasRecords())
+        return {};
+    return query.Value(u"DT"_s).toDateTime();
+}
+
 QString TDBUpdate::FetchArchive(const QString &folder, int module)
 {
     if (!QDir().mkpath(folder))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +29,8 @@ public:
 
     // The newest stored version; empty when none is stored (or the read failed).
     QString StoredVersion(int module);
+    // When the newest archive was stored; invalid when none is.
+    QDateTime StoredTime(int module);
     // Writes the newest stored archive as ArchiveName into the folder; its path, or empty.
     QString FetchArchive(const QString &folder, int module);
 

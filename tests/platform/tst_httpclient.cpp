@@ -70,6 +70,25 @@ private slots:
         QVERIFY(!QFile::exists(file));
     }
 
+    // A download past its bound, of another size than promised or timed out leaves no file; a
+    // text answer is read up to its limit.
+    void boundedTransfers()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"archiv.zip"_s);
+        QVERIFY(!HttpClient::DownloadFile(m_server.Url(u"/archiv.zip"_s), file,
+                                          HttpClient::DefaultTimeoutMs, 65536));
+        QVERIFY(!QFile::exists(file));
+        QVERIFY(!HttpClient::DownloadFile(m_server.Url(u"/archiv.zip"_s), file,
+                                          HttpClient::DefaultTimeoutMs, HttpClient::DefaultFileLimit, 70000));
+        QVERIFY(!QFile::exists(file));
+        QVERIFY(!HttpClient::DownloadFile(m_server.Url(u"/pomalu"_s), file, 300));
+        QVERIFY(!QFile::exists(file));
+        QVERIFY(HttpClient::DownloadFile(m_server.Url(u"/archiv.zip"_s), file,
+                                         HttpClient::DefaultTimeoutMs, 70004, 70004));
+        QCOMPARE(HttpClient::HttpGetText(m_server.Url(u"/archiv.zip"_s)).size(), HttpClient::TextLimit);
+    }
+
 private:
     TLocalHttpServer m_server;
 };

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -308,6 +309,35 @@ private slots:
         QCOMPARE(asked, !switches.contains(u"noup"_s) && !switches.contains(u"nonet"_s));
         if (asked)
             QCOMPARE(requests.first(), u"/update/version.php?a=version&ver="_s + program + u"&ident=AB12CD3"_s);
+    }
+
+    // velimo update: status, publishing only a newer version unless forced, and bad usage (what
+    // is published is the store's test above).
+    void command()
+    {
+        const auto run = [this](const QStringList &arguments) {
+            QProcess tool;
+            tool.start(QStringLiteral(VELIMO_TOOL),
+                       QStringList{u"--dsn"_s, m_db.ConnectionString(), u"update"_s} + arguments);
+            tool.waitForFinished(60000);
+            return std::pair{tool.exitCode(), QString::fromUtf8(tool.readAllStandardOutput()
+                                                                + tool.readAllStandardError())};
+        };
+        auto [status, text] = run({u"status"_s});
+        QVERIFY2(status == 0 && text.contains(u"Uložená verze:   žádná"_s), qPrintable(text));
+        std::tie(status, text) = run({u"publish"_s});
+        QVERIFY2(status == 0, qPrintable(text));
+        QCOMPARE(TDBUpdate().StoredVersion(3), NetVersion::ProgramVersion());
+        std::tie(status, text) = run({u"publish"_s});
+        QVERIFY2(status == 1 && text.contains(u"není starší"_s), qPrintable(text));
+        std::tie(status, text) = run({u"publish"_s, u"--force"_s});
+        QVERIFY2(status == 0, qPrintable(text));
+        std::tie(status, text) = run({u"status"_s});
+        QVERIFY2(status == 0 && text.contains(u"Uložená je novější: ne"_s), qPrintable(text));
+        std::tie(status, text) = run({});
+        QCOMPARE(status, 2);
+        std::tie(status, text) = run({u"status"_s, u"--force"_s});
+        QCOMPARE(status, 2);
     }
 
 private:

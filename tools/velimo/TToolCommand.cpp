@@ -2,6 +2,7 @@
 
 #include "BalanceCommand.h"
 #include "CashCommand.h"
+#include "UpdateCommand.h"
 #include "OrdersCommand.h"
 #include "BankCommand.h"
 #include "PayrollCommand.h"
@@ -72,6 +73,7 @@ std::vector<std::unique_ptr<TToolCommand>> ToolCommands()
     commands.push_back(std::make_unique<CountsCommand>());
     commands.push_back(std::make_unique<InvoiceCommand>());
     commands.push_back(std::make_unique<ImportCommand>());
+    commands.push_back(std::make_unique<UpdateCommand>());
     return commands;
 }
 
