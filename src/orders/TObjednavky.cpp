@@ -199,7 +199,15 @@ QStringList TObjednavky::WriteStatements(const TObjednavkyList &changes, int vie
                 continue;
             }
             const int pieces = value == TObjednavkyList::ZeroOrder ? 0 : value;
-            if (view == Ordered)
+            if (view == Ordered && m_source > 0)
+                statements.append(FormatSql(
+                    u"INSERT INTO tobjednavky (Stravnik_Id, Datum, DatumObj, CasObj, Kusu, "
+                    "Chod_Id, Vydejna_Id, ZdrojObj_Id) VALUES (%0:d, \"%1:s\", CurDate(), "
+                    "CurTime(), %2:d, %3:d, %4:d, %5:d) ON DUPLICATE KEY UPDATE DatumObj = "
+                    "CurDate(), CasObj = CurTime(), Kusu = %2:d, Vydejna_Id = %4:d, "
+                    "ZdrojObj_Id = %5:d"_s,
+                    {m_boarderId, date, pieces, courseId, m_servingPoint, m_source}));
+            else if (view == Ordered)
                 statements.append(FormatSql(
                     u"INSERT INTO tobjednavky (Stravnik_Id, Datum, DatumObj, CasObj, Kusu, "
                     u"Chod_Id, "

@@ -66,6 +66,8 @@ public:
     // shown under the grid so that nothing is hidden or put under another course.
     QStringList Unplaced() const;
 
+    // Where the orders written come from (tzdrojeobj): 0 leaves the table's default, the desk.
+    void SetSource(int zdrojObjId) { m_source = zdrojObjId; }
     // The statements that write the changes for the loaded boarder and month.
     QStringList WriteStatements(const TObjednavkyList &changes, int view) const;
     // Writes the changes in packets (a failed statement is reported, the others still apply),
@@ -79,6 +81,7 @@ private:
     QString CourseCondition() const;
 
     QString m_mainSetFile;
+    int m_source = 0;
     int m_boarderId = 0;
     int m_servingPoint = 0;
     bool m_showHidden = false;

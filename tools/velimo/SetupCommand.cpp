@@ -7,6 +7,7 @@
 #include "base/TDataFile.h"
 #include "base/TVersionInfo.h"
 #include "schema/TVersionSteps.h"
+#include "web/TWebApp.h"
 
 QString SetupCommand::Summary() const
 {
@@ -84,6 +85,9 @@ int SetupCommand::Run(TToolContext &context, QStringList arguments)
         return ToolFailure;
     }
     status.SetProgress(-1);
+    // The order source of the web pages (velimo web).
+    if (TWebApp::EnsureSource() <= 0)
+        TToolContext::PrintError(QStringLiteral("Zdroj objednávek \"Internet\" nelze přidat."));
 
     if (context.ErrorCount() > 0) {
         TToolContext::PrintError(QStringLiteral("Příprava databáze skončila s chybami (%1).")

@@ -3,6 +3,7 @@
 #include "BalanceCommand.h"
 #include "CashCommand.h"
 #include "UpdateCommand.h"
+#include "WebCommand.h"
 #include "OrdersCommand.h"
 #include "BankCommand.h"
 #include "PayrollCommand.h"
@@ -74,6 +75,7 @@ std::vector<std::unique_ptr<TToolCommand>> ToolCommands()
     commands.push_back(std::make_unique<InvoiceCommand>());
     commands.push_back(std::make_unique<ImportCommand>());
     commands.push_back(std::make_unique<UpdateCommand>());
+    commands.push_back(std::make_unique<WebCommand>());
     return commands;
 }
 

@@ -1,0 +1,430 @@
+#include "TWebApp.h"
+
+#include "base/SetIni.h"
+#include "data/SqlRoutines.h"
+#include "data/TADOQueryX.h"
+#include "data/TNamedLock.h"
+#include "orders/TObjednavky.h"
+#include "orders/TObjednavkyList.h"
+#include "prices/TKonto.h"
+
+#include <QLocale>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QStringList kMonths = {u"leden"_s,    u"únor"_s,    u"březen"_s, u"duben"_s,
+                             u"květen"_s,   u"červen"_s,  u"červenec"_s, u"srpen"_s,
+                             u"září"_s,     u"říjen"_s,   u"listopad"_s, u"prosinec"_s};
+
+QString Html(const QString &text)
+{
+    return text.toHtmlEscaped();
+}
+
+QString Money(double amount)
+{
+    return QLocale(QLocale::Czech, QLocale::CzechRepublic).toString(amount, 'f', 2) + u" Kč"_s;
+}
+
+QString Page(const QString &title, const QString &content)
+{
+    return u"<!DOCTYPE html>\n<html lang=\"cs\"><head><meta charset=\"utf-8\">"
+           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+           "<title>"_s
+           + Html(title)
+           + u"</title><link rel=\"stylesheet\" href=\"/styl.css\"></head><body><main>"_s
+           + content + u"</main></body></html>\n"_s;
+}
+
+QByteArray Utf8(const QString &text)
+{
+    return text.toUtf8();
+}
+
+// "2026-12" → the month's first day; invalid otherwise.
+QDate MonthOf(const QString &text)
+{
+    const QDate day = QDate::fromString(text + u"-01"_s, Qt::ISODate);
+    return day.isValid() ? day : QDate();
+}
+
+QString MonthKey(const QDate &month)
+{
+    return month.toString(u"yyyy-MM"_s);
+}
+
+const char *kStyle = R"css(body{font-family:"Liberation Sans",Arial,sans-serif;margin:0;background:#f4f1e8;color:#1d2b22}
+main{max-width:1100px;margin:0 auto;padding:12px}
+h1{font-size:1.3em;color:#2e7d4f;margin:.4em 0}
+h2{font-size:1.1em;margin:1em 0 .4em}
+nav{display:flex;justify-content:space-between;align-items:center;gap:8px;flex-wrap:wrap}
+a{color:#1f5f3a}
+.zprava{background:#fff3cd;border:1px solid #e0c36a;padding:8px;margin:8px 0}
+.chyba{background:#f8d7da;border:1px solid #d9939b;padding:8px;margin:8px 0}
+.tab{overflow-x:auto}
+table{border-collapse:collapse;background:#fff;width:100%}
+th,td{border:1px solid #c9c2ae;padding:4px 6px;text-align:center}
+th{background:#e3efe6}
+td.den{text-align:left;white-space:nowrap}
+tr.vikend td.den{color:#a33}
+.kusy{font-weight:bold;display:inline-block;min-width:1.4em}
+.vydano{display:block;font-size:.8em;color:#555}
+form.b{display:inline}
+button{font-size:1em;min-width:2.2em;min-height:2.2em;margin:1px;border:1px solid #2e7d4f;background:#fff;border-radius:4px}
+button.hlavni{background:#2e7d4f;color:#fff;padding:0 1em}
+label{display:block;margin:.6em 0 .2em}
+input{font-size:1em;padding:.4em;width:100%;max-width:320px;box-sizing:border-box}
+dl{display:grid;grid-template-columns:auto auto;gap:2px 16px;max-width:360px}
+dd{margin:0;text-align:right}
+)css";
+
+} // namespace
+
+int TWebApp::EnsureSource()
+{
+    const auto find = [] {
+        TADOQueryX query(nullptr, u"WebZdroj"_s);
+        if (!query.OpenText(u"SELECT ZdrojObj_Id FROM tzdrojeobj WHERE ZdrojObjTxt = 'Internet' "
+                            "ORDER BY ZdrojObj_Id LIMIT 1"_s))
+            return -1;
+        return query.HasRecords() ? int(query.AsInteger(u"ZdrojObj_Id"_s)) : 0;
+    };
+    const int found = find();
+    if (found != 0)
+        return qMax(found, 0);
+    // Two starts at once add it once: the second finds it under the lock.
+    TNamedLock lock(u"velimo_web_source"_s, 10);
+    if (!lock.Held())
+        return 0;
+    if (const int again = find(); again != 0)
+        return qMax(again, 0);
+    return int(qMax<qint64>(0, InsertGetIdFmt(u"INSERT INTO tzdrojeobj (ZdrojObjTxt, Poradi) "
+                                              "VALUES ('%0:s', %1:d)"_s,
+                                              {u"Internet"_s, 9})));
+}
+
+TWebApp::TDeadline TWebApp::ReadDeadline()
+{
+    TDeadline deadline;
+    const QStringList parts = ReadSetIniString(u"Web"_s, u"Uzaverka"_s).split(u';');
+    const QTime time = QTime::fromString(parts.value(0).trimmed(), u"H:mm"_s);
+    bool ok = false;
+    const int days = parts.value(1).trimmed().toInt(&ok);
+    if (time.isValid())
+        deadline.time = time;
+    if (ok && days >= 0)
+        deadline.daysBefore = days;
+    return deadline;
+}
+
+TWebApp::TWebApp(TContext context)
+    : m_context(std::move(context))
+{}
+
+QList<std::pair<QByteArray, QByteArray>> TWebApp::SecurityHeaders()
+{
+    return {{"Content-Security-Policy", "default-src 'self'"},
+            {"X-Frame-Options", "DENY"},
+            {"X-Content-Type-Options", "nosniff"},
+            {"Referrer-Policy", "no-referrer"},
+            {"Cache-Control", "no-store"}};
+}
+
+TWebApp::TResponse TWebApp::Error(int status, const QString &text)
+{
+    TResponse response;
+    response.status = status;
+    response.body = Utf8(Page(u"Velimo"_s, u"<h1>Objednávky jídel</h1><p class=\"chyba\">"_s
+                                               + Html(text)
+                                               + u"</p><p><a href=\"/\">Zpět</a></p>"_s));
+    return response;
+}
+
+TWebApp::TResponse TWebApp::Redirect(const QString &location) const
+{
+    TResponse response;
+    response.status = 303;
+    response.body.clear();
+    response.headers.append({"Location", location.toUtf8()});
+    return response;
+}
+
+bool TWebApp::BeforeDeadline(const QDate &day, const QDateTime &now) const
+{
+    const QDateTime deadline(day.addDays(-m_context.deadline.daysBefore), m_context.deadline.time);
+    return now < deadline;
+}
+
+QString TWebApp::CsrfField(const TWebSessions::TSession &session) const
+{
+    return u"<input type=\"hidden\" name=\"csrf\" value=\""_s + QString::fromLatin1(session.csrf)
+           + u"\">"_s;
+}
+
+TWebApp::TResponse TWebApp::Handle(const TRequest &request)
+{
+    const QDateTime now = m_context.clock();
+    TResponse response;
+    if (request.path == u"/styl.css"_s && request.method == "GET") {
+        response.contentType = "text/css; charset=utf-8";
+        response.body = QByteArray(kStyle);
+    } else if (request.path == u"/prihlaseni"_s && request.method == "POST") {
+        response = LogIn(request);
+    } else if (request.path == u"/prihlaseni"_s && request.method == "GET") {
+        response = LoginPage({});
+    } else {
+        const QByteArray token = request.cookies.value(CookieName);
+        TWebSessions::TSession *session = token.isEmpty() ? nullptr : m_sessions.Find(token, now);
+        const bool known = request.path == u"/"_s || request.path == u"/mesic"_s
+                           || request.path == u"/objednavka"_s || request.path == u"/odhlasit"_s;
+        if (!known) {
+            response = Error(404, u"Stránka nenalezena."_s);
+        } else if (!session) {
+            response = Redirect(u"/prihlaseni"_s);
+        } else if (request.method == "POST"
+                   && !TWebSessions::SameSecret(request.form.queryItemValue(u"csrf"_s).toLatin1(),
+                                                session->csrf)) {
+            response = Error(403, u"Platnost formuláře vypršela. Načtěte stránku znovu."_s);
+        } else if (request.path == u"/odhlasit"_s && request.method == "POST") {
+            m_sessions.Close(token);
+            response = Redirect(u"/prihlaseni"_s);
+            response.headers.append({"Set-Cookie", QByteArray(CookieName)
+                                                       + "=; Path=/; Max-Age=0; HttpOnly; SameSite=Strict"});
+        } else if (request.path == u"/objednavka"_s && request.method == "POST") {
+            response = Order(request, *session);
+        } else if (request.method == "GET" && request.path == u"/"_s) {
+            response = Redirect(u"/mesic"_s);
+        } else if (request.method == "GET" && request.path == u"/mesic"_s) {
+            response = Month(request, *session);
+        } else {
+            response = Error(405, u"Tento požadavek stránka nepřijímá."_s);
+        }
+    }
+    if (m_context.log)
+        m_context.log(u"web %1 %2 %3 %4"_s.arg(QString::fromLatin1(request.method), request.path)
+                          .arg(response.status)
+                          .arg(request.address));
+    return response;
+}
+
+TWebApp::TResponse TWebApp::LoginPage(const QString &message, int status)
+{
+    TResponse response;
+    response.status = status;
+    QString content = u"<h1>Objednávky jídel – přihlášení</h1>"_s;
+    if (!message.isEmpty())
+        content += u"<p class=\"chyba\">"_s + Html(message) + u"</p>"_s;
+    content += u"<form method=\"post\" action=\"/prihlaseni\">"
+               "<label for=\"jmeno\">Přihlašovací jméno</label>"
+               "<input id=\"jmeno\" name=\"jmeno\" autocomplete=\"username\" required>"
+               "<label for=\"heslo\">Heslo</label>"
+               "<input id=\"heslo\" name=\"heslo\" type=\"password\" autocomplete=\"current-password\" required>"
+               "<p><button class=\"hlavni\" type=\"submit\">Přihlásit</button></p></form>"_s;
+    response.body = Utf8(Page(u"Přihlášení"_s, content));
+    return response;
+}
+
+TWebApp::TResponse TWebApp::LogIn(const TRequest &request)
+{
+    const QDateTime now = m_context.clock();
+    const QString name = request.form.queryItemValue(u"jmeno"_s, QUrl::FullyDecoded).trimmed();
+    const QByteArray password = request.form.queryItemValue(u"heslo"_s, QUrl::FullyDecoded).toUtf8();
+    if (m_sessions.Throttled(name, request.address, now))
+        return LoginPage(u"Příliš mnoho nezdařených přihlášení. Zkuste to znovu za 15 minut."_s, 429);
+    int boarderId = 0;
+    bool matches = false;
+    if (!name.isEmpty()) {
+        TADOQueryX query(nullptr, u"WebLogin"_s);
+        if (query.OpenFormat(u"SELECT Stravnik_Id, StravnikPassword FROM tstravnicistat WHERE "
+                             "StravnikLoginName = '%0:s' LIMIT 2"_s,
+                             {name})
+            && query.RecordCount() == 1) {
+            const QByteArray stored = query.AsString(u"StravnikPassword"_s).toUtf8();
+            matches = !stored.isEmpty() && TWebSessions::SameSecret(password, stored);
+            boarderId = int(query.AsInteger(u"Stravnik_Id"_s));
+        } else {
+            // Compared all the same, so the time does not tell whether the name exists.
+            TWebSessions::SameSecret(password, TWebSessions::RandomToken());
+        }
+    }
+    if (!matches) {
+        m_sessions.Failed(name, request.address, now);
+        return LoginPage(u"Přihlašovací jméno nebo heslo není správné."_s, 401);
+    }
+    m_sessions.Succeeded(name, request.address);
+    const QByteArray token = m_sessions.Open(boarderId, now);
+    TResponse response = Redirect(u"/mesic"_s);
+    response.headers.append({"Set-Cookie", QByteArray(CookieName) + '=' + token
+                                               + "; Path=/; HttpOnly; SameSite=Strict"
+                                               + (m_context.secure ? "; Secure" : "")});
+    return response;
+}
+
+namespace {
+
+int ServingPointOf(int boarderId)
+{
+    TADOQueryX query(nullptr, u"WebVydejna"_s);
+    if (!query.OpenFormat(u"SELECT defaultVydejna FROM tstravnicistat WHERE Stravnik_Id = %0:d"_s,
+                          {boarderId})
+        || !query.HasRecords())
+        return 1;
+    const int point = int(query.AsInteger(u"defaultVydejna"_s));
+    return point > 0 ? point : 1;
+}
+
+QString NameOf(int boarderId)
+{
+    TADOQueryX query(nullptr, u"WebJmeno"_s);
+    if (!query.OpenFormat(u"SELECT StravnikJmeno, StravnikPrijmeni FROM tstravnicistat WHERE "
+                          "Stravnik_Id = %0:d"_s,
+                          {boarderId})
+        || !query.HasRecords())
+        return {};
+    return (query.AsString(u"StravnikJmeno"_s) + u' ' + query.AsString(u"StravnikPrijmeni"_s)).trimmed();
+}
+
+} // namespace
+
+TWebApp::TResponse TWebApp::Month(const TRequest &request, TWebSessions::TSession &session)
+{
+    const QDateTime now = m_context.clock();
+    const QString asked = request.query.queryItemValue(u"m"_s);
+    QDate month = asked.isEmpty() ? QDate(now.date().year(), now.date().month(), 1) : MonthOf(asked);
+    if (!month.isValid())
+        return Error(400, u"Chybný měsíc."_s);
+    TObjednavky orders(m_context.mainSetFile);
+    if (!orders.Load(session.boarderId, ServingPointOf(session.boarderId), month, false))
+        return Error(500, u"Objednávky se nepodařilo načíst."_s);
+
+    QString content = u"<nav><h1>Objednávky – "_s + kMonths.at(month.month() - 1) + u' '
+                      + QString::number(month.year()) + u"</h1><form class=\"b\" method=\"post\" "
+                      "action=\"/odhlasit\">"_s
+                      + CsrfField(session)
+                      + u"<button type=\"submit\">Odhlásit</button></form></nav>"_s;
+    content += u"<p>"_s + Html(NameOf(session.boarderId)) + u"</p>"_s;
+    if (!session.notice.isEmpty()) {
+        content += u"<p class=\"zprava\">"_s + Html(session.notice) + u"</p>"_s;
+        session.notice.clear();
+    }
+    content += u"<nav><a href=\"/mesic?m="_s + MonthKey(month.addMonths(-1))
+               + u"\">‹ předchozí měsíc</a><a href=\"/mesic?m="_s + MonthKey(month.addMonths(1))
+               + u"\">další měsíc ›</a></nav>"_s;
+    if (orders.Columns().isEmpty()) {
+        content += u"<p class=\"zprava\">V tomto měsíci nemáte platné stravování.</p>"_s;
+    } else {
+        content += u"<div class=\"tab\"><table><thead><tr><th>Den</th>"_s;
+        for (const TObjednavky::TColumn &column : orders.Columns())
+            content += u"<th>"_s + Html(column.title) + u"</th>"_s;
+        content += u"</tr></thead><tbody>"_s;
+        for (int day = 1; day <= orders.Days(); ++day) {
+            const QDate date = month.addDays(day - 1);
+            const bool weekend = date.dayOfWeek() >= 6;
+            const bool editable = TObjednavky::DayEditable(TObjednavky::Ordered, true, false, date,
+                                                           now.date())
+                                  && BeforeDeadline(date, now);
+            content += weekend ? u"<tr class=\"vikend\">"_s : u"<tr>"_s;
+            content += u"<td class=\"den\">"_s + Html(TObjednavky::RowHeader(date)) + u"</td>"_s;
+            for (int column = 0; column < orders.Columns().size(); ++column) {
+                const TObjednavky::TOrder *order = orders.OrderAt(column, day);
+                const int pieces = order ? order->kusu : 0;
+                content += u"<td><span class=\"kusy\">"_s + QString::number(pieces) + u"</span>"_s;
+                if (editable) {
+                    const QString common
+                        = u"<form class=\"b\" method=\"post\" action=\"/objednavka\">"_s
+                          + CsrfField(session) + u"<input type=\"hidden\" name=\"m\" value=\""_s
+                          + MonthKey(month) + u"\"><input type=\"hidden\" name=\"den\" value=\""_s
+                          + QString::number(day) + u"\"><input type=\"hidden\" name=\"chod\" value=\""_s
+                          + QString::number(orders.Columns().at(column).courseId)
+                          + u"\"><input type=\"hidden\" name=\"kusy\" value=\""_s;
+                    if (pieces > 0)
+                        content += common + QString::number(pieces - 1)
+                                   + u"\"><button type=\"submit\" title=\"Odhlásit jedno jídlo\">−</button></form>"_s;
+                    content += common + QString::number(pieces + 1)
+                               + u"\"><button type=\"submit\" title=\"Objednat jedno jídlo\">+</button></form>"_s;
+                }
+                if (order && order->vydano > 0)
+                    content += u"<span class=\"vydano\">vydáno "_s + QString::number(order->vydano)
+                               + u"</span>"_s;
+                content += u"</td>"_s;
+            }
+            content += u"</tr>"_s;
+        }
+        content += u"</tbody></table></div>"_s;
+    }
+
+    TKonto account(m_context.mainSetFile);
+    account.SetShowErrors(false);
+    if (const auto stav = account.Account(session.boarderId, month,
+                                          month.addDays(month.daysInMonth() - 1))) {
+        content += u"<h2>Konto</h2><dl><dt>Převod</dt><dd>"_s + Money(stav->prevod)
+                   + u"</dd><dt>Objednáno</dt><dd>"_s + Money(stav->objednano)
+                   + u"</dd><dt>Zaplaceno</dt><dd>"_s + Money(stav->zaplaceno)
+                   + u"</dd><dt>Zůstatek</dt><dd>"_s + Money(stav->zustatek) + u"</dd></dl>"_s;
+    }
+    TADOQueryX payments(nullptr, u"WebPlatby"_s);
+    if (payments.OpenFormat(u"SELECT p.DatumPlatby, p.Castka, z.ZpusobPlatbyTxt FROM tplatby p "
+                            "LEFT JOIN tzpusobplatby z ON z.ZpusobPlatby_Id = p.ZpusobPlatby_Id "
+                            "WHERE p.Stravnik_Id = %0:d AND p.DatumPlatby BETWEEN '%1:s' AND '%2:s' "
+                            "ORDER BY p.DatumPlatby, p.Platba_Id"_s,
+                            {session.boarderId, month, month.addDays(month.daysInMonth() - 1)})
+        && payments.HasRecords()) {
+        content += u"<h2>Platby</h2><div class=\"tab\"><table><thead><tr><th>Datum</th><th>Částka</th>"
+                   "<th>Způsob</th></tr></thead><tbody>"_s;
+        for (payments.First(); !payments.Eof(); payments.Next())
+            content += u"<tr><td>"_s + payments.AsDate(u"DatumPlatby"_s).toString(u"d.M.yyyy"_s)
+                       + u"</td><td>"_s + Money(payments.AsFloat(u"Castka"_s)) + u"</td><td>"_s
+                       + Html(payments.AsString(u"ZpusobPlatbyTxt"_s)) + u"</td></tr>"_s;
+        content += u"</tbody></table></div>"_s;
+    }
+    TResponse response;
+    response.body = Utf8(Page(u"Objednávky"_s, content));
+    return response;
+}
+
+TWebApp::TResponse TWebApp::Order(const TRequest &request, TWebSessions::TSession &session)
+{
+    const QDateTime now = m_context.clock();
+    const QDate month = MonthOf(request.form.queryItemValue(u"m"_s));
+    bool dayOk = false, courseOk = false, piecesOk = false;
+    const int day = request.form.queryItemValue(u"den"_s).toInt(&dayOk);
+    const int course = request.form.queryItemValue(u"chod"_s).toInt(&courseOk);
+    const int pieces = request.form.queryItemValue(u"kusy"_s).toInt(&piecesOk);
+    if (!month.isValid() || !dayOk || !courseOk || !piecesOk || day < 1
+        || day > month.daysInMonth() || pieces < 0 || pieces > 99)
+        return Error(400, u"Chybný požadavek."_s);
+    const QDate date = month.addDays(day - 1);
+    const QString back = u"/mesic?m="_s + MonthKey(month);
+
+    TObjednavky orders(m_context.mainSetFile);
+    if (!orders.Load(session.boarderId, ServingPointOf(session.boarderId), month, false))
+        return Error(500, u"Objednávky se nepodařilo načíst."_s);
+    int column = -1;
+    for (int i = 0; i < orders.Columns().size(); ++i) {
+        if (orders.Columns().at(i).courseId == course)
+            column = i;
+    }
+    if (column < 0)
+        return Error(400, u"Toto jídlo si v tomto měsíci objednat nemůžete."_s);
+    if (!TObjednavky::DayEditable(TObjednavky::Ordered, true, false, date, now.date())
+        || !BeforeDeadline(date, now)) {
+        session.notice = u"Objednávku na %1 už nelze změnit: uzávěrka byla %2."_s.arg(
+            date.toString(u"d.M.yyyy"_s),
+            QDateTime(date.addDays(-m_context.deadline.daysBefore), m_context.deadline.time)
+                .toString(u"d.M.yyyy H:mm"_s));
+        return Redirect(back);
+    }
+    TObjednavkyList changes;
+    changes.Resize(int(orders.Columns().size()));
+    changes.Record(column, day, QString::number(pieces));
+    orders.SetSource(m_context.source);
+    if (orders.Save(changes, TObjednavky::Ordered, nullptr) > 0)
+        return Error(500, u"Objednávku se nepodařilo uložit."_s);
+    if (m_context.ordersSaved)
+        m_context.ordersSaved(session.boarderId);
+    session.notice = pieces > 0 ? u"Uloženo: %1 – %2 ks."_s.arg(date.toString(u"d.M.yyyy"_s)).arg(pieces)
+                                : u"Odhlášeno: %1."_s.arg(date.toString(u"d.M.yyyy"_s));
+    return Redirect(back);
+}

@@ -1,0 +1,247 @@
+#include "web/TWebServer.h"
+
+#include "data/SqlRoutines.h"
+#include "data/TDbConnection.h"
+#include "data/TSQLFuncions.h"
+
+#include "TProgramDatabase.h"
+
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QTcpSocket>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// The ordering pages over real HTTP on a loopback port: log-in and its throttle, sessions, the
+// token against cross-site requests, orders written through the grid's logic with the web source
+// and split, the deadline, and requests that are malformed or too large.
+class TstWeb : public QObject
+{
+    Q_OBJECT
+
+private:
+    struct TReply
+    {
+        int status = 0;
+        QHash<QByteArray, QByteArray> headers; // lower-case names
+        QByteArray body;
+    };
+
+    TReply Send(const QByteArray &raw)
+    {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, m_port);
+        QByteArray data;
+        bool sent = false;
+        QElapsedTimer timer;
+        timer.start();
+        TReply reply;
+        while (timer.elapsed() < 15000) {
+            QTest::qWait(2);
+            if (!sent && socket.state() == QAbstractSocket::ConnectedState) {
+                socket.write(raw);
+                sent = true;
+            }
+            data += socket.readAll();
+            const qsizetype end = data.indexOf("\r\n\r\n");
+            if (end >= 0) {
+                const QList<QByteArray> lines = data.left(end).split('\n');
+                reply.status = lines.value(0).split(' ').value(1).toInt();
+                for (qsizetype i = 1; i < lines.size(); ++i) {
+                    const qsizetype colon = lines.at(i).indexOf(':');
+                    if (colon > 0)
+                        reply.headers.insert(lines.at(i).left(colon).trimmed().toLower(),
+                                             lines.at(i).mid(colon + 1).trimmed());
+                }
+                const qsizetype length = reply.headers.value("content-length", "-1").toLongLong();
+                if (length >= 0 && data.size() >= end + 4 + length) {
+                    reply.body = data.mid(end + 4, length);
+                    return reply;
+                }
+            }
+            if (sent && socket.state() == QAbstractSocket::UnconnectedState)
+                break;
+        }
+        return reply;
+    }
+
+    TReply Get(const QString &path, const QByteArray &cookie = {})
+    {
+        return Send("GET " + path.toUtf8() + " HTTP/1.1\r\nHost: localhost\r\n"
+                    + (cookie.isEmpty() ? QByteArray() : "Cookie: " + cookie + "\r\n") + "\r\n");
+    }
+
+    TReply Post(const QString &path, const QByteArray &form, const QByteArray &cookie = {})
+    {
+        return Send("POST " + path.toUtf8() + " HTTP/1.1\r\nHost: localhost\r\n"
+                    + (cookie.isEmpty() ? QByteArray() : "Cookie: " + cookie + "\r\n")
+                    + "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: "
+                    + QByteArray::number(form.size()) + "\r\n\r\n" + form);
+    }
+
+    // The session cookie of a log-in, empty when it failed.
+    QByteArray LogIn(const QByteArray &name, const QByteArray &password)
+    {
+        const TReply reply = Post(u"/prihlaseni"_s, "jmeno=" + name + "&heslo=" + password);
+        const QByteArray cookie = reply.headers.value("set-cookie");
+        return reply.status == 303 ? cookie.left(cookie.indexOf(';')) : QByteArray();
+    }
+
+    QByteArray Csrf(const QByteArray &cookie)
+    {
+        const QByteArray page = Get(u"/mesic?m=2026-12"_s, cookie).body;
+        const qsizetype at = page.indexOf("name=\"csrf\" value=\"");
+        return at < 0 ? QByteArray() : page.mid(at + 19, 64);
+    }
+
+    static QString Orders(int boarder)
+    {
+        return TSQLFuncions().FirstText(
+            FormatSql(u"SELECT IFNULL(GROUP_CONCAT(CONCAT(DAY(Datum), ':', Kusu, '=', KusuC1, '+', "
+                      "KusuC2, '@', ZdrojObj_Id) ORDER BY Datum), '') FROM tobjednavky WHERE "
+                      "Stravnik_Id = %0:d"_s,
+                      {boarder}));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_db.OpenWithTables(), qPrintable(m_db.ErrorText()));
+        // Lunch, two subsidised a day at 30, then 60. Jan (login jan/tajne) and Eva (eva/heslo).
+        QVERIFY(ExecMulti(QStringList{
+                    u"INSERT INTO tchody (Chod_Id, ChodTxt, ZkratkaChodu, PoradiChodu, TypChodu) "
+                    "VALUES (1, 'Oběd', 'Oběd', 1, 1)"_s,
+                    u"INSERT INTO tkategorie (Kategorie_Id, KategorieTxt, PocetDot, DM) VALUES "
+                    "(1, 'Zaměstnanci', 2, 0)"_s,
+                    u"INSERT INTO tcenik (Kategorie_Id, Chod_Id, PlatnostCenyOd, DotChod, "
+                    "PocetKusuDo, Cena1VcetneDPH, Cena2VcetneDPH) VALUES (1, 1, '2026-01-01', 1, 2, "
+                    "30, 60)"_s,
+                    u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni, StravnikJmeno, "
+                    "StravnikLoginName, StravnikPassword, defaultVydejna) VALUES "
+                    "(1, 'Adam', 'Jan', 'jan', 'tajne', 1), (2, 'Bílá', 'Eva', 'eva', 'heslo', 1)"_s,
+                    u"INSERT INTO tstravnici (Stravnik_Id, PlatnostOd, Kategorie_Id) VALUES "
+                    "(1, '2026-01-01', 1), (2, '2026-01-01', 1)"_s}) >= 0);
+        m_source = TWebApp::EnsureSource();
+        QVERIFY(m_source > 0);
+        QCOMPARE(TWebApp::EnsureSource(), m_source);
+
+        TWebApp::TContext context;
+        context.mainSetFile = m_db.MainSetFile();
+        context.source = m_source;
+        context.clock = [this] { return m_now; };
+        context.log = [this](const QString &line) { m_log << line; };
+        m_server = std::make_unique<TWebServer>(context);
+        m_port = m_server->listen(QHostAddress::LocalHost, 0);
+        QVERIFY(m_port != 0);
+    }
+
+    void cleanupTestCase()
+    {
+        m_server.reset();
+        TDbConnection::SetProgram(nullptr);
+    }
+
+    void init() { m_now = QDateTime(QDate(2026, 12, 7), QTime(13, 50)); }
+
+    void logIn()
+    {
+        TReply reply = Post(u"/prihlaseni"_s, "jmeno=jan&heslo=spatne");
+        QCOMPARE(reply.status, 401);
+        QVERIFY(QString::fromUtf8(reply.body).contains(u"není správné"_s));
+        QCOMPARE(reply.headers.value("content-security-policy"), QByteArray("default-src 'self'"));
+        QCOMPARE(reply.headers.value("x-frame-options"), QByteArray("DENY"));
+
+        reply = Post(u"/prihlaseni"_s, "jmeno=jan&heslo=tajne");
+        QCOMPARE(reply.status, 303);
+        const QByteArray cookie = reply.headers.value("set-cookie");
+        QVERIFY2(cookie.contains("HttpOnly") && cookie.contains("SameSite=Strict"), cookie.constData());
+        QCOMPARE(cookie.left(cookie.indexOf(';')).size(), qsizetype(7 + 64));
+        for (const QString &line : std::as_const(m_log))
+            QVERIFY2(!line.contains(u"tajne"_s), qPrintable(line));
+
+        // Without a session every page leads to the log-in.
+        QCOMPARE(Get(u"/mesic"_s).status, 303);
+        QCOMPARE(Get(u"/mesic"_s, "velimo=" + QByteArray(64, 'a')).headers.value("location"),
+                 QByteArray("/prihlaseni"));
+    }
+
+    // Five failures for a name refuse it for 15 minutes, the right password too.
+    void throttle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(Post(u"/prihlaseni"_s, "jmeno=eva&heslo=x").status, 401);
+        QCOMPARE(Post(u"/prihlaseni"_s, "jmeno=eva&heslo=heslo").status, 429);
+        m_now = m_now.addSecs(16 * 60);
+        QVERIFY(!LogIn("eva", "heslo").isEmpty());
+    }
+
+    void sessionExpires()
+    {
+        const QByteArray cookie = LogIn("jan", "tajne");
+        QCOMPARE(Get(u"/mesic?m=2026-12"_s, cookie).status, 200);
+        m_now = m_now.addSecs(29 * 60);
+        QCOMPARE(Get(u"/mesic?m=2026-12"_s, cookie).status, 200);
+        m_now = m_now.addSecs(31 * 60);
+        QCOMPARE(Get(u"/mesic?m=2026-12"_s, cookie).status, 303);
+    }
+
+    // Ordered and cancelled through the grid's logic: the web source, the split of the day's
+    // allowance; a POST without the form's token, or past the deadline, writes nothing; the
+    // boarder is the session's whatever the request says.
+    void orders()
+    {
+        const QByteArray cookie = LogIn("jan", "tajne");
+        const QByteArray csrf = Csrf(cookie);
+        QCOMPARE(csrf.size(), 64);
+        const QByteArray order = "m=2026-12&den=10&chod=1&kusy=3&stravnik=2";
+        QCOMPARE(Post(u"/objednavka"_s, order, cookie).status, 403);
+        QCOMPARE(Post(u"/objednavka"_s, order + "&csrf=" + QByteArray(64, '0'), cookie).status, 403);
+        QCOMPARE(Orders(1), QString());
+
+        QCOMPARE(Post(u"/objednavka"_s, order + "&csrf=" + csrf, cookie).status, 303);
+        QTRY_COMPARE(Orders(1), u"10:3=2+1@%1"_s.arg(m_source));
+        QCOMPARE(Orders(2), QString());
+        const QString page = QString::fromUtf8(Get(u"/mesic?m=2026-12"_s, cookie).body);
+        QVERIFY(page.contains(u"Uloženo: 10.12.2026 – 3 ks."_s));
+        QVERIFY(page.contains(u"Objednávky – prosinec 2026"_s));
+        QVERIFY(page.contains(u"Zůstatek"_s));
+
+        QCOMPARE(Post(u"/objednavka"_s, "m=2026-12&den=10&chod=1&kusy=0&csrf=" + csrf, cookie).status, 303);
+        QCOMPARE(Orders(1), QString());
+
+        // 14:00 the day before is the last moment for the 8th.
+        m_now = QDateTime(QDate(2026, 12, 7), QTime(14, 1));
+        QCOMPARE(Post(u"/objednavka"_s, "m=2026-12&den=8&chod=1&kusy=1&csrf=" + csrf, cookie).status, 303);
+        QCOMPARE(Orders(1), QString());
+        QVERIFY(QString::fromUtf8(Get(u"/mesic?m=2026-12"_s, cookie).body).contains(u"už nelze změnit"_s));
+
+        QCOMPARE(Post(u"/odhlasit"_s, "csrf=" + csrf, cookie).status, 303);
+        QCOMPARE(Get(u"/mesic"_s, cookie).status, 303);
+    }
+
+    void badRequests()
+    {
+        // What is not HTTP at all gets no answer, the connection is closed; a method the pages
+        // do not take is refused.
+        QCOMPARE(Send("NONSENSE\r\n\r\n").status, 0);
+        QCOMPARE(Send("PUT /mesic HTTP/1.1\r\nHost: localhost\r\nContent-Length: 0\r\n\r\n").status, 400);
+        const QByteArray cookie = LogIn("jan", "tajne");
+        QCOMPARE(Post(u"/objednavka"_s, QByteArray(20 * 1024, 'x'), cookie).status, 400);
+        QCOMPARE(Post(u"/objednavka"_s, "m=2026-13&den=1&chod=1&kusy=1&csrf=" + Csrf(cookie), cookie).status, 400);
+        QCOMPARE(Get(u"/mesic?m=nesmysl"_s, cookie).status, 400);
+        QCOMPARE(Get(u"/jinde"_s, cookie).status, 404);
+        QCOMPARE(Get(u"/styl.css"_s).status, 200);
+    }
+
+private:
+    TProgramDatabase m_db{u"web"_s};
+    std::unique_ptr<TWebServer> m_server;
+    quint16 m_port = 0;
+    int m_source = 0;
+    QDateTime m_now;
+    QStringList m_log;
+};
+
+QTEST_MAIN(TstWeb)
+#include "tst_web.moc"

@@ -1,0 +1,132 @@
+#include "WebCommand.h"
+
+#include "TToolContext.h"
+#include "ToolArguments.h"
+#include "data/TLogger.h"
+#include "web/TWebServer.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QHostAddress>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QTimer>
+
+#include <atomic>
+#include <csignal>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::atomic_bool g_stop = false;
+
+void RequestStop(int)
+{
+    g_stop = true;
+}
+
+} // namespace
+
+QString WebCommand::Summary() const
+{
+    return u"objednávky přes internet pro strávníky a rodiče"_s;
+}
+
+QString WebCommand::Help() const
+{
+    return u"Použití: velimo [--seat SLOŽKA | --dsn ZDROJ] web [--bind ADRESA] [--port N]\n"
+           "        [--source ID] [--cert SOUBOR --key SOUBOR] [--insecure-public]\n"
+           "\n"
+           "Spustí stránky objednávek pro strávníky a rodiče (přihlášení jménem a heslem z\n"
+           "\"Internetové objednávky\" strávníka, objednávky měsíce, konto a platby) a běží,\n"
+           "dokud ho neukončí signál (SIGTERM, Ctrl+C). Výchozí adresa je 127.0.0.1:8080.\n"
+           "Objednávky zapisuje se zdrojem --source, jinak se zdrojem \"Internet\" (přidá ho,\n"
+           "chybí-li). Uzávěrku změn určuje Set.ini [Web] Uzaverka=ČAS;DNY (výchozí 14:00;1:\n"
+           "do 14:00 den před jídlem).\n"
+           "\n"
+           "S --cert a --key (PEM) slouží přes HTTPS. Bez nich poslouchá jen na místní\n"
+           "adrese, není-li dáno --insecure-public; do internetu patří HTTPS nebo reverzní\n"
+           "proxy s TLS před ním (README).\n"_s;
+}
+
+int WebCommand::Run(TToolContext &context, QStringList arguments)
+{
+    bool missing = false;
+    const std::optional<QString> bind = TakeOption(arguments, u"--bind"_s, missing);
+    const std::optional<QString> portText = TakeOption(arguments, u"--port"_s, missing);
+    const std::optional<QString> sourceText = TakeOption(arguments, u"--source"_s, missing);
+    const std::optional<QString> cert = TakeOption(arguments, u"--cert"_s, missing);
+    const std::optional<QString> key = TakeOption(arguments, u"--key"_s, missing);
+    const bool insecurePublic = TakeFlag(arguments, u"--insecure-public"_s);
+    if (missing)
+        return BadUsage(u"volbě chybí hodnota"_s);
+    if (!arguments.isEmpty())
+        return BadUsage(u"nečekaný argument %1"_s.arg(arguments.first()));
+    const QHostAddress address(bind.value_or(u"127.0.0.1"_s));
+    if (address.isNull())
+        return BadUsage(u"chybná adresa %1"_s.arg(*bind));
+    bool ok = true;
+    const int port = portText ? portText->toInt(&ok) : 8080;
+    if (!ok || port < 0 || port > 65535)
+        return BadUsage(u"chybný port %1"_s.arg(*portText));
+    if (cert.has_value() != key.has_value())
+        return BadUsage(u"--cert a --key se zadávají spolu"_s);
+    const bool tls = cert.has_value();
+    if (!tls && !address.isLoopback() && !insecurePublic)
+        return BadUsage(u"bez TLS poslouchá jen na místní adrese (jinak --insecure-public)"_s);
+
+    if (!context.Connect())
+        return ToolFailure;
+    int source = 0;
+    if (sourceText) {
+        source = sourceText->toInt(&ok);
+        if (!ok || source <= 0)
+            return BadUsage(u"chybný zdroj %1"_s.arg(*sourceText));
+    } else if ((source = TWebApp::EnsureSource()) <= 0) {
+        TToolContext::PrintError(u"Zdroj objednávek \"Internet\" nelze přidat."_s);
+        return ToolFailure;
+    }
+
+    TLogger logger;
+    TWebApp::TContext web;
+    web.mainSetFile = context.MainSetFile();
+    web.source = source;
+    web.secure = tls;
+    web.deadline = TWebApp::ReadDeadline();
+    web.log = [&logger](const QString &line) { logger.Log(line); };
+    TWebServer server(web);
+    if (tls) {
+        QFile certFile(*cert), keyFile(*key);
+        if (!certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly)) {
+            TToolContext::PrintError(u"Certifikát nebo klíč nelze přečíst."_s);
+            return ToolFailure;
+        }
+        const QSslCertificate certificate(&certFile, QSsl::Pem);
+        const QSslKey privateKey(&keyFile, QSsl::Rsa, QSsl::Pem);
+        if (certificate.isNull() || privateKey.isNull()) {
+            TToolContext::PrintError(u"Certifikát nebo klíč není platný (PEM, RSA)."_s);
+            return ToolFailure;
+        }
+        server.sslSetup(certificate, privateKey);
+    }
+    const quint16 listening = server.listen(address, quint16(port));
+    if (listening == 0) {
+        TToolContext::PrintError(u"Na adrese %1:%2 nelze poslouchat."_s.arg(address.toString()).arg(port));
+        return ToolFailure;
+    }
+    TToolContext::PrintLine(u"Objednávky přes internet: %1://%2:%3/"_s.arg(tls ? u"https"_s : u"http"_s,
+                                                                         address.toString())
+                                .arg(listening));
+    std::signal(SIGTERM, RequestStop);
+    std::signal(SIGINT, RequestStop);
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [] {
+        if (g_stop)
+            QCoreApplication::quit();
+    });
+    watch.start(200);
+    QCoreApplication::exec();
+    TToolContext::PrintLine(u"Ukončeno."_s);
+    return ToolSuccess;
+}
