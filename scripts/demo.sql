@@ -156,3 +156,10 @@ INSERT INTO tplatby (Stravnik_Id, DatumPlatby, CasPlatby, Castka, ZpusobPlatby_I
   VALUES (0, @month, '07:00:00', 2000, 1, 4, '', 1, 1, 'Příjem do pokladny', 0, @month, '07:00:00', 0),
          (0, @month + INTERVAL 14 DAY, '14:00:00', -5000, 1, 4, '', 1, 1, 'Odvod z pokladny', 0,
           @month + INTERVAL 14 DAY, '14:00:00', 0);
+
+-- Web ordering (velimo web): every boarder logs in as "stravnik<id>" with the password
+-- "heslo<id>" (the access data the boarder window hands out), and the web is an order source.
+UPDATE tstravnicistat SET StravnikLoginName = CONCAT('stravnik', Stravnik_Id),
+                          StravnikPassword = CONCAT('heslo', Stravnik_Id);
+INSERT INTO tzdrojeobj (ZdrojObjTxt, Poradi)
+  SELECT 'Internet', 9 FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM tzdrojeobj WHERE ZdrojObjTxt = 'Internet');

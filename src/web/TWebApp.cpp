@@ -193,7 +193,7 @@ TWebApp::TResponse TWebApp::Handle(const TRequest &request)
             response.headers.append({"Set-Cookie", QByteArray(CookieName)
                                                        + "=; Path=/; Max-Age=0; HttpOnly; SameSite=Strict"});
         } else if (request.path == u"/objednavka"_s && request.method == "POST") {
-            response = Order(request, *session);
+            response = Order(request, token, session->boarderId);
         } else if (request.method == "GET" && request.path == u"/"_s) {
             response = Redirect(u"/mesic"_s);
         } else if (request.method == "GET" && request.path == u"/mesic"_s) {
@@ -384,8 +384,12 @@ TWebApp::TResponse TWebApp::Month(const TRequest &request, TWebSessions::TSessio
     return response;
 }
 
-TWebApp::TResponse TWebApp::Order(const TRequest &request, TWebSessions::TSession &session)
+TWebApp::TResponse TWebApp::Order(const TRequest &request, const QByteArray &token, int boarderId)
 {
+    const auto tell = [this, &token](const QString &notice) {
+        if (TWebSessions::TSession *session = m_sessions.Find(token, m_context.clock()))
+            session->notice = notice;
+    };
     const QDateTime now = m_context.clock();
     const QDate month = MonthOf(request.form.queryItemValue(u"m"_s));
     bool dayOk = false, courseOk = false, piecesOk = false;
@@ -399,7 +403,7 @@ TWebApp::TResponse TWebApp::Order(const TRequest &request, TWebSessions::TSessio
     const QString back = u"/mesic?m="_s + MonthKey(month);
 
     TObjednavky orders(m_context.mainSetFile);
-    if (!orders.Load(session.boarderId, ServingPointOf(session.boarderId), month, false))
+    if (!orders.Load(boarderId, ServingPointOf(boarderId), month, false))
         return Error(500, u"Objednávky se nepodařilo načíst."_s);
     int column = -1;
     for (int i = 0; i < orders.Columns().size(); ++i) {
@@ -410,10 +414,10 @@ TWebApp::TResponse TWebApp::Order(const TRequest &request, TWebSessions::TSessio
         return Error(400, u"Toto jídlo si v tomto měsíci objednat nemůžete."_s);
     if (!TObjednavky::DayEditable(TObjednavky::Ordered, true, false, date, now.date())
         || !BeforeDeadline(date, now)) {
-        session.notice = u"Objednávku na %1 už nelze změnit: uzávěrka byla %2."_s.arg(
+        tell(u"Objednávku na %1 už nelze změnit: uzávěrka byla %2."_s.arg(
             date.toString(u"d.M.yyyy"_s),
             QDateTime(date.addDays(-m_context.deadline.daysBefore), m_context.deadline.time)
-                .toString(u"d.M.yyyy H:mm"_s));
+                .toString(u"d.M.yyyy H:mm"_s)));
         return Redirect(back);
     }
     TObjednavkyList changes;
@@ -423,8 +427,8 @@ TWebApp::TResponse TWebApp::Order(const TRequest &request, TWebSessions::TSessio
     if (orders.Save(changes, TObjednavky::Ordered, nullptr) > 0)
         return Error(500, u"Objednávku se nepodařilo uložit."_s);
     if (m_context.ordersSaved)
-        m_context.ordersSaved(session.boarderId);
-    session.notice = pieces > 0 ? u"Uloženo: %1 – %2 ks."_s.arg(date.toString(u"d.M.yyyy"_s)).arg(pieces)
-                                : u"Odhlášeno: %1."_s.arg(date.toString(u"d.M.yyyy"_s));
+        m_context.ordersSaved(boarderId);
+    tell(pieces > 0 ? u"Uloženo: %1 – %2 ks."_s.arg(date.toString(u"d.M.yyyy"_s)).arg(pieces)
+                    : u"Odhlášeno: %1."_s.arg(date.toString(u"d.M.yyyy"_s)));
     return Redirect(back);
 }

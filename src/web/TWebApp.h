@@ -79,7 +79,9 @@ private:
     TResponse LoginPage(const QString &message, int status = 200);
     TResponse LogIn(const TRequest &request);
     TResponse Month(const TRequest &request, TWebSessions::TSession &session);
-    TResponse Order(const TRequest &request, TWebSessions::TSession &session);
+    // The save lets events run while the split works (more requests may come in): the session is
+    // found again by its token afterwards, never held across it.
+    TResponse Order(const TRequest &request, const QByteArray &token, int boarderId);
     TResponse Redirect(const QString &location) const;
     QString CsrfField(const TWebSessions::TSession &session) const;
 
