@@ -67,7 +67,7 @@ a{color:#1f5f3a}
 table{border-collapse:collapse;background:#fff;width:100%}
 th,td{border:1px solid #c9c2ae;padding:4px 6px;text-align:center}
 th{background:#e3efe6}
-td.den{text-align:left;white-space:nowrap}
+td.den{text-align:left;white-space:nowrap;width:6em}
 tr.vikend td.den{color:#a33}
 .kusy{font-weight:bold;display:inline-block;min-width:1.4em}
 .vydano{display:block;font-size:.8em;color:#555}
@@ -325,7 +325,7 @@ TWebApp::TResponse TWebApp::Month(const TRequest &request, TWebSessions::TSessio
             const bool editable = TObjednavky::DayEditable(TObjednavky::Ordered, true, false, date,
                                                            now.date())
                                   && BeforeDeadline(date, now);
-            content += weekend ? u"<tr class=\"vikend\">"_s : u"<tr>"_s;
+            content += u"<tr id=\"d%1\"%2>"_s.arg(day).arg(weekend ? u" class=\"vikend\""_s : QString());
             content += u"<td class=\"den\">"_s + Html(TObjednavky::RowHeader(date)) + u"</td>"_s;
             for (int column = 0; column < orders.Columns().size(); ++column) {
                 const TObjednavky::TOrder *order = orders.OrderAt(column, day);
@@ -400,7 +400,8 @@ TWebApp::TResponse TWebApp::Order(const TRequest &request, const QByteArray &tok
         || day > month.daysInMonth() || pieces < 0 || pieces > 99)
         return Error(400, u"Chybný požadavek."_s);
     const QDate date = month.addDays(day - 1);
-    const QString back = u"/mesic?m="_s + MonthKey(month);
+    // Back to the month at the changed day's row.
+    const QString back = u"/mesic?m="_s + MonthKey(month) + u"#d"_s + QString::number(day);
 
     TObjednavky orders(m_context.mainSetFile);
     if (!orders.Load(boarderId, ServingPointOf(boarderId), month, false))

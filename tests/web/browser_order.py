@@ -1,0 +1,72 @@
+#!/usr/bin/env python3
+"""A boarder's visit in a real browser: log in, order a meal for next week, see the account
+change, log out; screenshots of the month at 360 and 1280 pixels. Headless Chromium through
+WebDriver. Arguments: the pages' address, the day to order (yyyy-mm-dd), the screenshot folder."""
+import sys
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support.ui import WebDriverWait
+
+
+def account(driver, label):
+    for term in driver.find_elements(By.CSS_SELECTOR, "dl dt"):
+        if term.text == label:
+            return term.find_element(By.XPATH, "following-sibling::dd[1]").text
+    raise AssertionError("no account line " + label)
+
+
+def heading_says(driver, text):
+    """Waits for the next page: a click returns before the browser has loaded it."""
+    WebDriverWait(driver, 15).until(
+        lambda d: text in d.find_element(By.TAG_NAME, "h1").text)
+
+
+def main():
+    base, day, shots = sys.argv[1], sys.argv[2], sys.argv[3]
+    month, day_of_month = day[:7], int(day[8:10])
+    options = webdriver.ChromeOptions()
+    for argument in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
+                     "--lang=cs"):
+        options.add_argument(argument)
+    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    try:
+        driver.set_window_size(1280, 900)
+        driver.get(base + "/mesic")
+        assert "přihlášení" in driver.find_element(By.TAG_NAME, "h1").text, driver.page_source
+        driver.find_element(By.ID, "jmeno").send_keys("jan")
+        driver.find_element(By.ID, "heslo").send_keys("tajne")
+        driver.find_element(By.CSS_SELECTOR, "button[type=submit]").click()
+        heading_says(driver, "Objednávky –")
+
+        driver.get(base + "/mesic?m=" + month)
+        heading_says(driver, "Objednávky –")
+        before = account(driver, "Objednáno")
+        plus = None
+        for form in driver.find_elements(By.CSS_SELECTOR, "form[action='/objednavka']"):
+            den = form.find_element(By.NAME, "den").get_attribute("value")
+            if int(den) == day_of_month and form.find_element(By.TAG_NAME, "button").text == "+":
+                plus = form.find_element(By.TAG_NAME, "button")
+                break
+        assert plus is not None, "no order button for " + day
+        plus.click()
+        WebDriverWait(driver, 15).until(lambda d: d.find_elements(By.CSS_SELECTOR, ".zprava"))
+        notice = driver.find_element(By.CSS_SELECTOR, ".zprava").text
+        assert notice.startswith("Uloženo:"), notice
+        after = account(driver, "Objednáno")
+        assert after != before, before + " → " + after
+
+        driver.save_screenshot(shots + "/web_mesic_1280.png")
+        driver.set_window_size(360, 800)
+        driver.save_screenshot(shots + "/web_mesic_360.png")
+
+        driver.find_element(By.XPATH, "//button[text()='Odhlásit']").click()
+        heading_says(driver, "přihlášení")
+        print("ok", before, "→", after)
+    finally:
+        driver.quit()
+
+
+if __name__ == "__main__":
+    main()

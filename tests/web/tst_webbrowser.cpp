@@ -1,0 +1,78 @@
+#include "web/TWebServer.h"
+
+#include "data/SqlRoutines.h"
+#include "data/TDbConnection.h"
+#include "data/TSQLFuncions.h"
+
+#include "TProgramDatabase.h"
+
+#include <QHostAddress>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// The pages in a real browser: headless Chromium driven through WebDriver by
+// browser_order.py, against the server of this test on a loopback port.
+class TstWebBrowser : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_db.OpenWithTables(), qPrintable(m_db.ErrorText()));
+        QVERIFY(ExecMulti(QStringList{
+                    u"INSERT INTO tchody (Chod_Id, ChodTxt, ZkratkaChodu, PoradiChodu, TypChodu) "
+                    "VALUES (1, 'Oběd', 'Oběd', 1, 1)"_s,
+                    u"INSERT INTO tkategorie (Kategorie_Id, KategorieTxt, PocetDot, DM) VALUES "
+                    "(1, 'Zaměstnanci', 1, 0)"_s,
+                    u"INSERT INTO tcenik (Kategorie_Id, Chod_Id, PlatnostCenyOd, DotChod, "
+                    "PocetKusuDo, Cena1VcetneDPH, Cena2VcetneDPH) VALUES (1, 1, '2020-01-01', 1, 1, "
+                    "35, 70)"_s,
+                    u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni, StravnikJmeno, "
+                    "StravnikLoginName, StravnikPassword, defaultVydejna) VALUES "
+                    "(1, 'Adam', 'Jan', 'jan', 'tajne', 1)"_s,
+                    u"INSERT INTO tstravnici (Stravnik_Id, PlatnostOd, Kategorie_Id) VALUES "
+                    "(1, '2020-01-01', 1)"_s}) >= 0);
+    }
+
+    void cleanupTestCase() { TDbConnection::SetProgram(nullptr); }
+
+    void orderInTheBrowser()
+    {
+        TWebApp::TContext context;
+        context.mainSetFile = m_db.MainSetFile();
+        context.source = TWebApp::EnsureSource();
+        TWebServer server(context);
+        const quint16 port = server.listen(QHostAddress::LocalHost, 0);
+        QVERIFY(port != 0);
+
+        const QDate day = QDate::currentDate().addDays(7);
+        QProcess browser;
+        browser.setProcessChannelMode(QProcess::MergedChannels);
+        QSignalSpy finished(&browser, &QProcess::finished);
+        // Debian's own interpreter, which the package python3-selenium serves.
+        browser.start(u"/usr/bin/python3"_s, {QStringLiteral(SRCDIR) + u"browser_order.py"_s,
+                                     u"http://127.0.0.1:%1"_s.arg(port), day.toString(Qt::ISODate),
+                                     QCoreApplication::applicationDirPath()});
+        QVERIFY(browser.waitForStarted());
+        // The server answers on this thread: the wait turns its event loop.
+        QVERIFY(finished.wait(120000));
+        const QString output = QString::fromUtf8(browser.readAll());
+        QVERIFY2(browser.exitStatus() == QProcess::NormalExit && browser.exitCode() == 0,
+                 qPrintable(output));
+        QCOMPARE(TSQLFuncions().FirstText(
+                     FormatSql(u"SELECT CONCAT(Kusu, '@', ZdrojObj_Id) FROM tobjednavky WHERE "
+                               "Stravnik_Id = 1 AND Datum = '%0:s'"_s,
+                               {day})),
+                 u"1@%1"_s.arg(context.source));
+    }
+
+private:
+    TProgramDatabase m_db{u"webbrowser"_s};
+};
+
+QTEST_MAIN(TstWebBrowser)
+#include "tst_webbrowser.moc"
