@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QHash>
 #include <QSet>
-
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <quazip/quazipfileinfo.h>
@@ -181,9 +180,11 @@ bool TNeuvoArchive::ExtractTo(const QString &staging)
             written += n;
             total += n;
             if (written > m_limits.entryBytes)
-                return Fail(u"Položka „%1“ je větší než %2 bajtů."_s.arg(flat).arg(m_limits.entryBytes));
+                return Fail(
+                    u"Položka „%1“ je větší než %2 bajtů."_s.arg(flat).arg(m_limits.entryBytes));
             if (total > m_limits.totalBytes)
-                return Fail(u"Archiv je po rozbalení větší než %1 bajtů."_s.arg(m_limits.totalBytes));
+                return Fail(
+                    u"Archiv je po rozbalení větší než %1 bajtů."_s.arg(m_limits.totalBytes));
             if (head.size() < 4)
                 head += QByteArray(buffer.constData(), int(qMin<qint64>(n, 4 - head.size())));
             hash.addData(QByteArrayView(buffer.constData(), n));
@@ -201,7 +202,11 @@ bool TNeuvoArchive::ExtractTo(const QString &staging)
         const TListed want = listed.value(flat);
         if (written != want.size || hash.result().toHex() != want.sha256)
             return Fail(u"Položka „%1“ nesouhlasí s manifestem."_s.arg(flat));
-        if (flat == u"Obrisk"_s && head != QByteArray("\x7f" "ELF", 4))
+        if (flat == u"Obrisk"_s
+            && head
+                   != QByteArray("\x7f"
+                                 "ELF",
+                                 4))
             return Fail(u"Obrisk v archivu není program pro Linux."_s);
         m_files << flat;
     }

@@ -29,12 +29,12 @@ public:
 
     struct TOptions
     {
-        QString folder;          // the program folder (the updater's own)
-        QString archive;         // the update archive
+        QString folder;               // the program folder (the updater's own)
+        QString archive;              // the update archive
         QStringList programArguments; // for the restarted program (its --seat)
-        int passMs = 1000;       // pause between two passes of waiting
-        int termFromPass = 6;    // SIGTERM from this pass on
-        int killFromPass = 11;   // SIGKILL from this pass on
+        int passMs = 1000;            // pause between two passes of waiting
+        int termFromPass = 6;         // SIGTERM from this pass on
+        int killFromPass = 11;        // SIGKILL from this pass on
         int giveUpAfterPass = 60;
         bool startProgram = true;
         TNeuvoArchive::TLimits limits;

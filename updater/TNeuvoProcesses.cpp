@@ -22,10 +22,13 @@ QList<TNeuvoProcesses::TProcess> TNeuvoProcesses::Running(const QStringList &exe
         if (!number || pid == qint64(getpid()))
             continue;
         // A link the updater may not read (another user's process) tells nothing and is skipped.
-        const QString exe = QFileInfo(proc.filePath(entry + QStringLiteral("/exe"))).symLinkTarget();
+        const QString exe
+            = QFileInfo(proc.filePath(entry + QStringLiteral("/exe"))).symLinkTarget();
         if (exe.isEmpty() || !wanted.contains(exe))
             continue;
-        struct stat info {};
+        struct stat info
+        {
+        };
         const QByteArray path = QFile::encodeName(proc.filePath(entry));
         const bool own = ::stat(path.constData(), &info) == 0 && info.st_uid == ::getuid();
         found.append({pid, own});

@@ -144,21 +144,25 @@ void TfMain::Start()
     m_worker = QThread::create([this] {
         TNeuvoInstall install(m_options);
         install.SetOnStage([this](TNeuvoInstall::TStage stage) {
-            const QString text = stage == TNeuvoInstall::TStage::Waiting ? u"Ukončení programu ..."_s
-                                 : stage == TNeuvoInstall::TStage::Extracting
-                                     ? u"Rozbalení archivu ..."_s
-                                     : u"Spuštění programu ..."_s;
-            QMetaObject::invokeMethod(this, [this, text] { SetStatus(text); }, Qt::QueuedConnection);
+            const QString text
+                = stage == TNeuvoInstall::TStage::Waiting      ? u"Ukončení programu ..."_s
+                  : stage == TNeuvoInstall::TStage::Extracting ? u"Rozbalení archivu ..."_s
+                                                               : u"Spuštění programu ..."_s;
+            QMetaObject::invokeMethod(
+                this, [this, text] { SetStatus(text); }, Qt::QueuedConnection);
         });
         install.SetOnProgress([this](int percent) {
-            QMetaObject::invokeMethod(this, [this, percent] { m_progress->setValue(percent); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, percent] { m_progress->setValue(percent); }, Qt::QueuedConnection);
         });
         const bool installed = install.Run();
-        QMetaObject::invokeMethod(this, [this, installed] {
-            m_installed = installed;
-            emit Finished();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, installed] {
+                m_installed = installed;
+                emit Finished();
+            },
+            Qt::QueuedConnection);
     });
     m_worker->start();
 }

@@ -59,7 +59,8 @@ TSeatFolderChoice ChooseSeatFolder(const QString &named, const QString &programF
         data = QDir::homePath() + u"/.local/share"_s;
     const QString folder = data + u"/velimo"_s;
     const QString error = PrepareFolder(folder, privateMode);
-    return error.isEmpty() ? TSeatFolderChoice{WithSlash(folder), {}} : TSeatFolderChoice{{}, error};
+    return error.isEmpty() ? TSeatFolderChoice{WithSlash(folder), {}}
+                           : TSeatFolderChoice{{}, error};
 }
 
 bool TakeSeatSwitch(QStringList &arguments, QString *folder)

@@ -106,7 +106,9 @@ std::optional<TDBUpdate::TPacketRaise> TDBUpdate::PacketRule(qint64 size, qint64
         ++rounded;
     const qint64 value = rounded * 1000000 + 3000000;
     const QString warning = u"Nelze uložit soubor do DB.(%1/%2)\r\nNastavte 'max_allowed_packet' "
-                            "alespoň na hodnotu %3\r\n"_s.arg(value).arg(size).arg(size);
+                            "alespoň na hodnotu %3\r\n"_s.arg(value)
+                                .arg(size)
+                                .arg(size);
     return TPacketRaise{value, warning};
 }
 

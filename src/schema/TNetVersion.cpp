@@ -47,7 +47,10 @@ TNetVer ParseAnswer(const QString &response, const QString &fileFolder)
 QString ProgramVersion()
 {
     const TVersionInfo version = TVersionInfo::OfProgram();
-    return u"%1.%2.%3.%4"_s.arg(version.Major).arg(version.Minor).arg(version.Release).arg(version.Build);
+    return u"%1.%2.%3.%4"_s.arg(version.Major)
+        .arg(version.Minor)
+        .arg(version.Release)
+        .arg(version.Build);
 }
 
 bool Newer(const QString &a, const QString &b)
@@ -83,8 +86,8 @@ QString ReportAddress(const QString &service, const QString &programPath, const 
                       const QString &version, const QString &site)
 {
     return service + u"/update/version.php?a=report&product="_s
-           + Encoded(programPath + u'|' + identifier) + u"&ver="_s + Encoded(version)
-           + u"&comp="_s + Encoded(site);
+           + Encoded(programPath + u'|' + identifier) + u"&ver="_s + Encoded(version) + u"&comp="_s
+           + Encoded(site);
 }
 
 QString CheckAddress(const QString &service, const QString &version, const QString &identifier)

@@ -2,7 +2,6 @@
 
 #include "TDBUpdate.h"
 #include "TUpdaterFiles.h"
-
 #include "base/TDialogs.h"
 #include "platform/HttpClient.h"
 
@@ -94,8 +93,10 @@ bool TUpdateChecks::Run(const TSwitches &switches)
         if ((NetVersion::Newer(net.version, program) || switches.donet)
             && AskQuestion(u"Nalezena novější verze (NET). Aktualizovat ?"_s)) {
             Splash(u"Download NET"_s);
-            const QString archive = QDir(m_context.programFolder).filePath(
-                net.fileName.isEmpty() ? TDBUpdate::ArchiveName(TDBUpdate::Module) : net.fileName);
+            const QString archive
+                = QDir(m_context.programFolder)
+                      .filePath(net.fileName.isEmpty() ? TDBUpdate::ArchiveName(TDBUpdate::Module)
+                                                       : net.fileName);
             if (!net.address.isEmpty()
                 && HttpClient::DownloadFile(net.address, archive, m_context.downloadTimeoutMs,
                                             HttpClient::DefaultFileLimit, net.size)) {

@@ -65,8 +65,7 @@ bool TUpdaterFiles::WriteUpdater() const
         return false;
     if (!WriteFileWhole(UpdaterPath(), resource.readAll()).isEmpty())
         return false;
-    return QFile::setPermissions(UpdaterPath(), QFile::ReadOwner | QFile::WriteOwner
-                                                    | QFile::ExeOwner | QFile::ReadGroup
-                                                    | QFile::ExeGroup | QFile::ReadOther
-                                                    | QFile::ExeOther);
+    return QFile::setPermissions(
+        UpdaterPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                           | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
 }

@@ -1,7 +1,6 @@
 #include "TUsageReport.h"
 
 #include "TNetVersion.h"
-
 #include "base/SetIni.h"
 #include "data/TADOQueryX.h"
 #include "platform/HttpClient.h"
@@ -45,6 +44,7 @@ void TUsageReport::Send(const QString &serviceAddress, const QString &programPat
         return;
     const QString address = NetVersion::ReportAddress(serviceAddress, programPath,
                                                       EnsureIdentifier(), version, SiteText());
-    m_thread = QThread::create([address, timeoutMs] { HttpClient::HttpGetText(address, timeoutMs); });
+    m_thread
+        = QThread::create([address, timeoutMs] { HttpClient::HttpGetText(address, timeoutMs); });
     m_thread->start();
 }

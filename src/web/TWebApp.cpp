@@ -14,9 +14,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QStringList kMonths = {u"leden"_s,    u"únor"_s,    u"březen"_s, u"duben"_s,
-                             u"květen"_s,   u"červen"_s,  u"červenec"_s, u"srpen"_s,
-                             u"září"_s,     u"říjen"_s,   u"listopad"_s, u"prosinec"_s};
+const QStringList kMonths
+    = {u"leden"_s,    u"únor"_s,  u"březen"_s, u"duben"_s, u"květen"_s,   u"červen"_s,
+       u"červenec"_s, u"srpen"_s, u"září"_s,   u"říjen"_s, u"listopad"_s, u"prosinec"_s};
 
 QString Html(const QString &text)
 {
@@ -34,8 +34,8 @@ QString Page(const QString &title, const QString &content)
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
            "<title>"_s
            + Html(title)
-           + u"</title><link rel=\"stylesheet\" href=\"/styl.css\"></head><body><main>"_s
-           + content + u"</main></body></html>\n"_s;
+           + u"</title><link rel=\"stylesheet\" href=\"/styl.css\"></head><body><main>"_s + content
+           + u"</main></body></html>\n"_s;
 }
 
 QByteArray Utf8(const QString &text)
@@ -55,7 +55,8 @@ QString MonthKey(const QDate &month)
     return month.toString(u"yyyy-MM"_s);
 }
 
-const char *kStyle = R"css(body{font-family:"Liberation Sans",Arial,sans-serif;margin:0;background:#f4f1e8;color:#1d2b22}
+const char *kStyle
+    = R"css(body{font-family:"Liberation Sans",Arial,sans-serif;margin:0;background:#f4f1e8;color:#1d2b22}
 main{max-width:1100px;margin:0 auto;padding:12px}
 h1{font-size:1.3em;color:#2e7d4f;margin:.4em 0}
 h2{font-size:1.1em;margin:1em 0 .4em}
@@ -136,9 +137,9 @@ TWebApp::TResponse TWebApp::Error(int status, const QString &text)
 {
     TResponse response;
     response.status = status;
-    response.body = Utf8(Page(u"Velimo"_s, u"<h1>Objednávky jídel</h1><p class=\"chyba\">"_s
-                                               + Html(text)
-                                               + u"</p><p><a href=\"/\">Zpět</a></p>"_s));
+    response.body
+        = Utf8(Page(u"Velimo"_s, u"<h1>Objednávky jídel</h1><p class=\"chyba\">"_s + Html(text)
+                                     + u"</p><p><a href=\"/\">Zpět</a></p>"_s));
     return response;
 }
 
@@ -190,8 +191,9 @@ TWebApp::TResponse TWebApp::Handle(const TRequest &request)
         } else if (request.path == u"/odhlasit"_s && request.method == "POST") {
             m_sessions.Close(token);
             response = Redirect(u"/prihlaseni"_s);
-            response.headers.append({"Set-Cookie", QByteArray(CookieName)
-                                                       + "=; Path=/; Max-Age=0; HttpOnly; SameSite=Strict"});
+            response.headers.append(
+                {"Set-Cookie",
+                 QByteArray(CookieName) + "=; Path=/; Max-Age=0; HttpOnly; SameSite=Strict"});
         } else if (request.path == u"/objednavka"_s && request.method == "POST") {
             response = Order(request, token, session->boarderId);
         } else if (request.method == "GET" && request.path == u"/"_s) {
@@ -220,7 +222,8 @@ TWebApp::TResponse TWebApp::LoginPage(const QString &message, int status)
                "<label for=\"jmeno\">Přihlašovací jméno</label>"
                "<input id=\"jmeno\" name=\"jmeno\" autocomplete=\"username\" required>"
                "<label for=\"heslo\">Heslo</label>"
-               "<input id=\"heslo\" name=\"heslo\" type=\"password\" autocomplete=\"current-password\" required>"
+               "<input id=\"heslo\" name=\"heslo\" type=\"password\" "
+               "autocomplete=\"current-password\" required>"
                "<p><button class=\"hlavni\" type=\"submit\">Přihlásit</button></p></form>"_s;
     response.body = Utf8(Page(u"Přihlášení"_s, content));
     return response;
@@ -230,9 +233,11 @@ TWebApp::TResponse TWebApp::LogIn(const TRequest &request)
 {
     const QDateTime now = m_context.clock();
     const QString name = request.form.queryItemValue(u"jmeno"_s, QUrl::FullyDecoded).trimmed();
-    const QByteArray password = request.form.queryItemValue(u"heslo"_s, QUrl::FullyDecoded).toUtf8();
+    const QByteArray password
+        = request.form.queryItemValue(u"heslo"_s, QUrl::FullyDecoded).toUtf8();
     if (m_sessions.Throttled(name, request.address, now))
-        return LoginPage(u"Příliš mnoho nezdařených přihlášení. Zkuste to znovu za 15 minut."_s, 429);
+        return LoginPage(u"Příliš mnoho nezdařených přihlášení. Zkuste to znovu za 15 minut."_s,
+                         429);
     int boarderId = 0;
     bool matches = false;
     if (!name.isEmpty()) {
@@ -283,7 +288,8 @@ QString NameOf(int boarderId)
                           {boarderId})
         || !query.HasRecords())
         return {};
-    return (query.AsString(u"StravnikJmeno"_s) + u' ' + query.AsString(u"StravnikPrijmeni"_s)).trimmed();
+    return (query.AsString(u"StravnikJmeno"_s) + u' ' + query.AsString(u"StravnikPrijmeni"_s))
+        .trimmed();
 }
 
 } // namespace
@@ -292,7 +298,8 @@ TWebApp::TResponse TWebApp::Month(const TRequest &request, TWebSessions::TSessio
 {
     const QDateTime now = m_context.clock();
     const QString asked = request.query.queryItemValue(u"m"_s);
-    QDate month = asked.isEmpty() ? QDate(now.date().year(), now.date().month(), 1) : MonthOf(asked);
+    QDate month
+        = asked.isEmpty() ? QDate(now.date().year(), now.date().month(), 1) : MonthOf(asked);
     if (!month.isValid())
         return Error(400, u"Chybný měsíc."_s);
     TObjednavky orders(m_context.mainSetFile);
@@ -300,8 +307,9 @@ TWebApp::TResponse TWebApp::Month(const TRequest &request, TWebSessions::TSessio
         return Error(500, u"Objednávky se nepodařilo načíst."_s);
 
     QString content = u"<nav><h1>Objednávky – "_s + kMonths.at(month.month() - 1) + u' '
-                      + QString::number(month.year()) + u"</h1><form class=\"b\" method=\"post\" "
-                      "action=\"/odhlasit\">"_s
+                      + QString::number(month.year())
+                      + u"</h1><form class=\"b\" method=\"post\" "
+                        "action=\"/odhlasit\">"_s
                       + CsrfField(session)
                       + u"<button type=\"submit\">Odhlásit</button></form></nav>"_s;
     content += u"<p>"_s + Html(NameOf(session.boarderId)) + u"</p>"_s;
@@ -322,10 +330,11 @@ TWebApp::TResponse TWebApp::Month(const TRequest &request, TWebSessions::TSessio
         for (int day = 1; day <= orders.Days(); ++day) {
             const QDate date = month.addDays(day - 1);
             const bool weekend = date.dayOfWeek() >= 6;
-            const bool editable = TObjednavky::DayEditable(TObjednavky::Ordered, true, false, date,
-                                                           now.date())
-                                  && BeforeDeadline(date, now);
-            content += u"<tr id=\"d%1\"%2>"_s.arg(day).arg(weekend ? u" class=\"vikend\""_s : QString());
+            const bool editable
+                = TObjednavky::DayEditable(TObjednavky::Ordered, true, false, date, now.date())
+                  && BeforeDeadline(date, now);
+            content += u"<tr id=\"d%1\"%2>"_s.arg(day).arg(weekend ? u" class=\"vikend\""_s
+                                                                   : QString());
             content += u"<td class=\"den\">"_s + Html(TObjednavky::RowHeader(date)) + u"</td>"_s;
             for (int column = 0; column < orders.Columns().size(); ++column) {
                 const TObjednavky::TOrder *order = orders.OrderAt(column, day);
@@ -336,14 +345,17 @@ TWebApp::TResponse TWebApp::Month(const TRequest &request, TWebSessions::TSessio
                         = u"<form class=\"b\" method=\"post\" action=\"/objednavka\">"_s
                           + CsrfField(session) + u"<input type=\"hidden\" name=\"m\" value=\""_s
                           + MonthKey(month) + u"\"><input type=\"hidden\" name=\"den\" value=\""_s
-                          + QString::number(day) + u"\"><input type=\"hidden\" name=\"chod\" value=\""_s
+                          + QString::number(day)
+                          + u"\"><input type=\"hidden\" name=\"chod\" value=\""_s
                           + QString::number(orders.Columns().at(column).courseId)
                           + u"\"><input type=\"hidden\" name=\"kusy\" value=\""_s;
                     if (pieces > 0)
-                        content += common + QString::number(pieces - 1)
-                                   + u"\"><button type=\"submit\" title=\"Odhlásit jedno jídlo\">−</button></form>"_s;
-                    content += common + QString::number(pieces + 1)
-                               + u"\"><button type=\"submit\" title=\"Objednat jedno jídlo\">+</button></form>"_s;
+                        content
+                            += common + QString::number(pieces - 1)
+                               + u"\"><button type=\"submit\" title=\"Odhlásit jedno jídlo\">−</button></form>"_s;
+                    content
+                        += common + QString::number(pieces + 1)
+                           + u"\"><button type=\"submit\" title=\"Objednat jedno jídlo\">+</button></form>"_s;
                 }
                 if (order && order->vydano > 0)
                     content += u"<span class=\"vydano\">vydáno "_s + QString::number(order->vydano)
@@ -357,22 +369,24 @@ TWebApp::TResponse TWebApp::Month(const TRequest &request, TWebSessions::TSessio
 
     TKonto account(m_context.mainSetFile);
     account.SetShowErrors(false);
-    if (const auto stav = account.Account(session.boarderId, month,
-                                          month.addDays(month.daysInMonth() - 1))) {
+    if (const auto stav
+        = account.Account(session.boarderId, month, month.addDays(month.daysInMonth() - 1))) {
         content += u"<h2>Konto</h2><dl><dt>Převod</dt><dd>"_s + Money(stav->prevod)
                    + u"</dd><dt>Objednáno</dt><dd>"_s + Money(stav->objednano)
                    + u"</dd><dt>Zaplaceno</dt><dd>"_s + Money(stav->zaplaceno)
                    + u"</dd><dt>Zůstatek</dt><dd>"_s + Money(stav->zustatek) + u"</dd></dl>"_s;
     }
     TADOQueryX payments(nullptr, u"WebPlatby"_s);
-    if (payments.OpenFormat(u"SELECT p.DatumPlatby, p.Castka, z.ZpusobPlatbyTxt FROM tplatby p "
-                            "LEFT JOIN tzpusobplatby z ON z.ZpusobPlatby_Id = p.ZpusobPlatby_Id "
-                            "WHERE p.Stravnik_Id = %0:d AND p.DatumPlatby BETWEEN '%1:s' AND '%2:s' "
-                            "ORDER BY p.DatumPlatby, p.Platba_Id"_s,
-                            {session.boarderId, month, month.addDays(month.daysInMonth() - 1)})
+    if (payments.OpenFormat(
+            u"SELECT p.DatumPlatby, p.Castka, z.ZpusobPlatbyTxt FROM tplatby p "
+            "LEFT JOIN tzpusobplatby z ON z.ZpusobPlatby_Id = p.ZpusobPlatby_Id "
+            "WHERE p.Stravnik_Id = %0:d AND p.DatumPlatby BETWEEN '%1:s' AND '%2:s' "
+            "ORDER BY p.DatumPlatby, p.Platba_Id"_s,
+            {session.boarderId, month, month.addDays(month.daysInMonth() - 1)})
         && payments.HasRecords()) {
-        content += u"<h2>Platby</h2><div class=\"tab\"><table><thead><tr><th>Datum</th><th>Částka</th>"
-                   "<th>Způsob</th></tr></thead><tbody>"_s;
+        content
+            += u"<h2>Platby</h2><div class=\"tab\"><table><thead><tr><th>Datum</th><th>Částka</th>"
+               "<th>Způsob</th></tr></thead><tbody>"_s;
         for (payments.First(); !payments.Eof(); payments.Next())
             content += u"<tr><td>"_s + payments.AsDate(u"DatumPlatby"_s).toString(u"d.M.yyyy"_s)
                        + u"</td><td>"_s + Money(payments.AsFloat(u"Castka"_s)) + u"</td><td>"_s
@@ -396,8 +410,8 @@ TWebApp::TResponse TWebApp::Order(const TRequest &request, const QByteArray &tok
     const int day = request.form.queryItemValue(u"den"_s).toInt(&dayOk);
     const int course = request.form.queryItemValue(u"chod"_s).toInt(&courseOk);
     const int pieces = request.form.queryItemValue(u"kusy"_s).toInt(&piecesOk);
-    if (!month.isValid() || !dayOk || !courseOk || !piecesOk || day < 1
-        || day > month.daysInMonth() || pieces < 0 || pieces > 99)
+    if (!month.isValid() || !dayOk || !courseOk || !piecesOk || day < 1 || day > month.daysInMonth()
+        || pieces < 0 || pieces > 99)
         return Error(400, u"Chybný požadavek."_s);
     const QDate date = month.addDays(day - 1);
     // Back to the month at the changed day's row.

@@ -52,7 +52,7 @@ public:
         bool secure = false; // served over TLS: the cookie only goes back over it
         TDeadline deadline;
         std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
-        std::function<void(const QString &)> log; // one line per request, no form values
+        std::function<void(const QString &)> log;       // one line per request, no form values
         std::function<void(int boarderId)> ordersSaved; // the terminals take the boarder
     };
 

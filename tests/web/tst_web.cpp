@@ -1,10 +1,8 @@
-#include "web/TWebServer.h"
-
+#include "TProgramDatabase.h"
 #include "data/SqlRoutines.h"
 #include "data/TDbConnection.h"
 #include "data/TSQLFuncions.h"
-
-#include "TProgramDatabase.h"
+#include "web/TWebServer.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -109,19 +107,21 @@ private slots:
     {
         QVERIFY2(m_db.OpenWithTables(), qPrintable(m_db.ErrorText()));
         // Lunch, two subsidised a day at 30, then 60. Jan (login jan/tajne) and Eva (eva/heslo).
-        QVERIFY(ExecMulti(QStringList{
-                    u"INSERT INTO tchody (Chod_Id, ChodTxt, ZkratkaChodu, PoradiChodu, TypChodu) "
-                    "VALUES (1, 'Oběd', 'Oběd', 1, 1)"_s,
-                    u"INSERT INTO tkategorie (Kategorie_Id, KategorieTxt, PocetDot, DM) VALUES "
-                    "(1, 'Zaměstnanci', 2, 0)"_s,
-                    u"INSERT INTO tcenik (Kategorie_Id, Chod_Id, PlatnostCenyOd, DotChod, "
-                    "PocetKusuDo, Cena1VcetneDPH, Cena2VcetneDPH) VALUES (1, 1, '2026-01-01', 1, 2, "
-                    "30, 60)"_s,
-                    u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni, StravnikJmeno, "
-                    "StravnikLoginName, StravnikPassword, defaultVydejna) VALUES "
-                    "(1, 'Adam', 'Jan', 'jan', 'tajne', 1), (2, 'Bílá', 'Eva', 'eva', 'heslo', 1)"_s,
-                    u"INSERT INTO tstravnici (Stravnik_Id, PlatnostOd, Kategorie_Id) VALUES "
-                    "(1, '2026-01-01', 1), (2, '2026-01-01', 1)"_s}) >= 0);
+        QVERIFY(
+            ExecMulti(QStringList{
+                u"INSERT INTO tchody (Chod_Id, ChodTxt, ZkratkaChodu, PoradiChodu, TypChodu) "
+                "VALUES (1, 'Oběd', 'Oběd', 1, 1)"_s,
+                u"INSERT INTO tkategorie (Kategorie_Id, KategorieTxt, PocetDot, DM) VALUES "
+                "(1, 'Zaměstnanci', 2, 0)"_s,
+                u"INSERT INTO tcenik (Kategorie_Id, Chod_Id, PlatnostCenyOd, DotChod, "
+                "PocetKusuDo, Cena1VcetneDPH, Cena2VcetneDPH) VALUES (1, 1, '2026-01-01', 1, 2, "
+                "30, 60)"_s,
+                u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni, StravnikJmeno, "
+                "StravnikLoginName, StravnikPassword, defaultVydejna) VALUES "
+                "(1, 'Adam', 'Jan', 'jan', 'tajne', 1), (2, 'Bílá', 'Eva', 'eva', 'heslo', 1)"_s,
+                u"INSERT INTO tstravnici (Stravnik_Id, PlatnostOd, Kategorie_Id) VALUES "
+                "(1, '2026-01-01', 1), (2, '2026-01-01', 1)"_s})
+            >= 0);
         m_source = TWebApp::EnsureSource();
         QVERIFY(m_source > 0);
         QCOMPARE(TWebApp::EnsureSource(), m_source);
@@ -155,7 +155,8 @@ private slots:
         reply = Post(u"/prihlaseni"_s, "jmeno=jan&heslo=tajne");
         QCOMPARE(reply.status, 303);
         const QByteArray cookie = reply.headers.value("set-cookie");
-        QVERIFY2(cookie.contains("HttpOnly") && cookie.contains("SameSite=Strict"), cookie.constData());
+        QVERIFY2(cookie.contains("HttpOnly") && cookie.contains("SameSite=Strict"),
+                 cookie.constData());
         QCOMPARE(cookie.left(cookie.indexOf(';')).size(), qsizetype(7 + 64));
         for (const QString &line : std::as_const(m_log))
             QVERIFY2(!line.contains(u"tajne"_s), qPrintable(line));
@@ -196,7 +197,8 @@ private slots:
         QCOMPARE(csrf.size(), 64);
         const QByteArray order = "m=2026-12&den=10&chod=1&kusy=3&stravnik=2";
         QCOMPARE(Post(u"/objednavka"_s, order, cookie).status, 403);
-        QCOMPARE(Post(u"/objednavka"_s, order + "&csrf=" + QByteArray(64, '0'), cookie).status, 403);
+        QCOMPARE(Post(u"/objednavka"_s, order + "&csrf=" + QByteArray(64, '0'), cookie).status,
+                 403);
         QCOMPARE(Orders(1), QString());
 
         QCOMPARE(Post(u"/objednavka"_s, order + "&csrf=" + csrf, cookie).status, 303);
@@ -207,14 +209,19 @@ private slots:
         QVERIFY(page.contains(u"Objednávky – prosinec 2026"_s));
         QVERIFY(page.contains(u"Zůstatek"_s));
 
-        QCOMPARE(Post(u"/objednavka"_s, "m=2026-12&den=10&chod=1&kusy=0&csrf=" + csrf, cookie).status, 303);
+        QCOMPARE(
+            Post(u"/objednavka"_s, "m=2026-12&den=10&chod=1&kusy=0&csrf=" + csrf, cookie).status,
+            303);
         QCOMPARE(Orders(1), QString());
 
         // 14:00 the day before is the last moment for the 8th.
         m_now = QDateTime(QDate(2026, 12, 7), QTime(14, 1));
-        QCOMPARE(Post(u"/objednavka"_s, "m=2026-12&den=8&chod=1&kusy=1&csrf=" + csrf, cookie).status, 303);
+        QCOMPARE(
+            Post(u"/objednavka"_s, "m=2026-12&den=8&chod=1&kusy=1&csrf=" + csrf, cookie).status,
+            303);
         QCOMPARE(Orders(1), QString());
-        QVERIFY(QString::fromUtf8(Get(u"/mesic?m=2026-12"_s, cookie).body).contains(u"už nelze změnit"_s));
+        QVERIFY(QString::fromUtf8(Get(u"/mesic?m=2026-12"_s, cookie).body)
+                    .contains(u"už nelze změnit"_s));
 
         QCOMPARE(Post(u"/odhlasit"_s, "csrf=" + csrf, cookie).status, 303);
         QCOMPARE(Get(u"/mesic"_s, cookie).status, 303);
@@ -225,10 +232,14 @@ private slots:
         // What is not HTTP at all gets no answer, the connection is closed; a method the pages
         // do not take is refused.
         QCOMPARE(Send("NONSENSE\r\n\r\n").status, 0);
-        QCOMPARE(Send("PUT /mesic HTTP/1.1\r\nHost: localhost\r\nContent-Length: 0\r\n\r\n").status, 400);
+        QCOMPARE(Send("PUT /mesic HTTP/1.1\r\nHost: localhost\r\nContent-Length: 0\r\n\r\n").status,
+                 400);
         const QByteArray cookie = LogIn("jan", "tajne");
         QCOMPARE(Post(u"/objednavka"_s, QByteArray(20 * 1024, 'x'), cookie).status, 400);
-        QCOMPARE(Post(u"/objednavka"_s, "m=2026-13&den=1&chod=1&kusy=1&csrf=" + Csrf(cookie), cookie).status, 400);
+        QCOMPARE(
+            Post(u"/objednavka"_s, "m=2026-13&den=1&chod=1&kusy=1&csrf=" + Csrf(cookie), cookie)
+                .status,
+            400);
         QCOMPARE(Get(u"/mesic?m=nesmysl"_s, cookie).status, 400);
         QCOMPARE(Get(u"/jinde"_s, cookie).status, 404);
         QCOMPARE(Get(u"/styl.css"_s).status, 200);

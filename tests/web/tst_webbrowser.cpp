@@ -1,10 +1,8 @@
-#include "web/TWebServer.h"
-
+#include "TProgramDatabase.h"
 #include "data/SqlRoutines.h"
 #include "data/TDbConnection.h"
 #include "data/TSQLFuncions.h"
-
-#include "TProgramDatabase.h"
+#include "web/TWebServer.h"
 
 #include <QHostAddress>
 #include <QProcess>
@@ -23,19 +21,21 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(m_db.OpenWithTables(), qPrintable(m_db.ErrorText()));
-        QVERIFY(ExecMulti(QStringList{
-                    u"INSERT INTO tchody (Chod_Id, ChodTxt, ZkratkaChodu, PoradiChodu, TypChodu) "
-                    "VALUES (1, 'Oběd', 'Oběd', 1, 1)"_s,
-                    u"INSERT INTO tkategorie (Kategorie_Id, KategorieTxt, PocetDot, DM) VALUES "
-                    "(1, 'Zaměstnanci', 1, 0)"_s,
-                    u"INSERT INTO tcenik (Kategorie_Id, Chod_Id, PlatnostCenyOd, DotChod, "
-                    "PocetKusuDo, Cena1VcetneDPH, Cena2VcetneDPH) VALUES (1, 1, '2020-01-01', 1, 1, "
-                    "35, 70)"_s,
-                    u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni, StravnikJmeno, "
-                    "StravnikLoginName, StravnikPassword, defaultVydejna) VALUES "
-                    "(1, 'Adam', 'Jan', 'jan', 'tajne', 1)"_s,
-                    u"INSERT INTO tstravnici (Stravnik_Id, PlatnostOd, Kategorie_Id) VALUES "
-                    "(1, '2020-01-01', 1)"_s}) >= 0);
+        QVERIFY(
+            ExecMulti(QStringList{
+                u"INSERT INTO tchody (Chod_Id, ChodTxt, ZkratkaChodu, PoradiChodu, TypChodu) "
+                "VALUES (1, 'Oběd', 'Oběd', 1, 1)"_s,
+                u"INSERT INTO tkategorie (Kategorie_Id, KategorieTxt, PocetDot, DM) VALUES "
+                "(1, 'Zaměstnanci', 1, 0)"_s,
+                u"INSERT INTO tcenik (Kategorie_Id, Chod_Id, PlatnostCenyOd, DotChod, "
+                "PocetKusuDo, Cena1VcetneDPH, Cena2VcetneDPH) VALUES (1, 1, '2020-01-01', 1, 1, "
+                "35, 70)"_s,
+                u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni, StravnikJmeno, "
+                "StravnikLoginName, StravnikPassword, defaultVydejna) VALUES "
+                "(1, 'Adam', 'Jan', 'jan', 'tajne', 1)"_s,
+                u"INSERT INTO tstravnici (Stravnik_Id, PlatnostOd, Kategorie_Id) VALUES "
+                "(1, '2020-01-01', 1)"_s})
+            >= 0);
     }
 
     void cleanupTestCase() { TDbConnection::SetProgram(nullptr); }
@@ -54,9 +54,10 @@ private slots:
         browser.setProcessChannelMode(QProcess::MergedChannels);
         QSignalSpy finished(&browser, &QProcess::finished);
         // Debian's own interpreter, which the package python3-selenium serves.
-        browser.start(u"/usr/bin/python3"_s, {QStringLiteral(SRCDIR) + u"browser_order.py"_s,
-                                     u"http://127.0.0.1:%1"_s.arg(port), day.toString(Qt::ISODate),
-                                     QCoreApplication::applicationDirPath()});
+        browser.start(u"/usr/bin/python3"_s,
+                      {QStringLiteral(SRCDIR) + u"browser_order.py"_s,
+                       u"http://127.0.0.1:%1"_s.arg(port), day.toString(Qt::ISODate),
+                       QCoreApplication::applicationDirPath()});
         QVERIFY(browser.waitForStarted());
         // The server answers on this thread: the wait turns its event loop.
         QVERIFY(finished.wait(120000));

@@ -56,11 +56,10 @@ int UpdateCommand::Run(TToolContext &context, QStringList arguments)
         TToolContext::PrintLine(u"Nejnovější verze: %1"_s.arg(net.version));
         TToolContext::PrintLine(u"Soubor:           %1"_s.arg(net.fileName));
         TToolContext::PrintLine(u"Adresa:           %1"_s.arg(net.address));
-        TToolContext::PrintLine(u"Velikost:         %1"_s.arg(net.size >= 0 ? QString::number(net.size)
-                                                                              : QString()));
-        TToolContext::PrintLine(u"Novější:          %1"_s.arg(NetVersion::Newer(net.version, program)
-                                                                  ? u"ano"_s
-                                                                  : u"ne"_s));
+        TToolContext::PrintLine(
+            u"Velikost:         %1"_s.arg(net.size >= 0 ? QString::number(net.size) : QString()));
+        TToolContext::PrintLine(u"Novější:          %1"_s.arg(
+            NetVersion::Newer(net.version, program) ? u"ano"_s : u"ne"_s));
         return ToolSuccess;
     }
 
@@ -89,9 +88,8 @@ int UpdateCommand::Run(TToolContext &context, QStringList arguments)
         return ToolFailure;
     }
     QString message;
-    const TDBUpdate::TStored result = store.StoreArchive(TDBUpdate::PublishedFiles(),
-                                                         TDBUpdate::Module, program,
-                                                         TProgram::Folder(), &message);
+    const TDBUpdate::TStored result = store.StoreArchive(
+        TDBUpdate::PublishedFiles(), TDBUpdate::Module, program, TProgram::Folder(), &message);
     if (result != TDBUpdate::TStored::Stored) {
         TToolContext::PrintError(message.trimmed());
         return ToolFailure;

@@ -112,11 +112,12 @@ int WebCommand::Run(TToolContext &context, QStringList arguments)
     }
     const quint16 listening = server.listen(address, quint16(port));
     if (listening == 0) {
-        TToolContext::PrintError(u"Na adrese %1:%2 nelze poslouchat."_s.arg(address.toString()).arg(port));
+        TToolContext::PrintError(
+            u"Na adrese %1:%2 nelze poslouchat."_s.arg(address.toString()).arg(port));
         return ToolFailure;
     }
-    TToolContext::PrintLine(u"Objednávky přes internet: %1://%2:%3/"_s.arg(tls ? u"https"_s : u"http"_s,
-                                                                         address.toString())
+    TToolContext::PrintLine(u"Objednávky přes internet: %1://%2:%3/"_s
+                                .arg(tls ? u"https"_s : u"http"_s, address.toString())
                                 .arg(listening));
     std::signal(SIGTERM, RequestStop);
     std::signal(SIGINT, RequestStop);
