@@ -11,6 +11,7 @@
 #include "TerminalCommand.h"
 #include "PricesCommand.h"
 #include "SetupCommand.h"
+#include "SqlCommand.h"
 #include "TToolContext.h"
 #include "ToolArguments.h"
 
@@ -64,6 +65,7 @@ std::vector<std::unique_ptr<TToolCommand>> ToolCommands()
     commands.push_back(std::make_unique<ReportCommand>());
     commands.push_back(std::make_unique<CountsCommand>());
     commands.push_back(std::make_unique<InvoiceCommand>());
+    commands.push_back(std::make_unique<SqlCommand>());
     return commands;
 }
 
