@@ -2,6 +2,7 @@
 
 #include "BalanceCommand.h"
 #include "CashCommand.h"
+#include "ChipsCommand.h"
 #include "OrdersCommand.h"
 #include "BankCommand.h"
 #include "PayrollCommand.h"
@@ -66,6 +67,7 @@ std::vector<std::unique_ptr<TToolCommand>> ToolCommands()
     commands.push_back(std::make_unique<CountsCommand>());
     commands.push_back(std::make_unique<InvoiceCommand>());
     commands.push_back(std::make_unique<SqlCommand>());
+    commands.push_back(std::make_unique<ChipsCommand>());
     return commands;
 }
 

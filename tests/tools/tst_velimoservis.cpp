@@ -1,4 +1,4 @@
-#include "TTestDatabase.h"
+#include "TProgramDatabase.h"
 
 #include <QFile>
 #include <QProcess>
@@ -10,8 +10,9 @@
 
 using namespace Qt::StringLiterals;
 
-// velimo sql: a file of statements in one transaction, kept only with --commit.
-class TstVelimoSql : public QObject
+// The service commands of velimo: sql (a file of statements in one transaction, kept only with
+// --commit) and chips generate.
+class TstVelimoServis : public QObject
 {
     Q_OBJECT
 
@@ -23,6 +24,21 @@ private:
         QString err;
     };
 
+    TRun Tool(const QStringList &arguments)
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(u"DISPLAY"_s);
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(VELIMO_TOOL),
+                      QStringList{u"--dsn"_s, m_db.ConnectionString()} + arguments);
+        if (!process.waitForFinished(60000))
+            return {};
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+
     TRun Sql(const QString &statements, const QStringList &options = {})
     {
         const QString name = m_dir.filePath(u"prikazy.sql"_s);
@@ -31,17 +47,7 @@ private:
             return {};
         file.write(statements.toUtf8());
         file.close();
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(u"DISPLAY"_s);
-        process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(VELIMO_TOOL),
-                      QStringList{u"--dsn"_s, m_db.ConnectionString(), u"sql"_s, name} + options);
-        if (!process.waitForFinished(60000))
-            return {};
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
+        return Tool(QStringList{u"sql"_s, name} + options);
     }
 
     int Integer(const QString &sql)
@@ -56,7 +62,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        QVERIFY2(m_db.Open(), qPrintable(m_db.ErrorText()));
+        QVERIFY2(m_db.OpenWithTables(), qPrintable(m_db.ErrorText()));
     }
 
     void init()
@@ -133,17 +139,18 @@ private slots:
         QTest::newRow("no file") << QStringList{u"sql"_s} << 2;
         QTest::newRow("two files") << QStringList{u"sql"_s, u"a"_s, u"b"_s} << 2;
         QTest::newRow("missing file") << QStringList{u"sql"_s, u"/neni/prikazy.sql"_s} << 1;
+        QTest::newRow("chips without generate") << QStringList{u"chips"_s} << 2;
+        QTest::newRow("chips series too long")
+            << QStringList{u"chips"_s, u"generate"_s, u"ABCDEFG"_s, u"10"_s, u"1"_s} << 2;
+        QTest::newRow("chips count not a number")
+            << QStringList{u"chips"_s, u"generate"_s, u"1"_s, u"x"_s} << 2;
     }
 
     void usage()
     {
         QFETCH(QStringList, arguments);
         QFETCH(int, status);
-        QProcess process;
-        process.start(QStringLiteral(VELIMO_TOOL),
-                      QStringList{u"--dsn"_s, m_db.ConnectionString()} + arguments);
-        QVERIFY(process.waitForFinished(60000));
-        QCOMPARE(process.exitCode(), status);
+        QCOMPARE(Tool(arguments).status, status);
     }
 
     void emptyFileFails()
@@ -153,10 +160,22 @@ private slots:
         QVERIFY(run.err.contains(u"žádný příkaz"_s));
     }
 
+    void chipsGenerate()
+    {
+        QVERIFY(QSqlQuery(m_db.Connection()).exec(u"DELETE FROM tcipy"_s));
+        TRun run = Tool({u"chips"_s, u"generate"_s, u"98"_s, u"3"_s});
+        QVERIFY2(run.status == 0, qPrintable(run.err));
+        QVERIFY(run.out.contains(u"Řada karet byla vytvořena."_s));
+        run = Tool({u"chips"_s, u"generate"_s, u"AB"_s, u"12"_s, u"1"_s});
+        QVERIFY2(run.status == 0, qPrintable(run.err));
+        QCOMPARE(Integer(u"SELECT COUNT(*) FROM tcipy WHERE CipKod IN "
+                         "('00000098', '00000099', '00000100', 'AB000012')"_s), 4);
+    }
+
 private:
     QTemporaryDir m_dir;
-    TTestDatabase m_db{u"velimosql"_s};
+    TProgramDatabase m_db{u"velimoservis"_s};
 };
 
-QTEST_GUILESS_MAIN(TstVelimoSql)
-#include "tst_velimosql.moc"
+QTEST_GUILESS_MAIN(TstVelimoServis)
+#include "tst_velimoservis.moc"
