@@ -10,6 +10,7 @@
 #include "base/TDialogs.h"
 #include "TFormStatus.h"
 #include "app/TMainVars.h"
+#include "app/TSettingsApply.h"
 #include "base/TProgram.h"
 #include "base/TSwitches.h"
 #include "app/TTables.h"
@@ -173,7 +174,8 @@ void TStartup::RunSteps()
     // The options kept in the shared table, once the table surely exists.
     m_vars->AttachConnection(&m_tables->ConnectionX);
     Step(u"Get DataVTerm..."_s);
-    m_vars->ApplyTerminalSettings();
+    // The same apply step as after the settings window; the main window sets the chip reader.
+    TSettingsApply::Run(*m_vars, m_vars->Nastaveni.AsString(u"ConnString"_s), {});
 
     Step(u"XDM objs"_s);
     m_main->setWindowTitle(m_title);
