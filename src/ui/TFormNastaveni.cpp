@@ -1,5 +1,6 @@
 #include "TFormNastaveni.h"
 
+#include "TFormServisEditor.h"
 #include "TStartup.h"
 #include "app/TChipSeries.h"
 #include "app/TConnectionSetup.h"
@@ -78,8 +79,11 @@ TFormNastaveni::TFormNastaveni(TMainVars &vars, QWidget *parent)
     ok->setDefault(true);
     auto *cancel = new QPushButton(u"Zrušit změny"_s);
     cancel->setShortcut(Qt::Key_Escape);
+    m_serviceButton = new QPushButton(u"Servis"_s);
     saveLayout->addWidget(ok);
     saveLayout->addWidget(cancel);
+    saveLayout->addWidget(m_serviceButton);
+    connect(m_serviceButton, &QPushButton::clicked, this, &TFormNastaveni::OpenServisEditor);
     connect(ok, &QPushButton::clicked, this, &TFormNastaveni::SaveClicked);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -87,6 +91,25 @@ TFormNastaveni::TFormNastaveni(TMainVars &vars, QWidget *parent)
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(m_pages, 1);
     layout->addWidget(save);
+    UpdateServiceMode();
+}
+
+void TFormNastaveni::UpdateServiceMode()
+{
+    m_serviceButton->setVisible(TProgram::ServiceMode());
+}
+
+void TFormNastaveni::OpenServisEditor()
+{
+    if (!TProgram::ServiceMode())
+        return;
+    if (!WarnYesNo(u"Tato funkce otevře servisní nastavení programu. Některé funkce v této sekci "
+                   "mohou způsobit neobvyklé chování programu nebo ztrátu dat. Postupujte, prosím, "
+                   "jako v minovém poli!\r\n\r\nOpravdu otevřít servisní nastavení programu ?"_s))
+        return;
+    if (!m_servisEditor)
+        m_servisEditor = std::make_unique<TFormServisEditor>(m_vars, this);
+    m_servisEditor->exec();
 }
 
 TFormNastaveni::~TFormNastaveni() = default;
@@ -315,6 +338,7 @@ bool TFormNastaveni::eventFilter(QObject *watched, QEvent *event)
         if (TProgram::ServiceMode()) {
             TProgram::SetServiceMode(false);
             m_vars.Logger.Log(u"Servisní režim vypnut"_s);
+            UpdateServiceMode();
         } else {
             AskServiceCode();
         }
@@ -340,6 +364,7 @@ void TFormNastaveni::AskServiceCode()
     } else {
         m_vars.Logger.Log(u"Neplatné heslo servisního technika"_s);
     }
+    UpdateServiceMode();
 }
 
 void TFormNastaveni::Fill()
@@ -393,6 +418,7 @@ void TFormNastaveni::Fill()
     m_uctenka->setPlainText(s.uctenkaText);
     m_filling = false;
     UpdatePreviews();
+    UpdateServiceMode();
 }
 
 void TFormNastaveni::Save()

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -11,6 +12,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
+class TFormServisEditor;
 class TMainVars;
 
 // "Systémové nastavení programu": the seat's and the shared settings in one window, bound to
@@ -42,6 +44,8 @@ private:
     void BuildPrintPage();
     void UpdatePreviews();
     void AskServiceCode();
+    void UpdateServiceMode();
+    void OpenServisEditor();
     void SaveClicked();
     void TestConnection();
     void FindRouterFolder();
@@ -56,6 +60,8 @@ private:
     QTabWidget *m_pages = nullptr;
     QWidget *m_saveGroup = nullptr;
     QWidget *m_utfPanel = nullptr;
+    QPushButton *m_serviceButton = nullptr;
+    std::unique_ptr<TFormServisEditor> m_servisEditor;
 
     QLineEdit *m_connString = nullptr;
     QCheckBox *m_utf = nullptr;
