@@ -172,6 +172,24 @@ private slots:
                          "('00000098', '00000099', '00000100', 'AB000012')"_s), 4);
     }
 
+    // Without --apply the repair is only listed.
+    void serviceLoginNames()
+    {
+        QSqlQuery query(m_db.Connection());
+        QVERIFY(query.exec(u"DELETE FROM tstravnicistat"_s));
+        QVERIFY(query.exec(u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikLoginName) VALUES "
+                           "(1, 'šťastný')"_s));
+        TRun run = Tool({u"service"_s, u"login-names"_s});
+        QVERIFY2(run.status == 0, qPrintable(run.err));
+        QVERIFY2(run.out.contains(u"šťastný -> stastny"_s), qPrintable(run.out));
+        QCOMPARE(Integer(u"SELECT COUNT(*) FROM tstravnicistat WHERE StravnikLoginName = 'stastny'"_s), 0);
+        run = Tool({u"service"_s, u"login-names"_s, u"--apply"_s});
+        QVERIFY2(run.status == 0, qPrintable(run.err));
+        QCOMPARE(Integer(u"SELECT COUNT(*) FROM tstravnicistat WHERE StravnikLoginName = 'stastny'"_s), 1);
+        QCOMPARE(Tool({u"service"_s, u"duplicates"_s, u"31.2.2026"_s}).status, 2);
+        QCOMPARE(Tool({u"service"_s, u"opravit"_s}).status, 2);
+    }
+
 private:
     QTemporaryDir m_dir;
     TProgramDatabase m_db{u"velimoservis"_s};

@@ -11,6 +11,7 @@
 #include "InvoiceCommand.h"
 #include "TerminalCommand.h"
 #include "PricesCommand.h"
+#include "ServiceCommand.h"
 #include "SetupCommand.h"
 #include "SqlCommand.h"
 #include "TToolContext.h"
@@ -68,6 +69,7 @@ std::vector<std::unique_ptr<TToolCommand>> ToolCommands()
     commands.push_back(std::make_unique<InvoiceCommand>());
     commands.push_back(std::make_unique<SqlCommand>());
     commands.push_back(std::make_unique<ChipsCommand>());
+    commands.push_back(std::make_unique<ServiceCommand>());
     return commands;
 }
 
