@@ -8,6 +8,7 @@
 #include "app/TConnectionSetup.h"
 #include "base/TDataFile.h"
 #include "base/TDialogs.h"
+#include "TFormServisEditor.h"
 #include "TFormStatus.h"
 #include "app/TMainVars.h"
 #include "app/TSettingsApply.h"
@@ -50,7 +51,9 @@ TStartup::TStartup(const QStringList &arguments)
 TStartup::~TStartup()
 {
     TDataFile::SetRepairNotice({});
-    // Windows before the data modules they use.
+    // Windows before the data modules they use; the service editor before the main window it
+    // belongs to.
+    m_servisEditor.reset();
     m_login.reset();
     m_connect.reset();
     m_main.reset();
@@ -201,6 +204,10 @@ void TStartup::RunSteps()
     m_main->UpdateActions();
     m_main->show();
     m_main->LoadList();
+    if (m_openServisEditor) {
+        m_servisEditor = std::make_unique<TFormServisEditor>(*m_vars, m_main.get());
+        m_servisEditor->show();
+    }
 }
 
 void TStartup::WriteEmbeddedFiles()
@@ -257,6 +264,7 @@ void TStartup::AskServiceCode()
         return;
     }
     m_vars->Logger.Log(u"Servisní technik přihlášen"_s);
+    m_openServisEditor = true;
 }
 
 bool TStartup::EnsureConnectionString()

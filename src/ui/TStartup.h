@@ -21,6 +21,7 @@ class TfSQLProgress;
 // creates the data modules and windows behind the splash window, makes sure a working
 // connection string exists, brings the database to this version, asks the operator to log in
 // and hands over to the main window. Any failure ends in a message and an orderly end.
+class TFormServisEditor;
 class TStartup
 {
 public:
@@ -36,6 +37,8 @@ public:
     TfPrihlaseni *LoginWindow() const { return m_login.get(); }
     TfConnect *ConnectWindow() const { return m_connect.get(); }
     TfS *Splash() const { return m_splash.get(); }
+    // Shown after "serwin" and the right service code; nullptr otherwise.
+    TFormServisEditor *ServisEditor() const { return m_servisEditor.get(); }
     QString WindowTitle() const { return m_title; }
 
     // The window title: "Velimo - stravné (version)", the value of "cpt", " DBG" in service mode.
@@ -66,4 +69,6 @@ private:
     std::unique_ptr<TfMainOld> m_main;
     std::unique_ptr<TfConnect> m_connect;
     std::unique_ptr<TfPrihlaseni> m_login;
+    std::unique_ptr<TFormServisEditor> m_servisEditor;
+    bool m_openServisEditor = false;
 };
