@@ -3,10 +3,12 @@
 #include "TFormServisEditorModel.h"
 #include "app/TMainVars.h"
 #include "app/TServisClipboard.h"
+#include "app/TServisRepairs.h"
 #include "app/TSqlScript.h"
 #include "app/TServisWorker.h"
 #include "base/TDialogs.h"
 #include "data/TADOQueryX.h"
+#include "data/TBackgroundWork.h"
 #include "data/TDbConnection.h"
 #include "data/TFormat.h"
 #include "data/TLiveQueries.h"
@@ -107,6 +109,7 @@ TFormServisEditor::TFormServisEditor(TMainVars &vars, QWidget *parent)
     m_pages = new QTabWidget;
     BuildEditorPage();
     BuildQueriesPage();
+    BuildSpecialsPage();
     BuildTerminalPage();
     m_status = new QStatusBar;
     auto *layout = new QVBoxLayout(this);
@@ -314,10 +317,101 @@ void TFormServisEditor::BuildQueriesPage()
     m_pages->addTab(page, u"tsComp"_s);
 }
 
+void TFormServisEditor::BuildSpecialsPage()
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    auto *duplicates = Button(u"Duplicita strav v importu"_s);
+    auto *logins = Button(u"-diakritika prihl"_s);
+    layout->addWidget(duplicates, 0, Qt::AlignLeft);
+    layout->addWidget(logins, 0, Qt::AlignLeft);
+    layout->addStretch();
+    connect(duplicates, &QPushButton::clicked, this, [this] {
+        if (!ConfirmYesNo(u"Ostranit duplicity ?"_s))
+            return;
+        QString text;
+        if (!InputBox(u"Datum importu - datum od"_s, u"SQL FORMAT !:"_s, QChar(), text)
+            || text.trimmed().isEmpty())
+            return;
+        const QDate day = QDate::fromString(text.trimmed(), u"yyyy-MM-dd"_s);
+        if (!day.isValid()) {
+            ShowError(u"Zadejte platné datum ve tvaru rrrr-mm-dd."_s);
+            return;
+        }
+        RunRepair(
+            [day](QString *error) {
+                QStringList lines;
+                for (const auto &d : TServisRepairs::Duplicates(day, error))
+                    lines.append(TServisRepairs::Text(d));
+                return lines;
+            },
+            [day](QString *error) { return TServisRepairs::RemoveDuplicates(day, error); });
+    });
+    connect(logins, &QPushButton::clicked, this, [this] {
+        RunRepair(
+            [](QString *error) {
+                QStringList lines;
+                for (const auto &n : TServisRepairs::LoginNames(error))
+                    lines.append(TServisRepairs::Text(n));
+                return lines;
+            },
+            [](QString *error) { return TServisRepairs::FixLoginNames(error); });
+    });
+    m_pages->addTab(page, u"tsSpecials"_s);
+}
+
+void TFormServisEditor::RunRepair(const std::function<QStringList(QString *)> &list,
+                                  const std::function<int(QString *)> &apply)
+{
+    // Both steps run on a connection of their own, off this thread; the repair is its own
+    // transaction, so it never mixes with the editor's pending changes.
+    QString error;
+    QStringList lines;
+    SetBusy(true, u"Čekáme na data ze serveru..."_s);
+    TBackgroundWork::Run([&] { lines = list(&error); });
+    SetBusy(false);
+    if (!error.isEmpty()) {
+        ShowError(error);
+        return;
+    }
+    if (lines.isEmpty()) {
+        ShowInfo(u"Není co opravit."_s);
+        return;
+    }
+    QStringList shown = lines.mid(0, 25);
+    if (lines.size() > shown.size())
+        shown.append(FormatText(u"… a dalších %0:d"_s, {int(lines.size() - shown.size())}));
+    if (!ConfirmYesNo(shown.join(u'\n') + FormatText(u"\n\nOpravit (%0:d) ?"_s, {int(lines.size())})))
+        return;
+    int done = -1;
+    SetBusy(true, u"Probíhá zpracování dat na serveru..."_s);
+    TBackgroundWork::Run([&] { done = apply(&error); });
+    SetBusy(false);
+    if (done < 0) {
+        ShowError(u"Nic nebylo zapsáno: "_s + error);
+        return;
+    }
+    m_vars.Logger.Log(FormatText(u"Servis editor (%0:s): oprava, řádků %1:d"_s,
+                                 {m_vars.Rights.UserName(), done}));
+    ShowInfo(FormatText(u"Hotovo, opraveno : %0:d"_s, {done}));
+}
+
 void TFormServisEditor::BuildTerminalPage()
 {
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
+    auto *chips = Button(u"Oprava cipu"_s);
+    layout->addWidget(chips, 0, Qt::AlignLeft);
+    connect(chips, &QPushButton::clicked, this, [this] {
+        RunRepair(
+            [](QString *error) {
+                QStringList lines;
+                for (const auto &r : TServisRepairs::ChipRepairs(error))
+                    lines.append(TServisRepairs::Text(r));
+                return lines;
+            },
+            [](QString *error) { return TServisRepairs::RepairChips(error); });
+    });
     auto *slider = new QSlider(Qt::Horizontal);
     slider->setRange(0, 255);
     slider->setValue(100);

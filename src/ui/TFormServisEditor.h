@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -58,7 +59,11 @@ protected:
 private:
     void BuildEditorPage();
     void BuildQueriesPage();
+    void BuildSpecialsPage();
     void BuildTerminalPage();
+    // Lists what a repair would change, asks, and applies it in its own transaction.
+    void RunRepair(const std::function<QStringList(QString *)> &list,
+                   const std::function<int(QString *)> &apply);
     void InsertAtCaret(const QString &text);
     void SetBusy(bool busy, const QString &status = {});
     void Finished(const TServisRun &run);

@@ -217,6 +217,35 @@ private slots:
         delete query;
     }
 
+    // A repair lists its rows first and writes only after the question.
+    void repairsFromTheWindow()
+    {
+        QSqlQuery query(m_db.Connection());
+        QVERIFY(query.exec(u"DELETE FROM tstravnicistat"_s));
+        QVERIFY(query.exec(u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikLoginName) VALUES "
+                           "(1, 'Řeháček'), (2, 'novak')"_s));
+        {
+            TDialogScript no;
+            no.Expect(u"strávník 1: Řeháček -> Rehacek"_s, u"Ne"_s);
+            Button(u"-diakritika prihl"_s)->click();
+            QVERIFY2(no.Done(), qPrintable(no.Failures().join(u'\n')));
+            QCOMPARE(OtherSeat(u"SELECT COUNT(*) FROM tstravnicistat WHERE StravnikLoginName = 'Rehacek'"_s), 0);
+        }
+        TDialogScript yes;
+        yes.Expect(u"Opravit (1) ?"_s, u"Ano"_s);
+        yes.Expect(u"Hotovo, opraveno : 1"_s, u"Ok"_s);
+        Button(u"-diakritika prihl"_s)->click();
+        QVERIFY2(yes.Done(), qPrintable(yes.Failures().join(u'\n')));
+        QCOMPARE(OtherSeat(u"SELECT COUNT(*) FROM tstravnicistat WHERE StravnikLoginName = 'Rehacek'"_s), 1);
+
+        TDialogScript badDate;
+        badDate.Expect(u"Ostranit duplicity ?"_s, u"Ano"_s);
+        badDate.ExpectInput(u"SQL FORMAT !:"_s, u"31.2.2026"_s);
+        badDate.Expect(u"Zadejte platné datum"_s, u"Ok"_s);
+        Button(u"Duplicita strav v importu"_s)->click();
+        QVERIFY2(badDate.Done(), qPrintable(badDate.Failures().join(u'\n')));
+    }
+
 private:
     TProgramDatabase m_db{u"formservis"_s};
     QTemporaryDir m_registry;
