@@ -8,8 +8,10 @@
 #include "app/TConnectionSetup.h"
 #include "base/TDataFile.h"
 #include "base/TDialogs.h"
+#include "TFormServisEditor.h"
 #include "TFormStatus.h"
 #include "app/TMainVars.h"
+#include "app/TSettingsApply.h"
 #include "base/TProgram.h"
 #include "base/TSwitches.h"
 #include "app/TTables.h"
@@ -53,7 +55,9 @@ TStartup::TStartup(const QStringList &arguments)
 TStartup::~TStartup()
 {
     TDataFile::SetRepairNotice({});
-    // Windows before the data modules they use.
+    // Windows before the data modules they use; the service editor before the main window it
+    // belongs to.
+    m_servisEditor.reset();
     m_login.reset();
     m_connect.reset();
     m_main.reset();
@@ -212,7 +216,8 @@ void TStartup::RunSteps()
     // The options kept in the shared table, once the table surely exists.
     m_vars->AttachConnection(&m_tables->ConnectionX);
     Step(u"Get DataVTerm..."_s);
-    m_vars->ApplyTerminalSettings();
+    // The same apply step as after the settings window; the main window sets the chip reader.
+    TSettingsApply::Run(*m_vars, m_vars->Nastaveni.AsString(u"ConnString"_s), {});
 
     Step(u"XDM objs"_s);
     m_main->setWindowTitle(m_title);
@@ -238,6 +243,10 @@ void TStartup::RunSteps()
     m_main->UpdateActions();
     m_main->show();
     m_main->LoadList();
+    if (m_openServisEditor) {
+        m_servisEditor = std::make_unique<TFormServisEditor>(*m_vars, m_main.get());
+        m_servisEditor->show();
+    }
 }
 
 void TStartup::WriteEmbeddedFiles()
@@ -294,6 +303,7 @@ void TStartup::AskServiceCode()
         return;
     }
     m_vars->Logger.Log(u"Servisní technik přihlášen"_s);
+    m_openServisEditor = true;
 }
 
 bool TStartup::EnsureConnectionString()

@@ -23,6 +23,7 @@ class TfSQLProgress;
 // and hands over to the main window. Any failure ends in a message and an orderly end.
 class TUsageReport;
 
+class TFormServisEditor;
 class TStartup
 {
 public:
@@ -40,6 +41,8 @@ public:
     TfPrihlaseni *LoginWindow() const { return m_login.get(); }
     TfConnect *ConnectWindow() const { return m_connect.get(); }
     TfS *Splash() const { return m_splash.get(); }
+    // Shown after "serwin" and the right service code; nullptr otherwise.
+    TFormServisEditor *ServisEditor() const { return m_servisEditor.get(); }
     QString WindowTitle() const { return m_title; }
 
     // The window title: "Velimo - stravné (version)", the value of "cpt", " DBG" in service mode.
@@ -72,4 +75,6 @@ private:
     std::unique_ptr<TfMainOld> m_main;
     std::unique_ptr<TfConnect> m_connect;
     std::unique_ptr<TfPrihlaseni> m_login;
+    std::unique_ptr<TFormServisEditor> m_servisEditor;
+    bool m_openServisEditor = false;
 };

@@ -6,6 +6,7 @@
 
 #include "TBoarderList.h"
 #include "TBoarderListLoader.h"
+#include "TFormNastaveni.h"
 #include "TfOProgramu.h"
 #include "base/TDialogs.h"
 #include "app/TMainVars.h"
@@ -219,6 +220,7 @@ void TfMainOld::BuildMenus()
     m_passwordAction = settings->addAction(u"Změna hesla"_s, this, &TfMainOld::ChangePassword);
     m_switchUserAction = settings->addAction(u"Přepnout uživatele"_s, this, &TfMainOld::SwitchUser);
     m_importsAction = settings->addAction(u"Importy"_s, this, &TfMainOld::ShowImports);
+    m_settingsAction = settings->addAction(u"Nastavení programu"_s, this, &TfMainOld::ShowSettings);
 
     QMenu *payments = menuBar()->addMenu(u"Platby"_s);
     m_journalAction = payments->addAction(u"Platební deník"_s, this, &TfMainOld::ShowJournal);
@@ -274,6 +276,7 @@ void TfMainOld::BuildMenus()
         menu.addAction(m_deleteBoarderAction);
         menu.addSeparator();
         menu.addAction(m_codeListsAction);
+        menu.addAction(m_settingsAction);
         menu.addSeparator();
         QMenu *paymentsMenu = menu.addMenu(u"Platby"_s);
         paymentsMenu->addAction(m_journalAction);
@@ -315,6 +318,7 @@ void TfMainOld::UpdateActions()
     m_assignChipAction->setEnabled(rights.HasRight(Right::ChipAssign) && rows);
     m_takeBackChipAction->setEnabled(rights.HasRight(Right::ChipRemove) && rows);
     m_rightsAction->setVisible(rights.HasRight(Right::AdminRights));
+    m_settingsAction->setEnabled(rights.HasRight(Right::AdminSettings));
     m_passwordAction->setVisible(rights.HasRight(Right::AdminPassword));
     m_periodGroup->setEnabled(rights.HasRight(Right::PeriodMove));
 }
@@ -593,6 +597,15 @@ void TfMainOld::ShowRights()
     if (!m_rightsDialog)
         m_rightsDialog = new TFormUzivatele(this);
     m_rightsDialog->ShowModal();
+}
+
+void TfMainOld::ShowSettings()
+{
+    if (!m_vars.Rights.HasRight(Right::AdminSettings))
+        return;
+    if (!m_settingsWindow)
+        m_settingsWindow = std::make_unique<TFormNastaveni>(m_vars, this);
+    m_settingsWindow->Run([this](int kind) { m_reader.SetReversedBytes(kind == 1); });
 }
 
 void TfMainOld::ShowAbout()

@@ -28,6 +28,7 @@ struct TPaymentContext;
 class TFormUzivatel;
 class TBoarderRecords;
 class TFormUzivatele;
+class TFormNastaveni;
 class TMainVars;
 class TfOProgramu;
 class TfPrihlaseni;
@@ -164,6 +165,7 @@ private:
     void ShowTerminalWindow();
     TFormTerminal *TerminalWindow();
     void ShowAbout();
+    void ShowSettings();
     void Quit();
     // Feeds a key to the chip reader; true when it belongs to a code being read.
     bool ReaderKey(QObject *watched, QKeyEvent *key);
@@ -208,6 +210,8 @@ private:
     QAction *m_passwordAction = nullptr;
     QAction *m_switchUserAction = nullptr;
     QAction *m_aboutAction = nullptr;
+    QAction *m_settingsAction = nullptr;
+    std::unique_ptr<TFormNastaveni> m_settingsWindow;
     QAction *m_terminalAction = nullptr;
     QAction *m_banksAction = nullptr;
     QAction *m_deductionsAction = nullptr;

@@ -9,6 +9,7 @@
 #include "data/TSQLFuncions.h"
 #include "platform/OdbcInstaller.h"
 #include "base/RegistryStore.h"
+#include "ui/TFormServisEditor.h"
 #include "ui/TStartup.h"
 #include "boarders/TFormUdaje.h"
 #include "boarders/TFormInsert.h"
@@ -406,6 +407,42 @@ private slots:
         QTest::keyClick(main->Grid(), Qt::Key_Escape);
         QVERIFY(script.Done());
         QVERIFY(main->isVisible());
+    }
+
+    // After "serwin" in service mode and the right code the service editor shows beside the
+    // main window; a wrong code shows none.
+    void serviceEditorAfterTheCode_data()
+    {
+        QTest::addColumn<bool>("right");
+        QTest::newRow("right code") << true;
+        QTest::newRow("wrong code") << false;
+    }
+
+    void serviceEditorAfterTheCode()
+    {
+        QFETCH(bool, right);
+        {
+            // A first start builds the tables, so the service start asks nothing about them.
+            TStartup first({u"Obrisk"_s, u"noup"_s, u"norep"_s});
+            LogInAs(first, u"Správce"_s);
+            QVERIFY(first.Run());
+        }
+        TStartup startup({u"Obrisk"_s, u"noup"_s, u"norep"_s, u"debug"_s, u"serwin"_s});
+        TDialogScript script;
+        script.ExpectInput(u"Servisní postupy v editoru budou zaznamemány !!!"_s,
+                           right ? TStartup::ServiceCode(QDateTime::currentDateTime()) : u"0000x"_s);
+        if (!right)
+            script.Expect(u"Zadané vstupní heslo je neplatné."_s, u"Ok"_s);
+        LogInAs(startup, u"Správce"_s);
+        QVERIFY(startup.Run());
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QCOMPARE(startup.ServisEditor() != nullptr, right);
+        if (right) {
+            QVERIFY(QTest::qWaitForWindowExposed(startup.ServisEditor()));
+            QVERIFY(!startup.ServisEditor()->isModal());
+            QVERIFY(startup.ServisEditor()->grab().save(QCoreApplication::applicationDirPath()
+                                                         + u"/servis_serwin.png"_s));
+        }
     }
 
 private:

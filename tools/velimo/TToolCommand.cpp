@@ -4,6 +4,7 @@
 #include "CashCommand.h"
 #include "UpdateCommand.h"
 #include "WebCommand.h"
+#include "ChipsCommand.h"
 #include "OrdersCommand.h"
 #include "BankCommand.h"
 #include "PayrollCommand.h"
@@ -13,7 +14,9 @@
 #include "ImportCommand.h"
 #include "TerminalCommand.h"
 #include "PricesCommand.h"
+#include "ServiceCommand.h"
 #include "SetupCommand.h"
+#include "SqlCommand.h"
 #include "TToolContext.h"
 #include "ToolArguments.h"
 #include "base/SeatFolder.h"
@@ -76,6 +79,9 @@ std::vector<std::unique_ptr<TToolCommand>> ToolCommands()
     commands.push_back(std::make_unique<ImportCommand>());
     commands.push_back(std::make_unique<UpdateCommand>());
     commands.push_back(std::make_unique<WebCommand>());
+    commands.push_back(std::make_unique<SqlCommand>());
+    commands.push_back(std::make_unique<ChipsCommand>());
+    commands.push_back(std::make_unique<ServiceCommand>());
     return commands;
 }
 

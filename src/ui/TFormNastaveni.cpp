@@ -1,0 +1,568 @@
+#include "TFormNastaveni.h"
+
+#include "TFormServisEditor.h"
+#include "TStartup.h"
+#include "app/TChipSeries.h"
+#include "app/TConnectionSetup.h"
+#include "app/TMainVars.h"
+#include "app/TSettingsApply.h"
+#include "app/TSettingsLookups.h"
+#include "base/TDialogs.h"
+#include "base/TProgram.h"
+#include "data/TBackgroundWork.h"
+#include "data/TDbConnection.h"
+#include "data/TFormat.h"
+#include "platform/DesktopShortcut.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QEvent>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QSpinBox *Spin(int from, int to)
+{
+    auto *spin = new QSpinBox;
+    spin->setRange(from, to);
+    return spin;
+}
+
+QLineEdit *OneCharacter()
+{
+    auto *edit = new QLineEdit;
+    edit->setMaxLength(1);
+    return edit;
+}
+
+} // namespace
+
+TFormNastaveni::TFormNastaveni(TMainVars &vars, QWidget *parent)
+    : QDialog(parent)
+    , m_vars(vars)
+{
+    setWindowTitle(u"Systémové nastavení programu"_s);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setFixedSize(402, 436);
+
+    m_pages = new QTabWidget;
+    m_pages->setDocumentMode(true);
+    BuildProgramPage();
+    BuildGeneratorPage();
+    BuildEnvironmentPage();
+    BuildPrintPage();
+
+    auto *save = new QGroupBox(u" Uložení "_s);
+    save->setObjectName(u"saveGroup"_s);
+    m_saveGroup = save;
+    save->installEventFilter(this);
+    auto *saveLayout = new QHBoxLayout(save);
+    auto *ok = new QPushButton(u"Uložit nastavení"_s);
+    ok->setDefault(true);
+    auto *cancel = new QPushButton(u"Zrušit změny"_s);
+    cancel->setShortcut(Qt::Key_Escape);
+    m_serviceButton = new QPushButton(u"Servis"_s);
+    saveLayout->addWidget(ok);
+    saveLayout->addWidget(cancel);
+    saveLayout->addWidget(m_serviceButton);
+    connect(m_serviceButton, &QPushButton::clicked, this, &TFormNastaveni::OpenServisEditor);
+    connect(ok, &QPushButton::clicked, this, &TFormNastaveni::SaveClicked);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(m_pages, 1);
+    layout->addWidget(save);
+    UpdateServiceMode();
+}
+
+void TFormNastaveni::UpdateServiceMode()
+{
+    m_serviceButton->setVisible(TProgram::ServiceMode());
+}
+
+void TFormNastaveni::OpenServisEditor()
+{
+    if (!TProgram::ServiceMode())
+        return;
+    if (!WarnYesNo(u"Tato funkce otevře servisní nastavení programu. Některé funkce v této sekci "
+                   "mohou způsobit neobvyklé chování programu nebo ztrátu dat. Postupujte, prosím, "
+                   "jako v minovém poli!\r\n\r\nOpravdu otevřít servisní nastavení programu ?"_s))
+        return;
+    if (!m_servisEditor)
+        m_servisEditor = std::make_unique<TFormServisEditor>(m_vars, this);
+    m_servisEditor->exec();
+}
+
+TFormNastaveni::~TFormNastaveni() = default;
+
+void TFormNastaveni::BuildProgramPage()
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+
+    auto *server = new QGroupBox(u" Server MySQL "_s);
+    auto *serverLayout = new QFormLayout(server);
+    m_connString = new QLineEdit;
+    serverLayout->addRow(u"Připojovací řetězec :"_s, m_connString);
+    auto *buttons = new QHBoxLayout;
+    auto *test = new QPushButton(u"Testovat připojení"_s);
+    buttons->addWidget(test);
+    // The panel around the check box: a click on it (not on the box) toggles service mode.
+    auto *utfPanel = new QWidget;
+    utfPanel->setObjectName(u"utfPanel"_s);
+    m_utfPanel = utfPanel;
+    utfPanel->installEventFilter(this);
+    auto *utfLayout = new QHBoxLayout(utfPanel);
+    utfLayout->setContentsMargins(8, 2, 8, 2);
+    m_utf = new QCheckBox(u"Databáze UTF8"_s);
+    utfLayout->addWidget(m_utf);
+    buttons->addWidget(utfPanel);
+    serverLayout->addRow(buttons);
+    connect(test, &QPushButton::clicked, this, &TFormNastaveni::TestConnection);
+    layout->addWidget(server);
+
+    auto *terminal = new QGroupBox(u" Komunikace s terminálem, čipy "_s);
+    auto *terminalLayout = new QFormLayout(terminal);
+    m_timeOut = Spin(1, 300);
+    m_timeOutData = Spin(1, 3000);
+    terminalLayout->addRow(u"Příkazy (s) :"_s, m_timeOut);
+    terminalLayout->addRow(u"Data (s) :"_s, m_timeOutData);
+    m_grouterPath = new QLineEdit;
+    auto *find = new QPushButton(u"Najít cestu"_s);
+    auto *pathRow = new QHBoxLayout;
+    pathRow->addWidget(m_grouterPath, 1);
+    pathRow->addWidget(find);
+    terminalLayout->addRow(u"Cesta k programu GRouter :"_s, pathRow);
+    connect(find, &QPushButton::clicked, this, &TFormNastaveni::FindRouterFolder);
+    m_komunikace = new QComboBox;
+    m_komunikace->addItems({u"Online komunikace"_s, u"Přímá komunikace přes Grouter"_s,
+                            u"Vzdálená komunikace IOterm"_s});
+    terminalLayout->addRow(u"Typ komunikace :"_s, m_komunikace);
+    m_klavCtecka = new QComboBox;
+    m_klavCtecka->addItems({u"Standard"_s, u"Mifare"_s});
+    terminalLayout->addRow(u"Typ klavesnicové čtečky :"_s, m_klavCtecka);
+    layout->addWidget(terminal);
+
+    auto *shortcut = new QPushButton(u"Vytvořit zástupce"_s);
+    connect(shortcut, &QPushButton::clicked, this, &TFormNastaveni::CreateShortcut);
+    layout->addWidget(shortcut, 0, Qt::AlignLeft);
+    layout->addStretch();
+    m_pages->addTab(page, u" Program "_s);
+}
+
+void TFormNastaveni::BuildGeneratorPage()
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->setSpacing(2);
+
+    auto *invoices = new QGroupBox(u" Generátor čísel faktur - následující číslo "_s);
+    auto *invoiceLayout = new QGridLayout(invoices);
+    m_fPrefix = new QLineEdit;
+    m_fFill = OneCharacter();
+    m_fLength = Spin(1, 25);
+    m_fSuffix = new QLineEdit;
+    m_fCounter = Spin(1, 999999);
+    m_fPreview = new QLineEdit;
+    m_fPreview->setReadOnly(true);
+    invoiceLayout->addWidget(new QLabel(u"Předpona :"_s), 0, 0);
+    invoiceLayout->addWidget(m_fPrefix, 0, 1);
+    invoiceLayout->addWidget(new QLabel(u"Znak :"_s), 0, 2);
+    invoiceLayout->addWidget(m_fFill, 0, 3);
+    invoiceLayout->addWidget(new QLabel(u"Délka :"_s), 0, 4);
+    invoiceLayout->addWidget(m_fLength, 0, 5);
+    invoiceLayout->addWidget(new QLabel(u"Přípona :"_s), 1, 0);
+    invoiceLayout->addWidget(m_fSuffix, 1, 1);
+    invoiceLayout->addWidget(new QLabel(u"Counter :"_s), 1, 2);
+    invoiceLayout->addWidget(m_fCounter, 1, 3, 1, 3);
+    invoiceLayout->addWidget(new QLabel(u"Test čísla faktury :"_s), 2, 0, 1, 3);
+    invoiceLayout->addWidget(m_fPreview, 2, 3, 1, 3);
+    layout->addWidget(invoices);
+
+    auto *symbols = new QGroupBox(u" Generátor variabilních symbolů "_s);
+    auto *symbolLayout = new QGridLayout(symbols);
+    m_vPrefix = new QLineEdit;
+    m_vCounter = Spin(1, 999999);
+    m_vFill = OneCharacter();
+    m_vSuffix = new QLineEdit;
+    m_vLength = Spin(1, 25);
+    m_vPreview = new QLineEdit;
+    m_vPreview->setReadOnly(true);
+    m_useGenerator = new QCheckBox(u"Použít generátor"_s);
+    auto *last = new QPushButton(u"Poslední"_s);
+    symbolLayout->addWidget(new QLabel(u"Předpona :"_s), 0, 0);
+    symbolLayout->addWidget(m_vPrefix, 0, 1);
+    symbolLayout->addWidget(new QLabel(u"Counter :"_s), 0, 2);
+    symbolLayout->addWidget(m_vCounter, 0, 3, 1, 3);
+    symbolLayout->addWidget(new QLabel(u"Znak :"_s), 1, 0);
+    symbolLayout->addWidget(m_vFill, 1, 1);
+    symbolLayout->addWidget(new QLabel(u"Přípona :"_s), 1, 2);
+    symbolLayout->addWidget(m_vSuffix, 1, 3);
+    symbolLayout->addWidget(new QLabel(u"Délka :"_s), 1, 4);
+    symbolLayout->addWidget(m_vLength, 1, 5);
+    symbolLayout->addWidget(new QLabel(u"Test čísla variabilního symbolu :"_s), 2, 0, 1, 3);
+    symbolLayout->addWidget(m_vPreview, 2, 3, 1, 3);
+    symbolLayout->addWidget(m_useGenerator, 3, 0, 1, 3);
+    symbolLayout->addWidget(last, 3, 4, 1, 2);
+    connect(last, &QPushButton::clicked, this, &TFormNastaveni::ShowLastVarSymbol);
+    layout->addWidget(symbols);
+
+    auto *chips = new QGroupBox(u" Generátor čísel karet "_s);
+    auto *chipLayout = new QGridLayout(chips);
+    m_chipPrefix = new QLineEdit;
+    m_chipPrefix->setMaxLength(TChipSeries::CodeLength);
+    m_chipNumber = Spin(1, 999999);
+    m_chipCount = Spin(1, 99999);
+    auto *generate = new QPushButton(u"Vygenerovat"_s);
+    auto *lastChip = new QPushButton(u"Poslední karta"_s);
+    chipLayout->addWidget(new QLabel(u"Předpona :"_s), 0, 0);
+    chipLayout->addWidget(m_chipPrefix, 0, 1);
+    chipLayout->addWidget(new QLabel(u"Číslo :"_s), 0, 2);
+    chipLayout->addWidget(m_chipNumber, 0, 3);
+    chipLayout->addWidget(new QLabel(u"Počet :"_s), 1, 2);
+    chipLayout->addWidget(m_chipCount, 1, 3);
+    chipLayout->addWidget(generate, 1, 0, 1, 2);
+    chipLayout->addWidget(lastChip, 1, 4, 1, 2);
+    connect(generate, &QPushButton::clicked, this, &TFormNastaveni::GenerateChips);
+    connect(lastChip, &QPushButton::clicked, this, &TFormNastaveni::ShowLastChip);
+    layout->addWidget(chips);
+    // Three groups on one page: kept tight so that none is squeezed.
+    layout->setContentsMargins(4, 2, 4, 2);
+    for (QGridLayout *grid : {invoiceLayout, symbolLayout, chipLayout}) {
+        grid->setContentsMargins(6, 2, 6, 2);
+        grid->setVerticalSpacing(2);
+    }
+
+    for (QLineEdit *edit : {m_fPrefix, m_fFill, m_fSuffix, m_vPrefix, m_vFill, m_vSuffix})
+        connect(edit, &QLineEdit::textChanged, this, &TFormNastaveni::UpdatePreviews);
+    for (QSpinBox *spin : {m_fLength, m_fCounter, m_vCounter, m_vLength})
+        connect(spin, &QSpinBox::valueChanged, this, &TFormNastaveni::UpdatePreviews);
+    m_pages->addTab(page, u"Generátory"_s);
+}
+
+void TFormNastaveni::BuildEnvironmentPage()
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    auto *chips = new QGroupBox(u" Čipy "_s);
+    auto *chipLayout = new QVBoxLayout(chips);
+    m_platbaCip = new QCheckBox(u"Platba za čip automaticky"_s);
+    m_zadaniPoradCisla = new QCheckBox(u"Otevřít zadání pořadového čísla"_s);
+    m_neblokovatCip = new QCheckBox(u"Neblokovat čip při odebrání"_s);
+    for (QCheckBox *box : {m_platbaCip, m_zadaniPoradCisla, m_neblokovatCip})
+        chipLayout->addWidget(box);
+    layout->addWidget(chips);
+    auto *desk = new QGroupBox(u" Označení místní pokladny "_s);
+    auto *deskLayout = new QVBoxLayout(desk);
+    m_pokladna = new QComboBox;
+    deskLayout->addWidget(m_pokladna);
+    layout->addWidget(desk);
+    auto *system = new QGroupBox(u" Systém "_s);
+    auto *systemLayout = new QVBoxLayout(system);
+    m_nenabizetZpPl = new QCheckBox(u"Nenabízet způsob platby"_s);
+    m_bezDotace = new QCheckBox(u"Bez dotací"_s);
+    systemLayout->addWidget(m_nenabizetZpPl);
+    systemLayout->addWidget(m_bezDotace);
+    layout->addWidget(system);
+    layout->addStretch();
+    m_pages->addTab(page, u" Prostředí "_s);
+}
+
+void TFormNastaveni::BuildPrintPage()
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    auto *prints = new QGroupBox(u" Tisky "_s);
+    auto *printLayout = new QGridLayout(prints);
+    m_printer = new QComboBox;
+    auto *setup = new QPushButton(u"Nastavení"_s);
+    m_paragonEnabled = new QCheckBox(u"Paragonová tiskárna"_s);
+    m_podporaDiak = new QCheckBox(u"Podpora diakritiky"_s);
+    m_centralUcet = new QCheckBox(u"Globální účtenka "_s);
+    printLayout->addWidget(new QLabel(u"Tisk paragonu :"_s), 0, 0);
+    printLayout->addWidget(m_printer, 0, 1);
+    printLayout->addWidget(setup, 0, 2);
+    printLayout->addWidget(m_paragonEnabled, 1, 0, 1, 3);
+    printLayout->addWidget(m_podporaDiak, 2, 0, 1, 3);
+    printLayout->addWidget(m_centralUcet, 3, 0, 1, 3);
+    connect(setup, &QPushButton::clicked, this, &TFormNastaveni::PrinterSetup);
+    layout->addWidget(prints);
+
+    auto *texts = new QTabWidget;
+    const auto memoPage = [texts](const QString &tab, const QString &group) {
+        auto *widget = new QWidget;
+        auto *widgetLayout = new QVBoxLayout(widget);
+        auto *box = new QGroupBox(group);
+        auto *boxLayout = new QVBoxLayout(box);
+        auto *memo = new QPlainTextEdit;
+        boxLayout->addWidget(memo);
+        widgetLayout->addWidget(box);
+        texts->addTab(widget, tab);
+        return memo;
+    };
+    m_textIO = memoPage(u"Internet"_s, u" Internetové objednávky "_s);
+    m_uctenka = memoPage(u"Paragon"_s, u" Paragon "_s);
+    m_uctenka->viewport()->installEventFilter(this);
+    m_doklad = memoPage(u" Doklad "_s, u" Náhradní doklad "_s);
+    layout->addWidget(texts, 1);
+    m_pages->addTab(page, u" Tisky "_s);
+}
+
+bool TFormNastaveni::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_saveGroup && event->type() == QEvent::MouseButtonDblClick) {
+        AskServiceCode();
+        return true;
+    }
+    if (watched == m_utfPanel && event->type() == QEvent::MouseButtonPress) {
+        // On: a click switches it off; off: it asks for the code as the double click does.
+        if (TProgram::ServiceMode()) {
+            TProgram::SetServiceMode(false);
+            m_vars.Logger.Log(u"Servisní režim vypnut"_s);
+            UpdateServiceMode();
+        } else {
+            AskServiceCode();
+        }
+        return true;
+    }
+    if (m_uctenka && watched == m_uctenka->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        ShowInfo(m_uctenka->toPlainText());
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFormNastaveni::AskServiceCode()
+{
+    QString code = u"00000"_s;
+    if (!InputBox(u"Servis"_s, u"Kód"_s, u'x', code))
+        return;
+    const bool right = code == TStartup::ServiceCode(QDateTime::currentDateTime());
+    TProgram::SetServiceMode(right);
+    if (right) {
+        m_vars.Logger.Log(u"Servisní technik přihlášen"_s);
+        QDir(m_vars.ProgramFolder).mkpath(u"Debug"_s);
+    } else {
+        m_vars.Logger.Log(u"Neplatné heslo servisního technika"_s);
+    }
+    UpdateServiceMode();
+}
+
+void TFormNastaveni::Fill()
+{
+    m_filling = true;
+    const TSystemSettings s = m_vars.Settings.ReadSystemSettings();
+    m_connString->setText(s.connString);
+    // Without a stored string the field shows the one the program is connected with.
+    if (s.connString.isEmpty()) {
+        if (TDbConnection *program = TDbConnection::Program())
+            m_connString->setText(
+                TConnectionSetup::ConnectionStringOf(program->Source().section(u';', 0, 0)));
+    }
+    m_utf->setChecked(s.kodovaniTextu);
+    m_timeOut->setValue(s.timeOut);
+    m_timeOutData->setValue(s.timeOutData);
+    m_grouterPath->setText(s.grouterPath);
+    m_komunikace->setCurrentIndex(s.komunikace);
+    m_klavCtecka->setCurrentIndex(s.klavCtecka == 1 ? 1 : 0);
+    m_fPrefix->setText(s.faktura.prefix);
+    m_fFill->setText(s.faktura.fill);
+    m_fLength->setValue(s.faktura.length);
+    m_fSuffix->setText(s.faktura.suffix);
+    m_fCounter->setValue(s.faktura.counter);
+    m_vPrefix->setText(s.varSymbol.prefix);
+    m_vFill->setText(s.varSymbol.fill);
+    m_vLength->setValue(s.varSymbol.length);
+    m_vSuffix->setText(s.varSymbol.suffix);
+    m_vCounter->setValue(s.varSymbol.counter);
+    m_useGenerator->setChecked(s.pouzitGenVS);
+    m_platbaCip->setChecked(s.openPlatbaCip);
+    m_zadaniPoradCisla->setChecked(s.openZadaniPoradCisla);
+    m_neblokovatCip->setChecked(s.neblokovatCip);
+    m_pokladna->clear();
+    for (const TPokladna &desk : s.pokladny)
+        m_pokladna->addItem(desk.nazev, desk.id);
+    m_pokladna->setCurrentIndex(m_pokladna->findData(s.pokladnaId));
+    m_nenabizetZpPl->setChecked(s.nenabizetZpPl);
+    m_bezDotace->setChecked(s.bezDotace);
+    m_printer->clear();
+    m_printer->addItems(QPrinterInfo::availablePrinterNames());
+    // -1 is no printer; an index past the list shows none and is kept as it is.
+    m_storedPrinter = s.paragonTisk;
+    m_printer->setCurrentIndex(s.paragonTisk >= 0 && s.paragonTisk < m_printer->count()
+                                   ? s.paragonTisk
+                                   : -1);
+    m_paragonEnabled->setChecked(s.paragonTiskEnabled);
+    m_podporaDiak->setChecked(s.paragonPodporaDiak);
+    m_centralUcet->setChecked(s.centralUcet);
+    m_textIO->setPlainText(s.textIO);
+    m_uctenka->setPlainText(s.uctenkaText);
+    m_filling = false;
+    UpdatePreviews();
+    UpdateServiceMode();
+}
+
+void TFormNastaveni::Save()
+{
+    TSystemSettings s = m_vars.Settings.ReadSystemSettings();
+    s.connString = m_connString->text();
+    s.kodovaniTextu = m_utf->isChecked();
+    s.timeOut = m_timeOut->value();
+    s.timeOutData = m_timeOutData->value();
+    s.grouterPath = m_grouterPath->text();
+    s.komunikace = m_komunikace->currentIndex();
+    s.klavCtecka = m_klavCtecka->currentIndex();
+    s.faktura = {m_fPrefix->text(), m_fSuffix->text(), m_fCounter->value(), m_fFill->text(),
+                 m_fLength->value()};
+    s.varSymbol = {m_vPrefix->text(), m_vSuffix->text(), m_vCounter->value(), m_vFill->text(),
+                   m_vLength->value()};
+    s.pouzitGenVS = m_useGenerator->isChecked();
+    s.openPlatbaCip = m_platbaCip->isChecked();
+    s.openZadaniPoradCisla = m_zadaniPoradCisla->isChecked();
+    s.neblokovatCip = m_neblokovatCip->isChecked();
+    if (m_pokladna->currentIndex() >= 0)
+        s.pokladnaId = m_pokladna->currentData().toInt();
+    s.nenabizetZpPl = m_nenabizetZpPl->isChecked();
+    s.bezDotace = m_bezDotace->isChecked();
+    s.paragonTisk = m_printer->currentIndex() >= 0 ? m_printer->currentIndex() : m_storedPrinter;
+    s.paragonTiskEnabled = m_paragonEnabled->isChecked();
+    s.paragonPodporaDiak = m_podporaDiak->isChecked();
+    s.centralUcet = m_centralUcet->isChecked();
+    s.textIO = m_textIO->toPlainText();
+    s.uctenkaText = m_uctenka->toPlainText();
+    m_vars.Settings.SaveSystemSettings(s);
+    // The options component still holds what it read before: reload it, or a later SaveConf
+    // would write those values back over the new ones.
+    m_vars.Nastaveni.LoadConf();
+}
+
+bool TFormNastaveni::Run(const std::function<void(int)> &chipReader)
+{
+    Fill();
+    m_pages->setCurrentIndex(0);
+    if (exec() != QDialog::Accepted)
+        return false;
+    Save();
+    const QString live = TSettingsApply::Run(m_vars, m_connString->text(), chipReader);
+    if (!live.isEmpty())
+        m_connString->setText(live);
+    return true;
+}
+
+void TFormNastaveni::SaveClicked()
+{
+    if (AskQuestion(u"Opravdu uložit všechny změny ?"_s))
+        accept();
+}
+
+QString TFormNastaveni::InvoicePreview() const
+{
+    return m_fPreview->text();
+}
+
+QString TFormNastaveni::VarSymbolPreview() const
+{
+    return m_vPreview->text();
+}
+
+void TFormNastaveni::UpdatePreviews()
+{
+    if (m_filling)
+        return;
+    // An empty fill character previews with "0", as the number is built.
+    const TNumberPattern invoice{m_fPrefix->text(), m_fSuffix->text(), m_fCounter->value(),
+                                 m_fFill->text(), m_fLength->value()};
+    const TNumberPattern symbol{m_vPrefix->text(), m_vSuffix->text(), m_vCounter->value(),
+                                m_vFill->text(), m_vLength->value()};
+    m_fPreview->setText(invoice.Number());
+    m_vPreview->setText(symbol.Number());
+}
+
+void TFormNastaveni::TestConnection()
+{
+    const QString text = m_connString->text();
+    bool ok = false;
+    setEnabled(false);
+    m_vars.Status.SetStatus(u"Testování připojení..."_s);
+    TBackgroundWork::Run([&] { ok = TConnectionSetup::TestConnectionString(text, nullptr); });
+    m_vars.Status.ClearStatus();
+    setEnabled(true);
+    if (ok)
+        ShowInfo(u"Připojení úspěšné."_s);
+    else
+        ShowError(u"Pripojení selhalo !"_s);
+}
+
+void TFormNastaveni::FindRouterFolder()
+{
+    const QString folder = BrowseFolder(u"Adresář GRouter"_s, {}, m_grouterPath->text());
+    if (!folder.isEmpty())
+        m_grouterPath->setText(folder);
+}
+
+void TFormNastaveni::CreateShortcut()
+{
+    if (!DesktopShortcut(u"Velimo - modul Stravné"_s, QCoreApplication::applicationFilePath()))
+        ShowError(u"Zástupce na ploše nelze vytvořit."_s);
+}
+
+void TFormNastaveni::ShowLastVarSymbol()
+{
+    ShowInfo(FormatText(u"Poslední variabilní symbol : %0:s"_s, {TSettingsLookups::LastVarSymbol()}));
+}
+
+void TFormNastaveni::ShowLastChip()
+{
+    ShowInfo(FormatText(u"Poslední číslo karty : %0:s"_s, {TSettingsLookups::LastChip()}));
+}
+
+void TFormNastaveni::GenerateChips()
+{
+    const QString prefix = m_chipPrefix->text().trimmed();
+    const int from = m_chipNumber->value();
+    const int count = m_chipCount->value();
+    const QString refusal = TChipSeries::Check(prefix, from, count);
+    if (!refusal.isEmpty()) {
+        ShowError(refusal);
+        return;
+    }
+    TChipSeries::TResult result;
+    setEnabled(false);
+    m_vars.Status.SetStatus(u"Vytváření řady karet..."_s);
+    TBackgroundWork::Run([&] { result = TChipSeries::Generate(prefix, from, count); });
+    m_vars.Status.ClearStatus();
+    setEnabled(true);
+    if (!result.ok) {
+        ShowError(result.error);
+        return;
+    }
+    ShowInfo(u"Řada karet byla vytvořena."_s);
+}
+
+void TFormNastaveni::PrinterSetup()
+{
+    QPrinter printer;
+    if (m_printer->currentIndex() >= 0)
+        printer.setPrinterName(m_printer->currentText());
+    QPrintDialog dialog(&printer, this);
+    dialog.exec();
+}

@@ -1,0 +1,258 @@
+#include "TDialogScript.h"
+#include "TProgramDatabase.h"
+#include "app/TMainVars.h"
+#include "app/TServisWorker.h"
+#include "base/RegistryStore.h"
+#include "base/TProgram.h"
+#include "data/TADOQueryX.h"
+#include "data/TDbConnection.h"
+#include "ui/TFormServisEditor.h"
+#include "ui/TFormServisEditorModel.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+// The service editor window on the real server: its statements wait for confirmation, run off
+// the user-interface thread and can be ended; the inspector lists the program's queries.
+class TstFormServis : public QObject
+{
+    Q_OBJECT
+
+private:
+    int OtherSeat(const QString &sql)
+    {
+        QSqlQuery query(m_db.Connection());
+        if (!query.exec(sql) || !query.next())
+            return -1;
+        return query.value(0).toInt();
+    }
+
+    QPushButton *Button(const QString &text)
+    {
+        for (QPushButton *b : m_editor->findChildren<QPushButton *>()) {
+            if (b->text() == text)
+                return b;
+        }
+        return nullptr;
+    }
+
+    // Presses the button with the dialogs answered and waits for the worker's answer.
+    bool Run(const QString &button, TDialogScript &script)
+    {
+        QSignalSpy answered(m_editor.get(), &TFormServisEditor::Answered);
+        Button(button)->click();
+        const bool ok = !answered.isEmpty() || answered.wait(20000);
+        return ok && script.Done();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_db.OpenWithTables(), qPrintable(m_db.ErrorText()));
+        RegistryStore::SetFolder(m_registry.path());
+        TProgram::SetFolder(m_folder.path());
+        QVERIFY(QFile::copy(m_db.MainSetFile(), m_folder.filePath(u"MainSet.dat"_s)));
+        m_vars = std::make_unique<TMainVars>();
+        m_vars->AttachConnection(TDbConnection::Program());
+        m_vars->Rights.SetUser(1, u"Správce"_s);
+        m_editor = std::make_unique<TFormServisEditor>(*m_vars);
+        QSignalSpy opened(m_editor.get(), &TFormServisEditor::Answered);
+        m_editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_editor.get()));
+        QTRY_VERIFY(m_editor->Worker() && !m_editor->Worker()->Busy());
+    }
+
+    void cleanupTestCase()
+    {
+        m_editor.reset();
+        m_vars.reset();
+        TProgram::SetFolder({});
+        TDbConnection::SetProgram(nullptr);
+    }
+
+    void init()
+    {
+        QSqlQuery query(m_db.Connection());
+        QVERIFY(query.exec(u"DELETE FROM tobjednavky"_s));
+        QVERIFY(query.exec(u"INSERT INTO tobjednavky (Objednavka_Id, Stravnik_Id, Chod_Id, Datum, Kusu) "
+                           "VALUES (1, 1, 1, '2026-03-02', 1), (2, 1, 1, '2026-03-03', 1), "
+                           "(3, 1, 1, '2026-03-04', 1), (4, 2, 1, '2026-03-02', 1)"_s));
+    }
+
+    void screenshots()
+    {
+        QTabWidget *pages = m_editor->Pages();
+        for (int i = 0; i < pages->count(); ++i) {
+            pages->setCurrentIndex(i);
+            QTest::qWait(20);
+            QVERIFY(m_editor->grab().save(QCoreApplication::applicationDirPath()
+                                          + u"/servis_%1.png"_s.arg(i)));
+        }
+        pages->setCurrentIndex(0);
+        QVERIFY2(m_editor->minimumSizeHint().width() <= 1024
+                     && m_editor->minimumSizeHint().height() <= 768,
+                 qPrintable(u"%1 x %2"_s.arg(m_editor->minimumSizeHint().width())
+                                .arg(m_editor->minimumSizeHint().height())));
+    }
+
+    void emptyEditorAsksNothing()
+    {
+        m_editor->Editor()->clear();
+        TDialogScript script;
+        Button(u"Zobrazit (F5)"_s)->click();
+        QVERIFY(script.Done());
+        QVERIFY(!m_editor->Worker()->Busy());
+    }
+
+    void updateWaitsForConfirmation()
+    {
+        m_editor->Editor()->setPlainText(u"UPDATE tobjednavky SET Kusu = 5 WHERE Stravnik_Id = 1"_s);
+        TDialogScript script;
+        script.Expect(u"Skutečně provést příkaz ?"_s, u"Ano"_s);
+        QVERIFY2(Run(u"Provést (F6)"_s, script), qPrintable(script.Failures().join(u'\n')));
+        QCOMPARE(m_editor->ResultText(), u"Změněno řádků : 3"_s);
+        QCOMPARE(m_editor->PendingText(), u"Neuložené změny, změněno řádků : 3"_s);
+        QCOMPARE(OtherSeat(u"SELECT SUM(Kusu) FROM tobjednavky"_s), 4);
+        TDialogScript none;
+        QVERIFY(Run(u"Potvrdit změny"_s, none));
+        QCOMPARE(OtherSeat(u"SELECT SUM(Kusu) FROM tobjednavky"_s), 16);
+
+        m_editor->Editor()->setPlainText(u"DELETE FROM tobjednavky"_s);
+        TDialogScript again;
+        again.Expect(u"Skutečně provést příkaz ?"_s, u"Ano"_s);
+        QVERIFY(Run(u"Provést (F6)"_s, again));
+        QVERIFY(Run(u"Vrátit změny"_s, none));
+        QCOMPARE(OtherSeat(u"SELECT COUNT(*) FROM tobjednavky"_s), 4);
+        QVERIFY(m_editor->PendingText().isEmpty());
+    }
+
+    void showThenDeleteEachRow()
+    {
+        m_editor->Editor()->setPlainText(u"SELECT Objednavka_Id, Kusu FROM tobjednavky WHERE Stravnik_Id = 1"_s);
+        TDialogScript script;
+        script.Expect(u"Skutečně provést zobrazení ?"_s, u"Ano"_s);
+        QVERIFY(Run(u"Zobrazit (F5)"_s, script));
+        QCOMPARE(m_editor->ResultText(), u"Nalezeno řádků : 3"_s);
+        QCOMPARE(m_editor->Result()->rowCount(), 3);
+        TDialogScript each;
+        each.Expect(u"Opravdu spustit úpravy ?"_s, u"Ano"_s);
+        each.Expect(u"Úpravy dokončeny..."_s, u"Ok"_s);
+        QVERIFY2(Run(u"Spustit"_s, each), qPrintable(each.Failures().join(u'\n')));
+        TDialogScript none;
+        QVERIFY(Run(u"Potvrdit změny"_s, none));
+        QCOMPARE(OtherSeat(u"SELECT COUNT(*) FROM tobjednavky"_s), 1);
+    }
+
+    // A long statement leaves the window alive; "Přerušit" ends it.
+    void longStatementAndCancel()
+    {
+        m_editor->Editor()->setPlainText(u"SELECT SLEEP(30)"_s);
+        int ticks = 0;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, this, [&] { ++ticks; });
+        timer.start(50);
+        QSignalSpy answered(m_editor.get(), &TFormServisEditor::Answered);
+        TDialogScript script;
+        script.Expect(u"Skutečně provést zobrazení ?"_s, u"Ano"_s);
+        // The ended statement is a failure of its run, and is said so.
+        script.Expect(u"SELECT SLEEP(30)"_s, u"Ok"_s);
+        QElapsedTimer clock;
+        clock.start();
+        Button(u"Zobrazit (F5)"_s)->click();
+        QTRY_VERIFY(ticks >= 10);
+        QVERIFY(Button(u"Přerušit"_s)->isEnabled());
+        Button(u"Přerušit"_s)->click();
+        QVERIFY(!answered.isEmpty() || answered.wait(20000));
+        QVERIFY(clock.elapsed() < 20000);
+        QVERIFY(script.Done());
+    }
+
+    void closingWithPendingChangesAsks()
+    {
+        m_editor->Editor()->setPlainText(u"DELETE FROM tobjednavky"_s);
+        TDialogScript script;
+        script.Expect(u"Skutečně provést příkaz ?"_s, u"Ano"_s);
+        QVERIFY(Run(u"Provést (F6)"_s, script));
+        {
+            TDialogScript stay;
+            stay.Expect(u"Potvrdit provedené změny ?"_s, u"Storno"_s);
+            m_editor->close();
+            QVERIFY2(stay.Done(), qPrintable(stay.Failures().join(u'\n')));
+            QVERIFY(m_editor->isVisible());
+        }
+        TDialogScript no;
+        no.Expect(u"Potvrdit provedené změny ?"_s, u"Ne"_s);
+        QSignalSpy answered(m_editor.get(), &TFormServisEditor::Answered);
+        m_editor->close();
+        QVERIFY(!answered.isEmpty() || answered.wait(20000));
+        QVERIFY(no.Done());
+        QTRY_VERIFY(!m_editor->isVisible());
+        QCOMPARE(OtherSeat(u"SELECT COUNT(*) FROM tobjednavky"_s), 4);
+        m_editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_editor.get()));
+    }
+
+    void inspectorListsAClosedQuery()
+    {
+        auto *query = new TADOQueryX(m_editor.get(), u"qZkouska"_s);
+        m_editor->RefreshQueries();
+        auto *list = m_editor->findChild<QListWidget *>();
+        QVERIFY(list);
+        QVERIFY(!list->findItems(u"qZkouska  "_s, Qt::MatchExactly).isEmpty());
+        QVERIFY(query->OpenText(u"SELECT 1 UNION SELECT 2"_s));
+        m_editor->RefreshQueries();
+        QVERIFY(!list->findItems(u"qZkouska  2 - "_s, Qt::MatchStartsWith).isEmpty());
+        delete query;
+    }
+
+    // A repair lists its rows first and writes only after the question.
+    void repairsFromTheWindow()
+    {
+        QSqlQuery query(m_db.Connection());
+        QVERIFY(query.exec(u"DELETE FROM tstravnicistat"_s));
+        QVERIFY(query.exec(u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikLoginName) VALUES "
+                           "(1, 'Řeháček'), (2, 'novak')"_s));
+        {
+            TDialogScript no;
+            no.Expect(u"strávník 1: Řeháček -> Rehacek"_s, u"Ne"_s);
+            Button(u"-diakritika prihl"_s)->click();
+            QVERIFY2(no.Done(), qPrintable(no.Failures().join(u'\n')));
+            QCOMPARE(OtherSeat(u"SELECT COUNT(*) FROM tstravnicistat WHERE StravnikLoginName = 'Rehacek'"_s), 0);
+        }
+        TDialogScript yes;
+        yes.Expect(u"Opravit (1) ?"_s, u"Ano"_s);
+        yes.Expect(u"Hotovo, opraveno : 1"_s, u"Ok"_s);
+        Button(u"-diakritika prihl"_s)->click();
+        QVERIFY2(yes.Done(), qPrintable(yes.Failures().join(u'\n')));
+        QCOMPARE(OtherSeat(u"SELECT COUNT(*) FROM tstravnicistat WHERE StravnikLoginName = 'Rehacek'"_s), 1);
+
+        TDialogScript badDate;
+        badDate.Expect(u"Ostranit duplicity ?"_s, u"Ano"_s);
+        badDate.ExpectInput(u"SQL FORMAT !:"_s, u"31.2.2026"_s);
+        badDate.Expect(u"Zadejte platné datum"_s, u"Ok"_s);
+        Button(u"Duplicita strav v importu"_s)->click();
+        QVERIFY2(badDate.Done(), qPrintable(badDate.Failures().join(u'\n')));
+    }
+
+private:
+    TProgramDatabase m_db{u"formservis"_s};
+    QTemporaryDir m_registry;
+    QTemporaryDir m_folder;
+    std::unique_ptr<TMainVars> m_vars;
+    std::unique_ptr<TFormServisEditor> m_editor;
+};
+
+QTEST_MAIN(TstFormServis)
+#include "tst_formservis.moc"
