@@ -3,7 +3,10 @@
 #include "data/TDbConnection.h"
 #include "data/TSQLFuncions.h"
 #include "platform/OdbcInstaller.h"
+#include "TTvkFolder.h"
+#include "import/TDbfTable.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -11,7 +14,8 @@
 
 using namespace Qt::StringLiterals;
 
-// "velimo import boarders" as a technician runs it: the real tool on a seat of its own.
+// "velimo import boarders" and "velimo import dbf" as a technician runs them: the real tool on a
+// seat of its own.
 class TstImportCommand : public QObject
 {
     Q_OBJECT
@@ -206,6 +210,89 @@ private slots:
         QCOMPARE(bad.exit, 1);
         QVERIFY2(bad.err.contains(u"Řádek 4, pole \"Kód čipu\": kód čipu má mít právě 8 znaků."_s),
                  qPrintable(bad.err));
+    }
+
+    void dbfUsage_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        const QStringList months{u"--from"_s, u"2026-03"_s, u"--to"_s, u"2026-04"_s};
+        QTest::newRow("prepare without yes")
+            << QStringList{u"dbf"_s, u"tvk"_s, u"--prepare"_s} + months
+            << u"--prepare nevratně vyprázdní tabulky; potvrďte jej volbou --yes"_s;
+        QTest::newRow("no months") << QStringList{u"dbf"_s, u"tvk"_s}
+                                   << u"zadejte --from a --to jako měsíce"_s;
+        QTest::newRow("to before from")
+            << QStringList{u"dbf"_s, u"tvk"_s, u"--from"_s, u"4.2026"_s, u"--to"_s, u"3.2026"_s}
+            << u"--to ne před --from"_s;
+        QTest::newRow("no folder") << QStringList{u"dbf"_s} + months << u"chybí SLOŽKA"_s;
+        QTest::newRow("code page")
+            << QStringList{u"dbf"_s, u"tvk"_s, u"--codepage"_s, u"utf8"_s} + months
+            << u"--codepage je cp852 nebo cp1250"_s;
+    }
+
+    void dbfUsage()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        const QString before = Boarders();
+        const TResult result = Run(arguments);
+        QCOMPARE(result.exit, 2);
+        QVERIFY2(result.err.contains(message), qPrintable(result.err));
+        QCOMPARE(Boarders(), before);
+    }
+
+    // The predecessor's folder: a dry run writes nothing, the three steps write and sum up, a
+    // second run lists every boarder as already there, a damaged journal fails its step alone.
+    void dbfSteps()
+    {
+        const QString folder = m_seat.filePath(u"tvk"_s);
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(TTvkFolder::WriteSample(folder));
+        const QStringList months{u"--from"_s, u"3.2026"_s, u"--to"_s, u"2026-04"_s};
+        TResult result = Run(QStringList{u"dbf"_s, folder, u"--prepare"_s, u"--yes"_s} + months);
+        QVERIFY2(result.exit == 0, qPrintable(result.err));
+        QVERIFY(ExecMulti(QStringList{
+                    u"DELETE FROM tchody"_s,
+                    u"INSERT INTO tchody (Chod_Id, ChodTxt, ZkratkaChodu, CisloChodu, "
+                    "SymbolTerminalu, VybranySymbol) VALUES (1, 'Oběd', 'OB', 1, 'O', 'a'), "
+                    "(2, 'Večeře', 'VE', 1, 'V', 'b'), (3, 'Svačina', 'S', 1, 'H', NULL)"_s,
+                    u"INSERT INTO tzpusobplatby (ZpusobPlatbyTxt, ZpusobPlabtyHotovost) "
+                    "VALUES ('Srážka ze mzdy', 6)"_s})
+                >= 0);
+
+        result = Run(QStringList{u"dbf"_s, folder, u"--dry-run"_s} + months);
+        QVERIFY2(result.exit == 0, qPrintable(result.err));
+        QVERIFY2(result.out.contains(u"Import S, O, C (nanečisto, nic nezapsáno):\n"
+                                     "  Zapsaní strávníci: 3\n"_s),
+                 qPrintable(result.out));
+        QCOMPARE(Boarders(), u"-"_s);
+
+        result = Run(QStringList{u"dbf"_s, folder, u"--valid-from"_s, u"1.3.2026"_s} + months);
+        QVERIFY2(result.exit == 0, qPrintable(result.err));
+        QCOMPARE(result.out,
+                 u"Import S, O, C:\n  Zapsaní strávníci: 3\n  Zapsané objednávky: 5\n"
+                 "  Zapsané čipy: 1\n  Zapsané platby: 1\n"
+                 "Import plateb:\n  Zapsané platby: 1\n  Vynecháno: 1\n"
+                 "  Platba ze dne 6.3.2026 (50, osobní číslo 999): strávník v evidenci není.\n"
+                 "Volné čipy:\n  Zapsané čipy: 2\n  Upravené čipy: 1\n  Vynecháno: 1\n"
+                 "  Čip 0A000201: neznámý stav „X“, zapsán s výchozím stavem.\n"_s);
+        const QString written = Boarders();
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tplatby"_s), u"2"_s);
+
+        result = Run(QStringList{u"dbf"_s, folder, u"--boarders"_s} + months);
+        QVERIFY2(result.exit == 0, qPrintable(result.err));
+        QVERIFY2(result.out.contains(u"  Šťastný Žofie (osobní číslo 101) už je v evidenci.\n"_s),
+                 qPrintable(result.out));
+        QCOMPARE(Boarders(), written);
+
+        QVERIFY(QFile::resize(TDbfTable::FindFile(folder, u"PDenik.dbf"_s), 100));
+        result = Run(QStringList{u"dbf"_s, folder, u"--payments"_s} + months);
+        QCOMPARE(result.exit, 1);
+        QVERIFY2(result.err.contains(u"Import plateb: Import se nezdařil, nic nebylo zapsáno."_s)
+                     && result.err.contains(u"není platná tabulka dBASE"_s),
+                 qPrintable(result.err));
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tplatby"_s), u"2"_s);
     }
 };
 
