@@ -5,7 +5,9 @@
 #include "data/SqlRoutines.h"
 #include "data/TDbConnection.h"
 #include "data/TSQLFuncions.h"
+#include "TTvkFolder.h"
 #include "import/TfImport.h"
+#include "import/TfImportTvk.h"
 #include "import/TfNahledImportu.h"
 
 #include <QApplication>
@@ -15,12 +17,14 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 
 // The window "Importy" as an operator uses it: the delimited file previewed, mapped, shown in
-// "Náhled importu" and written; the chip-and-boarder file checked and painted.
+// "Náhled importu" and written; the chip-and-boarder file checked and painted; the migration
+// page "TVK" with its questions and closing messages.
 class TstTfImport : public QObject
 {
     Q_OBJECT
@@ -158,6 +162,64 @@ private slots:
         QCOMPARE(Text(u"SELECT GROUP_CONCAT(StravnikPrijmeni ORDER BY Stravnik_Id) FROM tstravnicistat"_s),
                  u"Novák,Dvořáková"_s);
         QCOMPARE(m_listChanged, 1);
+    }
+
+    // The predecessor's folder chosen, the joined rows shown, the boarders and the journal
+    // imported with their questions and summaries; "Ne" leaves the table as it is.
+    void tvkPage()
+    {
+        QTemporaryDir folder;
+        QVERIFY(TTvkFolder::WriteSample(folder.path()));
+        QVERIFY(ExecMulti(QStringList{
+                    u"DELETE FROM tobjednavky"_s, u"DELETE FROM tchody"_s,
+                    u"INSERT INTO tchody (Chod_Id, ChodTxt, ZkratkaChodu, CisloChodu, "
+                    "SymbolTerminalu, VybranySymbol) VALUES (1, 'Oběd', 'OB', 1, 'O', 'a'), "
+                    "(2, 'Večeře', 'VE', 1, 'V', 'b'), (3, 'Svačina', 'S', 1, 'H', NULL)"_s})
+                >= 0);
+        TDialogScript script;
+        script.ExpectFolder(u"Adresář programu TVK"_s, folder.path());
+        script.Expect(u"Import strávníků dokončen...\n\nZapsaní strávníci: 3\nZapsané objednávky: 5"_s,
+                      u"Ok"_s);
+        script.Expect(u"Opravdu spustit import plateb ?"_s, u"Ano"_s);
+        script.Expect(u"Import dokončen...\n\nZapsané platby: 1\nVynecháno: 1\nPlatba ze dne "
+                      "6.3.2026 (50, osobní číslo 999): strávník v evidenci není."_s,
+                      u"Ok"_s);
+        script.Expect(u"Pokračovat s importem neobsazených čipů ?"_s, u"Ne"_s);
+        script.Expect(u"Run ?"_s, u"Ne"_s);
+        TfImport window(Context());
+        WhenReady(&window, [&window] { return window.isVisible(); }, [&] {
+            window.Pages()->setCurrentIndex(6);
+            QCOMPARE(window.Pages()->tabText(6), u"TVK"_s);
+            TfImportTvk *page = window.TvkPage();
+            page->ImportFromField()->setDate(QDate(2026, 3, 17));
+            page->ImportToField()->setDate(QDate(2026, 4, 2));
+            page->ValidFromField()->setDate(QDate(2026, 3, 1));
+            page->ReadSoc(); // no folder yet: nothing happens
+            QCOMPARE(page->GridModel()->rowCount(), 0);
+            page->ChooseFolder();
+            QCOMPARE(page->ImportFromField()->date(), QDate(2026, 3, 1));
+            QCOMPARE(page->ImportToField()->date(), QDate(2026, 4, 30));
+            QVERIFY(page->Folder().endsWith(u'/'));
+            QVERIFY(!page->BoardersButton()->isEnabled());
+            page->ReadSoc();
+            QCOMPARE(page->GridModel()->rowCount(), 4);
+            QVERIFY(page->BoardersButton()->isEnabled());
+            QVERIFY(!page->CancelButton()->isEnabled());
+            QVERIFY(window.width() <= 1024 && window.height() <= 768);
+            Screenshot(window, u"TfImport_TVK"_s);
+            page->ImportBoarders();
+            page->ImportPayments();
+            page->ImportFreeChips();
+            page->Prepare();
+            window.reject();
+        });
+        window.Run();
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QCOMPARE(Text(u"SELECT GROUP_CONCAT(StravnikPrijmeni ORDER BY Stravnik_Id) FROM tstravnicistat"_s),
+                 u"Šťastný,Kuchyně,O\"Brien"_s);
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tplatby"_s), u"2"_s);
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tcipy"_s), u"1"_s);
+        QCOMPARE(m_listChanged, 2);
     }
 };
 
