@@ -1,5 +1,7 @@
 #include "TTvkImport.h"
 
+#include "TImportRunner.h"
+
 #include "base/NamedTexts.h"
 #include "data/TADOQueryX.h"
 #include "data/TFormat.h"
@@ -81,48 +83,7 @@ const TTableSpec &Journal()
     return spec;
 }
 
-// The statements of one step on the calling thread's connection, without the query component's
-// error box: the import shows no dialog, its caller says what failed. The first failure is kept.
-class TRunner
-{
-public:
-    bool Exec(const QString &sql)
-    {
-        TADOQueryX query(nullptr, u"ImportTVK"_s);
-        query.SetShowErrors(false);
-        if (query.ExecText(sql) >= 0)
-            return true;
-        Fail(query.LastError());
-        return false;
-    }
-    bool Open(TADOQueryX &query, const QString &sql)
-    {
-        query.SetShowErrors(false);
-        if (query.OpenText(sql))
-            return true;
-        Fail(query.LastError());
-        return false;
-    }
-    qint64 Insert(const QString &sql)
-    {
-        if (!Exec(sql))
-            return 0;
-        TADOQueryX query(nullptr, u"ImportTVK"_s);
-        if (!Open(query, u"select last_insert_id()"_s) || !query.HasRecords())
-            return 0;
-        return query.Value(0).toLongLong();
-    }
-    void Fail(const QString &message)
-    {
-        if (m_error.isEmpty())
-            m_error = message.isEmpty() ? u"Příkaz se nezdařil."_s : message;
-    }
-    bool Failed() const { return !m_error.isEmpty(); }
-    QString Error() const { return m_error; }
-
-private:
-    QString m_error;
-};
+using TRunner = TImportRunner;
 
 QString Quoted(const QString &text)
 {
