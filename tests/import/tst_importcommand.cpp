@@ -9,12 +9,14 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 
-// "velimo import boarders" and "velimo import dbf" as a technician runs them: the real tool on a
+// "velimo import boarders", "dbf" and "vis" as a technician runs them: the real tool on a
 // seat of its own.
 class TstImportCommand : public QObject
 {
@@ -22,6 +24,7 @@ class TstImportCommand : public QObject
 
 private:
     TProgramDatabase m_db{u"importcommand"_s};
+    TTestDatabase m_vis{u"importcommandvis"_s};
     QTemporaryDir m_seat;
     QTemporaryDir m_odbc;
 
@@ -293,6 +296,76 @@ private slots:
                      && result.err.contains(u"není platná tabulka dBASE"_s),
                  qPrintable(result.err));
         QCOMPARE(Text(u"SELECT COUNT(*) FROM tplatby"_s), u"2"_s);
+    }
+
+    void visUsage_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no join") << QStringList{u"vis"_s, u"velimo_vis"_s, u"templates"_s, u"--yes"_s}
+                                 << u"zadejte spojovací pole --join cis,vs,ev"_s;
+        QTest::newRow("unknown join")
+            << QStringList{u"vis"_s, u"velimo_vis"_s, u"templates"_s, u"--join"_s, u"rc"_s, u"--yes"_s}
+            << u"neznámé spojovací pole rc"_s;
+        QTest::newRow("no yes")
+            << QStringList{u"vis"_s, u"velimo_vis"_s, u"templates"_s, u"--join"_s, u"cis"_s}
+            << u"import nahradí data; potvrďte jej volbou --yes"_s;
+        QTest::newRow("orders without days")
+            << QStringList{u"vis"_s, u"velimo_vis"_s, u"orders"_s, u"--join"_s, u"cis"_s, u"--yes"_s}
+            << u"orders potřebuje --from a --to"_s;
+        QTest::newRow("unknown import")
+            << QStringList{u"vis"_s, u"velimo_vis"_s, u"recipes"_s, u"--join"_s, u"cis"_s, u"--yes"_s}
+            << u"neznámý import recipes"_s;
+    }
+
+    void visUsage()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        const TResult result = Run(arguments);
+        QCOMPARE(result.exit, 2);
+        QVERIFY2(result.err.contains(message), qPrintable(result.err));
+    }
+
+    // The templates with the seat's links; without links the import is refused.
+    void visTemplates()
+    {
+        QVERIFY2(m_vis.Open(), qPrintable(m_vis.ErrorText()));
+        const QString server = TTestDatabase::DataSourceFromEnvironment();
+        QVERIFY(OdbcInstaller::WriteDataSource(
+            u"velimo_vis"_s, u"MariaDB Unicode"_s,
+            {{u"Server"_s, OdbcInstaller::Setting(server, u"SERVER"_s)},
+             {u"Port"_s, OdbcInstaller::Setting(server, u"PORT"_s)},
+             {u"User"_s, OdbcInstaller::Setting(server, u"UID"_s)},
+             {u"Password"_s, OdbcInstaller::Setting(server, u"PWD"_s)},
+             {u"Database"_s, m_vis.DatabaseName()}}));
+        {
+            QSqlDatabase source = m_vis.Connection();
+            QSqlQuery query(source);
+            for (const QString &statement :
+                 {u"CREATE TABLE OBV_AKCE (druh VARCHAR(10), ev_cislo VARCHAR(20), tyden VARCHAR(14))"_s,
+                  u"INSERT INTO OBV_AKCE VALUES ('OB', 'V7', 'ANL')"_s})
+                QVERIFY2(query.exec(statement), qPrintable(query.lastError().text()));
+        }
+        QVERIFY(ExecMulti(QStringList{
+                    u"DELETE FROM tsabl"_s, u"DELETE FROM tchody"_s,
+                    u"INSERT INTO tchody (Chod_Id, ChodTxt) VALUES (4, 'Oběd')"_s,
+                    u"INSERT INTO tstravnici (Stravnik_Id, StravnikVarSymbol) VALUES (9, 'V7')"_s})
+                >= 0);
+        const QStringList arguments{u"vis"_s, u"velimo_vis"_s, u"templates"_s, u"--join"_s,
+                                    u"vs"_s, u"--yes"_s};
+        TResult result = Run(arguments);
+        QCOMPARE(result.exit, 1);
+        QVERIFY2(result.err.contains(u"Druhy šablon nejsou spojeny s chody"_s), qPrintable(result.err));
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tsabl"_s), u"0"_s);
+
+        WriteSetIni("[Admin]\r\nSablImpSpoj=4\r\n");
+        result = Run(arguments);
+        QVERIFY2(result.exit == 0, qPrintable(result.err));
+        QCOMPARE(result.out, u"Zapsáno řádků: 3\n"_s);
+        QCOMPARE(Text(u"SELECT GROUP_CONCAT(Stravnik_Id, ':', CisloDne, ':', Kusu, ':', Chod_Id "
+                      "ORDER BY CisloDne) FROM tsabl"_s),
+                 u"9:1:1:4,9:2:0:4,9:3:1:4"_s);
     }
 };
 

@@ -6,10 +6,12 @@
 #include "base/TGlobalStatus.h"
 #include "import/TBoarderImport.h"
 #include "import/TTvkImport.h"
+#include "import/TVisImport.h"
 
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <tuple>
 
 using namespace Qt::StringLiterals;
@@ -112,15 +114,29 @@ QString ImportCommand::Help() const
            "hlavička tabulek neuvádí správně (výchozí podle hlavičky, jinak cp852).\n"
            "--dry-run: vše načte a zkontroluje, vypíše souhrn a nic nezapíše.\n"
            "Souhrn každého kroku jde na standardní výstup, průběh na chybový výstup. Končí kódem 0,\n"
-           "1 (nic z chybného kroku není zapsáno; předchozí kroky zůstávají), 2 při chybném použití.\n"_s;
+           "1 (nic z chybného kroku není zapsáno; předchozí kroky zůstávají), 2 při chybném použití.\n"
+           "\n"
+           "Použití: velimo [--seat SLOŽKA | --dsn ZDROJ] import vis ZDROJ templates|orders|menu\n"
+           "            --join cis,vs,ev [--from DATUM --to DATUM] [--yes]\n"
+           "\n"
+           "Import z databáze jiného stravovacího systému přes datový zdroj ODBC ZDROJ (jen čtení):\n"
+           "templates šablony (nahradí všechny šablony strávníků), orders objednávky dnů --from až\n"
+           "--to (nahradí objednávky těchto dnů), menu jídelníček těchto dnů (nahradí jej v tabulce\n"
+           "jidlo). Druhy šablon se přiřadí chodům podle spojení uložených na místě (Set.ini [Admin]\n"
+           "SablImpSpoj, jak je nastaví stránka VIS okna Importy); bez nich se import odmítne.\n"
+           "--join: spojovací pole strávníka (cis osobní číslo, vs variabilní symbol, ev ev. číslo).\n"
+           "Každý import nahrazuje data, proto se provede jen s --yes; zapíše se v jedné transakci.\n"
+           "Končí kódem 0, 1 (nic není zapsáno) nebo 2 při chybném použití.\n"_s;
 }
 
 int ImportCommand::Run(TToolContext &context, QStringList arguments)
 {
     if (!arguments.isEmpty() && arguments.first() == u"dbf"_s)
         return Dbf(context, arguments.mid(1));
+    if (!arguments.isEmpty() && arguments.first() == u"vis"_s)
+        return Vis(context, arguments.mid(1));
     if (arguments.isEmpty() || arguments.first() != u"boarders"_s)
-        return BadUsage(u"chybí boarders nebo dbf"_s);
+        return BadUsage(u"chybí boarders, dbf nebo vis"_s);
     arguments.removeFirst();
     bool missing = false;
     const std::optional<QString> format = TakeOption(arguments, u"--format"_s, missing);
@@ -414,5 +430,73 @@ int ImportCommand::Dbf(TToolContext &context, QStringList arguments) const
         for (const QString &line : result.Summary())
             TToolContext::PrintLine(u"  "_s + line);
     }
+    return ToolSuccess;
+}
+
+int ImportCommand::Vis(TToolContext &context, QStringList arguments) const
+{
+    bool missing = false;
+    const std::optional<QString> join = TakeOption(arguments, u"--join"_s, missing);
+    if (missing || !join)
+        return BadUsage(u"zadejte spojovací pole --join cis,vs,ev"_s);
+    TVisImport::TSettings settings;
+    static const QStringList keys{u"cis"_s, u"vs"_s, u"ev"_s};
+    for (const QString &key : join->split(u',', Qt::SkipEmptyParts)) {
+        const int position = int(keys.indexOf(key.trimmed().toLower()));
+        if (position < 0)
+            return BadUsage(u"neznámé spojovací pole %1 (cis, vs, ev)"_s.arg(key));
+        settings.join[position] = true;
+    }
+    if (std::none_of(settings.join.begin(), settings.join.end(), [](bool on) { return on; }))
+        return BadUsage(u"zadejte spojovací pole --join cis,vs,ev"_s);
+    const std::optional<QString> fromText = TakeOption(arguments, u"--from"_s, missing);
+    const std::optional<QString> toText
+        = missing ? std::nullopt : TakeOption(arguments, u"--to"_s, missing);
+    const std::optional<QDate> from = fromText ? ParseToolDate(*fromText) : std::nullopt;
+    const std::optional<QDate> to = toText ? ParseToolDate(*toText) : std::nullopt;
+    if (missing || (fromText && !from) || (toText && !to) || bool(from) != bool(to)
+        || (from && *to < *from))
+        return BadUsage(u"zadejte --from a --to jako data (2026-03-01 nebo 1.3.2026), --to ne před --from"_s);
+    const bool yes = TakeFlag(arguments, u"--yes"_s);
+    if (arguments.size() != 2)
+        return BadUsage(u"zadejte ZDROJ a templates, orders nebo menu"_s);
+    settings.dataSource = arguments.at(0);
+    const QString what = arguments.at(1);
+    if (what != u"templates"_s && what != u"orders"_s && what != u"menu"_s)
+        return BadUsage(u"neznámý import %1 (templates, orders, menu)"_s.arg(what));
+    if (what != u"templates"_s && !from)
+        return BadUsage(u"%1 potřebuje --from a --to"_s.arg(what));
+    if (!yes)
+        return BadUsage(u"import nahradí data; potvrďte jej volbou --yes"_s);
+    if (from) {
+        settings.from = *from;
+        settings.to = *to;
+    }
+    if (!context.Connect())
+        return ToolFailure;
+    settings.links = TVisImport::LoadLinks();
+    if (std::all_of(settings.links.begin(), settings.links.end(),
+                    [](const QString &link) { return link.trimmed().isEmpty(); })) {
+        TToolContext::PrintError(u"Druhy šablon nejsou spojeny s chody (Set.ini [Admin] "
+                                 "SablImpSpoj); nastavte spojení na stránce VIS okna Importy. "
+                                 "Nic nebylo zapsáno."_s);
+        return ToolFailure;
+    }
+    TGlobalStatus &status = context.Status();
+    const QString title = what == u"templates"_s ? u"Import šablon"_s : u"Import objednávek"_s;
+    const auto progress = [&status, &title](int done, int total) {
+        status.SetStatus(u"%1 %2 / %3"_s.arg(title).arg(done).arg(std::max(total - 1, 0)));
+        status.SetProgressOf(done, total);
+    };
+    const TVisImport::TResult result = what == u"templates"_s ? TVisImport::ImportTemplates(settings, progress)
+                                       : what == u"orders"_s  ? TVisImport::ImportOrders(settings, progress)
+                                                              : TVisImport::ImportMenu(settings, progress);
+    status.SetProgress(-1);
+    status.ClearStatus();
+    if (!result.done) {
+        TToolContext::PrintError(result.message);
+        return ToolFailure;
+    }
+    PrintLines(result.Summary());
     return ToolSuccess;
 }
