@@ -289,3 +289,5 @@ void TfImportTvk::Cancel()
     if (m_running && ConfirmYesNo(u"Skutečně ukončit import ?"_s))
         m_cancelled = true;
 }
+
+#include "moc_TfImportTvk.cpp"

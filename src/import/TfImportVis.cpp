@@ -274,3 +274,5 @@ void TfImportVis::ImportMenu()
     // The menu's status keeps the orders' text, as the operators know it.
     Run(u"Import objednávek"_s, {}, &TVisImport::ImportMenu);
 }
+
+#include "moc_TfImportVis.cpp"
