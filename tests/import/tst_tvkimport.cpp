@@ -252,6 +252,38 @@ private slots:
                  "0A000201:Import TVK (%1)"_s.arg(today));
     }
 
+    // A chip code the register already has: a free chip is given to the boarder with the state
+    // of his row; one that another boarder's period holds is left out and listed.
+    void existingChip_data()
+    {
+        QTest::addColumn<bool>("held");
+        QTest::addColumn<QString>("chips");
+        QTest::addColumn<QStringList>("leftOut");
+        QTest::newRow("free") << false << u"0A000101:2:101"_s << QStringList();
+        QTest::newRow("held by another")
+            << true << u"0A000101:0:999"_s
+            << QStringList{u"Čip 0A000101 strávníka Šťastný Žofie už patří jinému strávníkovi; "
+                           "strávník je zapsán bez čipu."_s};
+    }
+
+    void existingChip()
+    {
+        QFETCH(bool, held);
+        QFETCH(QString, chips);
+        QFETCH(QStringList, leftOut);
+        QVERIFY(ExecSQL(u"INSERT INTO tcipy (Cip_Id, CipKod, CipPoradCislo, CipStav) VALUES (50, '0A000101', '7', 0)"_s) >= 0);
+        if (held)
+            QVERIFY(ExecSQL(u"INSERT INTO tstravnici (Stravnik_Id, StravnikCis, Cip_Id) VALUES (900, 999, 50)"_s) >= 0);
+        const TTvkImport::TResult result = Import().ImportBoarders(Settings());
+        QVERIFY2(result.done, qPrintable(result.message));
+        QCOMPARE(result.leftOut, leftOut);
+        QCOMPARE(result.chips, 0);
+        QCOMPARE(Text(u"SELECT GROUP_CONCAT(c.CipKod, ':', c.CipStav, ':', s.StravnikCis) FROM tcipy AS c "
+                      "JOIN tstravnici AS s USING (Cip_Id)"_s),
+                 chips);
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tcipy"_s), u"1"_s);
+    }
+
     // A damaged table stops the step before anything is written.
     void damagedTable()
     {

@@ -55,7 +55,7 @@ private:
     static QString Orders()
     {
         return Text(u"SELECT GROUP_CONCAT(Stravnik_Id, ':', Datum, ':', Chod_Id, ':', Kusu, ':', "
-                    "ZdrojObj_Id ORDER BY Datum, Stravnik_Id SEPARATOR ' ') FROM tobjednavky"_s);
+                    "ZdrojObj_Id ORDER BY Datum, Stravnik_Id, Chod_Id SEPARATOR ' ') FROM tobjednavky"_s);
     }
 
 private slots:
@@ -91,7 +91,8 @@ private slots:
                "('2026-03-02', '101', 'OB', '2026-02-19 09:00', 5, 1), "
                "('2026-03-03', '101', 'OB', '2026-02-20 10:00', 0, 1), "
                "('2026-03-03', '999', 'OB', '2026-02-20 10:00', 1, 1), "
-               "('2026-03-20', '101', 'OB', '2026-02-20 10:00', 1, 1)"_s,
+               "('2026-03-20', '101', 'OB', '2026-02-20 10:00', 1, 1), "
+               "('2026-03-02', '101', 'VE', '2026-02-20 10:00', 1, 1)"_s,
                u"INSERT INTO jidelnic VALUES ('2026-03-02', 'OB', 'Guláš s knedlíkem'), "
                "('2026-03-02', 'VE', 'Chléb'), ('2026-03-02', 'XX', 'Nic')"_s});
         QStringList kinds;
@@ -158,14 +159,23 @@ private slots:
     }
 
     // The latest version of an order counts, a zero count and an unknown boarder are skipped,
-    // orders outside "Od :"–"Do :" stay untouched.
+    // orders outside "Od :"–"Do :" stay untouched; with both kinds linked to one course, their
+    // rows of one day add up on one order.
     void orders()
     {
-        const TVisImport::TResult result = TVisImport::ImportOrders(Settings());
+        TVisImport::TResult result = TVisImport::ImportOrders(Settings());
         QVERIFY2(result.done, qPrintable(result.message));
-        QCOMPARE(Orders(), u"1:2026-03-02:1:2:23 2:2026-03-25:1:1:1"_s);
+        QCOMPARE(Orders(), u"1:2026-03-02:1:2:23 1:2026-03-02:2:1:23 2:2026-03-25:1:1:1"_s);
         QCOMPARE(result.zeroCounts, 1);
         QCOMPARE(result.unknownBoarders, 1);
+        QCOMPARE(result.merged, 0);
+
+        TVisImport::TSettings settings = Settings();
+        settings.links = {u"1"_s, u"1"_s};
+        result = TVisImport::ImportOrders(settings);
+        QVERIFY2(result.done, qPrintable(result.message));
+        QCOMPARE(Orders(), u"1:2026-03-02:1:3:23 2:2026-03-25:1:1:1"_s);
+        QCOMPARE(result.merged, 1);
     }
 
     // Without the sibling program's table nothing happens; with it, a second import leaves the
