@@ -9,12 +9,15 @@
 #include "base/TIniFile.h"
 #include "base/TextMacros.h"
 #include "base/TextRoutines.h"
+#include "import/TDbfTable.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
+
+#include <shapefil.h>
 
 #include <atomic>
 #include <chrono>
@@ -259,6 +262,49 @@ QByteArray DataFileSeed(const QList<std::array<const char *, 3>> &entries)
     return bytes;
 }
 
+void DbfTable(const QByteArray &input, QTemporaryDir &dir)
+{
+    const QString fileName = dir.filePath(u"Prihl.dbf"_s);
+    Store(fileName, input);
+    TDbfTable table;
+    if (!table.Open(fileName, input.size() % 2 ? TDbfTable::TCodePage::FromHeader
+                                                : TDbfTable::TCodePage::Cp1250)) {
+        if (!table.Error().startsWith(u"Soubor "_s) || !table.Rows().isEmpty())
+            Broken(u"a refused table left rows or gave no message"_s);
+        return;
+    }
+    for (const QVariantList &row : table.Rows()) {
+        if (row.size() != table.Fields().size())
+            Broken(u"a row has another number of values than the table has fields"_s);
+    }
+}
+
+// A small valid table written by shapelib: a text, a number, a date and a logical field, one
+// record deleted.
+QByteArray DbfSeed(int languageDriver)
+{
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath(u"seed.dbf"_s);
+    const QByteArray ldid = "LDID/" + QByteArray::number(languageDriver);
+    DBFHandle dbf = DBFCreateEx(QFile::encodeName(fileName).constData(), ldid.constData());
+    if (!dbf)
+        return {};
+    DBFAddField(dbf, "OSCIS", FTInteger, 6, 0);
+    DBFAddField(dbf, "PRIHL", FTString, 31, 0);
+    DBFAddNativeFieldType(dbf, "DATUM", 'D', 8, 0);
+    DBFAddNativeFieldType(dbf, "HROMAD", 'L', 1, 0);
+    for (int i = 0; i < 3; ++i) {
+        DBFWriteIntegerAttribute(dbf, i, 0, 100 + i);
+        DBFWriteStringAttribute(dbf, i, 1, "11*a(2\x8a\xe6");
+        QByteArray date("20260301");
+        DBFWriteAttributeDirectly(dbf, i, 2, date.data());
+        DBFWriteLogicalAttribute(dbf, i, 3, i % 2 ? 'T' : 'F');
+    }
+    DBFMarkRecordDeleted(dbf, 1, 1);
+    DBFClose(dbf);
+    return Contents(fileName);
+}
+
 struct TReader
 {
     const char *name;
@@ -310,6 +356,11 @@ QList<TReader> Readers()
           DataFileSeed({{"Default", "tchody", "Chod_Id:ftInteger\r\n1"}})},
          QByteArray(),
          64 * 1024},
+        {"dbf",
+         DbfTable,
+         {DbfSeed(100), DbfSeed(200)},
+         QByteArray("\0\r\x1a *TFYN0123456789", 19),
+         64 * 1024},
     };
 }
 
@@ -338,8 +389,8 @@ int Usage()
     QTextStream(stderr)
         << "Usage: fuzz_readers SECONDS [READER]\n"
            "       fuzz_readers --replay READER FILE\n"
-           "Readers: delimited, expression, macros, inifile, datafile. Each reader gets random "
-           "and\n"
+           "Readers: delimited, expression, macros, inifile, datafile, dbf. Each reader gets "
+           "random and\n"
            "mutated inputs for SECONDS; an input that hangs, crashes or breaks a promise is saved\n"
            "as fuzz-READER-WHAT.bin and the run ends with status 1.\n";
     return 2;

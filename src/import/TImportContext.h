@@ -14,4 +14,6 @@ struct TImportContext
     TGlobalStatus *status = nullptr;
     // The register changed: the main window reloads its list.
     std::function<void()> listChanged;
+    // A line for the program log (the migration's record of what it wrote); none: not logged.
+    std::function<void(const QString &)> log;
 };

@@ -1,5 +1,7 @@
 #include "TfImport.h"
 
+#include "TfImportTvk.h"
+#include "TfImportVis.h"
 #include "TfNahledImportu.h"
 #include "base/SetIni.h"
 #include "base/TDialogs.h"
@@ -76,6 +78,10 @@ TfImport::TfImport(TImportContext context, QWidget *parent)
     m_pages->addTab(BoardersPage(), u"Strávníci"_s);
     m_pages->addTab(ImportPage(), u"Import"_s);
     m_pages->addTab(ChipFilePage(), u"Soubor TXT"_s);
+    m_tvk = new TfImportTvk(m_context, this);
+    m_pages->addTab(m_tvk, u"TVK"_s);
+    m_vis = new TfImportVis(m_context, this);
+    m_pages->addTab(m_vis, u"VIS"_s);
     auto *close = Button(u"Zavřít"_s, this);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     auto *buttons = new QHBoxLayout;

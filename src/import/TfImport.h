@@ -20,9 +20,13 @@ class QStandardItemModel;
 class QTabWidget;
 class QTableView;
 class QTableWidget;
+class TfImportTvk;
+class TfImportVis;
 
 // "Importy": the boarder imports of a delimited file (pages " Formát ", "Rozdělení",
-// "Rozdělení 2", "Strávníci", "Import") and of a chip-and-boarder file ("Soubor TXT"). The
+// "Rozdělení 2", "Strávníci", "Import") and of a chip-and-boarder file ("Soubor TXT"), and the
+// migration from the predecessor program (page "TVK") and the imports from another canteen
+// system (page "VIS"). The
 // window reads its controls and calls the parsers and the writer; the preview of a large file
 // and the write run off the user-interface thread.
 class TfImport : public QDialog
@@ -47,6 +51,8 @@ public:
     void ImportChipFile();
 
     QTabWidget *Pages() const { return m_pages; }
+    TfImportTvk *TvkPage() const { return m_tvk; }
+    TfImportVis *VisPage() const { return m_vis; }
     QStandardItemModel *PreviewModel() const { return m_previewModel; }
     QListWidget *ChipList() const { return m_chipList; }
     QListWidget *FileList(TCodeList list) const { return m_mapping[int(list)].fileList; }
@@ -91,6 +97,8 @@ private:
     bool m_filling = false;
 
     QTabWidget *m_pages = nullptr;
+    TfImportTvk *m_tvk = nullptr;
+    TfImportVis *m_vis = nullptr;
     QLineEdit *m_file = nullptr;
     QLineEdit *m_separator = nullptr;
     QTableWidget *m_columns = nullptr;

@@ -3,21 +3,28 @@
 #include "data/TDbConnection.h"
 #include "data/TSQLFuncions.h"
 #include "platform/OdbcInstaller.h"
+#include "TTvkFolder.h"
+#include "import/TDbfTable.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 
-// "velimo import boarders" as a technician runs it: the real tool on a seat of its own.
+// "velimo import boarders", "dbf" and "vis" as a technician runs them: the real tool on a
+// seat of its own.
 class TstImportCommand : public QObject
 {
     Q_OBJECT
 
 private:
     TProgramDatabase m_db{u"importcommand"_s};
+    TTestDatabase m_vis{u"importcommandvis"_s};
     QTemporaryDir m_seat;
     QTemporaryDir m_odbc;
 
@@ -206,6 +213,159 @@ private slots:
         QCOMPARE(bad.exit, 1);
         QVERIFY2(bad.err.contains(u"Řádek 4, pole \"Kód čipu\": kód čipu má mít právě 8 znaků."_s),
                  qPrintable(bad.err));
+    }
+
+    void dbfUsage_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        const QStringList months{u"--from"_s, u"2026-03"_s, u"--to"_s, u"2026-04"_s};
+        QTest::newRow("prepare without yes")
+            << QStringList{u"dbf"_s, u"tvk"_s, u"--prepare"_s} + months
+            << u"--prepare nevratně vyprázdní tabulky; potvrďte jej volbou --yes"_s;
+        QTest::newRow("no months") << QStringList{u"dbf"_s, u"tvk"_s}
+                                   << u"zadejte --from a --to jako měsíce"_s;
+        QTest::newRow("to before from")
+            << QStringList{u"dbf"_s, u"tvk"_s, u"--from"_s, u"4.2026"_s, u"--to"_s, u"3.2026"_s}
+            << u"--to ne před --from"_s;
+        QTest::newRow("no folder") << QStringList{u"dbf"_s} + months << u"chybí SLOŽKA"_s;
+        QTest::newRow("code page")
+            << QStringList{u"dbf"_s, u"tvk"_s, u"--codepage"_s, u"utf8"_s} + months
+            << u"--codepage je cp852 nebo cp1250"_s;
+    }
+
+    void dbfUsage()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        const QString before = Boarders();
+        const TResult result = Run(arguments);
+        QCOMPARE(result.exit, 2);
+        QVERIFY2(result.err.contains(message), qPrintable(result.err));
+        QCOMPARE(Boarders(), before);
+    }
+
+    // The predecessor's folder: a dry run writes nothing, the three steps write and sum up, a
+    // second run lists every boarder as already there, a damaged journal fails its step alone.
+    void dbfSteps()
+    {
+        const QString folder = m_seat.filePath(u"tvk"_s);
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(TTvkFolder::WriteSample(folder));
+        const QStringList months{u"--from"_s, u"3.2026"_s, u"--to"_s, u"2026-04"_s};
+        TResult result = Run(QStringList{u"dbf"_s, folder, u"--prepare"_s, u"--yes"_s} + months);
+        QVERIFY2(result.exit == 0, qPrintable(result.err));
+        QVERIFY(ExecMulti(QStringList{
+                    u"DELETE FROM tchody"_s,
+                    u"INSERT INTO tchody (Chod_Id, ChodTxt, ZkratkaChodu, CisloChodu, "
+                    "SymbolTerminalu, VybranySymbol) VALUES (1, 'Oběd', 'OB', 1, 'O', 'a'), "
+                    "(2, 'Večeře', 'VE', 1, 'V', 'b'), (3, 'Svačina', 'S', 1, 'H', NULL)"_s,
+                    u"INSERT INTO tzpusobplatby (ZpusobPlatbyTxt, ZpusobPlabtyHotovost) "
+                    "VALUES ('Srážka ze mzdy', 6)"_s})
+                >= 0);
+
+        result = Run(QStringList{u"dbf"_s, folder, u"--dry-run"_s} + months);
+        QVERIFY2(result.exit == 0, qPrintable(result.err));
+        QVERIFY2(result.out.contains(u"Import S, O, C (nanečisto, nic nezapsáno):\n"
+                                     "  Zapsaní strávníci: 3\n"_s),
+                 qPrintable(result.out));
+        QCOMPARE(Boarders(), u"-"_s);
+
+        result = Run(QStringList{u"dbf"_s, folder, u"--valid-from"_s, u"1.3.2026"_s} + months);
+        QVERIFY2(result.exit == 0, qPrintable(result.err));
+        QCOMPARE(result.out,
+                 u"Import S, O, C:\n  Zapsaní strávníci: 3\n  Zapsané objednávky: 5\n"
+                 "  Zapsané čipy: 1\n  Zapsané platby: 1\n"
+                 "Import plateb:\n  Zapsané platby: 1\n  Vynecháno: 1\n"
+                 "  Platba ze dne 6.3.2026 (50, osobní číslo 999): strávník v evidenci není.\n"
+                 "Volné čipy:\n  Zapsané čipy: 2\n  Upravené čipy: 1\n  Vynecháno: 1\n"
+                 "  Čip 0A000201: neznámý stav „X“, zapsán s výchozím stavem.\n"_s);
+        const QString written = Boarders();
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tplatby"_s), u"2"_s);
+
+        result = Run(QStringList{u"dbf"_s, folder, u"--boarders"_s} + months);
+        QVERIFY2(result.exit == 0, qPrintable(result.err));
+        QVERIFY2(result.out.contains(u"  Šťastný Žofie (osobní číslo 101) už je v evidenci.\n"_s),
+                 qPrintable(result.out));
+        QCOMPARE(Boarders(), written);
+
+        QVERIFY(QFile::resize(TDbfTable::FindFile(folder, u"PDenik.dbf"_s), 100));
+        result = Run(QStringList{u"dbf"_s, folder, u"--payments"_s} + months);
+        QCOMPARE(result.exit, 1);
+        QVERIFY2(result.err.contains(u"Import plateb: Import se nezdařil, nic nebylo zapsáno."_s)
+                     && result.err.contains(u"není platná tabulka dBASE"_s),
+                 qPrintable(result.err));
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tplatby"_s), u"2"_s);
+    }
+
+    void visUsage_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no join") << QStringList{u"vis"_s, u"velimo_vis"_s, u"templates"_s, u"--yes"_s}
+                                 << u"zadejte spojovací pole --join cis,vs,ev"_s;
+        QTest::newRow("unknown join")
+            << QStringList{u"vis"_s, u"velimo_vis"_s, u"templates"_s, u"--join"_s, u"rc"_s, u"--yes"_s}
+            << u"neznámé spojovací pole rc"_s;
+        QTest::newRow("no yes")
+            << QStringList{u"vis"_s, u"velimo_vis"_s, u"templates"_s, u"--join"_s, u"cis"_s}
+            << u"import nahradí data; potvrďte jej volbou --yes"_s;
+        QTest::newRow("orders without days")
+            << QStringList{u"vis"_s, u"velimo_vis"_s, u"orders"_s, u"--join"_s, u"cis"_s, u"--yes"_s}
+            << u"orders potřebuje --from a --to"_s;
+        QTest::newRow("unknown import")
+            << QStringList{u"vis"_s, u"velimo_vis"_s, u"recipes"_s, u"--join"_s, u"cis"_s, u"--yes"_s}
+            << u"neznámý import recipes"_s;
+    }
+
+    void visUsage()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        const TResult result = Run(arguments);
+        QCOMPARE(result.exit, 2);
+        QVERIFY2(result.err.contains(message), qPrintable(result.err));
+    }
+
+    // The templates with the seat's links; without links the import is refused.
+    void visTemplates()
+    {
+        QVERIFY2(m_vis.Open(), qPrintable(m_vis.ErrorText()));
+        const QString server = TTestDatabase::DataSourceFromEnvironment();
+        QVERIFY(OdbcInstaller::WriteDataSource(
+            u"velimo_vis"_s, u"MariaDB Unicode"_s,
+            {{u"Server"_s, OdbcInstaller::Setting(server, u"SERVER"_s)},
+             {u"Port"_s, OdbcInstaller::Setting(server, u"PORT"_s)},
+             {u"User"_s, OdbcInstaller::Setting(server, u"UID"_s)},
+             {u"Password"_s, OdbcInstaller::Setting(server, u"PWD"_s)},
+             {u"Database"_s, m_vis.DatabaseName()}}));
+        {
+            QSqlDatabase source = m_vis.Connection();
+            QSqlQuery query(source);
+            for (const QString &statement :
+                 {u"CREATE TABLE OBV_AKCE (druh VARCHAR(10), ev_cislo VARCHAR(20), tyden VARCHAR(14))"_s,
+                  u"INSERT INTO OBV_AKCE VALUES ('OB', 'V7', 'ANL')"_s})
+                QVERIFY2(query.exec(statement), qPrintable(query.lastError().text()));
+        }
+        QVERIFY(ExecMulti(QStringList{
+                    u"DELETE FROM tsabl"_s, u"DELETE FROM tchody"_s,
+                    u"INSERT INTO tchody (Chod_Id, ChodTxt) VALUES (4, 'Oběd')"_s,
+                    u"INSERT INTO tstravnici (Stravnik_Id, StravnikVarSymbol) VALUES (9, 'V7')"_s})
+                >= 0);
+        const QStringList arguments{u"vis"_s, u"velimo_vis"_s, u"templates"_s, u"--join"_s,
+                                    u"vs"_s, u"--yes"_s};
+        TResult result = Run(arguments);
+        QCOMPARE(result.exit, 1);
+        QVERIFY2(result.err.contains(u"Druhy šablon nejsou spojeny s chody"_s), qPrintable(result.err));
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tsabl"_s), u"0"_s);
+
+        WriteSetIni("[Admin]\r\nSablImpSpoj=4\r\n");
+        result = Run(arguments);
+        QVERIFY2(result.exit == 0, qPrintable(result.err));
+        QCOMPARE(result.out, u"Zapsáno řádků: 3\n"_s);
+        QCOMPARE(Text(u"SELECT GROUP_CONCAT(Stravnik_Id, ':', CisloDne, ':', Kusu, ':', Chod_Id "
+                      "ORDER BY CisloDne) FROM tsabl"_s),
+                 u"9:1:1:4,9:2:0:4,9:3:1:4"_s);
     }
 };
 

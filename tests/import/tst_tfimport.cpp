@@ -5,28 +5,41 @@
 #include "data/SqlRoutines.h"
 #include "data/TDbConnection.h"
 #include "data/TSQLFuncions.h"
+#include "TTvkFolder.h"
 #include "import/TfImport.h"
+#include "import/TfImportTvk.h"
+#include "import/TfImportVis.h"
+#include "import/TVisImport.h"
+#include "platform/OdbcInstaller.h"
 #include "import/TfNahledImportu.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QDateEdit>
 #include <QDir>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 
 // The window "Importy" as an operator uses it: the delimited file previewed, mapped, shown in
-// "Náhled importu" and written; the chip-and-boarder file checked and painted.
+// "Náhled importu" and written; the chip-and-boarder file checked and painted; the migration
+// page "TVK" with its questions and closing messages; the page "VIS" on a second database reached
+// through a data source of its own.
 class TstTfImport : public QObject
 {
     Q_OBJECT
 
 private:
     TProgramDatabase m_db{u"tfimport"_s};
+    TTestDatabase m_vis{u"tfimportvis"_s};
+    QTemporaryDir m_odbc;
     TGlobalStatus m_status;
     int m_listChanged = 0;
 
@@ -50,7 +63,31 @@ private:
     }
 
 private slots:
-    void initTestCase() { QVERIFY2(m_db.OpenWithTables(), qPrintable(m_db.ErrorText())); }
+    void initTestCase()
+    {
+        QVERIFY2(m_db.OpenWithTables(), qPrintable(m_db.ErrorText()));
+        QVERIFY2(m_vis.Open(), qPrintable(m_vis.ErrorText()));
+        QVERIFY(QFile::copy(qEnvironmentVariable("ODBCINI"), m_odbc.filePath(u"odbc.ini"_s)));
+        qputenv("ODBCINI", QFile::encodeName(m_odbc.filePath(u"odbc.ini"_s)));
+        OdbcInstaller::SetScope(OdbcInstaller::TScope::UserOnly);
+        const QString server = TTestDatabase::DataSourceFromEnvironment();
+        QVERIFY(OdbcInstaller::WriteDataSource(
+            u"velimo_vis_okno"_s, u"MariaDB Unicode"_s,
+            {{u"Server"_s, OdbcInstaller::Setting(server, u"SERVER"_s)},
+             {u"Port"_s, OdbcInstaller::Setting(server, u"PORT"_s)},
+             {u"User"_s, OdbcInstaller::Setting(server, u"UID"_s)},
+             {u"Password"_s, OdbcInstaller::Setting(server, u"PWD"_s)},
+             {u"Database"_s, m_vis.DatabaseName()},
+             {u"CHARSET"_s, u"utf8mb4"_s}}));
+        QSqlDatabase source = m_vis.Connection();
+        QSqlQuery query(source);
+        for (const QString &statement :
+             {u"CREATE TABLE OBV_AKCE (druh VARCHAR(10), ev_cislo VARCHAR(20), tyden VARCHAR(14), "
+              "datum_od DATE, datum_do DATE)"_s,
+              u"INSERT INTO OBV_AKCE (druh, ev_cislo, tyden) VALUES ('OB', '101', 'AANNL'), "
+              "('VE', '101', 'A')"_s})
+            QVERIFY2(query.exec(statement), qPrintable(query.lastError().text()));
+    }
     void cleanupTestCase() { TDbConnection::SetProgram(nullptr); }
 
     void init()
@@ -158,6 +195,123 @@ private slots:
         QCOMPARE(Text(u"SELECT GROUP_CONCAT(StravnikPrijmeni ORDER BY Stravnik_Id) FROM tstravnicistat"_s),
                  u"Novák,Dvořáková"_s);
         QCOMPARE(m_listChanged, 1);
+    }
+
+    // The predecessor's folder chosen, the joined rows shown, the boarders and the journal
+    // imported with their questions and summaries; "Ne" leaves the table as it is.
+    void tvkPage()
+    {
+        QTemporaryDir folder;
+        QVERIFY(TTvkFolder::WriteSample(folder.path()));
+        QVERIFY(ExecMulti(QStringList{
+                    u"DELETE FROM tobjednavky"_s, u"DELETE FROM tchody"_s,
+                    u"INSERT INTO tchody (Chod_Id, ChodTxt, ZkratkaChodu, CisloChodu, "
+                    "SymbolTerminalu, VybranySymbol) VALUES (1, 'Oběd', 'OB', 1, 'O', 'a'), "
+                    "(2, 'Večeře', 'VE', 1, 'V', 'b'), (3, 'Svačina', 'S', 1, 'H', NULL)"_s})
+                >= 0);
+        TDialogScript script;
+        script.ExpectFolder(u"Adresář programu TVK"_s, folder.path());
+        script.Expect(u"Import strávníků dokončen...\n\nZapsaní strávníci: 3\nZapsané objednávky: 5"_s,
+                      u"Ok"_s);
+        script.Expect(u"Opravdu spustit import plateb ?"_s, u"Ano"_s);
+        script.Expect(u"Import dokončen...\n\nZapsané platby: 1\nVynecháno: 1\nPlatba ze dne "
+                      "6.3.2026 (50, osobní číslo 999): strávník v evidenci není."_s,
+                      u"Ok"_s);
+        script.Expect(u"Pokračovat s importem neobsazených čipů ?"_s, u"Ne"_s);
+        script.Expect(u"Run ?"_s, u"Ne"_s);
+        TfImport window(Context());
+        WhenReady(&window, [&window] { return window.isVisible(); }, [&] {
+            window.Pages()->setCurrentIndex(6);
+            QCOMPARE(window.Pages()->tabText(6), u"TVK"_s);
+            TfImportTvk *page = window.TvkPage();
+            page->ImportFromField()->setDate(QDate(2026, 3, 17));
+            page->ImportToField()->setDate(QDate(2026, 4, 2));
+            page->ValidFromField()->setDate(QDate(2026, 3, 1));
+            page->ReadSoc(); // no folder yet: nothing happens
+            QCOMPARE(page->GridModel()->rowCount(), 0);
+            page->ChooseFolder();
+            QCOMPARE(page->ImportFromField()->date(), QDate(2026, 3, 1));
+            QCOMPARE(page->ImportToField()->date(), QDate(2026, 4, 30));
+            QVERIFY(page->Folder().endsWith(u'/'));
+            QVERIFY(!page->BoardersButton()->isEnabled());
+            page->ReadSoc();
+            QCOMPARE(page->GridModel()->rowCount(), 4);
+            QVERIFY(page->BoardersButton()->isEnabled());
+            QVERIFY(!page->CancelButton()->isEnabled());
+            QVERIFY(window.width() <= 1024 && window.height() <= 768);
+            Screenshot(window, u"TfImport_TVK"_s);
+            page->ImportBoarders();
+            page->ImportPayments();
+            page->ImportFreeChips();
+            page->Prepare();
+            window.reject();
+        });
+        window.Run();
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QCOMPARE(Text(u"SELECT GROUP_CONCAT(StravnikPrijmeni ORDER BY Stravnik_Id) FROM tstravnicistat"_s),
+                 u"Šťastný,Kuchyně,O\"Brien"_s);
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tplatby"_s), u"2"_s);
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tcipy"_s), u"1"_s);
+        QCOMPARE(m_listChanged, 2);
+    }
+
+    // The connection chosen from the computer's data sources, the kinds linked to courses and
+    // a link removed by a double click; the warnings without a connection or a join field;
+    // "Ne" leaves the templates, "Ano" replaces them.
+    void visPage()
+    {
+        QVERIFY(ExecMulti(QStringList{
+                    u"DELETE FROM tsabl"_s, u"DELETE FROM tchody"_s, u"DELETE FROM tstravnici"_s,
+                    u"INSERT INTO tchody (Chod_Id, ChodTxt, PoradiChodu) VALUES (1, 'Oběd', 1), "
+                    "(2, 'Večeře', 2)"_s,
+                    u"INSERT INTO tstravnici (Stravnik_Id, StravnikCis) VALUES (7, 101)"_s,
+                    u"INSERT INTO tsabl (Stravnik_Id, CisloDne, Kusu, Chod_Id, Vydejna_Id) "
+                    "VALUES (7, 6, 1, 2, 1)"_s})
+                >= 0);
+        QVERIFY(TVisImport::SaveLinks({}));
+        TDialogScript script;
+        script.Expect(u"Vyberte připojení..."_s, u"Ok"_s);
+        script.Expect(u"Vyberte spojovací pole..."_s, u"Ok"_s);
+        script.Expect(u"Import šablon nahradí všechny šablony strávníků. Pokračovat ?"_s, u"Ne"_s);
+        script.Expect(u"Import šablon nahradí všechny šablony strávníků. Pokračovat ?"_s, u"Ano"_s);
+        script.Expect(u"Konec\n\nZapsáno řádků: 5\nDruh bez spojení s chodem: 1"_s, u"Ok"_s);
+        TfImport window(Context());
+        WhenReady(&window, [&window] { return window.isVisible(); }, [&] {
+            window.Pages()->setCurrentIndex(7);
+            QCOMPARE(window.Pages()->tabText(7), u"VIS"_s);
+            TfImportVis *page = window.VisPage();
+            QVERIFY(page->DataSourceField()->findText(u"velimo_vis_okno"_s) >= 0);
+            page->ImportTemplates();
+            page->Connect(u"velimo_vis_okno"_s);
+            QCOMPARE(page->KindList()->count(), 2);
+            QCOMPARE(page->CourseList()->count(), 2);
+            page->KindList()->setCurrentRow(0);
+            page->CourseList()->setCurrentRow(0);
+            emit page->CourseList()->itemClicked(page->CourseList()->item(0));
+            page->KindList()->setCurrentRow(1);
+            page->CourseList()->setCurrentRow(1);
+            emit page->CourseList()->itemClicked(page->CourseList()->item(1));
+            QCOMPARE(TVisImport::LoadLinks(), (QStringList{u"1"_s, u"2"_s}));
+            page->KindList()->setCurrentRow(0);
+            QCOMPARE(page->CourseList()->currentRow(), 0); // the kind shows its course
+            page->KindList()->setCurrentRow(1);
+            emit page->CourseList()->itemDoubleClicked(page->CourseList()->item(1));
+            QCOMPARE(TVisImport::LoadLinks(), QStringList{u"1"_s});
+            page->ImportTemplates(); // no join field
+            page->JoinList()->item(0)->setCheckState(Qt::Checked);
+            page->ImportTemplates(); // "Ne"
+            QCOMPARE(Text(u"SELECT COUNT(*) FROM tsabl"_s), u"1"_s);
+            QVERIFY(window.width() <= 1024 && window.height() <= 768);
+            Screenshot(window, u"TfImport_VIS"_s);
+            page->ImportTemplates(); // "Ano"
+            page->RemoveAllLinks();
+            QCOMPARE(TVisImport::LoadLinks(), QStringList());
+            window.reject();
+        });
+        window.Run();
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QCOMPARE(Text(u"SELECT GROUP_CONCAT(CisloDne, ':', Kusu, ':', Chod_Id ORDER BY CisloDne) FROM tsabl"_s),
+                 u"1:1:1,2:1:1,3:0:1,4:0:1,5:1:1"_s);
     }
 };
 

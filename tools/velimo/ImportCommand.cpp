@@ -5,8 +5,14 @@
 #include "base/SetIni.h"
 #include "base/TGlobalStatus.h"
 #include "import/TBoarderImport.h"
+#include "import/TTvkImport.h"
+#include "import/TVisImport.h"
 
 #include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -38,6 +44,17 @@ std::optional<QList<int>> Keys(const QString &list, int count, QString &unknown)
     return positions;
 }
 
+// A month as 2026-03 or 3.2026; nothing when it is none.
+std::optional<QDate> ParseMonth(const QString &text)
+{
+    for (const QString &format : {u"yyyy-MM"_s, u"M.yyyy"_s, u"MM.yyyy"_s}) {
+        const QDate month = QDate::fromString(text.trimmed(), format);
+        if (month.isValid())
+            return month;
+    }
+    return std::nullopt;
+}
+
 void PrintLines(const QStringList &lines)
 {
     for (const QString &line : lines)
@@ -48,7 +65,8 @@ void PrintLines(const QStringList &lines)
 
 QString ImportCommand::Summary() const
 {
-    return u"import strávníků ze souboru (oddělovaný text nebo soubor čipů a strávníků)"_s;
+    return u"import strávníků ze souboru (oddělovaný text nebo soubor čipů a strávníků) a převod "
+           "z tabulek .dbf předchozího programu"_s;
 }
 
 QString ImportCommand::Help() const
@@ -79,13 +97,46 @@ QString ImportCommand::Help() const
            "--allow-duplicate-vs: zapíše i řádky s variabilním symbolem jiného strávníka.\n"
            "\n"
            "Končí kódem 0 po zápisu, 1 při odmítnutí nebo chybě (nic není zapsáno), 2 při chybném\n"
-           "použití.\n"_s;
+           "použití.\n"
+           "\n"
+           "Použití: velimo [--seat SLOŽKA | --dsn ZDROJ] import dbf SLOŽKA --from MĚSÍC --to MĚSÍC\n"
+           "            [--valid-from DATUM] [--boarders] [--payments] [--chips]\n"
+           "            [--prepare --yes] [--codepage cp852|cp1250] [--dry-run]\n"
+           "\n"
+           "Převede data předchozího programu z tabulek .dbf ve SLOŽCE (SezStrav, UStrav, Prihl,\n"
+           "IdNum, PDenik; velikost písmen v názvech nerozhoduje). Kroky v tomto pořadí:\n"
+           "--prepare vyprázdní tabulky strávníků, čipů, číselníků, objednávek a plateb (jen s --yes,\n"
+           "nelze vrátit), --boarders strávníky s čipy, objednávkami a převodem zůstatku,\n"
+           "--payments platební deník, --chips neobsazené čipy. Bez volby kroku (ani --prepare)\n"
+           "proběhnou tři importy. Každý krok se zapíše v jedné transakci, celý nebo vůbec.\n"
+           "--from/--to: první a poslední měsíc (2026-03 nebo 3.2026); --valid-from: začátek\n"
+           "platnosti (výchozí první den měsíce --from). --codepage: kódování textů, když je\n"
+           "hlavička tabulek neuvádí správně (výchozí podle hlavičky, jinak cp852).\n"
+           "--dry-run: vše načte a zkontroluje, vypíše souhrn a nic nezapíše.\n"
+           "Souhrn každého kroku jde na standardní výstup, průběh na chybový výstup. Končí kódem 0,\n"
+           "1 (nic z chybného kroku není zapsáno; předchozí kroky zůstávají), 2 při chybném použití.\n"
+           "\n"
+           "Použití: velimo [--seat SLOŽKA | --dsn ZDROJ] import vis ZDROJ templates|orders|menu\n"
+           "            --join cis,vs,ev [--from DATUM --to DATUM] [--yes]\n"
+           "\n"
+           "Import z databáze jiného stravovacího systému přes datový zdroj ODBC ZDROJ (jen čtení):\n"
+           "templates šablony (nahradí všechny šablony strávníků), orders objednávky dnů --from až\n"
+           "--to (nahradí objednávky těchto dnů), menu jídelníček těchto dnů (nahradí jej v tabulce\n"
+           "jidlo). Druhy šablon se přiřadí chodům podle spojení uložených na místě (Set.ini [Admin]\n"
+           "SablImpSpoj, jak je nastaví stránka VIS okna Importy); bez nich se import odmítne.\n"
+           "--join: spojovací pole strávníka (cis osobní číslo, vs variabilní symbol, ev ev. číslo).\n"
+           "Každý import nahrazuje data, proto se provede jen s --yes; zapíše se v jedné transakci.\n"
+           "Končí kódem 0, 1 (nic není zapsáno) nebo 2 při chybném použití.\n"_s;
 }
 
 int ImportCommand::Run(TToolContext &context, QStringList arguments)
 {
+    if (!arguments.isEmpty() && arguments.first() == u"dbf"_s)
+        return Dbf(context, arguments.mid(1));
+    if (!arguments.isEmpty() && arguments.first() == u"vis"_s)
+        return Vis(context, arguments.mid(1));
     if (arguments.isEmpty() || arguments.first() != u"boarders"_s)
-        return BadUsage(u"chybí boarders"_s);
+        return BadUsage(u"chybí boarders, dbf nebo vis"_s);
     arguments.removeFirst();
     bool missing = false;
     const std::optional<QString> format = TakeOption(arguments, u"--format"_s, missing);
@@ -286,5 +337,166 @@ int ImportCommand::ChipFile(TToolContext &context, const QByteArray &bytes, bool
                             "zařazen v databázi): %2."_s
                                 .arg(result.imported)
                                 .arg(result.skippedLines.size()));
+    return ToolSuccess;
+}
+
+int ImportCommand::Dbf(TToolContext &context, QStringList arguments) const
+{
+    bool missing = false;
+    const std::optional<QString> fromText = TakeOption(arguments, u"--from"_s, missing);
+    const std::optional<QString> toText
+        = missing ? std::nullopt : TakeOption(arguments, u"--to"_s, missing);
+    const std::optional<QDate> from = fromText ? ParseMonth(*fromText) : std::nullopt;
+    const std::optional<QDate> to = toText ? ParseMonth(*toText) : std::nullopt;
+    if (missing || !from || !to || *to < *from)
+        return BadUsage(u"zadejte --from a --to jako měsíce (2026-03 nebo 3.2026), --to ne před --from"_s);
+    const std::optional<QString> validText = TakeOption(arguments, u"--valid-from"_s, missing);
+    const std::optional<QDate> validFrom = validText ? ParseToolDate(*validText) : std::nullopt;
+    if (missing || (validText && !validFrom))
+        return BadUsage(u"chybné datum --valid-from (zadejte 2026-03-01 nebo 1.3.2026)"_s);
+    const std::optional<QString> codePage = TakeOption(arguments, u"--codepage"_s, missing);
+    if (missing || (codePage && *codePage != u"cp852"_s && *codePage != u"cp1250"_s))
+        return BadUsage(u"--codepage je cp852 nebo cp1250"_s);
+    const bool prepare = TakeFlag(arguments, u"--prepare"_s);
+    const bool yes = TakeFlag(arguments, u"--yes"_s);
+    bool boarders = TakeFlag(arguments, u"--boarders"_s);
+    bool payments = TakeFlag(arguments, u"--payments"_s);
+    bool chips = TakeFlag(arguments, u"--chips"_s);
+    const bool dryRun = TakeFlag(arguments, u"--dry-run"_s);
+    if (arguments.size() != 1 || arguments.first().startsWith(u"--"_s))
+        return BadUsage(arguments.isEmpty() ? u"chybí SLOŽKA"_s
+                                            : u"nečekaný argument %1"_s.arg(arguments.last()));
+    if (prepare && !yes)
+        return BadUsage(u"--prepare nevratně vyprázdní tabulky; potvrďte jej volbou --yes"_s);
+    if (prepare && dryRun)
+        return BadUsage(u"--prepare nelze zkusit nanečisto (--dry-run)"_s);
+    if (!prepare && !boarders && !payments && !chips)
+        boarders = payments = chips = true;
+
+    TTvkImport::TSettings settings;
+    settings.folder = arguments.first();
+    settings.importFrom = *from;
+    settings.importTo = *to;
+    settings.validFrom = validFrom.value_or(*from);
+    settings.dryRun = dryRun;
+    if (codePage)
+        settings.codePage = *codePage == u"cp1250"_s ? TDbfTable::TCodePage::Cp1250
+                                                    : TDbfTable::TCodePage::Cp852;
+    if (!QFileInfo(settings.folder).isDir()) {
+        TToolContext::PrintError(u"Složka %1 neexistuje."_s.arg(settings.folder));
+        return ToolFailure;
+    }
+    if (!context.Connect())
+        return ToolFailure;
+    const QString mainSet = context.MainSetFile();
+    if (mainSet.isEmpty()) {
+        TToolContext::PrintError(u"Soubor MainSet.dat nelze připravit."_s);
+        return ToolFailure;
+    }
+    if (prepare) {
+        const TTvkImport::TResult result = TTvkImport::Prepare();
+        if (!result.done) {
+            TToolContext::PrintError(result.message);
+            return ToolFailure;
+        }
+        TToolContext::PrintLine(u"Příprava: tabulky vyprázdněny."_s);
+    }
+    TGlobalStatus &status = context.Status();
+    const TTvkImport import(mainSet);
+    using TStepRun = TTvkImport::TResult (TTvkImport::*)(const TTvkImport::TSettings &,
+                                                         const TTvkImport::TProgress &,
+                                                         const TTvkImport::TCancelled &) const;
+    const QList<std::tuple<bool, QString, TStepRun>> steps{
+        {boarders, u"Import S, O, C"_s, &TTvkImport::ImportBoarders},
+        {payments, u"Import plateb"_s, &TTvkImport::ImportPayments},
+        {chips, u"Volné čipy"_s, &TTvkImport::ImportFreeChips}};
+    for (const auto &[wanted, title, run] : steps) {
+        if (!wanted)
+            continue;
+        const TTvkImport::TResult result = (import.*run)(
+            settings,
+            [&status, title = title](int done, int total) {
+                status.SetStatus(u"%1 %2 / %3"_s.arg(title).arg(done).arg(total));
+                status.SetProgressOf(done, total);
+            },
+            {});
+        status.SetProgress(-1);
+        status.ClearStatus();
+        if (!result.done) {
+            TToolContext::PrintError(title + u": "_s + result.message);
+            return ToolFailure;
+        }
+        TToolContext::PrintLine(title + (dryRun ? u" (nanečisto, nic nezapsáno):"_s : u":"_s));
+        for (const QString &line : result.Summary())
+            TToolContext::PrintLine(u"  "_s + line);
+    }
+    return ToolSuccess;
+}
+
+int ImportCommand::Vis(TToolContext &context, QStringList arguments) const
+{
+    bool missing = false;
+    const std::optional<QString> join = TakeOption(arguments, u"--join"_s, missing);
+    if (missing || !join)
+        return BadUsage(u"zadejte spojovací pole --join cis,vs,ev"_s);
+    TVisImport::TSettings settings;
+    static const QStringList keys{u"cis"_s, u"vs"_s, u"ev"_s};
+    for (const QString &key : join->split(u',', Qt::SkipEmptyParts)) {
+        const int position = int(keys.indexOf(key.trimmed().toLower()));
+        if (position < 0)
+            return BadUsage(u"neznámé spojovací pole %1 (cis, vs, ev)"_s.arg(key));
+        settings.join[position] = true;
+    }
+    if (std::none_of(settings.join.begin(), settings.join.end(), [](bool on) { return on; }))
+        return BadUsage(u"zadejte spojovací pole --join cis,vs,ev"_s);
+    const std::optional<QString> fromText = TakeOption(arguments, u"--from"_s, missing);
+    const std::optional<QString> toText
+        = missing ? std::nullopt : TakeOption(arguments, u"--to"_s, missing);
+    const std::optional<QDate> from = fromText ? ParseToolDate(*fromText) : std::nullopt;
+    const std::optional<QDate> to = toText ? ParseToolDate(*toText) : std::nullopt;
+    if (missing || (fromText && !from) || (toText && !to) || bool(from) != bool(to)
+        || (from && *to < *from))
+        return BadUsage(u"zadejte --from a --to jako data (2026-03-01 nebo 1.3.2026), --to ne před --from"_s);
+    const bool yes = TakeFlag(arguments, u"--yes"_s);
+    if (arguments.size() != 2)
+        return BadUsage(u"zadejte ZDROJ a templates, orders nebo menu"_s);
+    settings.dataSource = arguments.at(0);
+    const QString what = arguments.at(1);
+    if (what != u"templates"_s && what != u"orders"_s && what != u"menu"_s)
+        return BadUsage(u"neznámý import %1 (templates, orders, menu)"_s.arg(what));
+    if (what != u"templates"_s && !from)
+        return BadUsage(u"%1 potřebuje --from a --to"_s.arg(what));
+    if (!yes)
+        return BadUsage(u"import nahradí data; potvrďte jej volbou --yes"_s);
+    if (from) {
+        settings.from = *from;
+        settings.to = *to;
+    }
+    if (!context.Connect())
+        return ToolFailure;
+    settings.links = TVisImport::LoadLinks();
+    if (std::all_of(settings.links.begin(), settings.links.end(),
+                    [](const QString &link) { return link.trimmed().isEmpty(); })) {
+        TToolContext::PrintError(u"Druhy šablon nejsou spojeny s chody (Set.ini [Admin] "
+                                 "SablImpSpoj); nastavte spojení na stránce VIS okna Importy. "
+                                 "Nic nebylo zapsáno."_s);
+        return ToolFailure;
+    }
+    TGlobalStatus &status = context.Status();
+    const QString title = what == u"templates"_s ? u"Import šablon"_s : u"Import objednávek"_s;
+    const auto progress = [&status, &title](int done, int total) {
+        status.SetStatus(u"%1 %2 / %3"_s.arg(title).arg(done).arg(std::max(total - 1, 0)));
+        status.SetProgressOf(done, total);
+    };
+    const TVisImport::TResult result = what == u"templates"_s ? TVisImport::ImportTemplates(settings, progress)
+                                       : what == u"orders"_s  ? TVisImport::ImportOrders(settings, progress)
+                                                              : TVisImport::ImportMenu(settings, progress);
+    status.SetProgress(-1);
+    status.ClearStatus();
+    if (!result.done) {
+        TToolContext::PrintError(result.message);
+        return ToolFailure;
+    }
+    PrintLines(result.Summary());
     return ToolSuccess;
 }

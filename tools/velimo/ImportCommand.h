@@ -3,7 +3,9 @@
 #include "TToolCommand.h"
 
 // velimo import boarders: a boarder file (delimited or chip-and-boarder) read by the same parser,
-// planned and written all or nothing by the same writer as the window "Importy".
+// planned and written all or nothing by the same writer as the window "Importy". velimo import
+// dbf: the migration from the predecessor program's folder, step by step as on the page "TVK".
+// velimo import vis: the imports from another canteen system's database, as on the page "VIS".
 class ImportCommand : public TToolCommand
 {
 public:
@@ -16,4 +18,6 @@ private:
     int Delimited(TToolContext &context, const QByteArray &bytes, QStringList arguments,
                   bool dryRun) const;
     int ChipFile(TToolContext &context, const QByteArray &bytes, bool dryRun) const;
+    int Dbf(TToolContext &context, QStringList arguments) const;
+    int Vis(TToolContext &context, QStringList arguments) const;
 };
