@@ -835,6 +835,7 @@ void TfMainOld::CreateImportWindow()
     context.userId = [&rights] { return int(rights.UserId()); };
     context.status = &m_vars.Status;
     context.listChanged = [this] { LoadList(); };
+    context.log = [this](const QString &line) { m_vars.Logger.Log(line); };
     m_importWindow = new TfImport(context, this);
 }
 
