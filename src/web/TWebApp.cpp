@@ -6,6 +6,7 @@
 #include "data/TNamedLock.h"
 #include "orders/TObjednavky.h"
 #include "orders/TObjednavkyList.h"
+#include "orders/TOrderEvents.h"
 #include "prices/TKonto.h"
 
 #include <QLocale>
@@ -302,6 +303,8 @@ TWebApp::TResponse TWebApp::Month(const TRequest &request, TWebSessions::TSessio
         = asked.isEmpty() ? QDate(now.date().year(), now.date().month(), 1) : MonthOf(asked);
     if (!month.isValid())
         return Error(400, u"Chybný měsíc."_s);
+    if (m_context.orderEvents)
+        emit m_context.orderEvents->OrdersAboutToBeRead(session.boarderId);
     TObjednavky orders(m_context.mainSetFile);
     if (!orders.Load(session.boarderId, ServingPointOf(session.boarderId), month, false))
         return Error(500, u"Objednávky se nepodařilo načíst."_s);
@@ -417,6 +420,8 @@ TWebApp::TResponse TWebApp::Order(const TRequest &request, const QByteArray &tok
     // Back to the month at the changed day's row.
     const QString back = u"/mesic?m="_s + MonthKey(month) + u"#d"_s + QString::number(day);
 
+    if (m_context.orderEvents)
+        emit m_context.orderEvents->OrdersAboutToBeRead(boarderId);
     TObjednavky orders(m_context.mainSetFile);
     if (!orders.Load(boarderId, ServingPointOf(boarderId), month, false))
         return Error(500, u"Objednávky se nepodařilo načíst."_s);
@@ -439,10 +444,8 @@ TWebApp::TResponse TWebApp::Order(const TRequest &request, const QByteArray &tok
     changes.Resize(int(orders.Columns().size()));
     changes.Record(column, day, QString::number(pieces));
     orders.SetSource(m_context.source);
-    if (orders.Save(changes, TObjednavky::Ordered, nullptr) > 0)
+    if (orders.Save(changes, TObjednavky::Ordered, m_context.orderEvents) > 0)
         return Error(500, u"Objednávku se nepodařilo uložit."_s);
-    if (m_context.ordersSaved)
-        m_context.ordersSaved(boarderId);
     tell(pieces > 0 ? u"Uloženo: %1 – %2 ks."_s.arg(date.toString(u"d.M.yyyy"_s)).arg(pieces)
                     : u"Odhlášeno: %1."_s.arg(date.toString(u"d.M.yyyy"_s)));
     return Redirect(back);

@@ -13,6 +13,8 @@
 #include <functional>
 #include <utility>
 
+class TOrderEvents;
+
 // Ordering over the internet for boarders and parents, without the HTTP server: a request in, a
 // page or a redirect out. The orders go through the order grid's own logic (TObjednavky) with the
 // web as their source, then the boarder's price split; the boarder comes from the session, never
@@ -52,8 +54,10 @@ public:
         bool secure = false; // served over TLS: the cookie only goes back over it
         TDeadline deadline;
         std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
-        std::function<void(const QString &)> log;       // one line per request, no form values
-        std::function<void(int boarderId)> ordersSaved; // the terminals take the boarder
+        std::function<void(const QString &)> log; // one line per request, no form values
+        // The order events the terminal layer follows (it reads the boarder from the terminals
+        // before his orders are shown and writes him after a save, when they hold the data).
+        TOrderEvents *orderEvents = nullptr;
     };
 
     static constexpr qsizetype BodyLimit = 16 * 1024;

@@ -1,17 +1,17 @@
-#include "schema/TDBUpdate.h"
-#include "schema/TNetVersion.h"
-#include "schema/TUpdateChecks.h"
-
+#include "TDialogScript.h"
+#include "TLocalHttpServer.h"
+#include "TNeuvoInstall.h"
+#include "TProgramDatabase.h"
+#include "base/TProgram.h"
 #include "base/TZipWriter.h"
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
 #include "data/TDbConnection.h"
 #include "data/TSQLFuncions.h"
-
-#include "TDialogScript.h"
-#include "TNeuvoInstall.h"
-#include "TLocalHttpServer.h"
-#include "TProgramDatabase.h"
+#include "schema/TDBUpdate.h"
+#include "schema/TNetVersion.h"
+#include "schema/TUpdateChecks.h"
+#include "schema/TUsageReport.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,7 +46,8 @@ private:
     // A program folder to publish: a program and its settings file.
     static void Folder(const QTemporaryDir &dir)
     {
-        Write(dir.filePath(u"Obrisk"_s), "\x7f" "ELF program");
+        Write(dir.filePath(u"Obrisk"_s), "\x7f"
+                                         "ELF program");
         QFile::setPermissions(dir.filePath(u"Obrisk"_s),
                               QFile::permissions(dir.filePath(u"Obrisk"_s)) | QFile::ExeOwner);
         Write(dir.filePath(u"MainSet.dat"_s), "nastavení");
@@ -93,19 +94,19 @@ private slots:
         QTest::addColumn<qint64>("size");
         QTest::newRow("offer") << u"*ver#str-linux.zip#2600000#9.9.9.9*\n"_s
                                << u"http://f/str-linux.zip"_s << u"9.9.9.9"_s << qint64(2600000);
-        QTest::newRow("without the line end") << u"*ver#str-linux.zip#2600000#9.9.9.9*"_s << QString()
-                                              << QString() << qint64(-1);
+        QTest::newRow("without the line end")
+            << u"*ver#str-linux.zip#2600000#9.9.9.9*"_s << QString() << QString() << qint64(-1);
         QTest::newRow("now") << u"*ver#str-linux.zip#10#Now*\r\n"_s << u"http://f/str-linux.zip"_s
                              << u"Now"_s << qint64(10);
         QTest::newRow("empty") << QString() << QString() << QString() << qint64(-1);
-        QTest::newRow("parent folder") << u"*ver#../x.zip#1#9.9.9.9*\n"_s << QString() << u"9.9.9.9"_s
-                                       << qint64(1);
-        QTest::newRow("sub-folder") << u"*ver#a/b.zip#1#9.9.9.9*\n"_s << QString() << u"9.9.9.9"_s
-                                    << qint64(1);
+        QTest::newRow("parent folder")
+            << u"*ver#../x.zip#1#9.9.9.9*\n"_s << QString() << u"9.9.9.9"_s << qint64(1);
+        QTest::newRow("sub-folder")
+            << u"*ver#a/b.zip#1#9.9.9.9*\n"_s << QString() << u"9.9.9.9"_s << qint64(1);
         QTest::newRow("program") << u"*ver#x.exe#1#9.9.9.9*\n"_s << QString() << u"9.9.9.9"_s
                                  << qint64(1);
-        QTest::newRow("no size") << u"*ver#str-linux.zip#?#9.9.9.9*\n"_s << u"http://f/str-linux.zip"_s
-                                 << u"9.9.9.9"_s << qint64(-1);
+        QTest::newRow("no size") << u"*ver#str-linux.zip#?#9.9.9.9*\n"_s
+                                 << u"http://f/str-linux.zip"_s << u"9.9.9.9"_s << qint64(-1);
     }
     void answer()
     {
@@ -131,10 +132,11 @@ private slots:
         QVERIFY(NetVersion::NeedsNewIdentifier({}));
         QVERIFY(NetVersion::NeedsNewIdentifier(u"24W07MX"_s));
         QVERIFY(!NetVersion::NeedsNewIdentifier(id));
-        QCOMPARE(NetVersion::ReportAddress(u"http://s"_s, u"/opt/velimo 2/Obrisk"_s, u"AB1"_s,
-                                           u"1.0.0.1"_s, u"Jídelna A&B, Hlavní 1, Brno, 60200"_s),
-                 u"http://s/update/version.php?a=report&product=%2Fopt%2Fvelimo%202%2FObrisk%7CAB1"
-                 "&ver=1.0.0.1&comp=J%C3%ADdelna%20A%26B%2C%20Hlavn%C3%AD%201%2C%20Brno%2C%2060200"_s);
+        QCOMPARE(
+            NetVersion::ReportAddress(u"http://s"_s, u"/opt/velimo 2/Obrisk"_s, u"AB1"_s,
+                                      u"1.0.0.1"_s, u"Jídelna A&B, Hlavní 1, Brno, 60200"_s),
+            u"http://s/update/version.php?a=report&product=%2Fopt%2Fvelimo%202%2FObrisk%7CAB1"
+            "&ver=1.0.0.1&comp=J%C3%ADdelna%20A%26B%2C%20Hlavn%C3%AD%201%2C%20Brno%2C%2060200"_s);
         QCOMPARE(NetVersion::CheckAddress(u"http://s"_s, u"1.0.0.1"_s, u"AB1"_s),
                  u"http://s/update/version.php?a=version&ver=1.0.0.1&ident=AB1"_s);
     }
@@ -175,8 +177,10 @@ private slots:
         QCOMPARE(store.StoredVersion(3), u"1.0.0.1"_s);
         QCOMPARE(Text(u"SELECT COUNT(*) FROM newver"_s), u"1"_s);
 
-        QVERIFY(ExecSQL(u"INSERT INTO newver (Zkr, DT, Verze) VALUES ('str-linux', '2020-01-01', '0.9.0.0'), "
-                        "('str', '2099-01-01', '9.9.9.9')"_s) == 2);
+        QVERIFY(ExecSQL(u"INSERT INTO newver (Zkr, DT, Verze) VALUES ('str-linux', '2020-01-01', "
+                        u"'0.9.0.0'), "
+                        "('str', '2099-01-01', '9.9.9.9')"_s)
+                == 2);
         QCOMPARE(store.StoreArchive(TDBUpdate::PublishedFiles(), 3, u"1.0.0.2"_s, folder.path()),
                  TDBUpdate::TStored::Stored);
         QCOMPARE(store.StoredVersion(3), u"1.0.0.2"_s);
@@ -223,7 +227,8 @@ private slots:
             return true;
         });
         QString message;
-        QCOMPARE(store.StoreArchive(TDBUpdate::PublishedFiles(), 3, u"2.0.0.0"_s, folder.path(), &message),
+        QCOMPARE(store.StoreArchive(TDBUpdate::PublishedFiles(), 3, u"2.0.0.0"_s, folder.path(),
+                                    &message),
                  TDBUpdate::TStored::TooLarge);
         QCOMPARE(raised, qint64(3000000));
         QVERIFY(message.startsWith(u"Nelze uložit soubor do DB.(3000000/"_s));
@@ -245,31 +250,33 @@ private slots:
         const QString upload = u"Tato verze je upgrade. Aktualizovat úložiště ?"_s;
         const QString db = u"Nalezena novější verze (DB). Aktualizovat ?"_s;
         const QString failed = u"Stažení aktualizace se nezdařilo."_s;
-        QTest::newRow("net offer taken") << u"1.0.0.1"_s << u"1.0.0.1"_s << offer << 200 << QStringList{}
-                                         << QStringList{net + u"=Ano"_s} << true;
+        QTest::newRow("net offer taken") << u"1.0.0.1"_s << u"1.0.0.1"_s << offer << 200
+                                         << QStringList{} << QStringList{net + u"=Ano"_s} << true;
         QTest::newRow("net offer declined, nothing stored")
             << u"1.0.0.1"_s << QString() << offer << 200 << QStringList{}
             << QStringList{net + u"=Ne"_s, upload + u"=Ne"_s} << false;
-        QTest::newRow("file missing") << u"1.0.0.1"_s << u"1.0.0.1"_s << offer << 404 << QStringList{}
-                                      << QStringList{net + u"=Ano"_s, failed + u"=Ok"_s} << false;
-        QTest::newRow("wrong size") << u"1.0.0.1"_s << u"1.0.0.1"_s
-                                    << QByteArray("*ver#str-linux.zip#999#9.9.9.9*\n") << 200
-                                    << QStringList{} << QStringList{net + u"=Ano"_s, failed + u"=Ok"_s}
-                                    << false;
+        QTest::newRow("file missing")
+            << u"1.0.0.1"_s << u"1.0.0.1"_s << offer << 404 << QStringList{}
+            << QStringList{net + u"=Ano"_s, failed + u"=Ok"_s} << false;
+        QTest::newRow("wrong size")
+            << u"1.0.0.1"_s << u"1.0.0.1"_s << QByteArray("*ver#str-linux.zip#999#9.9.9.9*\n")
+            << 200 << QStringList{} << QStringList{net + u"=Ano"_s, failed + u"=Ok"_s} << false;
         QTest::newRow("service failing") << u"1.0.0.1"_s << u"1.0.0.1"_s << QByteArray() << 200
-                                             << QStringList{} << QStringList{} << false;
+                                         << QStringList{} << QStringList{} << false;
         QTest::newRow("now") << u"1.0.0.1"_s << u"1.0.0.1"_s
                              << QByteArray("*ver#str-linux.zip#7#Now*\n") << 200 << QStringList{}
                              << QStringList{} << false;
         QTest::newRow("donet") << u"1.0.0.1"_s << u"1.0.0.1"_s
-                               << QByteArray("*ver#str-linux.zip#7#Now*\n") << 200 << QStringList{u"donet"_s}
-                               << QStringList{net + u"=Ne"_s} << false;
+                               << QByteArray("*ver#str-linux.zip#7#Now*\n") << 200
+                               << QStringList{u"donet"_s} << QStringList{net + u"=Ne"_s} << false;
         QTest::newRow("noup") << u"1.0.0.1"_s << QString() << offer << 200 << QStringList{u"noup"_s}
                               << QStringList{} << false;
-        QTest::newRow("nonet") << u"1.0.0.1"_s << u"1.0.0.1"_s << offer << 200 << QStringList{u"nonet"_s}
-                               << QStringList{} << false;
+        QTest::newRow("nonet") << u"1.0.0.1"_s << u"1.0.0.1"_s << offer << 200
+                               << QStringList{u"nonet"_s} << QStringList{} << false;
         QTest::newRow("doup") << u"1.0.0.1"_s << u"1.0.0.1"_s << QByteArray() << 200
                               << QStringList{u"doup"_s} << QStringList{upload + u"=Ne"_s} << false;
+        QTest::newRow("upload taken") << u"1.0.0.1"_s << QString() << QByteArray() << 200
+                                      << QStringList{} << QStringList{upload + u"=Ano"_s} << false;
         QTest::newRow("stored newer") << u"1.0.0.1"_s << u"1.0.0.2"_s << QByteArray() << 200
                                       << QStringList{} << QStringList{db + u"=Ano"_s} << true;
     }
@@ -297,18 +304,48 @@ private slots:
         for (const QString &dialog : dialogs)
             script.Expect(dialog.section(u'=', 0, 0), dialog.section(u'=', 1));
         TUpdateChecks checks(Context(folder, program));
-        const bool started = checks.Run({switches.contains(u"noup"_s), switches.contains(u"nonet"_s),
-                                         switches.contains(u"donet"_s), switches.contains(u"doup"_s)});
+        const bool started
+            = checks.Run({switches.contains(u"noup"_s), switches.contains(u"nonet"_s),
+                          switches.contains(u"donet"_s), switches.contains(u"doup"_s)});
         QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
         QCOMPARE(started, installs);
         QCOMPARE(m_started.size(), installs ? 1 : 0);
         if (installs && !service.isEmpty())
             QCOMPARE(m_started.first(), folder.filePath(u"str-linux.zip"_s) + u"=archive"_s);
+        if (dialogs.contains(u"Tato verze je upgrade. Aktualizovat úložiště ?=Ano"_s))
+            QCOMPARE(TDBUpdate().StoredVersion(3), program);
         const QStringList requests = m_http.Requests().mid(before);
         const bool asked = !requests.isEmpty();
         QCOMPARE(asked, !switches.contains(u"noup"_s) && !switches.contains(u"nonet"_s));
         if (asked)
-            QCOMPARE(requests.first(), u"/update/version.php?a=version&ver="_s + program + u"&ident=AB12CD3"_s);
+            QCOMPARE(requests.first(),
+                     u"/update/version.php?a=version&ver="_s + program + u"&ident=AB12CD3"_s);
+    }
+
+    // The usage report: the identifier made and kept in Set.ini, every value percent-encoded, sent
+    // from a thread of its own.
+    void usageReport()
+    {
+        QTemporaryDir seat;
+        TProgram::SetFolder(seat.path() + u'/');
+        QVERIFY(ExecSQL(u"DELETE FROM dodavatel"_s) >= 0);
+        QVERIFY(ExecSQL(u"INSERT INTO dodavatel (nazev, Ulice, obec, PSC, provozovna) VALUES "
+                        "('Jídelna A&B', 'Hlavní 1', 'Brno', '60200', 1)"_s)
+                == 1);
+        m_http.Route(u"/update/version.php"_s, "*ok*\n");
+        const qsizetype before = m_http.Requests().size();
+        {
+            TUsageReport report;
+            report.Send(m_http.Url({}), u"/opt/velimo/Obrisk"_s, u"1.0.0.1"_s, 5000);
+        }
+        const QString identifier = TUsageReport::EnsureIdentifier();
+        QCOMPARE(identifier.size(), 7);
+        QCOMPARE(
+            m_http.Requests().mid(before),
+            QStringList{
+                u"/update/version.php?a=report&product=%2Fopt%2Fvelimo%2FObrisk%7C"_s + identifier
+                + u"&ver=1.0.0.1&comp=J%C3%ADdelna%20A%26B%2C%20Hlavn%C3%AD%201%2C%20Brno%2C%2060200"_s});
+        TProgram::SetFolder({});
     }
 
     // velimo update: status, publishing only a newer version unless forced, and bad usage (what

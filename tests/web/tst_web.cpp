@@ -2,6 +2,9 @@
 #include "data/SqlRoutines.h"
 #include "data/TDbConnection.h"
 #include "data/TSQLFuncions.h"
+#include "orders/TObjednavky.h"
+#include "orders/TObjednavkyList.h"
+#include "prices/TDotCeny.h"
 #include "web/TWebServer.h"
 
 #include <QElapsedTimer>
@@ -225,6 +228,32 @@ private slots:
 
         QCOMPARE(Post(u"/odhlasit"_s, "csrf=" + csrf, cookie).status, 303);
         QCOMPARE(Get(u"/mesic"_s, cookie).status, 303);
+    }
+
+    // The desk and the web on one boarder's month: both changes kept, and the split is what a
+    // fresh run gives.
+    void deskAndWeb()
+    {
+        const QByteArray cookie = LogIn("jan", "tajne");
+        const QByteArray csrf = Csrf(cookie);
+        TObjednavky desk(m_db.MainSetFile());
+        QVERIFY(desk.Load(1, 1, QDate(2026, 12, 1), false));
+        TObjednavkyList typed;
+        typed.Resize(int(desk.Columns().size()));
+        QVERIFY(typed.Record(0, 11, u"2"_s));
+        QCOMPARE(
+            Post(u"/objednavka"_s, "m=2026-12&den=11&chod=1&kusy=1&csrf=" + csrf, cookie).status,
+            303);
+        QCOMPARE(
+            Post(u"/objednavka"_s, "m=2026-12&den=12&chod=1&kusy=3&csrf=" + csrf, cookie).status,
+            303);
+        // The desk saves what it typed over the month it loaded before the web's change.
+        QCOMPARE(desk.Save(typed, TObjednavky::Ordered, nullptr), 0);
+        QTRY_COMPARE(Orders(1), u"11:2=2+0@%1,12:3=2+1@%1"_s.arg(m_source));
+        TDotCeny fresh(m_db.MainSetFile());
+        QVERIFY(fresh.Prepare(1, QDate(2026, 12, 1), QDate(2026, 12, 31)));
+        QCOMPARE(fresh.LastStats().changed, 0);
+        QVERIFY(ExecSQL(u"DELETE FROM tobjednavky"_s) >= 0);
     }
 
     void badRequests()

@@ -2,7 +2,11 @@
 
 #include "TToolContext.h"
 #include "ToolArguments.h"
+#include "app/TNastaveni.h"
+#include "app/TTerminalSetup.h"
 #include "data/TLogger.h"
+#include "orders/TOrderEvents.h"
+#include "terminals/TAktualizaceStrav.h"
 #include "web/TWebServer.h"
 
 #include <QCoreApplication>
@@ -88,8 +92,24 @@ int WebCommand::Run(TToolContext &context, QStringList arguments)
         return ToolFailure;
     }
 
+    // The terminal layer follows the web's orders as it follows the desk's.
+    TOrderEvents orderEvents;
+    TAktualizaceStrav terminals;
+    TTerminalSetup drivers;
+    try {
+        TTerminalSetup::TSettings settings
+            = TTerminalSetup::FromSeat(TNastaveni(), context.MainSetFile());
+        drivers.Apply(
+            settings, terminals, [](const QString &) {}, [](const QString &, int) {});
+        terminals.FollowOrders(orderEvents);
+    } catch (...) {
+        TToolContext::PrintError(u"Nastavení terminálů místa nelze přečíst, objednávky se do "
+                                 "terminálů nepřenesou."_s);
+    }
+
     TLogger logger;
     TWebApp::TContext web;
+    web.orderEvents = &orderEvents;
     web.mainSetFile = context.MainSetFile();
     web.source = source;
     web.secure = tls;
