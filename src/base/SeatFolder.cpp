@@ -16,10 +16,15 @@ QString InstalledDataFolder(const QString &programFolder)
     return QFileInfo(data).isDir() ? QDir::cleanPath(data) + u'/' : QString();
 }
 
+bool FolderWritable(const QString &folder)
+{
+    QTemporaryFile probe(QDir(folder).filePath(u".velimo-XXXXXX"_s));
+    return probe.open();
+}
+
 namespace {
 
-// Creates the folder when missing (with `mode` for a new one) and proves it writable by writing a
-// file into it: access rights alone do not tell (a root operator, a read-only mount).
+// Creates the folder when missing (with `mode` for a new one) and proves it writable.
 QString PrepareFolder(const QString &folder, QFile::Permissions mode)
 {
     QDir dir(folder);
@@ -28,10 +33,8 @@ QString PrepareFolder(const QString &folder, QFile::Permissions mode)
             return u"Složku %1 nelze vytvořit."_s.arg(QDir::toNativeSeparators(folder));
         QFile::setPermissions(folder, mode);
     }
-    QTemporaryFile probe(dir.filePath(u".velimo-XXXXXX"_s));
-    if (!probe.open())
-        return u"Do složky %1 nelze zapisovat: %2"_s.arg(QDir::toNativeSeparators(folder),
-                                                         probe.errorString());
+    if (!FolderWritable(folder))
+        return u"Do složky %1 nelze zapisovat."_s.arg(QDir::toNativeSeparators(folder));
     return {};
 }
 

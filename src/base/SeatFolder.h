@@ -19,6 +19,10 @@ TSeatFolderChoice ChooseSeatFolder(const QString &named, const QString &programF
 // from an install, else empty.
 QString InstalledDataFolder(const QString &programFolder);
 
+// Whether a file can be written into the folder, proved by writing one: access rights alone do
+// not tell (a root operator, a read-only mount).
+bool FolderWritable(const QString &folder);
+
 // Takes "--seat DIR" or "--seat=DIR" out of the arguments into *folder; false when the switch
 // has no folder.
 bool TakeSeatSwitch(QStringList &arguments, QString *folder);

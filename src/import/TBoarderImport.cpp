@@ -1,5 +1,6 @@
 #include "TBoarderImport.h"
 
+#include "TImportRunner.h"
 #include "base/NamedTexts.h"
 #include "data/TADOQueryX.h"
 #include "data/TFormat.h"
@@ -17,55 +18,10 @@ namespace {
 constexpr int kPacketRows = 500;
 
 const QString kFailed = u"Import se nezdařil, nic nebylo zapsáno."_s;
-const QString kBusy = u"Jiné pracoviště právě importuje strávníky; spusťte import za chvíli znovu."_s;
+const QString kBusy
+    = u"Jiné pracoviště právě importuje strávníky; spusťte import za chvíli znovu."_s;
 
-// Runs the statements of one import on the calling thread's connection without the query
-// component's error box: the writer shows no dialog, its caller says what failed.
-class TRunner
-{
-public:
-    int Exec(const QString &sql)
-    {
-        TADOQueryX query(nullptr, u"Import"_s);
-        query.SetShowErrors(false);
-        const int rows = query.ExecText(sql);
-        if (rows < 0)
-            Fail(query.LastError());
-        return rows;
-    }
-    bool Open(TADOQueryX &query, const QString &sql)
-    {
-        query.SetShowErrors(false);
-        if (query.OpenText(sql))
-            return true;
-        Fail(query.LastError());
-        return false;
-    }
-    qint64 Integer(const QString &sql)
-    {
-        TADOQueryX query(nullptr, u"Import"_s);
-        if (!Open(query, sql) || !query.HasRecords())
-            return 0;
-        return query.Value(0).toLongLong();
-    }
-    // The insert's new key; 0 when it failed.
-    qint64 Insert(const QString &sql)
-    {
-        if (Exec(sql) != 1)
-            return Fail(u"Vložení řádku se nezdařilo."_s), 0;
-        return Integer(u"select last_insert_id()"_s);
-    }
-    void Fail(const QString &message)
-    {
-        if (m_error.isEmpty())
-            m_error = message.isEmpty() ? u"Příkaz se nezdařil."_s : message;
-    }
-    bool Failed() const { return !m_error.isEmpty(); }
-    QString Error() const { return m_error; }
-
-private:
-    QString m_error;
-};
+using TRunner = TImportRunner;
 
 QString ShortDate(const QDate &date)
 {
@@ -151,38 +107,58 @@ QString TextKey(const QString &text)
 QString TextColumn(int update)
 {
     switch (update) {
-    case TBoarderImport::UVarSymbol: return u"stravnikvarsymbol"_s;
-    case TBoarderImport::UEvCislo: return u"evcis"_s;
-    case TBoarderImport::UUlice: return u"stravnikulicecislo"_s;
-    case TBoarderImport::UPsc: return u"stravnikpsc"_s;
-    case TBoarderImport::UMesto: return u"stravnikmesto"_s;
-    case TBoarderImport::UTelefon: return u"stravnikgsm"_s;
-    case TBoarderImport::UCisloUctu: return u"stravnikcislouctu"_s;
-    case TBoarderImport::UPredcisli: return u"stravnikpredcisli"_s;
-    case TBoarderImport::USpecSymbol: return u"stravnikspecsymbol"_s;
-    default: return {};
+    case TBoarderImport::UVarSymbol:
+        return u"stravnikvarsymbol"_s;
+    case TBoarderImport::UEvCislo:
+        return u"evcis"_s;
+    case TBoarderImport::UUlice:
+        return u"stravnikulicecislo"_s;
+    case TBoarderImport::UPsc:
+        return u"stravnikpsc"_s;
+    case TBoarderImport::UMesto:
+        return u"stravnikmesto"_s;
+    case TBoarderImport::UTelefon:
+        return u"stravnikgsm"_s;
+    case TBoarderImport::UCisloUctu:
+        return u"stravnikcislouctu"_s;
+    case TBoarderImport::UPredcisli:
+        return u"stravnikpredcisli"_s;
+    case TBoarderImport::USpecSymbol:
+        return u"stravnikspecsymbol"_s;
+    default:
+        return {};
     }
 }
 
 QString IdColumn(int update)
 {
     switch (update) {
-    case TBoarderImport::UKategorie: return u"kategorie_id"_s;
-    case TBoarderImport::USkupina: return u"skupina_id"_s;
-    case TBoarderImport::UTrida: return u"trida_id"_s;
-    case TBoarderImport::UZpusobPlatby: return u"zpusobplatbymenu_id"_s;
-    default: return {};
+    case TBoarderImport::UKategorie:
+        return u"kategorie_id"_s;
+    case TBoarderImport::USkupina:
+        return u"skupina_id"_s;
+    case TBoarderImport::UTrida:
+        return u"trida_id"_s;
+    case TBoarderImport::UZpusobPlatby:
+        return u"zpusobplatbymenu_id"_s;
+    default:
+        return {};
     }
 }
 
 int ListOfUpdate(int update)
 {
     switch (update) {
-    case TBoarderImport::UKategorie: return int(TCodeList::Kategorie);
-    case TBoarderImport::USkupina: return int(TCodeList::Skupina);
-    case TBoarderImport::UTrida: return int(TCodeList::Trida);
-    case TBoarderImport::UZpusobPlatby: return int(TCodeList::ZpusobPlatby);
-    default: return -1;
+    case TBoarderImport::UKategorie:
+        return int(TCodeList::Kategorie);
+    case TBoarderImport::USkupina:
+        return int(TCodeList::Skupina);
+    case TBoarderImport::UTrida:
+        return int(TCodeList::Trida);
+    case TBoarderImport::UZpusobPlatby:
+        return int(TCodeList::ZpusobPlatby);
+    default:
+        return -1;
     }
 }
 
@@ -190,18 +166,17 @@ int ListOfUpdate(int update)
 const QList<int> &UpdateOrder()
 {
     using B = TBoarderImport;
-    static const QList<int> order{B::UKodCipu,  B::UCisloCipu, B::UJmeno,    B::UPrijmeni,
-                                  B::UKategorie, B::USkupina, B::UTrida,     B::UVarSymbol,
-                                  B::UZpusobPlatby, B::UEvCislo, B::UUlice,  B::UPsc,
-                                  B::UMesto,    B::UTelefon,   B::UCisloUctu, B::UPredcisli,
-                                  B::USpecSymbol};
+    static const QList<int> order{
+        B::UKodCipu, B::UCisloCipu, B::UJmeno,        B::UPrijmeni,  B::UKategorie, B::USkupina,
+        B::UTrida,   B::UVarSymbol, B::UZpusobPlatby, B::UEvCislo,   B::UUlice,     B::UPsc,
+        B::UMesto,   B::UTelefon,   B::UCisloUctu,    B::UPredcisli, B::USpecSymbol};
     return order;
 }
 
 QString Person(const TImportRow &row)
 {
-    const QString name = (row.Value(TImportField::Prijmeni) + u' ' + row.Value(TImportField::Jmeno))
-                             .trimmed();
+    const QString name
+        = (row.Value(TImportField::Prijmeni) + u' ' + row.Value(TImportField::Jmeno)).trimmed();
     return name.isEmpty() ? u"(beze jména)"_s : name;
 }
 
@@ -209,19 +184,21 @@ QString Person(const TImportRow &row)
 
 QString TBoarderImport::JoinName(int join)
 {
-    static const QStringList names{u"Jméno"_s, u"Příjmení"_s, u"Variabilní symbol"_s,
-                                   u"Číslo čipu"_s, u"Kód čipu"_s, u"Kategorie"_s, u"Skupina"_s,
-                                   u"Třída"_s, u"Způsob platby"_s, u"Ev. číslo"_s};
+    static const QStringList names{u"Jméno"_s,      u"Příjmení"_s, u"Variabilní symbol"_s,
+                                   u"Číslo čipu"_s, u"Kód čipu"_s, u"Kategorie"_s,
+                                   u"Skupina"_s,    u"Třída"_s,    u"Způsob platby"_s,
+                                   u"Ev. číslo"_s};
     return names.value(join);
 }
 
 QString TBoarderImport::UpdateName(int update)
 {
-    static const QStringList names{
-        u"Jméno"_s,     u"Příjmení"_s, u"Variabilní symbol"_s, u"Číslo čipu"_s, u"Kód čipu"_s,
-        u"Kategorie"_s, u"Skupina"_s,  u"Třída"_s, u"Způsob platby"_s, u"Ev. číslo"_s,
-        u"Zůstatek"_s,  u"Ulice"_s,    u"PSČ"_s,   u"Město"_s, u"Telefon"_s, u"Číslo účtu"_s,
-        u"Předčíslí"_s, u"Spec.symbol"_s};
+    static const QStringList names{u"Jméno"_s,      u"Příjmení"_s,  u"Variabilní symbol"_s,
+                                   u"Číslo čipu"_s, u"Kód čipu"_s,  u"Kategorie"_s,
+                                   u"Skupina"_s,    u"Třída"_s,     u"Způsob platby"_s,
+                                   u"Ev. číslo"_s,  u"Zůstatek"_s,  u"Ulice"_s,
+                                   u"PSČ"_s,        u"Město"_s,     u"Telefon"_s,
+                                   u"Číslo účtu"_s, u"Předčíslí"_s, u"Spec.symbol"_s};
     return names.value(update);
 }
 
@@ -229,9 +206,9 @@ TImportField TBoarderImport::SourceOfUpdate(int update)
 {
     using F = TImportField;
     static const std::array<TImportField, kUpdateCount> sources{
-        F::Jmeno,   F::Prijmeni, F::VarSymbol, F::CisloCipu, F::KodCipu, F::Kategorie,
-        F::Skupina, F::Trida,    F::ZpusobPlatby, F::EvCislo, F::Zustatek, F::Ulice,
-        F::Psc,     F::Mesto,    F::Telefon,  F::CisloUctu, F::Predcisli, F::SpecSymbol};
+        F::Jmeno,   F::Prijmeni, F::VarSymbol,    F::CisloCipu, F::KodCipu,   F::Kategorie,
+        F::Skupina, F::Trida,    F::ZpusobPlatby, F::EvCislo,   F::Zustatek,  F::Ulice,
+        F::Psc,     F::Mesto,    F::Telefon,      F::CisloUctu, F::Predcisli, F::SpecSymbol};
     return sources.at(update);
 }
 
@@ -242,8 +219,7 @@ TImportField TBoarderImport::SourceOfJoin(int join)
 
 TBoarderImport::TBoarderImport(const QString &mainSetFile)
     : m_mainSetFile(mainSetFile)
-{
-}
+{}
 
 bool TBoarderImport::LoadCodeLists(TImportMapping &mapping)
 {
@@ -275,8 +251,8 @@ QStringList TBoarderImport::TPlan::Preview() const
         const QString code = row.row.Value(TImportField::KodCipu);
         switch (row.action) {
         case TRow::Add:
-            added.append(u"řádek %1: %2, VS %3"_s.arg(row.row.line).arg(
-                person, row.row.Value(TImportField::VarSymbol)));
+            added.append(u"řádek %1: %2, VS %3"_s.arg(row.row.line)
+                             .arg(person, row.row.Value(TImportField::VarSymbol)));
             if (!code.isEmpty())
                 chips.append(u"%1: nový čip %2"_s.arg(person, code));
             break;
@@ -286,12 +262,14 @@ QStringList TBoarderImport::TPlan::Preview() const
                 changes.append(u"%1: %2 → %3"_s.arg(UpdateName(change.update), change.oldValue,
                                                     change.newValue));
                 if (change.update == UKodCipu)
-                    chips.append(u"%1: čip %2 → %3"_s.arg(person, change.oldValue,
-                                                          change.newValue));
+                    chips.append(
+                        u"%1: čip %2 → %3"_s.arg(person, change.oldValue, change.newValue));
             }
-            updated.append(u"řádek %1: %2 (ID %3)%4"_s.arg(row.row.line).arg(person).arg(
-                row.boarderId).arg(changes.isEmpty() ? u", beze změny"_s
-                                                     : u": "_s + changes.join(u"; "_s)));
+            updated.append(
+                u"řádek %1: %2 (ID %3)%4"_s.arg(row.row.line)
+                    .arg(person)
+                    .arg(row.boarderId)
+                    .arg(changes.isEmpty() ? u", beze změny"_s : u": "_s + changes.join(u"; "_s)));
             if (row.split)
                 splits.append(u"%1: platnost od %2 končí %3, nová od %4"_s.arg(
                     person, ShortDate(row.periodFrom), ShortDate(settings.from.addDays(-1)),
@@ -304,7 +282,7 @@ QStringList TBoarderImport::TPlan::Preview() const
         }
         if (row.payment)
             payments.append(u"%1: %2 Kč ke dni %3"_s.arg(person, AmountText(*row.row.balance),
-                                                        ShortDate(settings.from)));
+                                                         ShortDate(settings.from)));
     }
     for (int list = 0; list < kCodeListCount; ++list) {
         for (const QString &text : addTexts.at(list))
@@ -348,8 +326,8 @@ TBoarderImport::TPlan TBoarderImport::Plan(const TDelimitedImport::TResult &pars
     }
     if (!settings.from.isValid() && plan.refusal.isEmpty())
         plan.refusal = u"Zadejte datum \"Platnost od\"."_s;
-    if (!settings.incremental && std::none_of(settings.join.cbegin(), settings.join.cend(),
-                                              [](bool on) { return on; }))
+    if (!settings.incremental
+        && std::none_of(settings.join.cbegin(), settings.join.cend(), [](bool on) { return on; }))
         plan.notes.append(u"Není zaškrtnuto žádné spojovací pole: žádný řádek se nezapíše."_s);
 
     const QString insUpd = m_mainSetFile.isEmpty()
@@ -372,16 +350,22 @@ TBoarderImport::TPlan TBoarderImport::Plan(const TDelimitedImport::TResult &pars
                 plan.addTexts[list].append(text);
         }
         if (source.birthDateUnreadable)
-            plan.notes.append(u"Řádek %1: datum narození \"%2\" nelze přečíst, zapíše se 1.1.1900."_s
-                                  .arg(source.line)
-                                  .arg(source.Value(TImportField::DatumNarozeni)));
+            plan.notes.append(
+                u"Řádek %1: datum narození \"%2\" nelze přečíst, zapíše se 1.1.1900."_s
+                    .arg(source.line)
+                    .arg(source.Value(TImportField::DatumNarozeni)));
         if (!settings.incremental) {
             QStringList parts;
-            static const QStringList columns{
-                u"tss.stravnikjmeno"_s, u"tss.stravnikprijmeni"_s, u"ts.stravnikvarsymbol"_s,
-                u"tc.cipporadcislo"_s,  u"tc.cipkod"_s,            u"ts.kategorie_id"_s,
-                u"ts.skupina_id"_s,     u"ts.trida_id"_s,          u"ts.zpusobplatbymenu_id"_s,
-                u"ts.evcis"_s};
+            static const QStringList columns{u"tss.stravnikjmeno"_s,
+                                             u"tss.stravnikprijmeni"_s,
+                                             u"ts.stravnikvarsymbol"_s,
+                                             u"tc.cipporadcislo"_s,
+                                             u"tc.cipkod"_s,
+                                             u"ts.kategorie_id"_s,
+                                             u"ts.skupina_id"_s,
+                                             u"ts.trida_id"_s,
+                                             u"ts.zpusobplatbymenu_id"_s,
+                                             u"ts.evcis"_s};
             for (int join = 0; join < kJoinCount; ++join) {
                 if (!settings.join[join])
                     continue;
@@ -390,9 +374,9 @@ TBoarderImport::TPlan TBoarderImport::Plan(const TDelimitedImport::TResult &pars
                     parts.append(Sql(u" and %0:s = %1:d"_s,
                                      {TSqlFragment{columns.at(join)}, row.ids[list].id}));
                 else
-                    parts.append(Sql(u" and %0:s = \"%1:s\""_s,
-                                     {TSqlFragment{columns.at(join)},
-                                      source.Value(SourceOfJoin(join))}));
+                    parts.append(
+                        Sql(u" and %0:s = \"%1:s\""_s,
+                            {TSqlFragment{columns.at(join)}, source.Value(SourceOfJoin(join))}));
             }
             if (parts.isEmpty()) {
                 row.action = TRow::LeftOut;
@@ -402,7 +386,8 @@ TBoarderImport::TPlan TBoarderImport::Plan(const TDelimitedImport::TResult &pars
             }
             TADOQueryX match(nullptr, u"InsUpd"_s);
             if (insUpd.isEmpty()
-                || !runner.Open(match, Sql(insUpd, {settings.from, TSqlFragment{parts.join(QString())}}))) {
+                || !runner.Open(
+                    match, Sql(insUpd, {settings.from, TSqlFragment{parts.join(QString())}}))) {
                 if (plan.refusal.isEmpty())
                     plan.refusal = u"Vyhledání strávníků se nezdařilo: %1"_s.arg(runner.Error());
                 break;
@@ -412,7 +397,8 @@ TBoarderImport::TPlan TBoarderImport::Plan(const TDelimitedImport::TResult &pars
                 row.reason = u"strávník nenalezen"_s;
             } else if (match.RecordCount() > 1) {
                 row.action = TRow::LeftOut;
-                row.reason = u"odpovídá %1 platnostem, nelze určit strávníka"_s.arg(match.RecordCount());
+                row.reason
+                    = u"odpovídá %1 platnostem, nelze určit strávníka"_s.arg(match.RecordCount());
             } else if (matchedPeriods.contains(match.AsInt64(u"stravnici_id"_s))) {
                 row.action = TRow::LeftOut;
                 row.reason = u"strávníka už mění řádek %1"_s.arg(
@@ -437,8 +423,7 @@ TBoarderImport::TPlan TBoarderImport::Plan(const TDelimitedImport::TResult &pars
                         const qint64 old = match.AsInt64(IdColumn(update));
                         if (id.id == 0 && id.addText.isEmpty()) {
                             plan.notes.append(u"Řádek %1: %2 \"%3\" nemá položku v číselníku, "
-                                              "zůstává beze změny."_s
-                                                  .arg(source.line)
+                                              "zůstává beze změny."_s.arg(source.line)
                                                   .arg(UpdateName(update), value));
                             continue;
                         }
@@ -467,9 +452,9 @@ TBoarderImport::TPlan TBoarderImport::Plan(const TDelimitedImport::TResult &pars
                             splitting = true;
                     } else if (update == UKodCipu || update == UCisloCipu || update == UJmeno
                                || update == UPrijmeni) {
-                        static const QStringList columnsOf{u"stravnikjmeno"_s, u"stravnikprijmeni"_s,
-                                                           QString(), u"cipporadcislo"_s,
-                                                           u"cipkod"_s};
+                        static const QStringList columnsOf{u"stravnikjmeno"_s,
+                                                           u"stravnikprijmeni"_s, QString(),
+                                                           u"cipporadcislo"_s, u"cipkod"_s};
                         change.oldValue = match.AsString(columnsOf.at(update));
                         if (change.oldValue.toLower() == value.toLower())
                             continue;
@@ -518,7 +503,8 @@ TBoarderImport::TPlan TBoarderImport::Plan(const TDelimitedImport::TResult &pars
     QSet<QString> codesInRegister;
     for (const QStringList &packet : Packets(codes)) {
         TADOQueryX query(nullptr, u"ImportCipy"_s);
-        if (!runner.Open(query, u"select cipkod from tcipy where cipkod in (%1)"_s.arg(InList(packet))))
+        if (!runner.Open(query,
+                         u"select cipkod from tcipy where cipkod in (%1)"_s.arg(InList(packet))))
             break;
         for (query.First(); !query.Eof(); query.Next())
             codesInRegister.insert(CodeKey(query.AsString(u"cipkod"_s)));
@@ -544,7 +530,8 @@ TBoarderImport::TPlan TBoarderImport::Plan(const TDelimitedImport::TResult &pars
     for (const QStringList &packet : Packets(symbols)) {
         TADOQueryX query(nullptr, u"ImportVS"_s);
         if (!runner.Open(query, Sql(u"select stravnikvarsymbol, stravnik_id from tstravnici ts "
-                                    "where stravnikvarsymbol in (%1:s) and "_s + ValidOn(u"ts."_s),
+                                    "where stravnikvarsymbol in (%1:s) and "_s
+                                        + ValidOn(u"ts."_s),
                                     {settings.from, TSqlFragment{InList(packet)}})))
             break;
         for (query.First(); !query.Eof(); query.Next())
@@ -572,8 +559,9 @@ TBoarderImport::TPlan TBoarderImport::Plan(const TDelimitedImport::TResult &pars
                                            [&row](qint64 id) { return id != row.boarderId; });
         if (elsewhere || symbolsInFile.value(symbol) > 1) {
             row.duplicateVs = true;
-            const QString why = elsewhere ? u"variabilní symbol %1 má jiný strávník"_s.arg(symbol)
-                                          : u"variabilní symbol %1 je v souboru vícekrát"_s.arg(symbol);
+            const QString why = elsewhere
+                                    ? u"variabilní symbol %1 má jiný strávník"_s.arg(symbol)
+                                    : u"variabilní symbol %1 je v souboru vícekrát"_s.arg(symbol);
             if (settings.allowDuplicateVs) {
                 plan.knownDuplicateVs.insert(symbol);
                 plan.notes.append(u"Řádek %1: %2."_s.arg(row.row.line).arg(why));
@@ -597,9 +585,9 @@ TBoarderImport::TPlan TBoarderImport::Plan(const TDelimitedImport::TResult &pars
         plan.paymentMethodId = runner.Integer(
             u"select zpusobplatby_id from tzpusobplatby where zpusobplabtyhotovost = 3 "
             "order by zpusobplatby_id limit 1"_s);
-        plan.paymentKindId = runner.Integer(
-            u"select druhplatby_id from tdruhplatby where druhplatbytyp = 1 "
-            "order by druhplatby_id limit 1"_s);
+        plan.paymentKindId
+            = runner.Integer(u"select druhplatby_id from tdruhplatby where druhplatbytyp = 1 "
+                             "order by druhplatby_id limit 1"_s);
         if (plan.refusal.isEmpty() && plan.paymentMethodId <= 0)
             plan.refusal = u"V číselníku způsobů plateb chybí způsob typu Převod."_s;
         if (plan.refusal.isEmpty() && plan.paymentKindId <= 0)
@@ -615,14 +603,15 @@ TBoarderImport::TPlan TBoarderImport::Plan(const TDelimitedImport::TResult &pars
                                     plan.paymentKindId, TSqlFragment{Amount(*row.row.balance)}}))
                 > 0) {
                 row.payment = false;
-                plan.notes.append(u"Řádek %1: platba %2 Kč ke dni %3 už je zapsána, znovu se nezapíše."_s
-                                      .arg(row.row.line)
-                                      .arg(AmountText(*row.row.balance), ShortDate(settings.from)));
+                plan.notes.append(
+                    u"Řádek %1: platba %2 Kč ke dni %3 už je zapsána, znovu se nezapíše."_s
+                        .arg(row.row.line)
+                        .arg(AmountText(*row.row.balance), ShortDate(settings.from)));
             }
         }
     }
-    plan.consecutiveIds = runner.Integer(u"select @@innodb_autoinc_lock_mode"_s) < 2
-                          && !runner.Failed();
+    plan.consecutiveIds
+        = runner.Integer(u"select @@innodb_autoinc_lock_mode"_s) < 2 && !runner.Failed();
     if (runner.Failed() && plan.refusal.isEmpty())
         plan.refusal = u"Čtení databáze se nezdařilo: %1"_s.arg(runner.Error());
     return plan;
@@ -647,7 +636,7 @@ std::optional<QList<qint64>> InsertRows(TRunner &runner, const QString &head,
             }
             continue;
         }
-        if (runner.Exec(head + packet.join(u",\n"_s)) != packet.size()) {
+        if (runner.Rows(head + packet.join(u",\n"_s)) != packet.size()) {
             runner.Fail(u"Vložení řádků se nezdařilo."_s);
             return std::nullopt;
         }
@@ -751,7 +740,8 @@ TBoarderImport::TResult TBoarderImport::Write(const TPlan &plan, const TProgress
     }
     for (const QStringList &packet : Packets(periods)) {
         if (runner.Integer(u"select count(*) from (select stravnici_id from tstravnici where "
-                           "stravnici_id in (%1) for update) p"_s.arg(packet.join(u','))) != packet.size())
+                           "stravnici_id in (%1) for update) p"_s.arg(packet.join(u',')))
+            != packet.size())
             return fail(runner.Failed() ? runner.Error()
                                         : u"Platnost strávníka mezitím smazalo jiné pracoviště."_s);
     }
@@ -761,13 +751,15 @@ TBoarderImport::TResult TBoarderImport::Write(const TPlan &plan, const TProgress
     for (int list = 0; list < kCodeListCount; ++list) {
         const TListTable &table = ListTable(TCodeList(list));
         for (const QString &text : plan.addTexts.at(list)) {
-            qint64 id = runner.Integer(Sql(u"select %0:s from %1:s where %2:s = \"%3:s\" order by %0:s "
-                                           "limit 1 for update"_s,
-                                           {TSqlFragment{table.id}, TSqlFragment{table.table},
-                                            TSqlFragment{table.text}, text}));
+            qint64 id
+                = runner.Integer(Sql(u"select %0:s from %1:s where %2:s = \"%3:s\" order by %0:s "
+                                     "limit 1 for update"_s,
+                                     {TSqlFragment{table.id}, TSqlFragment{table.table},
+                                      TSqlFragment{table.text}, text}));
             if (id <= 0 && !runner.Failed())
-                id = runner.Insert(Sql(u"insert into %0:s (%1:s) values (\"%2:s\")"_s,
-                                       {TSqlFragment{table.table}, TSqlFragment{table.text}, text}));
+                id = runner.Insert(
+                    Sql(u"insert into %0:s (%1:s) values (\"%2:s\")"_s,
+                        {TSqlFragment{table.table}, TSqlFragment{table.text}, text}));
             if (id <= 0)
                 return fail(runner.Error());
             addedIds[list].insert(TextKey(text), id);
@@ -780,9 +772,10 @@ TBoarderImport::TResult TBoarderImport::Write(const TPlan &plan, const TProgress
 
     QStringList paymentTuples;
     auto payment = [&](const TRow &row, qint64 boarderId) {
-        paymentTuples.append(Sql(u"('%0:s', %1:d, %2:s, %3:d, %4:d, 1, %5:d, curdate(), curtime())"_s,
-                                 {settings.from, boarderId, TSqlFragment{Amount(*row.row.balance)},
-                                  plan.paymentMethodId, plan.paymentKindId, settings.operatorId}));
+        paymentTuples.append(
+            Sql(u"('%0:s', %1:d, %2:s, %3:d, %4:d, 1, %5:d, curdate(), curtime())"_s,
+                {settings.from, boarderId, TSqlFragment{Amount(*row.row.balance)},
+                 plan.paymentMethodId, plan.paymentKindId, settings.operatorId}));
     };
 
     // New boarders: their chips, persons and periods, each table in multi-row inserts.
@@ -796,23 +789,24 @@ TBoarderImport::TResult TBoarderImport::Write(const TPlan &plan, const TProgress
     for (const TRow *row : std::as_const(adds)) {
         const TImportRow &r = row->row;
         if (!r.Value(TImportField::KodCipu).isEmpty())
-            chipTuples.append(Sql(u"(\"%0:s\", \"%1:s\", 0)"_s,
-                                  {r.Value(TImportField::KodCipu), r.Value(TImportField::CisloCipu)}));
+            chipTuples.append(
+                Sql(u"(\"%0:s\", \"%1:s\", 0)"_s,
+                    {r.Value(TImportField::KodCipu), r.Value(TImportField::CisloCipu)}));
         const qint64 point = idOf(*row, TCodeList::Vydejna);
         personTuples.append(Sql(u"(\"%0:s\", \"%1:s\", '%2:s', %3:d)"_s,
                                 {r.Value(TImportField::Jmeno), r.Value(TImportField::Prijmeni),
                                  r.birthDate, point > 0 ? point : 1}));
     }
-    const std::optional<QList<qint64>> chipIds = InsertRows(
-        runner, u"insert into tcipy (cipkod, cipporadcislo, cipstav) values\n"_s, chipTuples,
-        plan.consecutiveIds);
+    const std::optional<QList<qint64>> chipIds
+        = InsertRows(runner, u"insert into tcipy (cipkod, cipporadcislo, cipstav) values\n"_s,
+                     chipTuples, plan.consecutiveIds);
     if (!chipIds)
         return fail(runner.Error());
-    const std::optional<QList<qint64>> personIds = InsertRows(
-        runner,
-        u"insert into tstravnicistat (stravnikjmeno, stravnikprijmeni, datumnarozeni, "
-        "defaultvydejna) values\n"_s,
-        personTuples, plan.consecutiveIds);
+    const std::optional<QList<qint64>> personIds
+        = InsertRows(runner,
+                     u"insert into tstravnicistat (stravnikjmeno, stravnikprijmeni, datumnarozeni, "
+                     "defaultvydejna) values\n"_s,
+                     personTuples, plan.consecutiveIds);
     if (!personIds)
         return fail(runner.Error());
     QStringList periodTuples;
@@ -820,25 +814,27 @@ TBoarderImport::TResult TBoarderImport::Write(const TPlan &plan, const TProgress
     for (int i = 0; i < adds.size(); ++i) {
         const TRow &row = *adds.at(i);
         const TImportRow &r = row.row;
-        const qint64 chipId = r.Value(TImportField::KodCipu).isEmpty() ? 0 : chipIds->at(chipIndex++);
+        const qint64 chipId
+            = r.Value(TImportField::KodCipu).isEmpty() ? 0 : chipIds->at(chipIndex++);
         using F = TImportField;
-        periodTuples.append(Sql(
-            u"(%0:d, \"%1:s\", %2:d, %3:d, %4:d, %5:d, %6:d, \"%7:s\", \"%8:s\", \"%9:s\", "
-            "\"%10:s\", \"%11:s\", \"%12:s\", \"%13:s\", \"%14:s\", \"%15:s\")"_s,
-            {personIds->at(i), r.Value(F::VarSymbol), chipId, idOf(row, TCodeList::Kategorie),
-             idOf(row, TCodeList::Skupina), idOf(row, TCodeList::Trida),
-             idOf(row, TCodeList::ZpusobPlatby), settings.from, r.Value(F::EvCislo),
-             r.Value(F::Ulice), r.Value(F::Psc), r.Value(F::Mesto), r.Value(F::Telefon),
-             r.Value(F::CisloUctu), r.Value(F::Predcisli), r.Value(F::SpecSymbol)}));
+        periodTuples.append(
+            Sql(u"(%0:d, \"%1:s\", %2:d, %3:d, %4:d, %5:d, %6:d, \"%7:s\", \"%8:s\", \"%9:s\", "
+                "\"%10:s\", \"%11:s\", \"%12:s\", \"%13:s\", \"%14:s\", \"%15:s\")"_s,
+                {personIds->at(i), r.Value(F::VarSymbol), chipId, idOf(row, TCodeList::Kategorie),
+                 idOf(row, TCodeList::Skupina), idOf(row, TCodeList::Trida),
+                 idOf(row, TCodeList::ZpusobPlatby), settings.from, r.Value(F::EvCislo),
+                 r.Value(F::Ulice), r.Value(F::Psc), r.Value(F::Mesto), r.Value(F::Telefon),
+                 r.Value(F::CisloUctu), r.Value(F::Predcisli), r.Value(F::SpecSymbol)}));
         if (row.payment)
             payment(row, personIds->at(i));
     }
-    if (!InsertRows(runner,
-                    u"insert into tstravnici (stravnik_id, stravnikvarsymbol, cip_id, kategorie_id, "
-                    "skupina_id, trida_id, zpusobplatbymenu_id, platnostod, evcis, "
-                    "stravnikulicecislo, stravnikpsc, stravnikmesto, stravnikgsm, "
-                    "stravnikcislouctu, stravnikpredcisli, stravnikspecsymbol) values\n"_s,
-                    periodTuples, plan.consecutiveIds))
+    if (!InsertRows(
+            runner,
+            u"insert into tstravnici (stravnik_id, stravnikvarsymbol, cip_id, kategorie_id, "
+            "skupina_id, trida_id, zpusobplatbymenu_id, platnostod, evcis, "
+            "stravnikulicecislo, stravnikpsc, stravnikmesto, stravnikgsm, "
+            "stravnikcislouctu, stravnikpredcisli, stravnikspecsymbol) values\n"_s,
+            periodTuples, plan.consecutiveIds))
         return fail(runner.Error());
     result.added = int(adds.size());
     done = result.added;
@@ -855,7 +851,7 @@ TBoarderImport::TResult TBoarderImport::Write(const TPlan &plan, const TProgress
             // period ends the day before, so no moment has two periods or none.
             const qint64 newId = runner.Insert(Sql(copy, {settings.from, periodId}));
             if (newId <= 0
-                || runner.Exec(Sql(u"update tstravnici set platnostdo = '%0:s', cip_id = 0 "
+                || runner.Rows(Sql(u"update tstravnici set platnostdo = '%0:s', cip_id = 0 "
                                    "where stravnici_id = %1:d"_s,
                                    {settings.from.addDays(-1), periodId}))
                        != 1)
@@ -867,42 +863,46 @@ TBoarderImport::TResult TBoarderImport::Write(const TPlan &plan, const TProgress
             switch (change.update) {
             case UKodCipu:
                 if (chipId > 0) {
-                    rows = runner.Exec(Sql(u"update tcipy set cipkod = \"%0:s\" where cip_id = %1:d"_s,
-                                           {change.newValue, chipId}));
+                    rows = runner.Rows(
+                        Sql(u"update tcipy set cipkod = \"%0:s\" where cip_id = %1:d"_s,
+                            {change.newValue, chipId}));
                 } else {
-                    chipId = runner.Insert(Sql(u"insert into tcipy (cipkod, cipstav) values (\"%0:s\", 0)"_s,
-                                               {change.newValue}));
-                    rows = chipId > 0 ? runner.Exec(Sql(u"update tstravnici set cip_id = %0:d "
+                    chipId = runner.Insert(
+                        Sql(u"insert into tcipy (cipkod, cipstav) values (\"%0:s\", 0)"_s,
+                            {change.newValue}));
+                    rows = chipId > 0 ? runner.Rows(Sql(u"update tstravnici set cip_id = %0:d "
                                                         "where stravnici_id = %1:d"_s,
                                                         {chipId, periodId}))
                                       : -1;
                 }
                 break;
             case UCisloCipu:
-                rows = chipId > 0 ? runner.Exec(Sql(u"update tcipy set cipporadcislo = \"%0:s\" "
+                rows = chipId > 0 ? runner.Rows(Sql(u"update tcipy set cipporadcislo = \"%0:s\" "
                                                     "where cip_id = %1:d"_s,
                                                     {change.newValue, chipId}))
                                   : 0;
                 break;
             case UJmeno:
             case UPrijmeni:
-                rows = runner.Exec(Sql(u"update tstravnicistat set %0:s = \"%1:s\" where stravnik_id = %2:d"_s,
-                                       {TSqlFragment{change.update == UJmeno ? u"stravnikjmeno"_s
-                                                                             : u"stravnikprijmeni"_s},
-                                        change.newValue, row.boarderId}));
+                rows = runner.Rows(
+                    Sql(u"update tstravnicistat set %0:s = \"%1:s\" where stravnik_id = %2:d"_s,
+                        {TSqlFragment{change.update == UJmeno ? u"stravnikjmeno"_s
+                                                              : u"stravnikprijmeni"_s},
+                         change.newValue, row.boarderId}));
                 break;
             case UKategorie:
             case USkupina:
             case UTrida:
             case UZpusobPlatby:
-                rows = runner.Exec(Sql(u"update tstravnici set %0:s = %1:d where stravnici_id = %2:d"_s,
-                                       {TSqlFragment{IdColumn(change.update)},
-                                        idOf(row, TCodeList(change.list)), periodId}));
+                rows = runner.Rows(
+                    Sql(u"update tstravnici set %0:s = %1:d where stravnici_id = %2:d"_s,
+                        {TSqlFragment{IdColumn(change.update)}, idOf(row, TCodeList(change.list)),
+                         periodId}));
                 break;
             default:
-                rows = runner.Exec(Sql(u"update tstravnici set %0:s = \"%1:s\" where stravnici_id = %2:d"_s,
-                                       {TSqlFragment{TextColumn(change.update)}, change.newValue,
-                                        periodId}));
+                rows = runner.Rows(
+                    Sql(u"update tstravnici set %0:s = \"%1:s\" where stravnici_id = %2:d"_s,
+                        {TSqlFragment{TextColumn(change.update)}, change.newValue, periodId}));
                 break;
             }
             if (rows < 0)
@@ -1017,26 +1017,27 @@ TBoarderImport::TChipFileResult TBoarderImport::WriteChipFile(const TChipBoarder
         // A code already in the register (or earlier in the file) keeps its chip; the line is
         // listed. The locking read keeps a second seat from writing the same code meanwhile.
         TADOQueryX existing(nullptr, u"ImportCipu"_s);
-        if (!runner.Open(existing, Sql(u"select cip_id from tcipy where cipkod = \"%0:s\" for update"_s,
-                                       {boarder.code})))
+        if (!runner.Open(existing,
+                         Sql(u"select cip_id from tcipy where cipkod = \"%0:s\" for update"_s,
+                             {boarder.code})))
             return fail(runner.Error());
         if (existing.HasRecords()) {
             result.skippedLines.append(boarder.line);
             continue;
         }
-        const qint64 personId = runner.Insert(
-            Sql(u"insert into tstravnicistat (stravnikjmeno, stravnikprijmeni) values (\"%0:s\", \"%1:s\")"_s,
-                {boarder.firstName, boarder.surname}));
-        const qint64 chipId = personId > 0 ? runner.Insert(Sql(
-                                  u"insert into tcipy (cipkod, cipstav) values (\"%0:s\", 0)"_s,
-                                  {boarder.code}))
-                                           : 0;
+        const qint64 personId = runner.Insert(Sql(
+            u"insert into tstravnicistat (stravnikjmeno, stravnikprijmeni) values (\"%0:s\", \"%1:s\")"_s,
+            {boarder.firstName, boarder.surname}));
+        const qint64 chipId
+            = personId > 0 ? runner.Insert(Sql(
+                  u"insert into tcipy (cipkod, cipstav) values (\"%0:s\", 0)"_s, {boarder.code}))
+                           : 0;
         if (chipId <= 0
-            || runner.Insert(Sql(u"insert into tstravnici (stravnik_id, cip_id, kategorie_id, "
-                                 "platnostod, zpusobplatbymenu_id) values (%0:d, %1:d, %2:d, "
-                                 "'%3:s', %4:d)"_s,
-                                 {personId, chipId, boarder.categoryId, boarder.from,
-                                  boarder.methodId}))
+            || runner.Insert(
+                   Sql(u"insert into tstravnici (stravnik_id, cip_id, kategorie_id, "
+                       "platnostod, zpusobplatbymenu_id) values (%0:d, %1:d, %2:d, "
+                       "'%3:s', %4:d)"_s,
+                       {personId, chipId, boarder.categoryId, boarder.from, boarder.methodId}))
                    <= 0)
             return fail(runner.Error());
         ++result.imported;

@@ -10,15 +10,17 @@
 class TImportRunner
 {
 public:
-    bool Exec(const QString &sql)
+    // The rows the statement affected, or -1 when it failed.
+    int Rows(const QString &sql)
     {
         TADOQueryX query(nullptr, QStringLiteral("Import"));
         query.SetShowErrors(false);
-        if (query.ExecText(sql) >= 0)
-            return true;
-        Fail(query.LastError());
-        return false;
+        const int rows = query.ExecText(sql);
+        if (rows < 0)
+            Fail(query.LastError());
+        return rows;
     }
+    bool Exec(const QString &sql) { return Rows(sql) >= 0; }
     bool Open(TADOQueryX &query, const QString &sql)
     {
         query.SetShowErrors(false);
@@ -27,15 +29,22 @@ public:
         Fail(query.LastError());
         return false;
     }
-    // The insert's new key; 0 when it failed.
-    qint64 Insert(const QString &sql)
+    // The first column of the first row as a number; 0 when there is none or the read failed.
+    qint64 Integer(const QString &sql)
     {
-        if (!Exec(sql))
-            return 0;
         TADOQueryX query(nullptr, QStringLiteral("Import"));
-        if (!Open(query, QStringLiteral("select last_insert_id()")) || !query.HasRecords())
+        if (!Open(query, sql) || !query.HasRecords())
             return 0;
         return query.Value(0).toLongLong();
+    }
+    // The new key of a one-row insert; 0 when it failed or wrote another number of rows.
+    qint64 Insert(const QString &sql)
+    {
+        if (Rows(sql) != 1) {
+            Fail(QStringLiteral("Vložení řádku se nezdařilo."));
+            return 0;
+        }
+        return Integer(QStringLiteral("select last_insert_id()"));
     }
     void Fail(const QString &message)
     {

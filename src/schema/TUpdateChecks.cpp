@@ -2,25 +2,19 @@
 
 #include "TDBUpdate.h"
 #include "TUpdaterFiles.h"
+#include "base/SeatFolder.h"
 #include "base/TDialogs.h"
 #include "platform/HttpClient.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTemporaryFile>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 const QString kDownloadFailed = u"Stažení aktualizace se nezdařilo."_s;
-
-bool FolderWritable(const QString &folder)
-{
-    QTemporaryFile probe(QDir(folder).filePath(u".velimo-XXXXXX"_s));
-    return probe.open();
-}
 
 } // namespace
 
