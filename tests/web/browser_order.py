@@ -7,6 +7,7 @@ import sys
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
+from selenium.common.exceptions import NoSuchElementException, StaleElementReferenceException
 from selenium.webdriver.support.ui import WebDriverWait
 
 
@@ -18,8 +19,10 @@ def account(driver, label):
 
 
 def heading_says(driver, text):
-    """Waits for the next page: a click returns before the browser has loaded it."""
-    WebDriverWait(driver, 15).until(
+    """Waits for the next page: a click returns before the browser has loaded it, and the old
+    page's heading goes stale while the new one loads."""
+    WebDriverWait(driver, 15, ignored_exceptions=(NoSuchElementException,
+                                                  StaleElementReferenceException)).until(
         lambda d: text in d.find_element(By.TAG_NAME, "h1").text)
 
 
@@ -51,7 +54,8 @@ def main():
                 break
         assert plus is not None, "no order button for " + day
         plus.click()
-        WebDriverWait(driver, 15).until(lambda d: d.find_elements(By.CSS_SELECTOR, ".zprava"))
+        WebDriverWait(driver, 15, ignored_exceptions=(StaleElementReferenceException,)).until(
+            lambda d: d.find_elements(By.CSS_SELECTOR, ".zprava"))
         notice = driver.find_element(By.CSS_SELECTOR, ".zprava").text
         assert notice.startswith("Uloženo:"), notice
         after = account(driver, "Objednáno")
