@@ -198,7 +198,7 @@ QString TBoarderImport::UpdateName(int update)
                                    u"Skupina"_s,    u"Třída"_s,     u"Způsob platby"_s,
                                    u"Ev. číslo"_s,  u"Zůstatek"_s,  u"Ulice"_s,
                                    u"PSČ"_s,        u"Město"_s,     u"Telefon"_s,
-                                   u"Číslo účtu"_s, u"Předčíslí"_s, u"Spec.symbol"_s};
+                                   u"Číslo účtu"_s, u"Předčíslí"_s, u"Specifický symbol"_s};
     return names.value(update);
 }
 

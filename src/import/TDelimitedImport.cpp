@@ -53,7 +53,7 @@ QString TDelimitedImport::MapName(TImportField field)
         u"Jméno"_s,       u"Příjmení"_s,     u"Var. symbol"_s,  u"Číslo čipu"_s, u"Kód čipu"_s,
         u"Kategorie"_s,   u"Skupina"_s,      u"Třída"_s,        u"Způsob platby"_s, u"Ev. číslo"_s,
         u"Zůstatek"_s,    u"Datum narození"_s, u"Ulice"_s,      u"PSČ"_s,        u"Město"_s,
-        u"Telefon"_s,     u"Př. účtu"_s,     u"Č. účtu"_s,      u"Spec. symbol"_s, u"Výdejna"_s};
+        u"Telefon"_s,     u"Př. účtu"_s,     u"Č. účtu"_s,      u"Specifický symbol"_s, u"Výdejna"_s};
     return names.at(int(field));
 }
 
@@ -63,7 +63,7 @@ QString TDelimitedImport::Heading(TImportField field)
         u"Jméno"_s,     u"Příjmení"_s, u"VS"_s,       u"Číslo"_s, u"Kód"_s,
         u"Kategorie"_s, u"Skupina"_s,  u"Třída"_s,    u"Zpus.pl."_s, u"Ev. číslo"_s,
         u"Zůstatek"_s,  u"Datum narození"_s, u"Ulice"_s, u"PSČ"_s, u"Město"_s,
-        u"Telefon"_s,   u"Předčíslí"_s, u"Č. účtu"_s, u"Spec. symb."_s, u"Výdejna"_s};
+        u"Telefon"_s,   u"Předčíslí"_s, u"Č. účtu"_s, u"Specif. symbol"_s, u"Výdejna"_s};
     return headings.at(int(field));
 }
 

@@ -33,54 +33,54 @@ struct TColumn
     bool required = false;
 };
 
-struct TTableSpec
+struct TSourceTable
 {
     QString file;
     QString temp;
     QList<TColumn> columns;
 };
 
-const TTableSpec &Boarders()
+const TSourceTable &Boarders()
 {
-    static const TTableSpec spec{
+    static const TSourceTable source{
         u"SezStrav.dbf"_s, u"tvk_sezstrav"_s,
         {{u"Oscis"_s, TKind::Int, true}, {u"Prijm"_s}, {u"Jmeno"_s}, {u"Kateg"_s}, {u"Skup"_s},
          {u"Ucet"_s}, {u"PSC"_s}, {u"Ulice"_s}, {u"Obec"_s}, {u"Cip"_s}, {u"Pcip"_s},
          {u"Typpl"_s}, {u"SSymb"_s}, {u"Rcis"_s}, {u"KodB"_s}, {u"DatNar"_s, TKind::Date},
          {u"Telefon"_s}, {u"Hromad"_s, TKind::Bool}}};
-    return spec;
+    return source;
 }
 
-const TTableSpec &Orders()
+const TSourceTable &Orders()
 {
-    static const TTableSpec spec{u"Prihl.dbf"_s, u"tvk_prihl"_s,
+    static const TSourceTable source{u"Prihl.dbf"_s, u"tvk_prihl"_s,
                                  {{u"Oscis"_s, TKind::Int, true}, {u"Obdobi"_s, TKind::Text, true},
                                   {u"Chod"_s, TKind::Text, true}, {u"Prihl"_s, TKind::Text, true},
                                   {u"PrihlH"_s}}};
-    return spec;
+    return source;
 }
 
-const TTableSpec &Accounts()
+const TSourceTable &Accounts()
 {
-    static const TTableSpec spec{u"UStrav.dbf"_s, u"tvk_ustrav"_s,
+    static const TSourceTable source{u"UStrav.dbf"_s, u"tvk_ustrav"_s,
                                  {{u"Oscis"_s, TKind::Int, true}, {u"Obdobi"_s, TKind::Text, true},
                                   {u"Prev"_s}, {u"PlatbaS"_s}}};
-    return spec;
+    return source;
 }
 
-const TTableSpec &Chips()
+const TSourceTable &Chips()
 {
-    static const TTableSpec spec{u"IdNum.dbf"_s, u"tvk_idnum"_s,
+    static const TSourceTable source{u"IdNum.dbf"_s, u"tvk_idnum"_s,
                                  {{u"Idnum"_s, TKind::Text, true}, {u"Num"_s}, {u"S"_s}}};
-    return spec;
+    return source;
 }
 
-const TTableSpec &Journal()
+const TSourceTable &Journal()
 {
-    static const TTableSpec spec{u"PDenik.dbf"_s, u"tvk_pdenik"_s,
+    static const TSourceTable source{u"PDenik.dbf"_s, u"tvk_pdenik"_s,
                                  {{u"Oscis"_s, TKind::Int, true}, {u"Datum"_s, TKind::Date, true},
                                   {u"Typ"_s}, {u"Zpus"_s}, {u"Castka"_s}}};
-    return spec;
+    return source;
 }
 
 using TRunner = TImportRunner;
@@ -147,12 +147,12 @@ QString SqlType(TKind kind)
 
 // Reads the predecessor's table and loads the columns the import uses into a temporary table of
 // the calling thread's connection, in multi-row packets. False with the runner's error set.
-bool LoadTable(const TTableSpec &spec, const TTvkImport::TSettings &settings, TRunner &runner)
+bool LoadTable(const TSourceTable &source, const TTvkImport::TSettings &settings, TRunner &runner)
 {
-    const QString fileName = TDbfTable::FindFile(settings.folder, spec.file);
+    const QString fileName = TDbfTable::FindFile(settings.folder, source.file);
     if (fileName.isEmpty()) {
         runner.Fail(u"Ve složce %1 chybí tabulka %2."_s.arg(
-            QDir::toNativeSeparators(settings.folder), spec.file));
+            QDir::toNativeSeparators(settings.folder), source.file));
         return false;
     }
     TDbfTable table;
@@ -163,7 +163,7 @@ bool LoadTable(const TTableSpec &spec, const TTvkImport::TSettings &settings, TR
     QList<int> indexes;
     QStringList definitions;
     QStringList names;
-    for (const TColumn &column : spec.columns) {
+    for (const TColumn &column : source.columns) {
         const int index = table.FieldIndex(column.name);
         if (index < 0 && column.required) {
             runner.Fail(u"V tabulce %1 chybí pole %2."_s.arg(QDir::toNativeSeparators(fileName),
@@ -174,13 +174,13 @@ bool LoadTable(const TTableSpec &spec, const TTvkImport::TSettings &settings, TR
         names.append(column.name);
         definitions.append(column.name + u' ' + SqlType(column.kind));
     }
-    const QString key = spec.columns.first().name;
-    if (!runner.Exec(u"DROP TEMPORARY TABLE IF EXISTS "_s + spec.temp)
-        || !runner.Exec(u"CREATE TEMPORARY TABLE "_s + spec.temp + u" ("_s
+    const QString key = source.columns.first().name;
+    if (!runner.Exec(u"DROP TEMPORARY TABLE IF EXISTS "_s + source.temp)
+        || !runner.Exec(u"CREATE TEMPORARY TABLE "_s + source.temp + u" ("_s
                         + definitions.join(u", "_s) + u", KEY ("_s + key
                         + u")) DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci"_s))
         return false;
-    const QString insert = u"INSERT INTO "_s + spec.temp + u" ("_s + names.join(u", "_s)
+    const QString insert = u"INSERT INTO "_s + source.temp + u" ("_s + names.join(u", "_s)
                            + u") VALUES "_s;
     QStringList values;
     auto flush = [&] {
@@ -192,11 +192,11 @@ bool LoadTable(const TTableSpec &spec, const TTvkImport::TSettings &settings, TR
     };
     for (const QVariantList &row : table.Rows()) {
         QStringList literals;
-        for (int i = 0; i < spec.columns.size(); ++i) {
+        for (int i = 0; i < source.columns.size(); ++i) {
             const int index = indexes.at(i);
             literals.append(index < 0 ? u"NULL"_s
                                       : Literal(row.at(index), table.Fields().at(index),
-                                                spec.columns.at(i).kind));
+                                                source.columns.at(i).kind));
         }
         values.append(u'(' + literals.join(u", "_s) + u')');
         if (values.size() >= kPacketRows && !flush())
@@ -341,8 +341,8 @@ bool TTvkImport::HasBoarderTables(const QString &folder)
 {
     if (folder.isEmpty())
         return false;
-    for (const TTableSpec *spec : {&Boarders(), &Accounts(), &Orders(), &Chips()}) {
-        if (TDbfTable::FindFile(folder, spec->file).isEmpty())
+    for (const TSourceTable *source : {&Boarders(), &Accounts(), &Orders(), &Chips()}) {
+        if (TDbfTable::FindFile(folder, source->file).isEmpty())
             return false;
     }
     return true;
@@ -362,8 +362,8 @@ bool LoadJoined(const QString &statement, const TTvkImport::TSettings &settings,
         runner.Fail(u"V souboru MainSet.dat chybí příkaz ImportBDE."_s);
         return false;
     }
-    for (const TTableSpec *spec : {&Boarders(), &Orders(), &Accounts(), &Chips()}) {
-        if (!LoadTable(*spec, settings, runner))
+    for (const TSourceTable *source : {&Boarders(), &Orders(), &Accounts(), &Chips()}) {
+        if (!LoadTable(*source, settings, runner))
             return false;
     }
     return ReadRows(runner,

@@ -25,7 +25,7 @@ const QStringList &UpdateKeys()
                                   u"kod-cipu"_s, u"kategorie"_s, u"skupina"_s, u"trida"_s,
                                   u"zpusob-platby"_s, u"ev-cislo"_s, u"zustatek"_s, u"ulice"_s,
                                   u"psc"_s, u"mesto"_s, u"telefon"_s, u"cislo-uctu"_s,
-                                  u"predcisli"_s, u"spec-symbol"_s};
+                                  u"predcisli"_s, u"specificky-symbol"_s};
     return keys;
 }
 
@@ -84,7 +84,7 @@ QString ImportCommand::Help() const
            "--columns: čísla sloupců souboru (od 1, 0 = pole v souboru není) pro pole Jméno,\n"
            "Příjmení, Var. symbol, Číslo čipu, Kód čipu, Kategorie, Skupina, Třída, Způsob platby,\n"
            "Ev. číslo, Zůstatek, Datum narození, Ulice, PSČ, Město, Telefon, Př. účtu, Č. účtu,\n"
-           "Spec. symbol, Výdejna. --saved vezme uložené nastavení místa (Set.ini [Admin]).\n"
+           "Specifický symbol, Výdejna. --saved vezme uložené nastavení místa (Set.ini [Admin]).\n"
            "Bez --saved se text kategorie, skupiny, třídy, způsobu platby a výdejny přiřadí\n"
            "položce číselníku se stejným textem; text bez položky je chyba, s --add-missing se\n"
            "způsob platby a výdejna do číselníku přidají.\n"
@@ -93,7 +93,7 @@ QString ImportCommand::Help() const
            "se pole --update, nenalezení se s --add-unmatched přidají. Pole: jmeno, prijmeni, vs,\n"
            "cislo-cipu, kod-cipu, kategorie, skupina, trida, zpusob-platby, ev-cislo (spojovací\n"
            "i aktualizační), zustatek, ulice, psc, mesto, telefon, cislo-uctu, predcisli,\n"
-           "spec-symbol (jen aktualizační).\n"
+           "specificky-symbol (jen aktualizační).\n"
            "--allow-duplicate-vs: zapíše i řádky s variabilním symbolem jiného strávníka.\n"
            "\n"
            "Končí kódem 0 po zápisu, 1 při odmítnutí nebo chybě (nic není zapsáno), 2 při chybném\n"
