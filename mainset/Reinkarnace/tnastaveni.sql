@@ -9,5 +9,6 @@ CREATE TABLE `%0:s` (
   `openzadaniporadcisla` smallint(6) NOT NULL DEFAULT 0,
   `openplatbacip` smallint(6) NOT NULL DEFAULT 0,
   `FakturaCounter` int(11) DEFAULT NULL,
+  `WebUzaverka` varchar(16) DEFAULT '14:00;1',
   PRIMARY KEY (`Nastaveni_id`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci/*	*/

@@ -481,6 +481,7 @@ TSystemSettings TNastaveni::ReadSystemSettings() const
     s.paragonPodporaDiak = ParagonPodporaDiak();
     s.centralUcet = CentralUcet();
     s.textIO = TextIO();
+    s.webDeadline = TOrderDeadline::Read();
     s.openPlatbaCip = OpenPlatbaCip();
     s.openZadaniPoradCisla = OpenZadaniPoradCisla();
     s.uctenkaText = UctenkaText();
@@ -507,6 +508,8 @@ void TNastaveni::SaveSystemSettings(const TSystemSettings &s)
     SetTextIO(s.textIO);
     SetCentralUcet(s.centralUcet);
     SetUctenkaText(s.uctenkaText);
+    // Shared by every seat and read by the web server at each request.
+    TOrderDeadline::Write(s.webDeadline);
     SetBezDotace(s.bezDotace);
     // The router's files are found by appending their names to the folder. An empty field
     // stays empty rather than pointing at the root folder.

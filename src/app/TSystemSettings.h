@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/TNumberPattern.h"
+#include "orders/TOrderDeadline.h"
 
 #include <QList>
 #include <QString>
@@ -41,6 +42,7 @@ struct TSystemSettings
     bool openPlatbaCip = false;
     bool openZadaniPoradCisla = false;
     QString uctenkaText;
+    TOrderDeadline webDeadline; // "Uzávěrka objednávek přes internet"
     // bufpokladny, for the choice of pokladnaId
     QList<TPokladna> pokladny;
 };

@@ -61,6 +61,33 @@ TObdobi::TResult TObdobi::WriteOut(bool deleteFirst, const QDate &first, const Q
     return result;
 }
 
+TObdobi::TResult TObdobi::RebuildDayList(const QDate &first, const QDate &last)
+{
+    TResult result;
+    if (!first.isValid() || !last.isValid() || first > last) {
+        result.message = u"Datum od nesmí být po datu do."_s;
+        return result;
+    }
+    TNamedLock lock(u"velimo_templates"_s, 0, m_connection);
+    if (!lock.Held()) {
+        result.message = TSablony::BusyMessage;
+        return result;
+    }
+    TTransaction transaction(m_connection);
+    TADOQueryX query(nullptr, u"RozpisWeekSabl"_s);
+    query.SetConnection(m_connection);
+    bool ok = transaction.Active();
+    for (const QString &statement : DayListStatements(first, last, false))
+        ok = ok && query.ExecText(statement) >= 0;
+    if (!ok || !transaction.Commit()) {
+        result.message = TSablony::FailedMessage;
+        return result;
+    }
+    result.ok = true;
+    result.inserted = int(first.daysTo(last)) + 1;
+    return result;
+}
+
 bool TObdobi::Write(bool deleteFirst, const QDate &first, const QDate &last, TResult &result)
 {
     TADOQueryX query(nullptr, u"RozpisSabl"_s);

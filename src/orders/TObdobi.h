@@ -33,6 +33,9 @@ public:
     void SetSplit(bool split) { m_split = split; }
 
     TResult WriteOut(bool deleteFirst, const QDate &first, const QDate &last);
+    // Only the day list, weekends included, under the same lock and in one transaction; the
+    // number of days in `inserted`.
+    TResult RebuildDayList(const QDate &first, const QDate &last);
 
 private:
     bool Write(bool deleteFirst, const QDate &first, const QDate &last, TResult &result);

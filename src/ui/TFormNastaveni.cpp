@@ -2,6 +2,7 @@
 
 #include "TFormServisEditor.h"
 #include "TStartup.h"
+#include "TfConnect.h"
 #include "app/TChipSeries.h"
 #include "app/TConnectionSetup.h"
 #include "app/TMainVars.h"
@@ -13,14 +14,19 @@
 #include "data/TDbConnection.h"
 #include "data/TFormat.h"
 #include "platform/DesktopShortcut.h"
+#include "prices/TDotCeny.h"
+#include "reports/TGenerator.h"
+#include "schema/TStrukturaDB.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QEvent>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,6 +39,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTimeEdit>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -67,6 +74,7 @@ TFormNastaveni::TFormNastaveni(TMainVars &vars, QWidget *parent)
     m_pages->setDocumentMode(true);
     BuildProgramPage();
     BuildGeneratorPage();
+    BuildServicePage();
     BuildEnvironmentPage();
     BuildPrintPage();
 
@@ -97,6 +105,7 @@ TFormNastaveni::TFormNastaveni(TMainVars &vars, QWidget *parent)
 void TFormNastaveni::UpdateServiceMode()
 {
     m_serviceButton->setVisible(TProgram::ServiceMode());
+    m_pages->setTabVisible(m_pages->indexOf(m_servicePage), TProgram::ServiceMode());
 }
 
 void TFormNastaveni::OpenServisEditor()
@@ -124,8 +133,12 @@ void TFormNastaveni::BuildProgramPage()
     m_connString = new QLineEdit;
     serverLayout->addRow(u"Připojovací řetězec :"_s, m_connString);
     auto *buttons = new QHBoxLayout;
+    auto *build = new QPushButton(u"Sestavit řetězec"_s);
     auto *test = new QPushButton(u"Testovat připojení"_s);
+    buttons->addWidget(build);
     buttons->addWidget(test);
+    buttons->addStretch();
+    connect(build, &QPushButton::clicked, this, &TFormNastaveni::BuildConnectionString);
     // The panel around the check box: a click on it (not on the box) toggles service mode.
     auto *utfPanel = new QWidget;
     utfPanel->setObjectName(u"utfPanel"_s);
@@ -135,8 +148,11 @@ void TFormNastaveni::BuildProgramPage()
     utfLayout->setContentsMargins(8, 2, 8, 2);
     m_utf = new QCheckBox(u"Databáze UTF8"_s);
     utfLayout->addWidget(m_utf);
-    buttons->addWidget(utfPanel);
     serverLayout->addRow(buttons);
+    auto *utfRow = new QHBoxLayout;
+    utfRow->addWidget(utfPanel);
+    utfRow->addStretch();
+    serverLayout->addRow(utfRow);
     connect(test, &QPushButton::clicked, this, &TFormNastaveni::TestConnection);
     layout->addWidget(server);
 
@@ -164,7 +180,13 @@ void TFormNastaveni::BuildProgramPage()
 
     auto *shortcut = new QPushButton(u"Vytvořit zástupce"_s);
     connect(shortcut, &QPushButton::clicked, this, &TFormNastaveni::CreateShortcut);
-    layout->addWidget(shortcut, 0, Qt::AlignLeft);
+    auto *upgrade = new QPushButton(u"Aktualizovat struktury"_s);
+    connect(upgrade, &QPushButton::clicked, this, &TFormNastaveni::UpgradeStructures);
+    auto *commands = new QHBoxLayout;
+    commands->addWidget(shortcut);
+    commands->addWidget(upgrade);
+    commands->addStretch();
+    layout->addLayout(commands);
     layout->addStretch();
     m_pages->addTab(page, u" Program "_s);
 }
@@ -259,6 +281,191 @@ void TFormNastaveni::BuildGeneratorPage()
     m_pages->addTab(page, u"Generátory"_s);
 }
 
+void TFormNastaveni::BuildServicePage()
+{
+    auto *page = new QWidget;
+    m_servicePage = page;
+    auto *layout = new QVBoxLayout(page);
+
+    auto *structures = new QPushButton(u"Uložení struktur"_s);
+    // Red: it overwrites the reference structure every later upgrade compares with.
+    structures->setStyleSheet(u"color: red"_s);
+    connect(structures, &QPushButton::clicked, this, &TFormNastaveni::SaveStructures);
+    layout->addWidget(structures, 0, Qt::AlignLeft);
+
+    auto *dates = new QGroupBox(u" Období "_s);
+    auto *datesLayout = new QGridLayout(dates);
+    m_serviceFrom = new QDateEdit(QDate::currentDate());
+    m_serviceTo = new QDateEdit(QDate::currentDate());
+    for (QDateEdit *edit : {m_serviceFrom, m_serviceTo}) {
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(u"d.M.yyyy"_s);
+    }
+    auto *split = new QPushButton(u"Rozpis"_s);
+    auto *renumber = new QPushButton(u"Rozpis cisel dokladu v platbach"_s);
+    datesLayout->addWidget(new QLabel(u"Od :"_s), 0, 0);
+    datesLayout->addWidget(m_serviceFrom, 0, 1);
+    datesLayout->addWidget(new QLabel(u"Do :"_s), 0, 2);
+    datesLayout->addWidget(m_serviceTo, 0, 3);
+    datesLayout->addWidget(split, 1, 0, 1, 2);
+    datesLayout->addWidget(renumber, 1, 2, 1, 2);
+    connect(split, &QPushButton::clicked, this, &TFormNastaveni::SplitPrices);
+    connect(renumber, &QPushButton::clicked, this, &TFormNastaveni::RenumberDocuments);
+    layout->addWidget(dates);
+
+    auto *terminal = new QPushButton(u"Datavterm"_s);
+    connect(terminal, &QPushButton::clicked, this, &TFormNastaveni::DataInTerminal);
+    layout->addWidget(terminal, 0, Qt::AlignLeft);
+    m_serviceImports = new QGroupBox(u" Importy "_s);
+    m_serviceImportsLayout = new QGridLayout(m_serviceImports);
+    layout->addWidget(m_serviceImports);
+    BuildServiceImports();
+    layout->addStretch();
+    m_pages->addTab(page, u"Servis"_s);
+}
+
+void TFormNastaveni::RunLong(const QString &status, const std::function<void()> &work)
+{
+    setEnabled(false);
+    m_vars.Status.SetStatus(status);
+    TBackgroundWork::Run(work);
+    // The worker's last status texts are still queued: shown now, so the clearing comes last.
+    QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+    m_vars.Status.SetProgress(-1);
+    m_vars.Status.ClearStatus();
+    setEnabled(true);
+}
+
+void TFormNastaveni::BuildServiceImports()
+{
+    m_serviceImports->setVisible(false);
+}
+
+void TFormNastaveni::BuildConnectionString()
+{
+    TDbConnection *program = TDbConnection::Program();
+    const QString source = program ? program->Source() : QString();
+    if (program)
+        program->Close();
+    {
+        TfConnect window(&m_vars.Status, this);
+        const QString chosen = window.Run(m_connString->text());
+        if (!chosen.isEmpty())
+            m_connString->setText(chosen);
+    }
+    // Back to the live database whatever the window's result: the chosen string takes effect
+    // once the settings are saved.
+    if (program && !program->IsOpen() && !source.isEmpty())
+        program->Open(source);
+}
+
+namespace {
+
+// The structure work's texts and progress reach the status display from the worker thread.
+TStrukturaDB::TStatus QueuedStatus(TGlobalStatus &status)
+{
+    return {[&status](const QString &text) {
+                TBackgroundWork::OnUserInterfaceThread([&status, text] { status.SetStatus(text); });
+            },
+            [&status](int position, int count) {
+                TBackgroundWork::OnUserInterfaceThread(
+                    [&status, position, count] { status.SetProgressOf(position, count); });
+            },
+            {}};
+}
+
+} // namespace
+
+void TFormNastaveni::UpgradeStructures()
+{
+    if (!AskQuestion(u"Opravdu spustit aktualizaci struktur ?"_s))
+        return;
+    bool ok = false;
+    QStringList failures;
+    const QString mainSet = m_vars.MainSetFile;
+    TStrukturaDB::TStatus status = QueuedStatus(m_vars.Status);
+    RunLong(u"Aktualizace struktur..."_s, [&] {
+        TStrukturaDB structure(mainSet);
+        structure.SetStatus(status);
+        ok = structure.Upgrade();
+        failures = structure.Failures();
+    });
+    if (!ok)
+        m_vars.Logger.Log(u"Aktualizace struktur: "_s + failures.join(u"; "_s));
+    ShowInfo(u"Aktualizace dokončena..."_s);
+}
+
+void TFormNastaveni::SaveStructures()
+{
+    if (!AskWarningQuestion(u"Uložit struktury do MainSet.dat ? NENÁVRATNÁ OPERACE."_s))
+        return;
+    const QString mainSet = m_vars.MainSetFile;
+    TStrukturaDB::TStatus status = QueuedStatus(m_vars.Status);
+    RunLong(u"SHOW TABLES..."_s, [&] {
+        TStrukturaDB structure(mainSet);
+        structure.SetStatus(status);
+        structure.SnapshotDefinitions();
+    });
+    m_vars.Logger.Log(u"Struktury uloženy do MainSet.dat"_s);
+    ShowInfo(u"Uloženo."_s);
+}
+
+void TFormNastaveni::SplitPrices()
+{
+    const QDate first = m_serviceFrom->date();
+    const QDate last = m_serviceTo->date();
+    if (first > last) {
+        ShowError(u"Datum od nesmí být po datu do."_s);
+        return;
+    }
+    if (!AskQuestion(u"Rozpis : "_s + first.toString(u"d.M.yyyy"_s) + u" - "_s
+                     + last.toString(u"d.M.yyyy"_s)))
+        return;
+    bool ok = false;
+    const QString mainSet = m_vars.MainSetFile;
+    RunLong(u"Probiha rozpis"_s, [&] { ok = TDotCeny(mainSet).Prepare(0, first, last); });
+    if (ok)
+        ShowInfo(u"Ok"_s);
+    else
+        ShowError(u"Rozpis dotovaných cen se nezdařil; zapsány zůstaly jen měsíce hotové před "
+                  "chybou."_s);
+}
+
+void TFormNastaveni::RenumberDocuments()
+{
+    const QDate from = m_serviceFrom->date();
+    if (!AskQuestion(u"Cislovat od data : "_s + from.toString(u"d.M.yyyy"_s)))
+        return;
+    int renumbered = -1;
+    RunLong(u"Číslování dokladů..."_s, [&] { renumbered = TGenerator().Renumber(from); });
+    if (renumbered < 0) {
+        ShowError(u"Doklady nebyly přečíslovány, nic se nezměnilo."_s);
+        return;
+    }
+    m_vars.Logger.Log(FormatText(u"Přečíslovány doklady plateb od %0:s: %1:d"_s,
+                                 {from.toString(u"d.M.yyyy"_s), renumbered}));
+    ShowInfo(u"Ok"_s);
+}
+
+void TFormNastaveni::DataInTerminal()
+{
+    const TDialogAnswer answer
+        = ShowDialog(u"Data ..."_s, TMsgDlgType::Confirmation, {TMsgDlgBtn::Yes, TMsgDlgBtn::No},
+                     {}, false, {}, {u"Term"_s, u"PC"_s});
+    if (answer.result != mrYes && answer.result != mrNo)
+        return;
+    const bool inTerminal = answer.result == mrYes;
+    if (!m_vars.Terminals.SetDataInTerminalFlag(inTerminal)) {
+        ShowError(u"Stav dat terminálů nelze nastavit: terminály nejsou připojeny přes GRouter "
+                  "nebo jejich zdroj objednávek nelze přečíst."_s);
+        return;
+    }
+    m_vars.Logger.Log(inTerminal ? u"Data v terminálech (Datavterm)"_s
+                                 : u"Data v počítači (Datavterm)"_s);
+    if (m_terminalRefresh)
+        m_terminalRefresh(inTerminal);
+}
+
 void TFormNastaveni::BuildEnvironmentPage()
 {
     auto *page = new QWidget;
@@ -283,6 +490,28 @@ void TFormNastaveni::BuildEnvironmentPage()
     systemLayout->addWidget(m_nenabizetZpPl);
     systemLayout->addWidget(m_bezDotace);
     layout->addWidget(system);
+    // Shared by every seat: the web server reads it at each request.
+    auto *deadline = new QGroupBox(u" Uzávěrka objednávek přes internet "_s);
+    auto *deadlineLayout = new QHBoxLayout(deadline);
+    m_deadlineTime = new QTimeEdit;
+    m_deadlineTime->setDisplayFormat(u"H:mm"_s);
+    m_deadlineDays = Spin(0, TOrderDeadline::MaxDaysBefore);
+    deadlineLayout->addWidget(new QLabel(u"Čas :"_s));
+    deadlineLayout->addWidget(m_deadlineTime);
+    deadlineLayout->addSpacing(12);
+    deadlineLayout->addWidget(new QLabel(u"Dní před jídlem :"_s));
+    deadlineLayout->addWidget(m_deadlineDays);
+    deadlineLayout->addStretch();
+    layout->addWidget(deadline);
+    // Four groups on one page: kept tight so that none is squeezed.
+    layout->setContentsMargins(4, 2, 4, 2);
+    layout->setSpacing(2);
+    for (QLayout *group : {static_cast<QLayout *>(chipLayout), static_cast<QLayout *>(deskLayout),
+                           static_cast<QLayout *>(systemLayout),
+                           static_cast<QLayout *>(deadlineLayout)}) {
+        group->setContentsMargins(6, 2, 6, 2);
+        group->setSpacing(2);
+    }
     layout->addStretch();
     m_pages->addTab(page, u" Prostředí "_s);
 }
@@ -416,6 +645,8 @@ void TFormNastaveni::Fill()
     m_centralUcet->setChecked(s.centralUcet);
     m_textIO->setPlainText(s.textIO);
     m_uctenka->setPlainText(s.uctenkaText);
+    m_deadlineTime->setTime(s.webDeadline.time);
+    m_deadlineDays->setValue(s.webDeadline.daysBefore);
     m_filling = false;
     UpdatePreviews();
     UpdateServiceMode();
@@ -449,6 +680,7 @@ void TFormNastaveni::Save()
     s.centralUcet = m_centralUcet->isChecked();
     s.textIO = m_textIO->toPlainText();
     s.uctenkaText = m_uctenka->toPlainText();
+    s.webDeadline = {m_deadlineTime->time(), m_deadlineDays->value()};
     m_vars.Settings.SaveSystemSettings(s);
     // The options component still holds what it read before: reload it, or a later SaveConf
     // would write those values back over the new ones.

@@ -7,11 +7,14 @@
 
 class QCheckBox;
 class QComboBox;
+class QDateEdit;
+class QGridLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
+class QTimeEdit;
 class TFormServisEditor;
 class TMainVars;
 
@@ -36,12 +39,30 @@ public:
     QString VarSymbolPreview() const;
 
     QTabWidget *Pages() const { return m_pages; }
+    // The page "Servis", shown only in service mode.
+    QWidget *ServicePage() const { return m_servicePage; }
+    QDateEdit *ServiceFrom() const { return m_serviceFrom; }
+    QDateEdit *ServiceTo() const { return m_serviceTo; }
+    // Refreshes the terminal window after "Datavterm" with the new state.
+    void SetTerminalRefresh(std::function<void(bool)> refresh) { m_terminalRefresh = std::move(refresh); }
+
+    // The commands, callable from tests as from the buttons.
+    void BuildConnectionString();
+    void UpgradeStructures();
+    void SaveStructures();
+    void SplitPrices();
+    void RenumberDocuments();
+    void DataInTerminal();
 
 private:
     void BuildProgramPage();
     void BuildGeneratorPage();
     void BuildEnvironmentPage();
     void BuildPrintPage();
+    void BuildServicePage();
+    void BuildServiceImports();
+    // Runs `work` on a worker thread with its own connection while the window stays painted.
+    void RunLong(const QString &status, const std::function<void()> &work);
     void UpdatePreviews();
     void AskServiceCode();
     void UpdateServiceMode();
@@ -61,6 +82,12 @@ private:
     QWidget *m_saveGroup = nullptr;
     QWidget *m_utfPanel = nullptr;
     QPushButton *m_serviceButton = nullptr;
+    QWidget *m_servicePage = nullptr;
+    QDateEdit *m_serviceFrom = nullptr;
+    QDateEdit *m_serviceTo = nullptr;
+    QWidget *m_serviceImports = nullptr;
+    QGridLayout *m_serviceImportsLayout = nullptr;
+    std::function<void(bool)> m_terminalRefresh;
     std::unique_ptr<TFormServisEditor> m_servisEditor;
 
     QLineEdit *m_connString = nullptr;
@@ -102,6 +129,8 @@ private:
     QPlainTextEdit *m_textIO = nullptr;
     QPlainTextEdit *m_uctenka = nullptr;
     QPlainTextEdit *m_doklad = nullptr;
+    QTimeEdit *m_deadlineTime = nullptr;
+    QSpinBox *m_deadlineDays = nullptr;
 
     // The printer index as stored, kept when it is past the list.
     int m_storedPrinter = -1;

@@ -13,12 +13,16 @@
 #include "data/TFormat.h"
 #include "data/TLiveQueries.h"
 #include "data/TQueryModel.h"
+#include "data/SqlRoutines.h"
+#include "orders/TObdobi.h"
+#include "schema/TStrukturaDB.h"
 #include "platform/WindowOpacity.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -323,9 +327,35 @@ void TFormServisEditor::BuildSpecialsPage()
     auto *layout = new QVBoxLayout(page);
     auto *duplicates = Button(u"Duplicita strav v importu"_s);
     auto *logins = Button(u"-diakritika prihl"_s);
+    auto *emptyAll = Button(u"DELLALL"_s);
+    auto *templates
+        = Button(u"Aktualizace Sablon - Vydejna_id podle nastaveni defaultVydejna u stravnika"_s);
+    m_specialFrom = new QDateEdit(QDate::currentDate());
+    m_specialTo = new QDateEdit(QDate::currentDate().addDays(7));
+    for (QDateEdit *edit : {m_specialFrom, m_specialTo}) {
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(u"d.M.yyyy"_s);
+    }
+    auto *period = Button(u"Rozpis obdobi od do"_s);
+    auto *dayList = Button(u"RozpisWeekSabl Od Do"_s);
+    layout->addWidget(emptyAll, 0, Qt::AlignLeft);
     layout->addWidget(duplicates, 0, Qt::AlignLeft);
     layout->addWidget(logins, 0, Qt::AlignLeft);
+    layout->addWidget(templates, 0, Qt::AlignLeft);
+    auto *dates = new QHBoxLayout;
+    dates->addWidget(m_specialFrom);
+    dates->addWidget(m_specialTo);
+    dates->addWidget(period);
+    dates->addWidget(dayList);
+    dates->addStretch();
+    layout->addLayout(dates);
     layout->addStretch();
+    connect(m_specialFrom, &QDateEdit::dateChanged, this,
+            [this](const QDate &day) { m_specialTo->setDate(day.addDays(7)); });
+    connect(emptyAll, &QPushButton::clicked, this, &TFormServisEditor::EmptyAllTables);
+    connect(templates, &QPushButton::clicked, this, &TFormServisEditor::TemplateServingPoints);
+    connect(period, &QPushButton::clicked, this, &TFormServisEditor::WriteOutPeriod);
+    connect(dayList, &QPushButton::clicked, this, &TFormServisEditor::RebuildDayList);
     connect(duplicates, &QPushButton::clicked, this, [this] {
         if (!ConfirmYesNo(u"Ostranit duplicity ?"_s))
             return;
@@ -358,6 +388,96 @@ void TFormServisEditor::BuildSpecialsPage()
             [](QString *error) { return TServisRepairs::FixLoginNames(error); });
     });
     m_pages->addTab(page, u"tsSpecials"_s);
+}
+
+bool TFormServisEditor::NoPendingChanges()
+{
+    // Work on another connection would wait for the rows the editor's transaction holds.
+    if (!m_worker || !m_worker->Pending())
+        return true;
+    ShowWarning(u"Nejprve potvrďte nebo vraťte neuložené změny editoru."_s);
+    return false;
+}
+
+void TFormServisEditor::RunBackground(const QString &status, const std::function<void()> &work)
+{
+    SetBusy(true, status);
+    TBackgroundWork::Run(work);
+    SetBusy(false);
+}
+
+void TFormServisEditor::EmptyAllTables()
+{
+    if (!NoPendingChanges() || !ConfirmYesNo(u"Skutecne ?"_s))
+        return;
+    const QString mainSet = m_vars.MainSetFile;
+    RunBackground(u"Probíhá zpracování dat na serveru..."_s,
+                  [&mainSet] { TStrukturaDB(mainSet).EmptyTables(0); });
+    m_vars.Logger.Log(
+        FormatText(u"Servis editor (%0:s): vyprázdněny tabulky programu"_s, {m_vars.Rights.UserName()}));
+}
+
+void TFormServisEditor::TemplateServingPoints()
+{
+    if (!NoPendingChanges())
+        return;
+    int rows = -1;
+    // Only the templates of a boarder who has a default serving point: the others (of a
+    // category, group or class, or the day list) would lose theirs to NULL.
+    RunBackground(u"Probíhá zpracování dat na serveru..."_s, [&rows] {
+        rows = ExecSQL(u"UPDATE tsabl SET Vydejna_Id = (SELECT s.defaultVydejna FROM "
+                       "tstravnicistat s WHERE s.Stravnik_Id = tsabl.Stravnik_Id) WHERE EXISTS "
+                       "(SELECT 1 FROM tstravnicistat s WHERE s.Stravnik_Id = tsabl.Stravnik_Id "
+                       "AND s.defaultVydejna > 0)"_s);
+    });
+    if (rows < 0)
+        return;
+    m_vars.Logger.Log(FormatText(u"Servis editor (%0:s): výdejny šablon podle strávníků, řádků %1:d"_s,
+                                 {m_vars.Rights.UserName(), rows}));
+    ShowInfo(u"ok"_s);
+}
+
+void TFormServisEditor::WriteOutPeriod()
+{
+    const QDate first = m_specialFrom->date();
+    const QDate last = m_specialTo->date();
+    if (!NoPendingChanges()
+        || !ConfirmYesNo(FormatText(u"Opravdu smazat objednávky od %0:s do %1:s a rozepsat je ze "
+                                    "šablon ?"_s,
+                                    {first.toString(u"d.M.yyyy"_s), last.toString(u"d.M.yyyy"_s)})))
+        return;
+    TObdobi::TResult result;
+    const QString mainSet = m_vars.MainSetFile;
+    RunBackground(u"Rozpis..."_s,
+                  [&] { result = TObdobi(mainSet).WriteOut(true, first, last); });
+    if (!result.ok) {
+        ShowError(result.message);
+        return;
+    }
+    m_vars.Logger.Log(FormatText(
+        u"Servis editor (%0:s): rozpis období %1:s - %2:s, smazáno %3:d, zapsáno %4:d"_s,
+        {m_vars.Rights.UserName(), first.toString(u"d.M.yyyy"_s), last.toString(u"d.M.yyyy"_s),
+         result.deleted, result.inserted}));
+    if (!result.splitOk)
+        ShowWarning(u"Objednávky jsou zapsány, rozpis dotovaných cen se nezdařil."_s);
+    else
+        ShowInfo(FormatText(u"Hotovo, smazáno : %0:d, zapsáno : %1:d"_s,
+                            {result.deleted, result.inserted}));
+}
+
+void TFormServisEditor::RebuildDayList()
+{
+    if (!NoPendingChanges())
+        return;
+    TObdobi::TResult result;
+    const QDate first = m_specialFrom->date();
+    const QDate last = m_specialTo->date();
+    const QString mainSet = m_vars.MainSetFile;
+    RunBackground(u"Rozpis..."_s, [&] { result = TObdobi(mainSet).RebuildDayList(first, last); });
+    if (!result.ok)
+        ShowError(result.message);
+    else
+        ShowInfo(FormatText(u"Hotovo, dnů : %0:d"_s, {result.inserted}));
 }
 
 void TFormServisEditor::RunRepair(const std::function<QStringList(QString *)> &list,

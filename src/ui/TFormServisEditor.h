@@ -6,6 +6,7 @@
 #include <memory>
 
 class QComboBox;
+class QDateEdit;
 class QLabel;
 class QListWidget;
 class QPlainTextEdit;
@@ -47,6 +48,12 @@ public:
     void CommitChanges();
     void RollbackChanges();
     void RefreshQueries();
+    void EmptyAllTables();
+    void TemplateServingPoints();
+    void WriteOutPeriod();
+    void RebuildDayList();
+    QDateEdit *SpecialFrom() const { return m_specialFrom; }
+    QDateEdit *SpecialTo() const { return m_specialTo; }
 
 signals:
     // A run, a confirmation or a rollback has come back.
@@ -64,6 +71,8 @@ private:
     // Lists what a repair would change, asks, and applies it in its own transaction.
     void RunRepair(const std::function<QStringList(QString *)> &list,
                    const std::function<int(QString *)> &apply);
+    bool NoPendingChanges();
+    void RunBackground(const QString &status, const std::function<void()> &work);
     void InsertAtCaret(const QString &text);
     void SetBusy(bool busy, const QString &status = {});
     void Finished(const TServisRun &run);
@@ -90,6 +99,8 @@ private:
     QPushButton *m_cancel = nullptr;
     QPushButton *m_commit = nullptr;
     QPushButton *m_rollback = nullptr;
+    QDateEdit *m_specialFrom = nullptr;
+    QDateEdit *m_specialTo = nullptr;
     QListWidget *m_queries = nullptr;
     QPlainTextEdit *m_queryText = nullptr;
     QTableView *m_queryGrid = nullptr;

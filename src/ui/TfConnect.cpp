@@ -5,6 +5,7 @@
 #include "app/TConnectionSetup.h"
 #include "base/TDialogs.h"
 #include "base/TProgram.h"
+#include "data/TDbConnection.h"
 #include "data/TFormat.h"
 #include "data/TNastaveniX.h"
 #include "data/TSQLFuncions.h"
@@ -202,8 +203,10 @@ void TfConnect::showEvent(QShowEvent *event)
     const bool service = TProgram::ServiceMode();
     m_saveToMainSet->setVisible(service);
     m_tables->setVisible(service);
-    if (service) {
-        m_tables->clear();
+    m_tables->clear();
+    // Opened from the settings window, the program's connection is closed while this runs.
+    const TDbConnection *program = TDbConnection::Program();
+    if (service && program && program->IsOpen()) {
         TSQLFuncions functions;
         const QString tables = functions.ColumnCommaText(u"SHOW TABLES"_s);
         if (!tables.isEmpty())

@@ -603,8 +603,13 @@ void TfMainOld::ShowSettings()
 {
     if (!m_vars.Rights.HasRight(Right::AdminSettings))
         return;
-    if (!m_settingsWindow)
+    if (!m_settingsWindow) {
         m_settingsWindow = std::make_unique<TFormNastaveni>(m_vars, this);
+        m_settingsWindow->SetTerminalRefresh([this](bool inTerminal) {
+            if (m_terminalWindow)
+                m_terminalWindow->Refresh(inTerminal);
+        });
+    }
     m_settingsWindow->Run([this](int kind) { m_reader.SetReversedBytes(kind == 1); });
 }
 

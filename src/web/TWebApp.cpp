@@ -10,6 +10,7 @@
 #include "prices/TKonto.h"
 
 #include <QLocale>
+#include <QThread>
 
 using namespace Qt::StringLiterals;
 
@@ -107,20 +108,6 @@ int TWebApp::EnsureSource()
                                               {u"Internet"_s, 9})));
 }
 
-TWebApp::TDeadline TWebApp::ReadDeadline()
-{
-    TDeadline deadline;
-    const QStringList parts = ReadSetIniString(u"Web"_s, u"Uzaverka"_s).split(u';');
-    const QTime time = QTime::fromString(parts.value(0).trimmed(), u"H:mm"_s);
-    bool ok = false;
-    const int days = parts.value(1).trimmed().toInt(&ok);
-    if (time.isValid())
-        deadline.time = time;
-    if (ok && days >= 0)
-        deadline.daysBefore = days;
-    return deadline;
-}
-
 TWebApp::TWebApp(TContext context)
     : m_context(std::move(context))
 {}
@@ -153,10 +140,22 @@ TWebApp::TResponse TWebApp::Redirect(const QString &location) const
     return response;
 }
 
-bool TWebApp::BeforeDeadline(const QDate &day, const QDateTime &now) const
+TOrderDeadline TWebApp::Deadline() const
 {
-    const QDateTime deadline(day.addDays(-m_context.deadline.daysBefore), m_context.deadline.time);
-    return now < deadline;
+    return m_context.deadline ? *m_context.deadline : TOrderDeadline::Read();
+}
+
+void TWebApp::AboutToRead(int boarderId) const
+{
+    TOrderEvents *events = m_context.orderEvents;
+    if (!events)
+        return;
+    if (QThread::currentThread() == events->thread())
+        emit events->OrdersAboutToBeRead(boarderId);
+    else
+        QMetaObject::invokeMethod(
+            events, [events, boarderId] { emit events->OrdersAboutToBeRead(boarderId); },
+            Qt::BlockingQueuedConnection);
 }
 
 QString TWebApp::CsrfField(const TWebSessions::TSession &session) const
@@ -178,7 +177,8 @@ TWebApp::TResponse TWebApp::Handle(const TRequest &request)
         response = LoginPage({});
     } else {
         const QByteArray token = request.cookies.value(CookieName);
-        TWebSessions::TSession *session = token.isEmpty() ? nullptr : m_sessions.Find(token, now);
+        const std::optional<TWebSessions::TSession> session
+            = token.isEmpty() ? std::nullopt : m_sessions.Find(token, now);
         const bool known = request.path == u"/"_s || request.path == u"/mesic"_s
                            || request.path == u"/objednavka"_s || request.path == u"/odhlasit"_s;
         if (!known) {
@@ -200,15 +200,17 @@ TWebApp::TResponse TWebApp::Handle(const TRequest &request)
         } else if (request.method == "GET" && request.path == u"/"_s) {
             response = Redirect(u"/mesic"_s);
         } else if (request.method == "GET" && request.path == u"/mesic"_s) {
-            response = Month(request, *session);
+            response = Month(request, token, *session);
         } else {
             response = Error(405, u"Tento požadavek stránka nepřijímá."_s);
         }
     }
-    if (m_context.log)
+    if (m_context.log) {
+        const QMutexLocker lock(&m_logMutex);
         m_context.log(u"web %1 %2 %3 %4"_s.arg(QString::fromLatin1(request.method), request.path)
                           .arg(response.status)
                           .arg(request.address));
+    }
     return response;
 }
 
@@ -295,7 +297,8 @@ QString NameOf(int boarderId)
 
 } // namespace
 
-TWebApp::TResponse TWebApp::Month(const TRequest &request, TWebSessions::TSession &session)
+TWebApp::TResponse TWebApp::Month(const TRequest &request, const QByteArray &token,
+                                  const TWebSessions::TSession &session)
 {
     const QDateTime now = m_context.clock();
     const QString asked = request.query.queryItemValue(u"m"_s);
@@ -303,8 +306,8 @@ TWebApp::TResponse TWebApp::Month(const TRequest &request, TWebSessions::TSessio
         = asked.isEmpty() ? QDate(now.date().year(), now.date().month(), 1) : MonthOf(asked);
     if (!month.isValid())
         return Error(400, u"Chybný měsíc."_s);
-    if (m_context.orderEvents)
-        emit m_context.orderEvents->OrdersAboutToBeRead(session.boarderId);
+    const TOrderDeadline deadline = Deadline();
+    AboutToRead(session.boarderId);
     TObjednavky orders(m_context.mainSetFile);
     if (!orders.Load(session.boarderId, ServingPointOf(session.boarderId), month, false))
         return Error(500, u"Objednávky se nepodařilo načíst."_s);
@@ -316,10 +319,8 @@ TWebApp::TResponse TWebApp::Month(const TRequest &request, TWebSessions::TSessio
                       + CsrfField(session)
                       + u"<button type=\"submit\">Odhlásit</button></form></nav>"_s;
     content += u"<p>"_s + Html(NameOf(session.boarderId)) + u"</p>"_s;
-    if (!session.notice.isEmpty()) {
-        content += u"<p class=\"zprava\">"_s + Html(session.notice) + u"</p>"_s;
-        session.notice.clear();
-    }
+    if (const QString notice = m_sessions.TakeNotice(token); !notice.isEmpty())
+        content += u"<p class=\"zprava\">"_s + Html(notice) + u"</p>"_s;
     content += u"<nav><a href=\"/mesic?m="_s + MonthKey(month.addMonths(-1))
                + u"\">‹ předchozí měsíc</a><a href=\"/mesic?m="_s + MonthKey(month.addMonths(1))
                + u"\">další měsíc ›</a></nav>"_s;
@@ -335,7 +336,7 @@ TWebApp::TResponse TWebApp::Month(const TRequest &request, TWebSessions::TSessio
             const bool weekend = date.dayOfWeek() >= 6;
             const bool editable
                 = TObjednavky::DayEditable(TObjednavky::Ordered, true, false, date, now.date())
-                  && BeforeDeadline(date, now);
+                  && deadline.Allows(date, now);
             content += u"<tr id=\"d%1\"%2>"_s.arg(day).arg(weekend ? u" class=\"vikend\""_s
                                                                    : QString());
             content += u"<td class=\"den\">"_s + Html(TObjednavky::RowHeader(date)) + u"</td>"_s;
@@ -404,8 +405,7 @@ TWebApp::TResponse TWebApp::Month(const TRequest &request, TWebSessions::TSessio
 TWebApp::TResponse TWebApp::Order(const TRequest &request, const QByteArray &token, int boarderId)
 {
     const auto tell = [this, &token](const QString &notice) {
-        if (TWebSessions::TSession *session = m_sessions.Find(token, m_context.clock()))
-            session->notice = notice;
+        m_sessions.SetNotice(token, notice);
     };
     const QDateTime now = m_context.clock();
     const QDate month = MonthOf(request.form.queryItemValue(u"m"_s));
@@ -417,11 +417,11 @@ TWebApp::TResponse TWebApp::Order(const TRequest &request, const QByteArray &tok
         || pieces < 0 || pieces > 99)
         return Error(400, u"Chybný požadavek."_s);
     const QDate date = month.addDays(day - 1);
+    const TOrderDeadline deadline = Deadline();
     // Back to the month at the changed day's row.
     const QString back = u"/mesic?m="_s + MonthKey(month) + u"#d"_s + QString::number(day);
 
-    if (m_context.orderEvents)
-        emit m_context.orderEvents->OrdersAboutToBeRead(boarderId);
+    AboutToRead(boarderId);
     TObjednavky orders(m_context.mainSetFile);
     if (!orders.Load(boarderId, ServingPointOf(boarderId), month, false))
         return Error(500, u"Objednávky se nepodařilo načíst."_s);
@@ -433,11 +433,9 @@ TWebApp::TResponse TWebApp::Order(const TRequest &request, const QByteArray &tok
     if (column < 0)
         return Error(400, u"Toto jídlo si v tomto měsíci objednat nemůžete."_s);
     if (!TObjednavky::DayEditable(TObjednavky::Ordered, true, false, date, now.date())
-        || !BeforeDeadline(date, now)) {
+        || !deadline.Allows(date, now)) {
         tell(u"Objednávku na %1 už nelze změnit: uzávěrka byla %2."_s.arg(
-            date.toString(u"d.M.yyyy"_s),
-            QDateTime(date.addDays(-m_context.deadline.daysBefore), m_context.deadline.time)
-                .toString(u"d.M.yyyy H:mm"_s)));
+            date.toString(u"d.M.yyyy"_s), deadline.For(date).toString(u"d.M.yyyy H:mm"_s)));
         return Redirect(back);
     }
     TObjednavkyList changes;

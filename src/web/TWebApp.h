@@ -1,16 +1,19 @@
 #pragma once
 
 #include "TWebSessions.h"
+#include "orders/TOrderDeadline.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QMutex>
 #include <QString>
 #include <QTime>
 #include <QUrlQuery>
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 class TOrderEvents;
@@ -18,7 +21,7 @@ class TOrderEvents;
 // Ordering over the internet for boarders and parents, without the HTTP server: a request in, a
 // page or a redirect out. The orders go through the order grid's own logic (TObjednavky) with the
 // web as their source, then the boarder's price split; the boarder comes from the session, never
-// from the request. Runs on the calling thread's program connection.
+// from the request. Handle may run on several threads at once, each on its own connection.
 class TWebApp
 {
 public:
@@ -40,19 +43,14 @@ public:
         QList<std::pair<QByteArray, QByteArray>> headers; // besides the security headers
     };
 
-    // The last moment a meal can be changed: `time` on the day `daysBefore` days before it.
-    struct TDeadline
-    {
-        QTime time = QTime(14, 0);
-        int daysBefore = 1;
-    };
-
     struct TContext
     {
         QString mainSetFile;
         int source = 0;      // tzdrojeobj of the web
         bool secure = false; // served over TLS: the cookie only goes back over it
-        TDeadline deadline;
+        // Fixed for the server's life when given; else the shared setting, read per request so
+        // a change in the settings window holds at once.
+        std::optional<TOrderDeadline> deadline;
         std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
         std::function<void(const QString &)> log; // one line per request, no form values
         // The order events the terminal layer follows (it reads the boarder from the terminals
@@ -70,25 +68,27 @@ public:
     // The order source of the web in tzdrojeobj ("Internet"), added when missing; 0 when it
     // cannot be read or written.
     static int EnsureSource();
-    // Set.ini [Web] Uzaverka: "14:00;1" (the time, then the days before the meal).
-    static TDeadline ReadDeadline();
-
     // The headers every answer carries.
     static QList<std::pair<QByteArray, QByteArray>> SecurityHeaders();
     static TResponse Error(int status, const QString &text);
-    // Whether a meal of the day may still be changed at `now`.
-    bool BeforeDeadline(const QDate &day, const QDateTime &now) const;
 
 private:
     TResponse LoginPage(const QString &message, int status = 200);
     TResponse LogIn(const TRequest &request);
-    TResponse Month(const TRequest &request, TWebSessions::TSession &session);
+    TResponse Month(const TRequest &request, const QByteArray &token,
+                    const TWebSessions::TSession &session);
     // The save lets events run while the split works (more requests may come in): the session is
     // found again by its token afterwards, never held across it.
     TResponse Order(const TRequest &request, const QByteArray &token, int boarderId);
     TResponse Redirect(const QString &location) const;
     QString CsrfField(const TWebSessions::TSession &session) const;
+    TOrderDeadline Deadline() const;
+    // The terminal layer reads the boarder before his orders are shown: on its own thread, and
+    // this request waits for it.
+    void AboutToRead(int boarderId) const;
 
     TContext m_context;
+    // Several requests at once write the log from their threads.
+    mutable QMutex m_logMutex;
     TWebSessions m_sessions;
 };

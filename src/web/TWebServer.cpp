@@ -2,6 +2,8 @@
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QPointer>
+#include <QTcpSocket>
 
 using namespace Qt::StringLiterals;
 
@@ -20,13 +22,47 @@ QHash<QByteArray, QByteArray> Cookies(const QByteArray &header)
 
 } // namespace
 
-TWebServer::TWebServer(TWebApp::TContext context, QObject *parent)
+TWebServer::TWebServer(TWebApp::TContext context, int workers, QObject *parent)
     : QAbstractHttpServer(parent)
     , m_app(std::move(context))
-{}
+{
+    m_workers.setMaxThreadCount(qMax(1, workers));
+    // Threads that never expire keep their connections open between requests.
+    m_workers.setExpiryTimeout(-1);
+}
+
+TWebServer::~TWebServer()
+{
+    // The workers use the application object: they end before it goes.
+    m_workers.waitForDone();
+}
+
+quint64 TWebServer::Enqueue(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    auto it = m_queues.find(socket);
+    if (it == m_queues.end()) {
+        it = m_queues.insert(socket, {});
+        connect(socket, &QObject::destroyed, this, [this, socket] { m_queues.remove(socket); });
+    }
+    it->request = &request;
+    return it->next++;
+}
+
+void TWebServer::Deliver(QTcpSocket *socket, quint64 number, TWebApp::TResponse response)
+{
+    const auto it = m_queues.find(socket);
+    if (it == m_queues.end())
+        return; // the client has gone
+    it->ready.insert(number, std::move(response));
+    while (!it->ready.isEmpty() && it->ready.firstKey() == it->written) {
+        Write(*it->request, socket, it->ready.take(it->written));
+        ++it->written;
+    }
+}
 
 bool TWebServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
+    const quint64 number = Enqueue(request, socket);
     TWebApp::TRequest web;
     switch (request.method()) {
     case QHttpServerRequest::Method::Get:
@@ -36,7 +72,7 @@ bool TWebServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
         web.method = "POST";
         break;
     default:
-        Answer(request, socket, TWebApp::Error(400, u"Chybný požadavek."_s));
+        Deliver(socket, number, TWebApp::Error(400, u"Chybný požadavek."_s));
         return true;
     }
     const QByteArray body = request.body();
@@ -44,7 +80,7 @@ bool TWebServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
     if (body.size() > TWebApp::BodyLimit
         || (web.method == "POST" && !body.isEmpty()
             && !type.startsWith("application/x-www-form-urlencoded"))) {
-        Answer(request, socket, TWebApp::Error(400, u"Chybný požadavek."_s));
+        Deliver(socket, number, TWebApp::Error(400, u"Chybný požadavek."_s));
         return true;
     }
     const QUrl url = request.url();
@@ -54,17 +90,27 @@ bool TWebServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
     web.form = QUrlQuery(QString::fromUtf8(QByteArray(body).replace('+', ' ')));
     web.cookies = Cookies(request.value("Cookie"));
     web.address = request.remoteAddress().toString();
-    Answer(request, socket, m_app.Handle(web));
+    const QPointer<QTcpSocket> guard(socket);
+    m_workers.start([this, web = std::move(web), guard, socket, number] {
+        TWebApp::TResponse response = m_app.Handle(web);
+        QMetaObject::invokeMethod(
+            this,
+            [this, guard, socket, number, response = std::move(response)]() mutable {
+                if (guard)
+                    Deliver(socket, number, std::move(response));
+            },
+            Qt::QueuedConnection);
+    });
     return true;
 }
 
 void TWebServer::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
 {
-    Answer(request, socket, TWebApp::Error(404, u"Stránka nenalezena."_s));
+    Deliver(socket, Enqueue(request, socket), TWebApp::Error(404, u"Stránka nenalezena."_s));
 }
 
-void TWebServer::Answer(const QHttpServerRequest &request, QTcpSocket *socket,
-                        const TWebApp::TResponse &response)
+void TWebServer::Write(const QHttpServerRequest &request, QTcpSocket *socket,
+                       const TWebApp::TResponse &response)
 {
     QHttpServerResponder responder = makeResponder(request, socket);
     responder.writeStatusLine(QHttpServerResponder::StatusCode(response.status));

@@ -2,6 +2,8 @@
 
 #include <QRandomGenerator>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 QByteArray TWebSessions::RandomToken()
@@ -25,6 +27,7 @@ bool TWebSessions::SameSecret(const QByteArray &a, const QByteArray &b)
 
 QByteArray TWebSessions::Open(int boarderId, const QDateTime &now)
 {
+    const QMutexLocker lock(&m_mutex);
     // Expired sessions are dropped whenever a new one opens, so the table stays small.
     for (auto it = m_sessions.begin(); it != m_sessions.end();) {
         if (it->lastSeen.secsTo(now) > IdleSeconds)
@@ -37,21 +40,39 @@ QByteArray TWebSessions::Open(int boarderId, const QDateTime &now)
     return token;
 }
 
-TWebSessions::TSession *TWebSessions::Find(const QByteArray &token, const QDateTime &now)
+std::optional<TWebSessions::TSession> TWebSessions::Find(const QByteArray &token,
+                                                         const QDateTime &now)
 {
+    const QMutexLocker lock(&m_mutex);
     const auto it = m_sessions.find(token);
     if (it == m_sessions.end())
-        return nullptr;
+        return std::nullopt;
     if (it->lastSeen.secsTo(now) > IdleSeconds) {
         m_sessions.erase(it);
-        return nullptr;
+        return std::nullopt;
     }
     it->lastSeen = now;
-    return &*it;
+    return *it;
+}
+
+void TWebSessions::SetNotice(const QByteArray &token, const QString &notice)
+{
+    const QMutexLocker lock(&m_mutex);
+    const auto it = m_sessions.find(token);
+    if (it != m_sessions.end())
+        it->notice = notice;
+}
+
+QString TWebSessions::TakeNotice(const QByteArray &token)
+{
+    const QMutexLocker lock(&m_mutex);
+    const auto it = m_sessions.find(token);
+    return it != m_sessions.end() ? std::exchange(it->notice, QString()) : QString();
 }
 
 void TWebSessions::Close(const QByteArray &token)
 {
+    const QMutexLocker lock(&m_mutex);
     m_sessions.remove(token);
 }
 
@@ -68,6 +89,7 @@ bool TWebSessions::ThrottledKey(const QString &key, const QDateTime &now)
 
 bool TWebSessions::Throttled(const QString &name, const QString &address, const QDateTime &now)
 {
+    const QMutexLocker lock(&m_mutex);
     const bool byName = ThrottledKey(u"n:"_s + name.toLower(), now);
     const bool byAddress = ThrottledKey(u"a:"_s + address, now);
     return byName || byAddress;
@@ -75,6 +97,7 @@ bool TWebSessions::Throttled(const QString &name, const QString &address, const 
 
 void TWebSessions::Failed(const QString &name, const QString &address, const QDateTime &now)
 {
+    const QMutexLocker lock(&m_mutex);
     for (const QString &key : {u"n:"_s + name.toLower(), u"a:"_s + address}) {
         QList<QDateTime> &failures = m_failures[key];
         failures.removeIf([&now](const QDateTime &at) { return at.secsTo(now) > ThrottleSeconds; });
@@ -88,6 +111,7 @@ void TWebSessions::Failed(const QString &name, const QString &address, const QDa
 
 void TWebSessions::Succeeded(const QString &name, const QString &address)
 {
+    const QMutexLocker lock(&m_mutex);
     m_failures.remove(u"n:"_s + name.toLower());
     m_failures.remove(u"a:"_s + address);
 }

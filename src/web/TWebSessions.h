@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QMutex>
 #include <QString>
 
 #include <optional>
@@ -11,7 +12,8 @@
 // The web log-ins: sessions under random 256-bit tokens that expire after 30 minutes idle, a
 // token against cross-site requests per session, and the throttle that refuses a name or an
 // address after five failed log-ins within 15 minutes, for 15 minutes. The clock is handed in,
-// so the tests can move it.
+// so the tests can move it. Requests handled on several threads share one object: every call
+// takes its lock and hands out copies.
 class TWebSessions
 {
 public:
@@ -30,7 +32,10 @@ public:
     // A new session for the boarder; its token.
     QByteArray Open(int boarderId, const QDateTime &now);
     // The live session of the token, its idle time restarted; none when unknown or expired.
-    TSession *Find(const QByteArray &token, const QDateTime &now);
+    std::optional<TSession> Find(const QByteArray &token, const QDateTime &now);
+    // The notice the session's next page tells once.
+    void SetNotice(const QByteArray &token, const QString &notice);
+    QString TakeNotice(const QByteArray &token);
     void Close(const QByteArray &token);
 
     // Whether a log-in of the name from the address is refused now.
@@ -45,6 +50,7 @@ public:
 private:
     bool ThrottledKey(const QString &key, const QDateTime &now);
 
+    mutable QMutex m_mutex;
     QHash<QByteArray, TSession> m_sessions;
     QHash<QString, QList<QDateTime>> m_failures; // "n:" + name or "a:" + address
     QHash<QString, QDateTime> m_blockedUntil;

@@ -8,6 +8,7 @@
 #include "base/TProgram.h"
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
+#include "orders/TOrderDeadline.h"
 #include "data/TDbConnection.h"
 #include "data/TNastaveniX.h"
 #include "base/RegistryStore.h"
@@ -45,7 +46,8 @@ private slots:
                          "TiskFilter VARCHAR(250), UctenkaTxtPart1 VARCHAR(250), "
                          "UctenkaTxtPart2 VARCHAR(250), UctenkaTxtPart3 VARCHAR(250), "
                          "openzadaniporadcisla TINYINT UNSIGNED NOT NULL DEFAULT 0, "
-                         "openplatbacip TINYINT UNSIGNED NOT NULL DEFAULT 0)"_s),
+                         "openplatbacip TINYINT UNSIGNED NOT NULL DEFAULT 0, "
+                         "WebUzaverka VARCHAR(16) DEFAULT '14:00;1')"_s),
                  0);
         QCOMPARE(ExecSQL(u"CREATE TABLE tstravnici (Stravnici_Id INT AUTO_INCREMENT PRIMARY KEY, "
                          "StravnikVarSymbol VARCHAR(10))"_s),
@@ -306,6 +308,25 @@ private slots:
         QCOMPARE(ExecSQL(u"RENAME TABLE tnastaveni_pryc TO tnastaveni"_s), 0);
     }
 
+    // A database not yet brought to this program's structure: the deadline reads as the
+    // default, and saving it says why it cannot.
+    void deadlineOnAnOlderStructure()
+    {
+        QCOMPARE(ExecSQL(u"ALTER TABLE tnastaveni DROP COLUMN WebUzaverka"_s), 0);
+        QCOMPARE(TOrderDeadline::Read(), TOrderDeadline{});
+        {
+            TDialogScript script;
+            script.Expect(u"Uzávěrku objednávek přes internet nelze uložit"_s, u"Ok"_s);
+            QVERIFY(!TOrderDeadline::Write({QTime(8, 0), 2}));
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        }
+        QCOMPARE(ExecSQL(u"ALTER TABLE tnastaveni ADD COLUMN WebUzaverka VARCHAR(16) "
+                         "DEFAULT '14:00;1'"_s),
+                 0);
+        QVERIFY(TOrderDeadline::Write({QTime(8, 0), 2}));
+        QCOMPARE(TOrderDeadline::Read(), (TOrderDeadline{QTime(8, 0), 2}));
+    }
+
     void systemSettingsRoundTrip()
     {
         QVERIFY(ExecSQL(u"INSERT INTO bufpokladny (id, nazev) VALUES (3, 'Výdej'), (5, 'Bufet')"_s)
@@ -335,6 +356,7 @@ private slots:
         s.openPlatbaCip = true;
         s.openZadaniPoradCisla = true;
         s.uctenkaText = u"Účtenka \"#castka#\""_s;
+        s.webDeadline = {QTime(9, 0), 2};
         n.SaveSystemSettings(s);
 
         const TSystemSettings r = n.ReadSystemSettings();
@@ -347,6 +369,7 @@ private slots:
         QCOMPARE(r.timeOutData, 300);
         QCOMPARE(r.grouterPath, u"/opt/grouter/"_s);
         QCOMPARE(r.komunikace, 2);
+        QCOMPARE(r.webDeadline, s.webDeadline);
         QCOMPARE(r.faktura.Number(), u"F00007/24"_s);
         QCOMPARE(r.varSymbol.Number(), u"8111141"_s);
         QCOMPARE(r.pouzitGenVS, true);

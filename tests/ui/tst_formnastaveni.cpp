@@ -10,6 +10,9 @@
 #include "data/TDbConnection.h"
 #include "ui/TFormNastaveni.h"
 #include "ui/TStartup.h"
+#include "ui/TfConnect.h"
+#include "data/TSQLFuncions.h"
+#include "orders/TOrderDeadline.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,6 +29,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimeEdit>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -128,7 +132,12 @@ private slots:
 
     void clientAreaAndScreenshots()
     {
+        // The page "Servis" shows in service mode only.
+        TProgram::SetServiceMode(true);
+        m_form->Fill();
         ShowAllPages();
+        QCOMPARE(m_form->Pages()->count(), 5);
+        QVERIFY(m_form->Pages()->isTabVisible(m_form->Pages()->indexOf(m_form->ServicePage())));
         QCOMPARE(m_form->size(), QSize(402, 436));
         QTabWidget *pages = m_form->Pages();
         const QRegularExpression english(
@@ -142,6 +151,9 @@ private slots:
         for (QAbstractButton *b : m_form->findChildren<QAbstractButton *>())
             QVERIFY2(!english.match(b->text()).hasMatch(), qPrintable(b->text()));
         m_form->hide();
+        TProgram::SetServiceMode(false);
+        m_form->Fill();
+        QVERIFY(!m_form->Pages()->isTabVisible(m_form->Pages()->indexOf(m_form->ServicePage())));
     }
 
     void previews_data()
@@ -219,6 +231,8 @@ private slots:
             Box(u"Platba za čip automaticky"_s)->setChecked(true);
             Box(u"Podpora diakritiky"_s)->setChecked(true);
             m_form->findChildren<QPlainTextEdit *>().at(1)->setPlainText(u"Děkujeme za nákup"_s);
+            m_form->findChild<QTimeEdit *>()->setTime(QTime(9, 30));
+            Labelled<QSpinBox>(u"Dní před jídlem :"_s)->setValue(2);
             Button(u"Uložit nastavení"_s)->click();
         });
         QVERIFY(saved);
@@ -236,6 +250,8 @@ private slots:
         QVERIFY(s.openPlatbaCip && s.paragonPodporaDiak);
         QCOMPARE(s.uctenkaText, u"Děkujeme za nákup"_s);
         QVERIFY(s.grouterPath.startsWith(m_folder.path()));
+        // The web's deadline is the shared setting the web server reads.
+        QCOMPARE(TOrderDeadline::Read(), (TOrderDeadline{QTime(9, 30), 2}));
         // The program's options were read again: a later SaveConf keeps the new values.
         QCOMPARE(m_vars->Nastaveni.AsInteger(u"Komunikace"_s), 1);
         QCOMPARE(m_vars->Nastaveni.AsBoolean(u"BezDotace"_s), true);
@@ -330,6 +346,96 @@ private slots:
             QVERIFY(!TProgram::ServiceMode());
         }
         m_form->hide();
+    }
+
+    // A cancelled connection window leaves the program connected to the database it had.
+    void buildConnectionStringCancelled()
+    {
+        const QString before = Labelled<QLineEdit>(u"Připojovací řetězec :"_s)->text();
+        WhenReady(this, [] { return qobject_cast<TfConnect *>(QApplication::activeModalWidget()); },
+                  [] { QApplication::activeModalWidget()->close(); });
+        Button(u"Sestavit řetězec"_s)->click();
+        QVERIFY(TDbConnection::Program()->IsOpen());
+        QCOMPARE(ExecSQL(u"UPDATE tnastaveni SET NaslCislo = NaslCislo"_s) >= 0, true);
+        QVERIFY(!Labelled<QLineEdit>(u"Připojovací řetězec :"_s)->text().isEmpty());
+        Labelled<QLineEdit>(u"Připojovací řetězec :"_s)->setText(before);
+    }
+
+    // The service page's commands: each asks first and works off the window's thread.
+    void servicePage()
+    {
+        TProgram::SetServiceMode(true);
+        m_form->Fill();
+        m_form->ServiceFrom()->setDate(QDate(2026, 3, 1));
+        m_form->ServiceTo()->setDate(QDate(2026, 3, 31));
+        // Two lunches a day with one subsidised: the split gives 1 + 1.
+        QVERIFY(ExecMulti(QStringList{
+                    u"DELETE FROM tobjednavky"_s, u"DELETE FROM tplatby"_s,
+                    u"INSERT INTO tchody (Chod_Id, ChodTxt, PoradiChodu, TypChodu) VALUES "
+                    "(1, 'Oběd', 1, 1) ON DUPLICATE KEY UPDATE ChodTxt = 'Oběd'"_s,
+                    u"REPLACE INTO tkategorie (Kategorie_Id, KategorieTxt, PocetDot) VALUES "
+                    "(1, 'Zaměstnanci', 1)"_s,
+                    u"DELETE FROM tcenik"_s,
+                    u"INSERT INTO tcenik (Kategorie_Id, Chod_Id, PlatnostCenyOd, DotChod, "
+                    "PocetKusuDo, Cena1VcetneDPH, Cena2VcetneDPH) VALUES (1, 1, '2026-01-01', 1, "
+                    "1, 30, 60)"_s,
+                    u"DELETE FROM tstravnici"_s,
+                    u"INSERT INTO tstravnici (Stravnik_Id, PlatnostOd, Kategorie_Id) VALUES "
+                    "(1, '2026-01-01', 1)"_s,
+                    u"INSERT INTO tobjednavky (Stravnik_Id, Chod_Id, Datum, Kusu, KusuC1, KusuC2) "
+                    "VALUES (1, 1, '2026-03-02', 2, 0, 0)"_s,
+                    u"REPLACE INTO tzpusobplatby (ZpusobPlatby_Id, ZpusobPlatbyTxt, NextNum, "
+                    "Format) VALUES (9, 'Převodem', 7, 'P%Nm1')"_s,
+                    u"INSERT INTO tplatby (Stravnik_Id, DatumPlatby, ZpusobPlatby_Id, Castka, "
+                    "CisloDokladu) VALUES (1, '2026-03-05', 9, 100, 'x')"_s})
+                >= 0);
+        {
+            TDialogScript script;
+            script.Expect(u"Rozpis : 1.3.2026 - 31.3.2026"_s, u"Ano"_s);
+            script.Expect(u"Ok"_s, u"Ok"_s);
+            Button(u"Rozpis"_s)->click();
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+            QCOMPARE(TSQLFuncions().FirstText(u"SELECT CONCAT(KusuC1, '+', KusuC2) FROM tobjednavky"_s),
+                     u"1+1"_s);
+        }
+        {
+            TDialogScript script;
+            script.Expect(u"Cislovat od data : 1.3.2026"_s, u"Ano"_s);
+            script.Expect(u"Ok"_s, u"Ok"_s);
+            Button(u"Rozpis cisel dokladu v platbach"_s)->click();
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+            QCOMPARE(TSQLFuncions().FirstText(u"SELECT CisloDokladu FROM tplatby"_s), u"P7"_s);
+        }
+        {
+            // Without a router there is no terminal state to set.
+            TDialogScript script;
+            script.Expect(u"Data ..."_s, u"Term"_s);
+            script.Expect(u"Stav dat terminálů nelze nastavit"_s, u"Ok"_s);
+            Button(u"Datavterm"_s)->click();
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        }
+        {
+            // The upgrade brings back a column the database lost.
+            QVERIFY(ExecSQL(u"ALTER TABLE tnastaveni DROP COLUMN WebUzaverka"_s) >= 0);
+            TDialogScript script;
+            script.Expect(u"Opravdu spustit aktualizaci struktur ?"_s, u"Ano"_s);
+            script.Expect(u"Aktualizace dokončena..."_s, u"Ok"_s);
+            Button(u"Aktualizovat struktury"_s)->click();
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+            QCOMPARE(TSQLFuncions().FirstText(
+                         u"SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
+                         "DATABASE() AND TABLE_NAME = 'tnastaveni' AND COLUMN_NAME = 'WebUzaverka'"_s),
+                     u"1"_s);
+        }
+        {
+            TDialogScript script;
+            script.Expect(u"Uložit struktury do MainSet.dat ? NENÁVRATNÁ OPERACE."_s, u"Ano"_s);
+            script.Expect(u"Uloženo."_s, u"Ok"_s);
+            Button(u"Uložení struktur"_s)->click();
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        }
+        TProgram::SetServiceMode(false);
+        m_form->Fill();
     }
 
 private:

@@ -10,6 +10,7 @@
 #include "ui/TFormServisEditorModel.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QListWidget>
@@ -244,6 +245,70 @@ private slots:
         badDate.Expect(u"Zadejte platné datum"_s, u"Ok"_s);
         Button(u"Duplicita strav v importu"_s)->click();
         QVERIFY2(badDate.Done(), qPrintable(badDate.Failures().join(u'\n')));
+    }
+
+    // The page's dates, the period writing-out with its question, the day list and the
+    // templates' serving points.
+    void specials()
+    {
+        m_editor->SpecialFrom()->setDate(QDate(2026, 3, 2));
+        QCOMPARE(m_editor->SpecialTo()->date(), QDate(2026, 3, 9));
+        QSqlQuery query(m_db.Connection());
+        QVERIFY(query.exec(u"DELETE FROM tsabl"_s));
+        QVERIFY(query.exec(u"INSERT INTO tstravnicistat (Stravnik_Id, defaultVydejna) VALUES "
+                           "(11, 3), (12, NULL)"_s));
+        QVERIFY(query.exec(u"INSERT INTO tsabl (Stravnik_Id, CisloDne, Chod_Id, Vydejna_Id, Kusu) "
+                           "VALUES (11, 1, 1, 1, 1), (12, 1, 1, 2, 1), (1, 1, 1, 1, 1)"_s));
+        {
+            TDialogScript no;
+            no.Expect(u"Opravdu smazat objednávky od 2.3.2026 do 9.3.2026 a rozepsat je ze "
+                      "šablon ?"_s,
+                      u"Ne"_s);
+            Button(u"Rozpis obdobi od do"_s)->click();
+            QVERIFY2(no.Done(), qPrintable(no.Failures().join(u'\n')));
+            QCOMPARE(OtherSeat(u"SELECT COUNT(*) FROM tobjednavky"_s), 4);
+        }
+        TDialogScript yes;
+        yes.Expect(u"Opravdu smazat objednávky"_s, u"Ano"_s);
+        yes.Expect(u"Hotovo, smazáno : 3"_s, u"Ok"_s);
+        Button(u"Rozpis obdobi od do"_s)->click();
+        QVERIFY2(yes.Done(), qPrintable(yes.Failures().join(u'\n')));
+        // Boarder 1 has week cells: his orders of the range were written anew from them.
+        QCOMPARE(OtherSeat(u"SELECT COUNT(*) FROM tobjednavky WHERE Stravnik_Id = 2"_s), 1);
+        QCOMPARE(OtherSeat(u"SELECT COUNT(*) FROM tobdobi WHERE DatumOd = '2026-03-02'"_s), 1);
+
+        TDialogScript days;
+        days.Expect(u"Hotovo, dnů : 8"_s, u"Ok"_s);
+        Button(u"RozpisWeekSabl Od Do"_s)->click();
+        QVERIFY2(days.Done(), qPrintable(days.Failures().join(u'\n')));
+        QCOMPARE(OtherSeat(u"SELECT COUNT(*) FROM tsabl WHERE CisloDne = 0"_s), 8);
+
+        TDialogScript points;
+        points.Expect(u"ok"_s, u"Ok"_s);
+        Button(u"Aktualizace Sablon - Vydejna_id podle nastaveni defaultVydejna u stravnika"_s)
+            ->click();
+        QVERIFY2(points.Done(), qPrintable(points.Failures().join(u'\n')));
+        QCOMPARE(OtherSeat(u"SELECT Vydejna_Id FROM tsabl WHERE Stravnik_Id = 11"_s), 3);
+        // Without a default serving point the cell keeps its own.
+        QCOMPARE(OtherSeat(u"SELECT Vydejna_Id FROM tsabl WHERE Stravnik_Id = 12"_s), 2);
+    }
+
+    // Last: it empties the program's tables.
+    void emptyAllTables()
+    {
+        {
+            TDialogScript no;
+            no.Expect(u"Skutecne ?"_s, u"Ne"_s);
+            Button(u"DELLALL"_s)->click();
+            QVERIFY2(no.Done(), qPrintable(no.Failures().join(u'\n')));
+            QVERIFY(OtherSeat(u"SELECT COUNT(*) FROM tobjednavky"_s) > 0);
+        }
+        TDialogScript yes;
+        yes.Expect(u"Skutecne ?"_s, u"Ano"_s);
+        Button(u"DELLALL"_s)->click();
+        QVERIFY2(yes.Done(), qPrintable(yes.Failures().join(u'\n')));
+        QCOMPARE(OtherSeat(u"SELECT COUNT(*) FROM tobjednavky"_s), 0);
+        QCOMPARE(OtherSeat(u"SELECT COUNT(*) FROM tsabl"_s), 0);
     }
 
 private:

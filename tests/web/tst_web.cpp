@@ -4,6 +4,7 @@
 #include "data/TSQLFuncions.h"
 #include "orders/TObjednavky.h"
 #include "orders/TObjednavkyList.h"
+#include "orders/TOrderDeadline.h"
 #include "prices/TDotCeny.h"
 #include "web/TWebServer.h"
 
@@ -254,6 +255,76 @@ private slots:
         QVERIFY(fresh.Prepare(1, QDate(2026, 12, 1), QDate(2026, 12, 31)));
         QCOMPARE(fresh.LastStats().changed, 0);
         QVERIFY(ExecSQL(u"DELETE FROM tobjednavky"_s) >= 0);
+    }
+
+    void deadlineText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QTime>("time");
+        QTest::addColumn<int>("days");
+        QTest::newRow("default") << u"14:00;1"_s << QTime(14, 0) << 1;
+        QTest::newRow("own") << u"9:30;2"_s << QTime(9, 30) << 2;
+        QTest::newRow("same day") << u"7:00;0"_s << QTime(7, 0) << 0;
+        QTest::newRow("empty") << QString() << QTime(14, 0) << 1;
+        QTest::newRow("bad time") << u"25:00;3"_s << QTime(14, 0) << 3;
+        QTest::newRow("negative days") << u"10:00;-1"_s << QTime(10, 0) << 1;
+        QTest::newRow("too many days") << u"10:00;61"_s << QTime(10, 0) << 1;
+    }
+
+    void deadlineText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QTime, time);
+        QFETCH(int, days);
+        const TOrderDeadline deadline = TOrderDeadline::Parse(text);
+        QCOMPARE(deadline.time, time);
+        QCOMPARE(deadline.daysBefore, days);
+        QCOMPARE(TOrderDeadline::Parse(deadline.Text()), deadline);
+    }
+
+    // The deadline is the shared setting, read per request: a change made at a desk holds at
+    // once.
+    void sharedDeadline()
+    {
+        const QByteArray cookie = LogIn("jan", "tajne");
+        const QByteArray csrf = Csrf(cookie);
+        QVERIFY(TOrderDeadline::Write({QTime(10, 0), 3}));
+        QCOMPARE(TOrderDeadline::Read(), (TOrderDeadline{QTime(10, 0), 3}));
+        // Now is the 7th 13:50: the 9th closed on the 6th, the 11th closes on the 8th at 10:00.
+        QCOMPARE(
+            Post(u"/objednavka"_s, "m=2026-12&den=9&chod=1&kusy=1&csrf=" + csrf, cookie).status,
+            303);
+        QVERIFY(QString::fromUtf8(Get(u"/mesic?m=2026-12"_s, cookie).body)
+                    .contains(u"uzávěrka byla 6.12.2026 10:00"_s));
+        QCOMPARE(Orders(1), QString());
+        QCOMPARE(
+            Post(u"/objednavka"_s, "m=2026-12&den=11&chod=1&kusy=1&csrf=" + csrf, cookie).status,
+            303);
+        QCOMPARE(Orders(1), u"11:1=1+0@%1"_s.arg(m_source));
+        QVERIFY(TOrderDeadline::Write({}));
+        QVERIFY(ExecSQL(u"DELETE FROM tobjednavky"_s) >= 0);
+    }
+
+    // Requests sent on one connection before the first is answered are answered in their order,
+    // whichever worker ends first.
+    void answersInOrder()
+    {
+        const QByteArray cookie = LogIn("jan", "tajne");
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, m_port);
+        QVERIFY(socket.waitForConnected(5000));
+        const QByteArray month = "GET /mesic?m=2026-12 HTTP/1.1\r\nHost: localhost\r\nCookie: "
+                                 + cookie + "\r\n\r\n";
+        const QByteArray style = "GET /styl.css HTTP/1.1\r\nHost: localhost\r\n\r\n";
+        socket.write(month + style + month + style);
+        QByteArray data;
+        QTRY_VERIFY_WITH_TIMEOUT((data += socket.readAll()).count("HTTP/1.1 200") == 4, 15000);
+        QList<qsizetype> at;
+        for (qsizetype from = 0; (from = data.indexOf("Content-Type: ", from)) >= 0; ++from)
+            at.append(from);
+        QCOMPARE(at.size(), 4);
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(data.mid(at.at(i) + 14, 8), i % 2 ? QByteArray("text/css") : QByteArray("text/htm"));
     }
 
     void badRequests()

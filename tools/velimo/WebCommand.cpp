@@ -40,14 +40,15 @@ QString WebCommand::Summary() const
 QString WebCommand::Help() const
 {
     return u"Použití: velimo [--seat SLOŽKA | --dsn ZDROJ] web [--bind ADRESA] [--port N]\n"
-           "        [--source ID] [--cert SOUBOR --key SOUBOR] [--insecure-public]\n"
+           "        [--source ID] [--workers N] [--cert SOUBOR --key SOUBOR] [--insecure-public]\n"
            "\n"
            "Spustí stránky objednávek pro strávníky a rodiče (přihlášení jménem a heslem z\n"
            "\"Internetové objednávky\" strávníka, objednávky měsíce, konto a platby) a běží,\n"
            "dokud ho neukončí signál (SIGTERM, Ctrl+C). Výchozí adresa je 127.0.0.1:8080.\n"
            "Objednávky zapisuje se zdrojem --source, jinak se zdrojem \"Internet\" (přidá ho,\n"
-           "chybí-li). Uzávěrku změn určuje Set.ini [Web] Uzaverka=ČAS;DNY (výchozí 14:00;1:\n"
-           "do 14:00 den před jídlem).\n"
+           "chybí-li). Uzávěrku změn určuje volba \"Uzávěrka objednávek přes internet\"\n"
+           "v nastavení programu (výchozí do 14:00 den před jídlem); změna platí hned.\n"
+           "Požadavky vyřizuje --workers vláken (výchozí 4), každé s vlastním připojením.\n"
            "\n"
            "S --cert a --key (PEM) slouží přes HTTPS. Bez nich poslouchá jen na místní\n"
            "adrese, není-li dáno --insecure-public; do internetu patří HTTPS nebo reverzní\n"
@@ -60,6 +61,7 @@ int WebCommand::Run(TToolContext &context, QStringList arguments)
     const std::optional<QString> bind = TakeOption(arguments, u"--bind"_s, missing);
     const std::optional<QString> portText = TakeOption(arguments, u"--port"_s, missing);
     const std::optional<QString> sourceText = TakeOption(arguments, u"--source"_s, missing);
+    const std::optional<QString> workersText = TakeOption(arguments, u"--workers"_s, missing);
     const std::optional<QString> cert = TakeOption(arguments, u"--cert"_s, missing);
     const std::optional<QString> key = TakeOption(arguments, u"--key"_s, missing);
     const bool insecurePublic = TakeFlag(arguments, u"--insecure-public"_s);
@@ -74,6 +76,9 @@ int WebCommand::Run(TToolContext &context, QStringList arguments)
     const int port = portText ? portText->toInt(&ok) : 8080;
     if (!ok || port < 0 || port > 65535)
         return BadUsage(u"chybný port %1"_s.arg(*portText));
+    const int workers = workersText ? workersText->toInt(&ok) : TWebServer::DefaultWorkers;
+    if (!ok || workers < 1 || workers > 64)
+        return BadUsage(u"chybný počet vláken %1 (1 až 64)"_s.arg(*workersText));
     if (cert.has_value() != key.has_value())
         return BadUsage(u"--cert a --key se zadávají spolu"_s);
     const bool tls = cert.has_value();
@@ -113,9 +118,8 @@ int WebCommand::Run(TToolContext &context, QStringList arguments)
     web.mainSetFile = context.MainSetFile();
     web.source = source;
     web.secure = tls;
-    web.deadline = TWebApp::ReadDeadline();
     web.log = [&logger](const QString &line) { logger.Log(line); };
-    TWebServer server(web);
+    TWebServer server(web, workers);
     if (tls) {
         QFile certFile(*cert), keyFile(*key);
         if (!certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly)) {
