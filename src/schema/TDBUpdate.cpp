@@ -4,6 +4,7 @@
 #include "base/TZipWriter.h"
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
+#include "data/TNamedLock.h"
 #include "data/TTransaction.h"
 
 #include <QCryptographicHash>
@@ -152,13 +153,19 @@ TDBUpdate::TStored TDBUpdate::StoreArchive(const QStringList &files, int module,
     // The newest row locked while it is overwritten: two seats publishing at once write one
     // after the other, and a failed write leaves the old version with its old archive. (The
     // server counts only changed rows: an identical second store affects none, the row is
-    // there all the same, held by the lock.)
+    // there all the same, held by the lock.) A row lock cannot hold back a seat while the store
+    // is still empty, so the seats also take turns on a named lock: one first row, not two.
+    const QString code = StoreCode(module);
+    TNamedLock turn(u"velimo_newver_"_s + code, 30);
+    if (!turn.Held()) {
+        say(u"Archiv programu právě ukládá jiné pracoviště, zkuste to znovu."_s);
+        return TStored::Failed;
+    }
     TTransaction transaction;
     if (!transaction.Active()) {
         say(u"Archiv programu se nepodařilo uložit."_s);
         return TStored::Failed;
     }
-    const QString code = StoreCode(module);
     TADOQueryX query(nullptr, u"NewVer"_s);
     if (!query.OpenFormat(u"SELECT NewVer_id FROM newver WHERE Zkr = '%0:s' ORDER BY DT DESC, "
                           "NewVer_id DESC LIMIT 1 FOR UPDATE"_s,

@@ -19,6 +19,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
 
 using namespace Qt::StringLiterals;
 
@@ -190,6 +193,27 @@ private slots:
         QCOMPARE(archive, fetched.filePath(u"str-linux.zip"_s));
         QCOMPARE(Read(archive),
                  TDBUpdate::MakeArchive(folder.path(), TDBUpdate::PublishedFiles(), u"1.0.0.2"_s));
+    }
+
+    // Two seats publishing into an empty store at the same moment: one row, both stored.
+    void twoSeatsStoreIntoAnEmptyStore()
+    {
+        QVERIFY(ExecSQL(u"DELETE FROM newver"_s) >= 0);
+        QTemporaryDir folder;
+        Folder(folder);
+        std::atomic<int> stored = 0;
+        const auto seat = [&stored, &folder](const QString &version) {
+            if (TDBUpdate().StoreArchive(TDBUpdate::PublishedFiles(), 3, version, folder.path())
+                == TDBUpdate::TStored::Stored)
+                ++stored;
+        };
+        std::unique_ptr<QThread> first(QThread::create(seat, u"1.0.0.3"_s));
+        std::unique_ptr<QThread> second(QThread::create(seat, u"1.0.0.4"_s));
+        first->start();
+        second->start();
+        QVERIFY(first->wait(60000) && second->wait(60000));
+        QCOMPARE(stored.load(), 2);
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM newver WHERE Zkr = 'str-linux'"_s), u"1"_s);
     }
 
     // What a seat publishes is what the updater installs: the archive the program writes itself
