@@ -7,8 +7,8 @@
 #include "import/TBankDataImport.h"
 #include "import/TBoarderImport.h"
 #include "import/TNumberedListImport.h"
-#include "import/TSeznamImport.h"
 #include "import/TSezStravImport.h"
+#include "import/TSeznamImport.h"
 #include "import/TTvkImport.h"
 #include "import/TVisImport.h"
 
