@@ -111,8 +111,8 @@ TListImportResult::TProgress Progress(TGlobalStatus &status, const QString &titl
 
 QString ImportCommand::Summary() const
 {
-    return u"import strávníků ze souboru (oddělovaný text, soubor čipů a strávníků, seznamy "
-           "servisní stránky, bankovní spojení) a převod z tabulek .dbf předchozího programu"_s;
+    return u"import strávníků ze souborů a seznamů, bankovních spojení a převod z tabulek .dbf "
+           "předchozího programu"_s;
 }
 
 QString ImportCommand::Help() const
