@@ -1,5 +1,6 @@
 #include "TTvkImport.h"
 
+#include "TImportCodeList.h"
 #include "TImportRunner.h"
 
 #include "base/NamedTexts.h"
@@ -427,44 +428,6 @@ struct TCourses
     }
 };
 
-// A code list found by text (the collation ignores case and trailing blanks), appended to when
-// the text is missing.
-struct TCodeListItems
-{
-    QString table;
-    QString idColumn;
-    QString textColumn;
-    QHash<QString, qint64> ids;
-
-    bool Load(TRunner &runner)
-    {
-        TRows rows;
-        if (!ReadRows(runner,
-                      u"SELECT %1, %2 FROM %3 ORDER BY %1"_s.arg(idColumn, textColumn, table),
-                      rows))
-            return false;
-        for (const QVariantList &row : rows.rows) {
-            const QString key = TextKey(row.at(1).toString());
-            if (!ids.contains(key))
-                ids.insert(key, row.at(0).toLongLong());
-        }
-        return true;
-    }
-
-    qint64 Id(TRunner &runner, const QString &text)
-    {
-        const QString key = TextKey(text);
-        if (const auto found = ids.constFind(key); found != ids.constEnd())
-            return *found;
-        const qint64 id = runner.Insert(
-            FormatSql(u"INSERT INTO %0:s (%1:s) VALUES (\"%2:s\")"_s,
-                      {TSqlFragment{table}, TSqlFragment{textColumn}, text.trimmed()}));
-        if (id > 0)
-            ids.insert(key, id);
-        return id;
-    }
-};
-
 struct TChipRow
 {
     qint64 id = 0;
@@ -584,9 +547,9 @@ TTvkImport::TResult TTvkImport::ImportBoarders(const TSettings &settings,
         return step.Fail();
     }
     TCourses courses;
-    TCodeListItems methods{u"tzpusobplatby"_s, u"ZpusobPlatby_Id"_s, u"ZpusobPlatbyTxt"_s, {}};
-    TCodeListItems categories{u"tkategorie"_s, u"Kategorie_Id"_s, u"KategorieTxt"_s, {}};
-    TCodeListItems classes{u"ttridy"_s, u"Trida_Id"_s, u"TridaTxt"_s, {}};
+    TImportCodeList methods{u"tzpusobplatby"_s, u"ZpusobPlatby_Id"_s, u"ZpusobPlatbyTxt"_s};
+    TImportCodeList categories = TImportCodeList::Kategorie();
+    TImportCodeList classes = TImportCodeList::Tridy();
     QHash<QString, TChipRow> chips;
     TRows registered;
     if (!courses.Load(runner) || !methods.Load(runner) || !categories.Load(runner)

@@ -114,7 +114,15 @@ private slots:
                                  << u"chybí SOUBOR"_s;
         QTest::newRow("unknown format")
             << QStringList{u"boarders"_s, u"x.txt"_s, u"--format"_s, u"xls"_s}
-            << u"--format je delimited nebo chips"_s;
+            << u"--format je delimited, chips, seznam, tarmo nebo strednik"_s;
+        QTest::newRow("list with a map")
+            << QStringList{u"boarders"_s, u"x.txt"_s, u"--format"_s, u"seznam"_s, u"--columns"_s, u"1,2"_s}
+            << u"formát seznam nemá volbu --columns"_s;
+        QTest::newRow("bank data without file") << QStringList{u"bank-data"_s} << u"chybí SOUBOR"_s;
+        QTest::newRow("bank data, two files")
+            << QStringList{u"bank-data"_s, u"a.txt"_s, u"b.txt"_s} << u"nečekaný argument b.txt"_s;
+        QTest::newRow("tvk list without folder") << QStringList{u"tvk-list"_s, u"--dry-run"_s}
+                                                 << u"chybí SLOŽKA"_s;
     }
     void usage()
     {
@@ -213,6 +221,109 @@ private slots:
         QCOMPARE(bad.exit, 1);
         QVERIFY2(bad.err.contains(u"Řádek 4, pole \"Kód čipu\": kód čipu má mít právě 8 znaků."_s),
                  qPrintable(bad.err));
+    }
+
+    // The printed list of boarders: --dry-run gives its three totals and writes nothing; the
+    // import writes it whole; a line whose amount is no number stops it with nothing written.
+    void seznam()
+    {
+        const QString list = QStringLiteral(FIXTURES) + u"import/seznam_cp852.txt"_s;
+        TResult result = Run({u"boarders"_s, list, u"--format"_s, u"seznam"_s, u"--dry-run"_s});
+        QVERIFY2(result.exit == 0, qPrintable(result.err));
+        QCOMPARE(result.out, u"200,00 8 3\n"_s);
+        QCOMPARE(Boarders(), u"-"_s);
+
+        QFile source(list);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const QByteArray bad = source.readAll().replace("150.50", "150x50");
+        result = Run({u"boarders"_s, File(u"bad.txt"_s, bad), u"--format"_s, u"seznam"_s});
+        QCOMPARE(result.exit, 1);
+        QVERIFY2(result.err.contains(u"Řádek 5, pole \"Částka\": \"150x50\" není částka."_s),
+                 qPrintable(result.err));
+        QCOMPARE(Boarders(), u"-"_s);
+
+        result = Run({u"boarders"_s, list, u"--format"_s, u"seznam"_s});
+        QVERIFY2(result.exit == 0, qPrintable(result.err));
+        QCOMPARE(result.out, u"Přidaní strávníci: 3\nČipy: 2\nPlatby: 2\nOk.\n"_s);
+        QCOMPARE(Text(u"SELECT GROUP_CONCAT(p.StravnikPrijmeni, ':', k.KategorieTxt, ':', s.PlatnostOd "
+                      "ORDER BY p.Stravnik_Id) FROM tstravnicistat AS p JOIN tstravnici AS s USING (Stravnik_Id) "
+                      "JOIN tkategorie AS k USING (Kategorie_Id)"_s),
+                 u"Řezníček:Zaměstnanci:2005-01-01,Žáková:Důchodci:2005-01-01,Šťastný:Zaměstnanci:2005-01-01"_s);
+    }
+
+    // The other systems' lists: the number is personal number and symbol; a trial run writes
+    // nothing.
+    void numberedLists_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("boarders");
+        QTest::newRow("tarmo") << u"tarmo"_s << QByteArray("Řezníček\tJiří\t1001\n")
+                               << u"Řezníček:1:1:2005-09-01"_s;
+        QTest::newRow("semicolons") << u"strednik"_s << QByteArray("1001;Řezníček;Jiří;;Dílna\n")
+                                    << u"Řezníček:1:1:2005-10-01"_s;
+    }
+
+    void numberedLists()
+    {
+        QFETCH(QString, format);
+        QFETCH(QByteArray, file);
+        QFETCH(QString, boarders);
+        const QStringList arguments{u"boarders"_s, File(u"n.txt"_s, file), u"--format"_s, format};
+        TResult result = Run(arguments + QStringList{u"--dry-run"_s});
+        QVERIFY2(result.exit == 0, qPrintable(result.err));
+        QCOMPARE(result.out, u"Nanečisto, nic nebylo zapsáno.\nPřidaní strávníci: 1\nOk.\n"_s);
+        QCOMPARE(Boarders(), u"-"_s);
+        result = Run(arguments);
+        QVERIFY2(result.exit == 0, qPrintable(result.err));
+        QCOMPARE(Boarders(), boarders);
+        result = Run({u"boarders"_s, File(u"m.txt"_s, "x\n"), u"--format"_s, format});
+        QCOMPARE(result.exit, 1);
+        QVERIFY2(result.err.contains(u"Řádek 1"_s), qPrintable(result.err));
+        QCOMPARE(Boarders(), boarders);
+    }
+
+    // Bank data by variable symbol: the symbol nobody has is listed, an empty chip field keeps
+    // the code.
+    void bankData()
+    {
+        QVERIFY(ExecMulti(QStringList{
+                    u"INSERT INTO tcipy (Cip_Id, CipKod) VALUES (5, '0A0000AA'), (6, '0A0000BB')"_s,
+                    u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni) VALUES (1, 'Novák'), (2, 'Nová')"_s,
+                    u"INSERT INTO tstravnici (Stravnik_Id, PlatnostOd, StravnikVarSymbol, Cip_Id) VALUES "
+                    "(1, '2025-01-01', '1001', 5), (2, '2025-01-01', '1002', 6)"_s})
+                >= 0);
+        const QString file = QStringLiteral(FIXTURES) + u"import/bank_data_cp852.txt"_s;
+        TResult result = Run({u"bank-data"_s, file, u"--dry-run"_s});
+        QVERIFY2(result.exit == 0, qPrintable(result.err));
+        QCOMPARE(result.out, u"Nanečisto, nic nebylo zapsáno.\nZměnění strávníci: 2\nČipy: 1\n"
+                             "Nenalezené variabilní symboly: 9999\nOk.\n"_s);
+        result = Run({u"bank-data"_s, file});
+        QVERIFY2(result.exit == 0, qPrintable(result.err));
+        QCOMPARE(Text(u"SELECT GROUP_CONCAT(CONCAT_WS(':', s.StravnikVarSymbol, IFNULL(s.StravnikCisloUctu, ''), "
+                      "IFNULL(s.StravnikKodBanky, ''), IFNULL(s.StravnikSpecSymbol, ''), c.CipKod) ORDER BY s.Stravnici_Id) "
+                      "FROM tstravnici AS s JOIN tcipy AS c USING (Cip_Id)"_s),
+                 u"1001:12-456789:0100:77:0A0000AA,1002::::00001234"_s);
+    }
+
+    // The predecessor's list of boarders: a personal number that is already a person is left
+    // out and named.
+    void tvkList()
+    {
+        const QString folder = m_seat.filePath(u"tvklist"_s);
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(TTvkFolder::WriteSample(folder));
+        QVERIFY(ExecMulti(QStringList{
+                    u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni, StravnikJmeno) VALUES (103, 'Jiný', 'Člověk')"_s})
+                >= 0);
+        const TResult result = Run({u"tvk-list"_s, folder});
+        QVERIFY2(result.exit == 0, qPrintable(result.err));
+        QCOMPARE(result.out, u"Přidaní strávníci: 2\nČipy: 1\nVynecháno: 1\n"
+                             "Záznam 3: O\"Brien Jan (osobní číslo 103) vynechán, osobní číslo už má Jiný Člověk.\n"
+                             "Ok.\n"_s);
+        QCOMPARE(Text(u"SELECT GROUP_CONCAT(Stravnik_Id ORDER BY Stravnik_Id) FROM tstravnici"_s),
+                 u"101,102"_s);
+        QCOMPARE(Run({u"tvk-list"_s, m_seat.filePath(u"chybi"_s)}).exit, 1);
     }
 
     void dbfUsage_data()

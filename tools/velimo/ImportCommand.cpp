@@ -4,7 +4,11 @@
 #include "ToolArguments.h"
 #include "base/SetIni.h"
 #include "base/TGlobalStatus.h"
+#include "import/TBankDataImport.h"
 #include "import/TBoarderImport.h"
+#include "import/TNumberedListImport.h"
+#include "import/TSezStravImport.h"
+#include "import/TSeznamImport.h"
 #include "import/TTvkImport.h"
 #include "import/TVisImport.h"
 
@@ -61,12 +65,54 @@ void PrintLines(const QStringList &lines)
         TToolContext::PrintLine(line);
 }
 
+// The file's bytes; nothing, with the message printed, when it cannot be read.
+std::optional<QByteArray> ReadFile(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        TToolContext::PrintError(u"Soubor %1 nelze otevřít."_s.arg(fileName));
+        return std::nullopt;
+    }
+    return file.readAll();
+}
+
+// The one argument left, the file or folder, when only that is left.
+std::optional<QString> OnlyArgument(const QStringList &arguments)
+{
+    if (arguments.size() != 1 || arguments.first().startsWith(u"--"_s))
+        return std::nullopt;
+    return arguments.first();
+}
+
+// A list import's end: refusals and the failure on standard error (exit 1), otherwise the
+// summary on standard output.
+int Finish(const TListImportResult &result, bool dryRun)
+{
+    if (!result.done) {
+        for (const QString &line : result.Summary())
+            TToolContext::PrintError(line);
+        return ToolFailure;
+    }
+    if (dryRun)
+        TToolContext::PrintLine(u"Nanečisto, nic nebylo zapsáno."_s);
+    PrintLines(result.Summary());
+    return ToolSuccess;
+}
+
+TListImportResult::TProgress Progress(TGlobalStatus &status, const QString &title)
+{
+    return [&status, title](int done, int total) {
+        status.SetStatus(u"%1 %2 / %3"_s.arg(title).arg(done).arg(total));
+        status.SetProgressOf(done, total);
+    };
+}
+
 } // namespace
 
 QString ImportCommand::Summary() const
 {
-    return u"import strávníků ze souboru (oddělovaný text nebo soubor čipů a strávníků) a převod "
-           "z tabulek .dbf předchozího programu"_s;
+    return u"import strávníků ze souborů a seznamů, bankovních spojení a převod z tabulek .dbf "
+           "předchozího programu"_s;
 }
 
 QString ImportCommand::Help() const
@@ -98,6 +144,36 @@ QString ImportCommand::Help() const
            "\n"
            "Končí kódem 0 po zápisu, 1 při odmítnutí nebo chybě (nic není zapsáno), 2 při chybném\n"
            "použití.\n"
+           "\n"
+           "Použití: velimo [--seat SLOŽKA | --dsn ZDROJ] import boarders SOUBOR\n"
+           "            --format seznam|tarmo|strednik [--dry-run]\n"
+           "\n"
+           "Seznamy strávníků ze servisní stránky nastavení. seznam: tiskový seznam s pevnými\n"
+           "sloupci v kódování CP852 (řádky tabulky začínají \"|\"): skupina, kategorie, třída,\n"
+           "pořadové číslo čipu, příjmení, jméno, variabilní symbol a částka; chybějící položky\n"
+           "číselníků se přidají, nenulová částka se zapíše jako platba s dnešním datem, platnost\n"
+           "od 1.1.2005. S --dry-run vypíše jen součet částek, počet řádků souboru a počet\n"
+           "převzatých řádků a nic nezapíše. tarmo: řádky příjmení, jméno a číslo oddělené\n"
+           "tabulátorem, platnost od 1.9.2005. strednik: řádky číslo;příjmení;jméno;-;skupina,\n"
+           "platnost od 1.10.2005. Číslo je osobní číslo i variabilní symbol. Vše se zapíše v jedné\n"
+           "transakci; --dry-run (tarmo, strednik) vše zkusí a nic nezapíše.\n"
+           "\n"
+           "Použití: velimo [--seat SLOŽKA | --dsn ZDROJ] import bank-data SOUBOR [--dry-run]\n"
+           "\n"
+           "Bankovní spojení a kódy čipů strávníků podle variabilního symbolu z tiskového seznamu\n"
+           "s pevnými sloupci (CP852): účet/kód banky/specifický symbol a desítkové číslo čipu.\n"
+           "Prázdné pole nic nemění. Nenalezené variabilní symboly se vypíší. Vše v jedné\n"
+           "transakci; --dry-run vše zkusí a nic nezapíše.\n"
+           "\n"
+           "Použití: velimo [--seat SLOŽKA | --dsn ZDROJ] import tvk-list SLOŽKA [--dry-run]\n"
+           "\n"
+           "Seznam strávníků předchozího programu (tabulka sezstrav.dbf ve SLOŽCE, CP852):\n"
+           "strávník s osobním číslem jako číslem osoby, platnost od 1.1.2005, kategorie, třída,\n"
+           "čip a variabilní symbol. Osobní číslo, které už v evidenci je, se vynechá a vypíše.\n"
+           "Vše v jedné transakci; --dry-run vše zkusí a nic nezapíše.\n"
+           "\n"
+           "Tyto importy končí kódem 0 po zápisu, 1 při chybném řádku nebo chybě (nic není\n"
+           "zapsáno; řádky na chybový výstup), 2 při chybném použití.\n"
            "\n"
            "Použití: velimo [--seat SLOŽKA | --dsn ZDROJ] import dbf SLOŽKA --from MĚSÍC --to MĚSÍC\n"
            "            [--valid-from DATUM] [--boarders] [--payments] [--chips]\n"
@@ -135,14 +211,22 @@ int ImportCommand::Run(TToolContext &context, QStringList arguments)
         return Dbf(context, arguments.mid(1));
     if (!arguments.isEmpty() && arguments.first() == u"vis"_s)
         return Vis(context, arguments.mid(1));
+    if (!arguments.isEmpty() && arguments.first() == u"bank-data"_s)
+        return BankData(context, arguments.mid(1));
+    if (!arguments.isEmpty() && arguments.first() == u"tvk-list"_s)
+        return TvkList(context, arguments.mid(1));
     if (arguments.isEmpty() || arguments.first() != u"boarders"_s)
-        return BadUsage(u"chybí boarders, dbf nebo vis"_s);
+        return BadUsage(u"chybí boarders, bank-data, dbf, tvk-list nebo vis"_s);
     arguments.removeFirst();
     bool missing = false;
     const std::optional<QString> format = TakeOption(arguments, u"--format"_s, missing);
-    if (missing || (format && *format != u"delimited"_s && *format != u"chips"_s))
-        return BadUsage(u"--format je delimited nebo chips"_s);
+    static const QStringList formats{u"delimited"_s, u"chips"_s, u"seznam"_s, u"tarmo"_s,
+                                     u"strednik"_s};
+    if (missing || (format && !formats.contains(*format)))
+        return BadUsage(u"--format je delimited, chips, seznam, tarmo nebo strednik"_s);
     const bool dryRun = TakeFlag(arguments, u"--dry-run"_s);
+    if (format && formats.indexOf(*format) >= 2)
+        return ListFile(context, *format, arguments, dryRun);
     // The file is the one argument that is not an option.
     QString fileName;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
@@ -338,6 +422,100 @@ int ImportCommand::ChipFile(TToolContext &context, const QByteArray &bytes, bool
                                 .arg(result.imported)
                                 .arg(result.skippedLines.size()));
     return ToolSuccess;
+}
+
+int ImportCommand::ListFile(TToolContext &context, const QString &format,
+                            const QStringList &arguments, bool dryRun) const
+{
+    const std::optional<QString> fileName = OnlyArgument(arguments);
+    if (!fileName) {
+        const auto option = std::find_if(arguments.cbegin(), arguments.cend(), [](const QString &a) {
+            return a.startsWith(u"--"_s);
+        });
+        return BadUsage(arguments.isEmpty()        ? u"chybí SOUBOR"_s
+                        : option != arguments.cend() ? u"formát %1 nemá volbu %2"_s.arg(format, *option)
+                                                     : u"nečekaný argument %1"_s.arg(arguments.last()));
+    }
+    const std::optional<QByteArray> bytes = ReadFile(*fileName);
+    if (!bytes)
+        return ToolFailure;
+    if (format == u"seznam"_s) {
+        if (dryRun) {
+            // The list's totals, to be checked against the paper list before the import.
+            const TSeznamImport::TTotals totals = TSeznamImport::Totals(*bytes);
+            for (const TImportRefusal &refusal : totals.refusals)
+                TToolContext::PrintError(refusal.Message());
+            TToolContext::PrintLine(totals.Text());
+            return totals.refusals.isEmpty() ? ToolSuccess : ToolFailure;
+        }
+        const TSeznamImport::TParsed parsed = TSeznamImport::Parse(*bytes);
+        if (!parsed.refusals.isEmpty())
+            return Finish(TSeznamImport().Write(parsed, {}), false);
+        if (!context.Connect())
+            return ToolFailure;
+        const TListImportResult result = TSeznamImport().Write(
+            parsed, {}, Progress(context.Status(), u"Import seznamu"_s));
+        context.Status().SetProgress(-1);
+        context.Status().ClearStatus();
+        return Finish(result, false);
+    }
+    const TNumberedListImport::TParsed parsed = TNumberedListImport::Parse(
+        *bytes, format == u"tarmo"_s ? TNumberedListImport::TFormat::Tarmo
+                                     : TNumberedListImport::TFormat::Strednik);
+    if (!parsed.refusals.isEmpty())
+        return Finish(TNumberedListImport().Write(parsed), dryRun);
+    if (!context.Connect())
+        return ToolFailure;
+    const TListImportResult result = TNumberedListImport().Write(
+        parsed, dryRun, Progress(context.Status(), u"Import seznamu"_s));
+    context.Status().SetProgress(-1);
+    context.Status().ClearStatus();
+    return Finish(result, dryRun);
+}
+
+int ImportCommand::BankData(TToolContext &context, QStringList arguments) const
+{
+    const bool dryRun = TakeFlag(arguments, u"--dry-run"_s);
+    const std::optional<QString> fileName = OnlyArgument(arguments);
+    if (!fileName)
+        return BadUsage(arguments.isEmpty() ? u"chybí SOUBOR"_s
+                                            : u"nečekaný argument %1"_s.arg(arguments.last()));
+    const std::optional<QByteArray> bytes = ReadFile(*fileName);
+    if (!bytes)
+        return ToolFailure;
+    const TBankDataImport::TParsed parsed = TBankDataImport::Parse(*bytes);
+    if (!parsed.refusals.isEmpty())
+        return Finish(TBankDataImport().Write(parsed), dryRun);
+    if (!context.Connect())
+        return ToolFailure;
+    const TListImportResult result = TBankDataImport().Write(
+        parsed, dryRun, Progress(context.Status(), u"Bankovní spojení"_s));
+    context.Status().SetProgress(-1);
+    context.Status().ClearStatus();
+    return Finish(result, dryRun);
+}
+
+int ImportCommand::TvkList(TToolContext &context, QStringList arguments) const
+{
+    const bool dryRun = TakeFlag(arguments, u"--dry-run"_s);
+    const std::optional<QString> folder = OnlyArgument(arguments);
+    if (!folder)
+        return BadUsage(arguments.isEmpty() ? u"chybí SLOŽKA"_s
+                                            : u"nečekaný argument %1"_s.arg(arguments.last()));
+    if (!QFileInfo(*folder).isDir()) {
+        TToolContext::PrintError(u"Složka %1 neexistuje."_s.arg(*folder));
+        return ToolFailure;
+    }
+    const TSezStravImport::TParsed parsed = TSezStravImport::Read(*folder);
+    if (!parsed.error.isEmpty() || !parsed.refusals.isEmpty())
+        return Finish(TSezStravImport().Write(parsed), dryRun);
+    if (!context.Connect())
+        return ToolFailure;
+    const TListImportResult result = TSezStravImport().Write(
+        parsed, dryRun, Progress(context.Status(), u"Import TVK"_s));
+    context.Status().SetProgress(-1);
+    context.Status().ClearStatus();
+    return Finish(result, dryRun);
 }
 
 int ImportCommand::Dbf(TToolContext &context, QStringList arguments) const
