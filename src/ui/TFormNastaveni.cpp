@@ -13,6 +13,9 @@
 #include "data/TBackgroundWork.h"
 #include "data/TDbConnection.h"
 #include "data/TFormat.h"
+#include "import/TBankDataImport.h"
+#include "import/TSezStravImport.h"
+#include "import/TSeznamImport.h"
 #include "platform/DesktopShortcut.h"
 #include "prices/TDotCeny.h"
 #include "reports/TGenerator.h"
@@ -20,11 +23,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QCoreApplication>
+#include <QDateEdit>
 #include <QDateTime>
 #include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -338,7 +342,137 @@ void TFormNastaveni::RunLong(const QString &status, const std::function<void()> 
 
 void TFormNastaveni::BuildServiceImports()
 {
-    m_serviceImports->setVisible(false);
+    const auto add
+        = [this](const QString &text, int row, int column, void (TFormNastaveni::*slot)()) {
+              auto *button = new QPushButton(text);
+              connect(button, &QPushButton::clicked, this, slot);
+              m_serviceImportsLayout->addWidget(button, row, column);
+          };
+    add(u"Import TVK"_s, 0, 0, &TFormNastaveni::ImportTvkList);
+    add(u"f1"_s, 0, 1, &TFormNastaveni::ImportPrintedList);
+    add(u"f2"_s, 0, 2, &TFormNastaveni::ImportBankData);
+    add(u"Button13"_s, 1, 0, &TFormNastaveni::PrintedListTotals);
+    add(u"f1 TARMO"_s, 1, 1, &TFormNastaveni::ImportTarmoList);
+    add(u"f1 ;"_s, 1, 2, &TFormNastaveni::ImportSemicolonList);
+}
+
+namespace {
+
+// The file of a service-page import; empty when the operator cancelled or it cannot be read.
+std::optional<QByteArray> ReadImportFile(const QString &caption, const QString &filter)
+{
+    const QString path = ChooseOpenFile(caption, {}, filter);
+    if (path.isEmpty())
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ShowError(FormatText(u"Soubor %0:s nelze otevřít: %1:s"_s, {path, file.errorString()}));
+        return std::nullopt;
+    }
+    return file.readAll();
+}
+
+} // namespace
+
+void TFormNastaveni::RunListImport(
+    const QString &what,
+    const std::function<TListImportResult(const TListImportResult::TProgress &)> &write)
+{
+    TListImportResult result;
+    TGlobalStatus &status = m_vars.Status;
+    // Percent, line and last line, from the worker to the status display.
+    const TListImportResult::TProgress progress = [&status](int done, int total) {
+        TBackgroundWork::OnUserInterfaceThread([&status, done, total] {
+            status.SetStatus(
+                u"%1 % %2 / %3"_s.arg(total > 0 ? done * 100 / total : 0).arg(done).arg(total));
+        });
+    };
+    RunLong(what, [&] { result = write(progress); });
+    m_vars.Logger.Log(what + u": "_s + result.Summary().join(u"; "_s));
+    if (result.done)
+        ShowInfo(result.Summary().join(u'\n'));
+    else
+        ShowError(result.Summary().join(u'\n'));
+}
+
+void TFormNastaveni::ImportTvkList()
+{
+    const QString folder = BrowseFolder(u"Složka se souborem sezstrav.dbf"_s);
+    if (folder.isEmpty())
+        return;
+    TSezStravImport::TParsed parsed;
+    RunLong(u"Import TVK"_s, [&] { parsed = TSezStravImport::Read(folder); });
+    if (!parsed.error.isEmpty()) {
+        ShowError(parsed.error);
+        return;
+    }
+    if (!AskQuestion(FormatText(u"CountInt %0:d\n\nImportovat strávníky ?"_s, {parsed.tableRows})))
+        return;
+    RunListImport(u"Import TVK"_s, [&parsed](const TListImportResult::TProgress &progress) {
+        return TSezStravImport().Write(parsed, false, progress);
+    });
+}
+
+void TFormNastaveni::ImportPrintedList()
+{
+    const std::optional<QByteArray> bytes = ReadImportFile(
+        u"Seznam strávníků (f1)"_s, u"Textové soubory (*.txt *.prn);;Všechny soubory (*)"_s);
+    if (!bytes)
+        return;
+    RunListImport(u"Import seznamu strávníků"_s,
+                  [&bytes](const TListImportResult::TProgress &progress) {
+                      return TSeznamImport().Write(TSeznamImport::Parse(*bytes), {}, progress);
+                  });
+}
+
+void TFormNastaveni::ImportBankData()
+{
+    const std::optional<QByteArray> bytes = ReadImportFile(
+        u"Bankovní údaje a čipy (f2)"_s, u"Textové soubory (*.txt *.prn);;Všechny soubory (*)"_s);
+    if (!bytes)
+        return;
+    RunListImport(
+        u"Import bankovních údajů"_s, [&bytes](const TListImportResult::TProgress &progress) {
+            return TBankDataImport().Write(TBankDataImport::Parse(*bytes), false, progress);
+        });
+}
+
+void TFormNastaveni::PrintedListTotals()
+{
+    const std::optional<QByteArray> bytes = ReadImportFile(
+        u"Seznam strávníků (Button13)"_s, u"Textové soubory (*.txt *.prn);;Všechny soubory (*)"_s);
+    if (!bytes)
+        return;
+    const TSeznamImport::TTotals totals = TSeznamImport::Totals(*bytes);
+    QStringList lines{totals.Text()};
+    for (const TImportRefusal &refusal : totals.refusals)
+        lines.append(refusal.Message());
+    ShowInfo(lines.join(u'\n'));
+}
+
+void TFormNastaveni::ImportTarmoList()
+{
+    ImportNumberedList(TNumberedListImport::TFormat::Tarmo);
+}
+
+void TFormNastaveni::ImportSemicolonList()
+{
+    ImportNumberedList(TNumberedListImport::TFormat::Strednik);
+}
+
+void TFormNastaveni::ImportNumberedList(TNumberedListImport::TFormat format)
+{
+    const bool tarmo = format == TNumberedListImport::TFormat::Tarmo;
+    const std::optional<QByteArray> bytes
+        = ReadImportFile(tarmo ? u"Seznam strávníků TARMO"_s : u"Seznam strávníků (;)"_s,
+                         u"Textové soubory (*.txt *.csv);;Všechny soubory (*)"_s);
+    if (!bytes)
+        return;
+    RunListImport(u"Import seznamu strávníků"_s,
+                  [&bytes, format](const TListImportResult::TProgress &progress) {
+                      return TNumberedListImport().Write(TNumberedListImport::Parse(*bytes, format),
+                                                         false, progress);
+                  });
 }
 
 void TFormNastaveni::BuildConnectionString()
@@ -506,9 +640,9 @@ void TFormNastaveni::BuildEnvironmentPage()
     // Four groups on one page: kept tight so that none is squeezed.
     layout->setContentsMargins(4, 2, 4, 2);
     layout->setSpacing(2);
-    for (QLayout *group : {static_cast<QLayout *>(chipLayout), static_cast<QLayout *>(deskLayout),
-                           static_cast<QLayout *>(systemLayout),
-                           static_cast<QLayout *>(deadlineLayout)}) {
+    for (QLayout *group :
+         {static_cast<QLayout *>(chipLayout), static_cast<QLayout *>(deskLayout),
+          static_cast<QLayout *>(systemLayout), static_cast<QLayout *>(deadlineLayout)}) {
         group->setContentsMargins(6, 2, 6, 2);
         group->setSpacing(2);
     }
@@ -573,7 +707,8 @@ bool TFormNastaveni::eventFilter(QObject *watched, QEvent *event)
         }
         return true;
     }
-    if (m_uctenka && watched == m_uctenka->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+    if (m_uctenka && watched == m_uctenka->viewport()
+        && event->type() == QEvent::MouseButtonDblClick) {
         ShowInfo(m_uctenka->toPlainText());
         return true;
     }
@@ -637,9 +772,8 @@ void TFormNastaveni::Fill()
     m_printer->addItems(QPrinterInfo::availablePrinterNames());
     // -1 is no printer; an index past the list shows none and is kept as it is.
     m_storedPrinter = s.paragonTisk;
-    m_printer->setCurrentIndex(s.paragonTisk >= 0 && s.paragonTisk < m_printer->count()
-                                   ? s.paragonTisk
-                                   : -1);
+    m_printer->setCurrentIndex(
+        s.paragonTisk >= 0 && s.paragonTisk < m_printer->count() ? s.paragonTisk : -1);
     m_paragonEnabled->setChecked(s.paragonTiskEnabled);
     m_podporaDiak->setChecked(s.paragonPodporaDiak);
     m_centralUcet->setChecked(s.centralUcet);
@@ -759,7 +893,8 @@ void TFormNastaveni::CreateShortcut()
 
 void TFormNastaveni::ShowLastVarSymbol()
 {
-    ShowInfo(FormatText(u"Poslední variabilní symbol : %0:s"_s, {TSettingsLookups::LastVarSymbol()}));
+    ShowInfo(
+        FormatText(u"Poslední variabilní symbol : %0:s"_s, {TSettingsLookups::LastVarSymbol()}));
 }
 
 void TFormNastaveni::ShowLastChip()

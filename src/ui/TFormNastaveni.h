@@ -1,5 +1,8 @@
 #pragma once
 
+#include "import/TListImportResult.h"
+#include "import/TNumberedListImport.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -44,7 +47,10 @@ public:
     QDateEdit *ServiceFrom() const { return m_serviceFrom; }
     QDateEdit *ServiceTo() const { return m_serviceTo; }
     // Refreshes the terminal window after "Datavterm" with the new state.
-    void SetTerminalRefresh(std::function<void(bool)> refresh) { m_terminalRefresh = std::move(refresh); }
+    void SetTerminalRefresh(std::function<void(bool)> refresh)
+    {
+        m_terminalRefresh = std::move(refresh);
+    }
 
     // The commands, callable from tests as from the buttons.
     void BuildConnectionString();
@@ -53,6 +59,12 @@ public:
     void SplitPrices();
     void RenumberDocuments();
     void DataInTerminal();
+    void ImportTvkList();
+    void ImportPrintedList();
+    void ImportBankData();
+    void PrintedListTotals();
+    void ImportTarmoList();
+    void ImportSemicolonList();
 
 private:
     void BuildProgramPage();
@@ -61,6 +73,11 @@ private:
     void BuildPrintPage();
     void BuildServicePage();
     void BuildServiceImports();
+    void ImportNumberedList(TNumberedListImport::TFormat format);
+    // Runs a list import on a worker thread with its progress, logs and shows its summary.
+    void RunListImport(
+        const QString &what,
+        const std::function<TListImportResult(const TListImportResult::TProgress &)> &write);
     // Runs `work` on a worker thread with its own connection while the window stays painted.
     void RunLong(const QString &status, const std::function<void()> &work);
     void UpdatePreviews();

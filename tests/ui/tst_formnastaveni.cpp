@@ -438,6 +438,48 @@ private slots:
         m_form->Fill();
     }
 
+    // The page's list imports: the printed list's totals, then the list itself written whole,
+    // and a Tarmo list with a bad line writing nothing.
+    void serviceImports()
+    {
+        TProgram::SetServiceMode(true);
+        m_form->Fill();
+        QVERIFY(ExecMulti(QStringList{u"DELETE FROM tstravnici"_s, u"DELETE FROM tstravnicistat"_s,
+                                      u"DELETE FROM tplatby"_s})
+                >= 0);
+        const QString list = QStringLiteral(FIXTURES) + u"import/seznam_cp852.txt"_s;
+        {
+            TDialogScript script;
+            script.ExpectFile(u"Button13"_s, list);
+            script.Expect(u"200,00 8 3"_s, u"Ok"_s);
+            Button(u"Button13"_s)->click();
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        }
+        {
+            TDialogScript script;
+            script.ExpectFile(u"f1"_s, list);
+            script.Expect(u"Ok."_s, u"Ok"_s);
+            Button(u"f1"_s)->click();
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+            QCOMPARE(TSQLFuncions().FirstText(u"SELECT COUNT(*) FROM tstravnicistat"_s), u"3"_s);
+        }
+        {
+            QTemporaryDir dir;
+            QFile tarmo(dir.filePath(u"tarmo.txt"_s));
+            QVERIFY(tarmo.open(QIODevice::WriteOnly));
+            tarmo.write("Dvořák\tPetr\t1001\n\tBez jména\t1002\n");
+            tarmo.close();
+            TDialogScript script;
+            script.ExpectFile(u"TARMO"_s, tarmo.fileName());
+            script.Expect(u"Řádek 2"_s, u"Ok"_s);
+            Button(u"f1 TARMO"_s)->click();
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+            QCOMPARE(TSQLFuncions().FirstText(u"SELECT COUNT(*) FROM tstravnicistat"_s), u"3"_s);
+        }
+        TProgram::SetServiceMode(false);
+        m_form->Fill();
+    }
+
 private:
     int before_timeOut() const { return m_vars->Settings.ReadSystemSettings().timeOut; }
 
