@@ -435,6 +435,8 @@ void TfMainOld::StartProgram(const QString &title)
     // Readers of the "Mifare" kind send the code's bytes in reverse order.
     m_reader.SetReversedBytes(ReadSetIniInteger(u"System"_s, u"KlavCtecka"_s) == 1);
     UpdateActions();
+    // Made once here and reused: every show refills it from the stores.
+    SettingsWindow();
     TProgram::SetStarted(true);
 }
 
@@ -599,10 +601,8 @@ void TfMainOld::ShowRights()
     m_rightsDialog->ShowModal();
 }
 
-void TfMainOld::ShowSettings()
+TFormNastaveni *TfMainOld::SettingsWindow()
 {
-    if (!m_vars.Rights.HasRight(Right::AdminSettings))
-        return;
     if (!m_settingsWindow) {
         m_settingsWindow = std::make_unique<TFormNastaveni>(m_vars, this);
         m_settingsWindow->SetTerminalRefresh([this](bool inTerminal) {
@@ -610,7 +610,14 @@ void TfMainOld::ShowSettings()
                 m_terminalWindow->Refresh(inTerminal);
         });
     }
-    m_settingsWindow->Run([this](int kind) { m_reader.SetReversedBytes(kind == 1); });
+    return m_settingsWindow.get();
+}
+
+void TfMainOld::ShowSettings()
+{
+    if (!m_vars.Rights.HasRight(Right::AdminSettings))
+        return;
+    SettingsWindow()->Run([this](int kind) { m_reader.SetReversedBytes(kind == 1); });
 }
 
 void TfMainOld::ShowAbout()

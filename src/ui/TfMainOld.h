@@ -164,6 +164,7 @@ private:
     // where the data are.
     void ShowTerminalWindow();
     TFormTerminal *TerminalWindow();
+    TFormNastaveni *SettingsWindow();
     void ShowAbout();
     void ShowSettings();
     void Quit();
