@@ -112,7 +112,7 @@ int main(int argc, char *argv[])
     context.mainSetFile = database.MainSetFile();
     context.source = TWebApp::EnsureSource();
     TWebServer server(context);
-    const quint16 port = server.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = server.Listen(QHostAddress::LocalHost, 0);
 
     // The desk's own path for one order, measured first on the same canteen.
     QList<double> direct;

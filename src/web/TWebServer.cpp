@@ -1,8 +1,11 @@
 #include "TWebServer.h"
 
+#include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QTcpServer>
 #include <QTcpSocket>
 
 using namespace Qt::StringLiterals;
@@ -20,7 +23,96 @@ QHash<QByteArray, QByteArray> Cookies(const QByteArray &header)
     return cookies;
 }
 
+constexpr qsizetype HeaderLimit = 16 * 1024;
+constexpr const char *Checked = "velimoChecked";
+
+void Refuse(QTcpSocket *socket)
+{
+    socket->setProperty(Checked, true);
+    socket->readAll();
+    const QByteArray body = TWebApp::Error(400, u"Chybný požadavek."_s).body;
+    QByteArray answer = "HTTP/1.1 400 Bad Request\r\nContent-Type: text/html; charset=utf-8\r\n"
+                        "Content-Length: "
+                        + QByteArray::number(body.size()) + "\r\nConnection: close\r\n";
+    for (const auto &[name, value] : TWebApp::SecurityHeaders())
+        answer += name + ": " + value + "\r\n";
+    socket->write(answer + "\r\n" + body);
+    socket->disconnectFromHost();
+}
+
+// The first request of a connection, looked at before Qt's parser takes it.
+void CheckFirstRequest(QTcpSocket *socket)
+{
+    if (socket->property(Checked).toBool())
+        return;
+    const QByteArray head = socket->peek(HeaderLimit + 1);
+    const qsizetype lineEnd = head.indexOf("\r\n");
+    if (lineEnd < 0) {
+        if (head.size() > 8 * 1024)
+            Refuse(socket);
+        return; // the line is not complete yet
+    }
+    static const QRegularExpression requestLine(u"^[A-Z]{1,10} [^ ]+ HTTP/1\\.[01]$"_s);
+    if (!requestLine.match(QString::fromLatin1(head.left(lineEnd))).hasMatch()) {
+        Refuse(socket);
+        return;
+    }
+    const qsizetype headersEnd = head.indexOf("\r\n\r\n");
+    if (headersEnd < 0) {
+        if (head.size() > HeaderLimit)
+            Refuse(socket);
+        return;
+    }
+    for (const QByteArray &line : head.left(headersEnd).split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().toLower() == "content-length"
+            && line.mid(colon + 1).trimmed().toLongLong() > TWebApp::BodyLimit) {
+            Refuse(socket);
+            return;
+        }
+    }
+    socket->setProperty(Checked, true);
+}
+
+// Plain HTTP connections, each checked before the server's own handler is connected to it.
+class TCheckedTcpServer : public QTcpServer
+{
+public:
+    using QTcpServer::QTcpServer;
+
+    QTcpSocket *nextPendingConnection() override
+    {
+        QTcpSocket *socket = QTcpServer::nextPendingConnection();
+        if (socket) {
+            connect(socket, &QTcpSocket::readyRead, socket,
+                    [socket] { CheckFirstRequest(socket); });
+            if (socket->bytesAvailable() > 0)
+                CheckFirstRequest(socket);
+        }
+        return socket;
+    }
+};
+
 } // namespace
+
+void TWebServer::UseTls(const QSslCertificate &certificate, const QSslKey &key)
+{
+    sslSetup(certificate, key);
+    m_tls = true;
+}
+
+quint16 TWebServer::Listen(const QHostAddress &address, quint16 port)
+{
+    if (m_tls)
+        return listen(address, port);
+    auto *server = new TCheckedTcpServer(this);
+    if (!server->listen(address, port)) {
+        delete server;
+        return 0;
+    }
+    bind(server);
+    return server->serverPort();
+}
 
 TWebServer::TWebServer(TWebApp::TContext context, int workers, QObject *parent)
     : QAbstractHttpServer(parent)

@@ -7,6 +7,9 @@
 #include <QMap>
 #include <QThreadPool>
 
+class QHostAddress;
+class QSslCertificate;
+class QSslKey;
 class QTcpSocket;
 
 // The HTTP side of the web ordering: each request parsed (cookies, the urlencoded form, at most
@@ -24,6 +27,14 @@ public:
     explicit TWebServer(TWebApp::TContext context, int workers = DefaultWorkers,
                         QObject *parent = nullptr);
     ~TWebServer() override;
+
+    // Serves over TLS with the certificate and its key (PEM); before Listen.
+    void UseTls(const QSslCertificate &certificate, const QSslKey &key);
+    // Listens on the address; the port taken (0: none). Over plain HTTP each connection's first
+    // request is checked before Qt's parser reads it: what is no HTTP request line, a header
+    // block past its bound or a declared body past TWebApp::BodyLimit gets 400 at once and the
+    // connection is closed, without the body being read.
+    quint16 Listen(const QHostAddress &address, quint16 port);
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
@@ -47,6 +58,7 @@ private:
                const TWebApp::TResponse &response);
 
     TWebApp m_app;
+    bool m_tls = false;
     QHash<QTcpSocket *, TQueue> m_queues;
     QThreadPool m_workers;
 };

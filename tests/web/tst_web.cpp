@@ -10,7 +10,12 @@
 
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -136,7 +141,7 @@ private slots:
         context.clock = [this] { return m_now; };
         context.log = [this](const QString &line) { m_log << line; };
         m_server = std::make_unique<TWebServer>(context);
-        m_port = m_server->listen(QHostAddress::LocalHost, 0);
+        m_port = m_server->Listen(QHostAddress::LocalHost, 0);
         QVERIFY(m_port != 0);
     }
 
@@ -313,8 +318,8 @@ private slots:
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, m_port);
         QVERIFY(socket.waitForConnected(5000));
-        const QByteArray month = "GET /mesic?m=2026-12 HTTP/1.1\r\nHost: localhost\r\nCookie: "
-                                 + cookie + "\r\n\r\n";
+        const QByteArray month
+            = "GET /mesic?m=2026-12 HTTP/1.1\r\nHost: localhost\r\nCookie: " + cookie + "\r\n\r\n";
         const QByteArray style = "GET /styl.css HTTP/1.1\r\nHost: localhost\r\n\r\n";
         socket.write(month + style + month + style);
         QByteArray data;
@@ -324,14 +329,60 @@ private slots:
             at.append(from);
         QCOMPARE(at.size(), 4);
         for (int i = 0; i < 4; ++i)
-            QCOMPARE(data.mid(at.at(i) + 14, 8), i % 2 ? QByteArray("text/css") : QByteArray("text/htm"));
+            QCOMPARE(data.mid(at.at(i) + 14, 8),
+                     i % 2 ? QByteArray("text/css") : QByteArray("text/htm"));
+    }
+
+    // Over TLS the pages answer as over plain HTTP and the session cookie goes back only over
+    // TLS.
+    void tls()
+    {
+        QTemporaryDir dir;
+        const QString cert = dir.filePath(u"cert.pem"_s), key = dir.filePath(u"key.pem"_s);
+        QProcess openssl;
+        openssl.start(u"openssl"_s,
+                      {u"req"_s, u"-x509"_s, u"-newkey"_s, u"rsa:2048"_s, u"-nodes"_s, u"-days"_s,
+                       u"1"_s, u"-subj"_s, u"/CN=localhost"_s, u"-keyout"_s, key, u"-out"_s, cert});
+        QVERIFY(openssl.waitForFinished(60000) && openssl.exitCode() == 0);
+        QFile certFile(cert), keyFile(key);
+        QVERIFY(certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
+        TWebApp::TContext context;
+        context.mainSetFile = m_db.MainSetFile();
+        context.source = m_source;
+        context.secure = true;
+        TWebServer server(context, 2);
+        server.UseTls(QSslCertificate(&certFile, QSsl::Pem),
+                      QSslKey(&keyFile, QSsl::Rsa, QSsl::Pem));
+        const quint16 port = server.Listen(QHostAddress::LocalHost, 0);
+        QVERIFY(port != 0);
+
+        QSslSocket socket;
+        socket.setPeerVerifyMode(QSslSocket::VerifyNone);
+        socket.connectToHostEncrypted(u"localhost"_s, port);
+        QTRY_VERIFY_WITH_TIMEOUT(socket.isEncrypted(), 15000);
+        const QByteArray form = "jmeno=jan&heslo=tajne";
+        socket.write("POST /prihlaseni HTTP/1.1\r\nHost: localhost\r\nContent-Type: "
+                     "application/x-www-form-urlencoded\r\nContent-Length: "
+                     + QByteArray::number(form.size()) + "\r\n\r\n" + form);
+        QByteArray data;
+        QTRY_VERIFY_WITH_TIMEOUT((data += socket.readAll()).contains("\r\n\r\n"), 15000);
+        QVERIFY2(data.startsWith("HTTP/1.1 303"), data.constData());
+        const qsizetype cookie = data.indexOf("Set-Cookie: ");
+        QVERIFY(cookie >= 0);
+        QVERIFY(data.mid(cookie, data.indexOf("\r\n", cookie) - cookie).contains("; Secure"));
     }
 
     void badRequests()
     {
-        // What is not HTTP at all gets no answer, the connection is closed; a method the pages
-        // do not take is refused.
-        QCOMPARE(Send("NONSENSE\r\n\r\n").status, 0);
+        // What is not HTTP at all, and a body declared past the bound, are refused before they
+        // are read; a method the pages do not take is refused.
+        QCOMPARE(Send("NONSENSE\r\n\r\n").status, 400);
+        QCOMPARE(Send(QByteArray(9000, 'x')).status, 400);
+        const TReply huge = Send("POST /prihlaseni HTTP/1.1\r\nHost: localhost\r\nContent-Type: "
+                                 "application/x-www-form-urlencoded\r\nContent-Length: 50000000\r\n"
+                                 "\r\njmeno=jan");
+        QCOMPARE(huge.status, 400);
+        QVERIFY(!huge.body.contains("QHttp") && huge.body.contains("Chybný požadavek"));
         QCOMPARE(Send("PUT /mesic HTTP/1.1\r\nHost: localhost\r\nContent-Length: 0\r\n\r\n").status,
                  400);
         const QByteArray cookie = LogIn("jan", "tajne");

@@ -46,7 +46,7 @@ private slots:
         context.mainSetFile = m_db.MainSetFile();
         context.source = TWebApp::EnsureSource();
         TWebServer server(context);
-        const quint16 port = server.listen(QHostAddress::LocalHost, 0);
+        const quint16 port = server.Listen(QHostAddress::LocalHost, 0);
         QVERIFY(port != 0);
 
         const QDate day = QDate::currentDate().addDays(7);

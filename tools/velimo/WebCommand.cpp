@@ -132,9 +132,9 @@ int WebCommand::Run(TToolContext &context, QStringList arguments)
             TToolContext::PrintError(u"Certifikát nebo klíč není platný (PEM, RSA)."_s);
             return ToolFailure;
         }
-        server.sslSetup(certificate, privateKey);
+        server.UseTls(certificate, privateKey);
     }
-    const quint16 listening = server.listen(address, quint16(port));
+    const quint16 listening = server.Listen(address, quint16(port));
     if (listening == 0) {
         TToolContext::PrintError(
             u"Na adrese %1:%2 nelze poslouchat."_s.arg(address.toString()).arg(port));
