@@ -1,0 +1,489 @@
+#include "TSoakSeat.h"
+
+#include "TSoakDialogs.h"
+#include "TSoakLedger.h"
+#include "boarders/TBoarderRecords.h"
+#include "chips/TCipy.h"
+#include "data/SqlRoutines.h"
+#include "data/TADOQueryX.h"
+#include "data/TDbConnection.h"
+#include "orders/TObjednavky.h"
+#include "orders/TObjednavkyList.h"
+#include "payments/TPlatebniDenik.h"
+#include "payments/TPokladna.h"
+#include "payments/TZapisPlatby.h"
+#include "prices/TDotCeny.h"
+#include "terminals/TAktualizaceStrav.h"
+
+#include <QMap>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QThread>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// How often each kind comes, out of the sum of the weights.
+struct TKind
+{
+    QString name;
+    int weight;
+};
+
+const QList<TKind> &KindTable()
+{
+    static const QList<TKind> kinds{
+        {u"nový strávník"_s, 4},    {u"nová platnost"_s, 3},  {u"objednávky"_s, 30},
+        {u"rozpis cen"_s, 4},       {u"rozpis velimo"_s, 1},  {u"platba"_s, 16},
+        {u"smazání platby"_s, 5},   {u"přiřazení čipu"_s, 6}, {u"blokování čipu"_s, 3},
+        {u"odblokování čipu"_s, 3}, {u"odebrání čipu"_s, 3},  {u"pokladna"_s, 6},
+    };
+    return kinds;
+}
+
+// The number a document number counts with: its leading digits ("000042/26" is 42).
+qint64 LeadingNumber(const QString &text)
+{
+    qsizetype end = 0;
+    while (end < text.size() && text.at(end).isDigit())
+        ++end;
+    return end > 0 ? text.left(end).toLongLong() : 0;
+}
+
+qint64 CountOf(const QString &format, const TFmtArgs &args)
+{
+    return OpenFmtInteger(format, u"N"_s, args);
+}
+
+} // namespace
+
+TSoakSeat::TSoakSeat(TSetup setup, TSoakLedger &ledger)
+    : m_setup(std::move(setup))
+    , m_ledger(ledger)
+    , m_random(m_setup.seed)
+{}
+
+QStringList TSoakSeat::Kinds()
+{
+    QStringList names;
+    for (const TKind &kind : KindTable())
+        names.append(kind.name);
+    return names;
+}
+
+int TSoakSeat::Random(int from, int to)
+{
+    return std::uniform_int_distribution<int>(from, to)(m_random);
+}
+
+int TSoakSeat::AnyBoarder()
+{
+    const QList<int> boarders = m_ledger.Boarders();
+    if (boarders.isEmpty())
+        return 0;
+    return boarders.at(Random(0, int(boarders.size()) - 1));
+}
+
+QDate TSoakSeat::AnyMonth()
+{
+    const int months = (m_setup.last.year() - m_setup.first.year()) * 12 + m_setup.last.month()
+                       - m_setup.first.month();
+    return m_setup.first.addMonths(Random(0, months));
+}
+
+QDate TSoakSeat::AnyDay()
+{
+    return m_setup.first.addDays(Random(0, int(m_setup.first.daysTo(m_setup.last))));
+}
+
+void TSoakSeat::Run()
+{
+    TDbConnection::ForCurrentThread();
+    int total = 0;
+    for (const TKind &kind : KindTable())
+        total += kind.weight;
+    for (int op = 0; op < m_setup.operations; ++op) {
+        m_ledger.Hold();
+        int pick = Random(1, total);
+        QString kind;
+        for (const TKind &entry : KindTable()) {
+            pick -= entry.weight;
+            if (pick <= 0) {
+                kind = entry.name;
+                break;
+            }
+        }
+        if (m_ledger.Boarders().size() < 3)
+            kind = KindTable().at(0).name;
+        m_pending = TPending{};
+        m_pending.kind = kind;
+        m_refusal.clear();
+        bool done = false;
+        if (kind == u"nový strávník"_s)
+            done = NewBoarder(op);
+        else if (kind == u"nová platnost"_s)
+            done = NewPeriod();
+        else if (kind == u"objednávky"_s)
+            done = Orders();
+        else if (kind == u"rozpis cen"_s)
+            done = Split();
+        else if (kind == u"rozpis velimo"_s)
+            done = NightlySplit();
+        else if (kind == u"platba"_s)
+            done = Payment(op);
+        else if (kind == u"smazání platby"_s)
+            done = DeletePayment();
+        else if (kind == u"přiřazení čipu"_s)
+            done = ChipAssign(op);
+        else if (kind == u"blokování čipu"_s)
+            done = ChipBlock(true);
+        else if (kind == u"odblokování čipu"_s)
+            done = ChipBlock(false);
+        else if (kind == u"odebrání čipu"_s)
+            done = ChipTakeBack();
+        else
+            done = CashDesk();
+        const QStringList errors = TSoakDialogs::TakeErrors();
+        if (done && errors.isEmpty()) {
+            m_ledger.Count(kind, true);
+        } else if (ConnectionAlive()) {
+            // A refusal the operator is told about (a chip already held, a period that would
+            // overlap) or a statement the server refused while it ran.
+            m_ledger.Count(kind + u" (odmítnuto)"_s, true);
+            for (const QString &error : errors)
+                m_ledger.Failure(kind, error);
+            const QString notice = TSoakDialogs::TakeNotice();
+            if (errors.isEmpty())
+                m_ledger.Failure(kind, !m_refusal.isEmpty() ? m_refusal
+                                       : !notice.isEmpty()  ? notice
+                                                            : u"neprovedeno bez hlášení"_s);
+        } else {
+            m_ledger.Count(kind, false);
+            m_ledger.Failure(kind, errors.isEmpty() ? u"spojení ztraceno"_s : errors.constFirst());
+            Reconnect();
+            Settle();
+            TSoakDialogs::TakeErrors();
+        }
+        m_ledger.Step();
+    }
+    m_ledger.SeatEnded();
+}
+
+bool TSoakSeat::ConnectionAlive()
+{
+    TDbConnection *connection = TDbConnection::ForCurrentThread();
+    if (!connection || !connection->IsOpen())
+        return false;
+    QSqlQuery probe(connection->Database());
+    return probe.exec(u"SELECT 1"_s);
+}
+
+void TSoakSeat::Reconnect()
+{
+    for (int attempt = 0; attempt < 360; ++attempt) {
+        TDbConnection *connection = TDbConnection::ForCurrentThread();
+        if (connection)
+            connection->Close();
+        // Opened again on the next use of the thread's connection.
+        if (ConnectionAlive())
+            return;
+        QThread::msleep(500);
+    }
+    m_ledger.Violation(u"místo %1 se nepřipojilo znovu ani za tři minuty"_s.arg(m_setup.seat));
+}
+
+bool TSoakSeat::NewBoarder(int op)
+{
+    const QString firstName = u"S%1-%2"_s.arg(m_setup.seat).arg(op);
+    m_pending.note = firstName;
+    const auto made = TBoarderRecords::Create(u"Zkoušková"_s, firstName, m_setup.first);
+    if (made.boarderId <= 0)
+        return false;
+    // The category the operator picks in the boarder window before saving.
+    if (ExecSQLFmt(u"UPDATE tstravnici SET Kategorie_Id = 1 WHERE Stravnici_Id = %0:d"_s,
+                   {made.periodId})
+        < 0)
+        return false;
+    m_ledger.AddBoarder(made.boarderId);
+    return true;
+}
+
+bool TSoakSeat::NewPeriod()
+{
+    const int boarderId = AnyBoarder();
+    const QList<TBoarderPeriod> periods = TBoarderRecords::Periods(boarderId);
+    if (periods.isEmpty())
+        return false;
+    const TBoarderPeriod &latest = periods.constLast();
+    const QDate from = latest.from.addDays(Random(5, 40));
+    if (from > m_setup.last.addDays(-20))
+        return true; // the register's periods reach far enough
+    m_pending.boarderId = boarderId;
+    TBoarderRecords records(m_setup.mainSetFile);
+    const auto change = records.CopyPeriod(latest.id, from, {}, from);
+    m_refusal = change.refusal;
+    return change.done;
+}
+
+bool TSoakSeat::Orders()
+{
+    // A boarder's orders are mostly typed at his own seat, so that what a cut save left can be
+    // told from what another seat wrote since; now and then another seat types them too.
+    int boarderId = AnyBoarder();
+    const bool own = Random(0, 9) > 0;
+    if (own) {
+        const QList<int> boarders = m_ledger.Boarders();
+        QList<int> mine;
+        for (const int id : boarders) {
+            if (id % m_setup.seats == m_setup.seat - 1)
+                mine.append(id);
+        }
+        if (!mine.isEmpty())
+            boarderId = mine.at(Random(0, int(mine.size()) - 1));
+    }
+    const QDate month = AnyMonth();
+    TObjednavky grid(m_setup.mainSetFile);
+    if (!grid.Load(boarderId, 1, month, true))
+        return false;
+    if (grid.Columns().isEmpty())
+        return true; // no period of his reaches the month: nothing to order
+    m_pending.boarderId = boarderId;
+    m_pending.month = grid.First();
+    m_pending.ownBoarder = own && boarderId % m_setup.seats == m_setup.seat - 1;
+    TObjednavkyList changes;
+    changes.Resize(int(grid.Columns().size()));
+    static const QStringList texts{u"1"_s, u"2"_s, u"3"_s, u"*"_s, u"0"_s, u"1"_s};
+    QMap<QPair<int, int>, TCell> cells;
+    const int count = Random(1, 4);
+    for (int i = 0; i < count; ++i) {
+        const int column = Random(0, int(grid.Columns().size()) - 1);
+        const int day = Random(1, grid.Days());
+        const QString text = texts.at(Random(0, int(texts.size()) - 1));
+        changes.Record(column, day, text);
+        TCell cell;
+        cell.courseId = grid.Columns().at(column).courseId;
+        cell.day = grid.First().addDays(day - 1);
+        const TObjednavky::TOrder *order = grid.OrderAt(column, day);
+        cell.before = order ? order->kusu : -1;
+        cell.after = text == u"0"_s ? -1 : text == u"*"_s ? 0 : text.toInt();
+        cells.insert({column, day}, cell);
+    }
+    m_pending.cells = cells.values();
+    m_ledger.Touch(boarderId, grid.First());
+    return grid.Save(changes, TObjednavky::Ordered, nullptr) == 0;
+}
+
+bool TSoakSeat::Split()
+{
+    const QDate month = AnyMonth();
+    // Mostly one boarder's month, as a save splits it; now and then the whole canteen's.
+    const int boarderId = Random(0, 4) == 0 ? 0 : AnyBoarder();
+    return TDotCeny(m_setup.mainSetFile)
+        .Prepare(boarderId, month, month.addDays(month.daysInMonth() - 1));
+}
+
+bool TSoakSeat::NightlySplit()
+{
+    const QDate month = AnyMonth();
+    QProcess tool;
+    tool.start(m_setup.velimo,
+               {u"--dsn"_s, m_setup.connection, u"prices"_s, month.toString(u"yyyy-MM-dd"_s),
+                month.addDays(month.daysInMonth() - 1).toString(u"yyyy-MM-dd"_s)});
+    if (!tool.waitForFinished(120000) || tool.exitCode() != 0) {
+        const QString error = QString::fromUtf8(tool.readAllStandardError()).simplified();
+        m_ledger.Failure(u"rozpis velimo"_s, u"kód %1: %2"_s.arg(tool.exitCode()).arg(error));
+        return false;
+    }
+    return true;
+}
+
+bool TSoakSeat::Payment(int op)
+{
+    const int boarderId = AnyBoarder();
+    const auto boarder = TZapisPlatby::ReadBoarder(boarderId);
+    if (!boarder)
+        return false;
+    TPaymentContext context;
+    context.mainSetFile = m_setup.mainSetFile;
+    const int desk = 1 + m_setup.seat % 2;
+    context.pokladnaId = [desk] { return desk; };
+    context.userId = [] { return 1; };
+    context.userName = [] { return u"Správce"_s; };
+    const bool chip = Random(0, 5) == 0;
+    TZapisPlatby::TPayment payment;
+    payment.date = AnyDay();
+    payment.amountText = chip ? u"100"_s : u"%1,%2"_s.arg(Random(-50, 600)).arg(Random(0, 99));
+    if (payment.amountText.startsWith(u"0,"_s))
+        payment.amountText = u"10"_s;
+    payment.methodId = 1;
+    payment.methodText = u"Hotovost"_s;
+    payment.kindId = chip ? 2 : 1;
+    payment.kindText = chip ? u"Záloha za čip"_s : u"Stravné"_s;
+    payment.note = u"soak %1/%2"_s.arg(m_setup.seat).arg(op);
+    m_pending.note = payment.note;
+    const auto outcome = TZapisPlatby(context).Save(*boarder, payment, false);
+    if (outcome.result != TZapisPlatby::TResult::Saved)
+        return false;
+    m_ledger.ExpectPayment(payment.note, TSoakLedger::TExpect::Present);
+    m_payments.append({outcome.paymentId, payment.note, LeadingNumber(outcome.number)});
+    return true;
+}
+
+bool TSoakSeat::DeletePayment()
+{
+    if (m_payments.isEmpty())
+        return true;
+    const qsizetype index = Random(0, int(m_payments.size()) - 1);
+    const TOwnPayment payment = m_payments.at(index);
+    m_pending.paymentId = payment.id;
+    m_pending.note = payment.note;
+    m_pending.number = payment.number;
+    if (!TPlatebniDenik::DeletePayment(payment.id))
+        return false;
+    m_payments.removeAt(index);
+    m_ledger.ExpectPayment(payment.note, TSoakLedger::TExpect::Absent);
+    m_ledger.NumberGivenBack(1, payment.number);
+    return true;
+}
+
+bool TSoakSeat::ChipAssign(int op)
+{
+    const int boarderId = AnyBoarder();
+    const QList<TBoarderPeriod> periods = TBoarderRecords::Periods(boarderId);
+    if (periods.isEmpty())
+        return false;
+    TAktualizaceStrav terminals;
+    TCipyContext context;
+    context.mainSetFile = m_setup.mainSetFile;
+    context.terminals = &terminals;
+    TCipy cipy(context);
+    const QString code = QString::number((uint(m_setup.seat) << 24) | uint(op), 16)
+                             .rightJustified(8, u'0')
+                             .toUpper();
+    const qint64 chipId = cipy.AddChip(code);
+    if (chipId <= 0)
+        return false;
+    return cipy.AssignChip(periods.constLast().id, int(chipId));
+}
+
+bool TSoakSeat::ChipBlock(bool block)
+{
+    TAktualizaceStrav terminals;
+    TCipyContext context;
+    context.mainSetFile = m_setup.mainSetFile;
+    context.terminals = &terminals;
+    TCipy cipy(context);
+    const int boarderId = AnyBoarder();
+    return block ? cipy.Block(boarderId) : cipy.Unblock(boarderId);
+}
+
+bool TSoakSeat::ChipTakeBack()
+{
+    const int boarderId = AnyBoarder();
+    const QList<TBoarderPeriod> periods = TBoarderRecords::Periods(boarderId);
+    if (periods.isEmpty())
+        return false;
+    TAktualizaceStrav terminals;
+    TCipyContext context;
+    context.mainSetFile = m_setup.mainSetFile;
+    context.terminals = &terminals;
+    return TCipy(context).TakeBack(boarderId, periods.constLast().id);
+}
+
+bool TSoakSeat::CashDesk()
+{
+    TPaymentContext context;
+    context.mainSetFile = m_setup.mainSetFile;
+    context.userId = [] { return 1; };
+    context.userName = [] { return u"Správce"_s; };
+    const auto operation
+        = Random(0, 1) == 0 ? TPokladna::TOperation::Prijem : TPokladna::TOperation::Odvod;
+    return TPokladna(context).Write(operation, Random(1, 2), AnyDay(),
+                                    u"%1,%2"_s.arg(Random(1, 900)).arg(Random(0, 99)))
+           > 0;
+}
+
+void TSoakSeat::Settle()
+{
+    const QString &kind = m_pending.kind;
+    if (kind == u"nový strávník"_s) {
+        const qint64 boarderId = OpenFmtInteger(
+            u"SELECT Stravnik_Id FROM tstravnicistat WHERE StravnikJmeno = \"%0:s\""_s,
+            u"Stravnik_Id"_s, {m_pending.note});
+        if (boarderId <= 0)
+            return; // wholly absent
+        if (CountOf(u"SELECT COUNT(*) AS N FROM tstravnici WHERE Stravnik_Id = %0:d"_s, {boarderId})
+            != 1)
+            m_ledger.Violation(
+                u"nový strávník %1 přerušený restartem nemá právě jednu platnost"_s.arg(boarderId));
+        // The operator saves the category again after the failure.
+        ExecSQLFmt(u"UPDATE tstravnici SET Kategorie_Id = 1 WHERE Stravnik_Id = %0:d"_s,
+                   {boarderId});
+        m_ledger.AddBoarder(int(boarderId));
+    } else if (kind == u"objednávky"_s && m_pending.boarderId > 0) {
+        const QList<TCell> cells = m_pending.ownBoarder ? m_pending.cells : QList<TCell>();
+        for (const TCell &cell : cells) {
+            const qint64 found = OpenFmtInteger(
+                u"SELECT COALESCE(MAX(Kusu), -1) AS N FROM tobjednavky WHERE Stravnik_Id = %0:d "
+                "AND Datum = \"%1:s\" AND Chod_Id = %2:d AND Vydejna_Id = 1"_s,
+                u"N"_s, {m_pending.boarderId, cell.day, cell.courseId});
+            if (found != cell.before && found != cell.after)
+                m_ledger.Violation(u"objednávka strávníka %1 na %2, chod %3: %4 ks, čekáno %5 "
+                                   "nebo %6"_s.arg(m_pending.boarderId)
+                                       .arg(cell.day.toString(u"d.M.yyyy"_s))
+                                       .arg(cell.courseId)
+                                       .arg(found)
+                                       .arg(cell.before)
+                                       .arg(cell.after));
+        }
+        // The operator saves again: the month is split whatever the cut left.
+        for (int attempt = 0;; ++attempt) {
+            if (TDotCeny(m_setup.mainSetFile)
+                    .Prepare(m_pending.boarderId, m_pending.month,
+                             m_pending.month.addDays(m_pending.month.daysInMonth() - 1)))
+                break;
+            m_ledger.Failure(kind, u"nový rozpis po restartu se nezdařil"_s);
+            if (attempt == 5) {
+                m_ledger.Violation(u"měsíc %1 strávníka %2 nejde po restartu rozepsat"_s
+                                       .arg(m_pending.month.toString(u"M/yyyy"_s))
+                                       .arg(m_pending.boarderId));
+                break;
+            }
+            QThread::msleep(1000);
+            Reconnect();
+        }
+    } else if (kind == u"platba"_s) {
+        TADOQueryX query(nullptr, u"SoakPlatba"_s);
+        if (!query.OpenFormat(u"SELECT Platba_Id, CisloDokladu FROM tplatby WHERE Poznamka = "
+                              "\"%0:s\""_s,
+                              {m_pending.note}))
+            return;
+        if (query.RecordCount() > 1)
+            m_ledger.Violation(
+                u"platba „%1“ zapsána %2krát"_s.arg(m_pending.note).arg(query.RecordCount()));
+        if (query.RecordCount() == 0) {
+            m_ledger.ExpectPayment(m_pending.note, TSoakLedger::TExpect::Absent);
+            return;
+        }
+        query.First();
+        m_ledger.ExpectPayment(m_pending.note, TSoakLedger::TExpect::Present);
+        m_payments.append({query.AsInt64(u"Platba_Id"_s), m_pending.note,
+                           LeadingNumber(query.AsString(u"CisloDokladu"_s))});
+    } else if (kind == u"smazání platby"_s) {
+        if (CountOf(u"SELECT COUNT(*) AS N FROM tplatby WHERE Platba_Id = %0:d"_s,
+                    {m_pending.paymentId})
+            != 0)
+            return; // still there: the deletion is wholly absent
+        for (qsizetype i = 0; i < m_payments.size(); ++i) {
+            if (m_payments.at(i).id == m_pending.paymentId) {
+                m_payments.removeAt(i);
+                break;
+            }
+        }
+        m_ledger.ExpectPayment(m_pending.note, TSoakLedger::TExpect::Absent);
+        m_ledger.NumberGivenBack(1, m_pending.number);
+    }
+    // The other kinds write in one statement or one transaction of their own; the checks
+    // find what they may have left half done.
+}
