@@ -28,12 +28,16 @@ const QString kCharged
       "'0000-00-00' OR c.PlatnostCenyOd <= o.Datum) AND (c.PlatnostCenyDo IS "
       "NULL OR c.PlatnostCenyDo = '0000-00-00' OR o.Datum <= c.PlatnostCenyDo)"_s;
 
+// The number a document number counts with: its first digits ("000042/26" is 42, "B7" 7).
 qint64 LeadingNumber(const QString &text)
 {
-    qsizetype end = 0;
+    qsizetype start = 0;
+    while (start < text.size() && !text.at(start).isDigit())
+        ++start;
+    qsizetype end = start;
     while (end < text.size() && text.at(end).isDigit())
         ++end;
-    return end > 0 ? text.left(end).toLongLong() : 0;
+    return end > start ? text.mid(start, end - start).toLongLong() : 0;
 }
 
 } // namespace
@@ -161,11 +165,25 @@ void TSoakChecks::Balances()
 
 void TSoakChecks::DocumentNumbers()
 {
-    // Cash payments of boarders are numbered by the method's counter; a deletion gives its
-    // number up, nothing else may leave a hole.
+    DocumentNumbers(1);
+    DocumentNumbers(4);
+    RowsAreViolations(u"položka výpisu zaplacena vícekrát (položka, kolikrát)"_s,
+                      u"SELECT ImportPlatby_Id, COUNT(*) FROM tplatby WHERE ImportPlatby_Id > 0 "
+                      "GROUP BY ImportPlatby_Id HAVING COUNT(*) > 1"_s);
+    RowsAreViolations(u"spárovaná položka výpisu bez platby (položka)"_s,
+                      u"SELECT i.ImportPlatby_Id FROM timportplatby AS i WHERE i.Typ = 1 AND "
+                      "i.StavImportu = 1 AND NOT EXISTS (SELECT 1 FROM tplatby AS p WHERE "
+                      "p.ImportPlatby_Id = i.ImportPlatby_Id)"_s);
+}
+
+void TSoakChecks::DocumentNumbers(int methodId)
+{
+    // Payments of boarders are numbered by the method's counter; a deletion gives its number
+    // up, nothing else may leave a hole.
     TADOQueryX query(nullptr, u"SoakDoklady"_s);
-    if (!query.OpenText(u"SELECT CisloDokladu FROM tplatby WHERE ZpusobPlatby_Id = 1 AND "
-                        "Stravnik_Id > 0"_s)) {
+    if (!query.OpenFormat(u"SELECT CisloDokladu FROM tplatby WHERE ZpusobPlatby_Id = %0:d AND "
+                          "Stravnik_Id > 0"_s,
+                          {methodId})) {
         Violation(u"čísla dokladů nelze přečíst: "_s + query.LastError());
         return;
     }
@@ -174,18 +192,22 @@ void TSoakChecks::DocumentNumbers()
         ++used[LeadingNumber(query.AsString(u"CisloDokladu"_s))];
     for (auto it = used.cbegin(); it != used.cend(); ++it) {
         if (it.key() <= 0)
-            Violation(u"platba hotově bez čísla dokladu (%1krát)"_s.arg(it.value()));
+            Violation(
+                u"platba způsobem %1 bez čísla dokladu (%2krát)"_s.arg(methodId).arg(it.value()));
         else if (it.value() > 1)
-            Violation(u"číslo dokladu %1 použito %2krát"_s.arg(it.key()).arg(it.value()));
+            Violation(
+                u"číslo dokladu %1 způsobu %2 použito %3krát"_s.arg(it.key()).arg(methodId).arg(
+                    it.value()));
     }
     TADOQueryX counter(nullptr, u"SoakNextNum"_s);
-    if (!counter.OpenText(u"SELECT NextNum FROM tzpusobplatby WHERE ZpusobPlatby_Id = 1"_s)
+    if (!counter.OpenFormat(u"SELECT NextNum FROM tzpusobplatby WHERE ZpusobPlatby_Id = %0:d"_s,
+                            {methodId})
         || !counter.HasRecords()) {
         Violation(u"počitadlo dokladů nelze přečíst"_s);
         return;
     }
     const qint64 next = counter.AsInt64(u"NextNum"_s);
-    const QSet<qint64> givenBack = m_ledger.NumbersGivenBack(1);
+    const QSet<qint64> givenBack = m_ledger.NumbersGivenBack(methodId);
     QList<qint64> holes;
     for (qint64 number = 1; number < next; ++number) {
         if (!used.contains(number) && !givenBack.contains(number))
@@ -195,7 +217,9 @@ void TSoakChecks::DocumentNumbers()
         QStringList shown;
         for (qsizetype i = 0; i < std::min<qsizetype>(holes.size(), 10); ++i)
             shown.append(QString::number(holes.at(i)));
-        Violation(u"%1 děr v číslech dokladů (%2)"_s.arg(holes.size()).arg(shown.join(u", "_s)));
+        Violation(u"%1 děr v číslech dokladů způsobu %2 (%3)"_s.arg(holes.size())
+                      .arg(methodId)
+                      .arg(shown.join(u", "_s)));
     }
     for (auto it = used.cbegin(); it != used.cend(); ++it) {
         if (it.key() >= next)

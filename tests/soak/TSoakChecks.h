@@ -25,6 +25,7 @@ private:
     void SplitFresh();
     void Balances();
     void DocumentNumbers();
+    void DocumentNumbers(int methodId);
     void ChipNumbers();
     void References();
     void CashDesks();

@@ -2,6 +2,8 @@
 
 #include "TSoakDialogs.h"
 #include "TSoakLedger.h"
+#include "TStatementWriter.h"
+#include "banking/TImportPlatby.h"
 #include "boarders/TBoarderRecords.h"
 #include "chips/TCipy.h"
 #include "data/SqlRoutines.h"
@@ -38,17 +40,21 @@ const QList<TKind> &KindTable()
         {u"rozpis cen"_s, 4},       {u"rozpis velimo"_s, 1},  {u"platba"_s, 16},
         {u"smazání platby"_s, 5},   {u"přiřazení čipu"_s, 6}, {u"blokování čipu"_s, 3},
         {u"odblokování čipu"_s, 3}, {u"odebrání čipu"_s, 3},  {u"pokladna"_s, 6},
+        {u"bankovní výpis"_s, 4},
     };
     return kinds;
 }
 
-// The number a document number counts with: its leading digits ("000042/26" is 42).
+// The number a document number counts with: its first digits ("000042/26" is 42, "B7" 7).
 qint64 LeadingNumber(const QString &text)
 {
-    qsizetype end = 0;
+    qsizetype start = 0;
+    while (start < text.size() && !text.at(start).isDigit())
+        ++start;
+    qsizetype end = start;
     while (end < text.size() && text.at(end).isDigit())
         ++end;
-    return end > 0 ? text.left(end).toLongLong() : 0;
+    return end > start ? text.mid(start, end - start).toLongLong() : 0;
 }
 
 qint64 CountOf(const QString &format, const TFmtArgs &args)
@@ -142,6 +148,8 @@ void TSoakSeat::Run()
             done = ChipBlock(false);
         else if (kind == u"odebrání čipu"_s)
             done = ChipTakeBack();
+        else if (kind == u"bankovní výpis"_s)
+            done = BankStatement();
         else
             done = CashDesk();
         const QStringList errors = TSoakDialogs::TakeErrors();
@@ -200,9 +208,10 @@ bool TSoakSeat::NewBoarder(int op)
     const auto made = TBoarderRecords::Create(u"Zkoušková"_s, firstName, m_setup.first);
     if (made.boarderId <= 0)
         return false;
-    // The category the operator picks in the boarder window before saving.
-    if (ExecSQLFmt(u"UPDATE tstravnici SET Kategorie_Id = 1 WHERE Stravnici_Id = %0:d"_s,
-                   {made.periodId})
+    // The category and the variable symbol the operator types in the boarder window.
+    if (ExecSQLFmt(u"UPDATE tstravnici SET Kategorie_Id = 1, StravnikVarSymbol = \"%1:s\" "
+                   "WHERE Stravnici_Id = %0:d"_s,
+                   {made.periodId, QString::number(made.boarderId)})
         < 0)
         return false;
     m_ledger.AddBoarder(made.boarderId);
@@ -404,6 +413,38 @@ bool TSoakSeat::CashDesk()
            > 0;
 }
 
+bool TSoakSeat::BankStatement()
+{
+    // Each seat's statements carry dates of their own: a date imported once is refused again.
+    const QDate date = QDate(2010, 1, 1).addDays((m_setup.seat - 1) * 1000 + m_statements++);
+    TStatementWriter writer(2);
+    writer.AddStatement(date);
+    const int items = Random(1, 3);
+    for (int i = 0; i < items; ++i) {
+        auto item = writer.Credit(Random(50, 800), Random(0, 99));
+        item.symbol = QString::number(AnyBoarder()).rightJustified(10, u'0');
+        item.booking = m_setup.first.addDays(Random(0, 80));
+        writer.AddItem(item);
+    }
+    const QString file = m_files.filePath(u"vypis%1.gpc"_s.arg(m_statements));
+    if (!writer.Save(file))
+        return false;
+    m_pending.statement = date;
+    m_pending.items = items;
+    TImportPlatby bank(m_setup.mainSetFile);
+    const auto imported = bank.ImportStatement(2, file);
+    if (!imported.ok) {
+        m_refusal = imported.message + u" "_s + imported.detail;
+        return false;
+    }
+    const auto paired = bank.PairStatement(date, false, 1 + m_setup.seat % 2, 1);
+    if (!paired.ok) {
+        m_refusal = paired.message + u" "_s + paired.detail;
+        return false;
+    }
+    return true;
+}
+
 void TSoakSeat::Settle()
 {
     const QString &kind = m_pending.kind;
@@ -418,8 +459,9 @@ void TSoakSeat::Settle()
             m_ledger.Violation(
                 u"nový strávník %1 přerušený restartem nemá právě jednu platnost"_s.arg(boarderId));
         // The operator saves the category again after the failure.
-        ExecSQLFmt(u"UPDATE tstravnici SET Kategorie_Id = 1 WHERE Stravnik_Id = %0:d"_s,
-                   {boarderId});
+        ExecSQLFmt(u"UPDATE tstravnici SET Kategorie_Id = 1, StravnikVarSymbol = \"%1:s\" "
+                   "WHERE Stravnik_Id = %0:d"_s,
+                   {boarderId, QString::number(boarderId)});
         m_ledger.AddBoarder(int(boarderId));
     } else if (kind == u"objednávky"_s && m_pending.boarderId > 0) {
         const QList<TCell> cells = m_pending.ownBoarder ? m_pending.cells : QList<TCell>();
@@ -483,6 +525,21 @@ void TSoakSeat::Settle()
         }
         m_ledger.ExpectPayment(m_pending.note, TSoakLedger::TExpect::Absent);
         m_ledger.NumberGivenBack(1, m_pending.number);
+    } else if (kind == u"bankovní výpis"_s && m_pending.statement.isValid()) {
+        const qint64 lines = CountOf(u"SELECT COUNT(*) AS N FROM timportplatby WHERE Typ = 1 "
+                                     "AND VypisDatum = \"%0:s\""_s,
+                                     {m_pending.statement});
+        if (lines != 0 && lines != m_pending.items)
+            m_ledger.Violation(u"výpis z %1 přerušený restartem má %2 z %3 položek"_s
+                                   .arg(m_pending.statement.toString(u"d.M.yyyy"_s))
+                                   .arg(lines)
+                                   .arg(m_pending.items));
+        // The operator pairs the statement again; what was paid stays paid once.
+        if (lines > 0
+            && !TImportPlatby(m_setup.mainSetFile)
+                    .PairStatement(m_pending.statement, false, 1 + m_setup.seat % 2, 1)
+                    .ok)
+            m_ledger.Failure(kind, u"párování po restartu se nezdařilo"_s);
     }
     // The other kinds write in one statement or one transaction of their own; the checks
     // find what they may have left half done.

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <random>
@@ -56,6 +57,8 @@ private:
         QDate month;
         QList<TCell> cells;
         bool ownBoarder = false; // nobody else types his orders
+        QDate statement;         // of a bank statement
+        int items = 0;
     };
     struct TOwnPayment
     {
@@ -75,6 +78,7 @@ private:
     bool ChipBlock(bool block);
     bool ChipTakeBack();
     bool CashDesk();
+    bool BankStatement();
 
     int AnyBoarder();
     QDate AnyMonth();
@@ -91,4 +95,6 @@ private:
     TPending m_pending;
     QString m_refusal; // what a refusal without a dialog said
     QList<TOwnPayment> m_payments;
+    QTemporaryDir m_files;
+    int m_statements = 0;
 };

@@ -50,7 +50,7 @@ bool SeedCanteen()
                "(4, 'Odvody, příjmy', 4, 0)"_s,
                u"REPLACE INTO tzpusobplatby (ZpusobPlatby_Id, ZpusobPlatbyTxt, "
                "ZpusobPlabtyHotovost, NextNum, Format) VALUES (1, 'Hotovost', 1, 1, "
-               "'%Nm1(0,6,L)/%RR')"_s,
+               "'%Nm1(0,6,L)/%RR'), (4, 'Bankovní převod', 4, 1, 'B%Nm1')"_s,
                u"REPLACE INTO bufpokladny (id, nazev) VALUES (1, 'Hlavní pokladna'), "
                "(2, 'Bufet')"_s,
                u"REPLACE INTO tvydejny (Vydejna_Id, VydejnaTxt) VALUES (1, 'Jídelna')"_s,
