@@ -11,6 +11,7 @@
 #include "data/TDbConnection.h"
 #include "orders/TObjednavky.h"
 #include "orders/TObjednavkyList.h"
+#include "orders/TSablony.h"
 #include "payments/TPlatebniDenik.h"
 #include "payments/TPokladna.h"
 #include "payments/TZapisPlatby.h"
@@ -40,7 +41,7 @@ const QList<TKind> &KindTable()
         {u"rozpis cen"_s, 4},       {u"rozpis velimo"_s, 1},  {u"platba"_s, 16},
         {u"smazání platby"_s, 5},   {u"přiřazení čipu"_s, 6}, {u"blokování čipu"_s, 3},
         {u"odblokování čipu"_s, 3}, {u"odebrání čipu"_s, 3},  {u"pokladna"_s, 6},
-        {u"bankovní výpis"_s, 4},
+        {u"bankovní výpis"_s, 4},   {u"šablony"_s, 3},
     };
     return kinds;
 }
@@ -150,6 +151,8 @@ void TSoakSeat::Run()
             done = ChipTakeBack();
         else if (kind == u"bankovní výpis"_s)
             done = BankStatement();
+        else if (kind == u"šablony"_s)
+            done = Templates();
         else
             done = CashDesk();
         const QStringList errors = TSoakDialogs::TakeErrors();
@@ -235,22 +238,44 @@ bool TSoakSeat::NewPeriod()
     return change.done;
 }
 
+int TSoakSeat::OwnBoarder()
+{
+    QList<int> mine;
+    for (const int id : m_ledger.Boarders()) {
+        if (id % m_setup.seats == m_setup.seat - 1)
+            mine.append(id);
+    }
+    return mine.isEmpty() ? 0 : mine.at(Random(0, int(mine.size()) - 1));
+}
+
+bool TSoakSeat::Templates()
+{
+    // Written out at the boarder's own seat, like his typed orders.
+    const int boarderId = OwnBoarder();
+    if (boarderId == 0)
+        return true;
+    const QDate month = AnyMonth();
+    m_pending.boarderId = boarderId;
+    m_pending.month = month;
+    TSablony::TRequest request;
+    request.scope = TSablony::TScope::Boarder;
+    request.id = boarderId;
+    request.first = month;
+    request.last = TSablony::MonthLast(month);
+    m_ledger.Touch(boarderId, month);
+    const auto result = TSablony(m_setup.mainSetFile).Run(request);
+    m_refusal = result.message;
+    return result.ok && result.splitOk;
+}
+
 bool TSoakSeat::Orders()
 {
     // A boarder's orders are mostly typed at his own seat, so that what a cut save left can be
     // told from what another seat wrote since; now and then another seat types them too.
     int boarderId = AnyBoarder();
     const bool own = Random(0, 9) > 0;
-    if (own) {
-        const QList<int> boarders = m_ledger.Boarders();
-        QList<int> mine;
-        for (const int id : boarders) {
-            if (id % m_setup.seats == m_setup.seat - 1)
-                mine.append(id);
-        }
-        if (!mine.isEmpty())
-            boarderId = mine.at(Random(0, int(mine.size()) - 1));
-    }
+    if (own && OwnBoarder() > 0)
+        boarderId = OwnBoarder();
     const QDate month = AnyMonth();
     TObjednavky grid(m_setup.mainSetFile);
     if (!grid.Load(boarderId, 1, month, true))
@@ -463,7 +488,7 @@ void TSoakSeat::Settle()
                    "WHERE Stravnik_Id = %0:d"_s,
                    {boarderId, QString::number(boarderId)});
         m_ledger.AddBoarder(int(boarderId));
-    } else if (kind == u"objednávky"_s && m_pending.boarderId > 0) {
+    } else if ((kind == u"objednávky"_s || kind == u"šablony"_s) && m_pending.boarderId > 0) {
         const QList<TCell> cells = m_pending.ownBoarder ? m_pending.cells : QList<TCell>();
         for (const TCell &cell : cells) {
             const qint64 found = OpenFmtInteger(

@@ -79,8 +79,11 @@ private:
     bool ChipTakeBack();
     bool CashDesk();
     bool BankStatement();
+    bool Templates();
 
     int AnyBoarder();
+    // A boarder whose orders only this seat writes; 0 while it has none.
+    int OwnBoarder();
     QDate AnyMonth();
     QDate AnyDay();
     int Random(int from, int to);

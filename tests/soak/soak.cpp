@@ -53,6 +53,8 @@ bool SeedCanteen()
                "'%Nm1(0,6,L)/%RR'), (4, 'Bankovní převod', 4, 1, 'B%Nm1')"_s,
                u"REPLACE INTO bufpokladny (id, nazev) VALUES (1, 'Hlavní pokladna'), "
                "(2, 'Bufet')"_s,
+               u"INSERT INTO tsablony (SablonaTxt, TypSablony, Vlastnik_Id, Chod_Id, LichyTyden, "
+               "SudyTyden) VALUES ('Obědy', 0, 0, 1, '11111--', '11111--')"_s,
                u"REPLACE INTO tvydejny (Vydejna_Id, VydejnaTxt) VALUES (1, 'Jídelna')"_s,
                u"INSERT INTO tnastaveni (NaslCislo) SELECT 1 FROM DUAL WHERE NOT EXISTS (SELECT "
                "1 FROM tnastaveni)"_s,
