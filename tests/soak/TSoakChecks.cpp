@@ -57,6 +57,7 @@ QStringList TSoakChecks::Run()
     SplitFresh();
     Balances();
     DocumentNumbers();
+    InvoiceNumbers();
     ChipNumbers();
     References();
     CashDesks();
@@ -225,6 +226,44 @@ void TSoakChecks::DocumentNumbers(int methodId)
         if (it.key() >= next)
             Violation(u"číslo dokladu %1 za počitadlem %2"_s.arg(it.key()).arg(next));
     }
+}
+
+void TSoakChecks::InvoiceNumbers()
+{
+    // The seats share one counter: every number up to it taken once, none skipped.
+    TADOQueryX query(nullptr, u"SoakFaktury"_s);
+    if (!query.OpenText(u"SELECT FakturaCislo FROM tfaktury"_s)) {
+        Violation(u"faktury nelze přečíst: "_s + query.LastError());
+        return;
+    }
+    if (!query.HasRecords())
+        return;
+    QMap<qint64, int> used;
+    for (query.First(); !query.Eof(); query.Next())
+        ++used[query.AsString(u"FakturaCislo"_s).toLongLong()];
+    TADOQueryX counter(nullptr, u"SoakFakturaCounter"_s);
+    if (!counter.OpenText(u"SELECT FakturaCounter FROM tnastaveni ORDER BY Nastaveni_id LIMIT 1"_s)
+        || !counter.HasRecords()) {
+        Violation(u"počitadlo faktur nelze přečíst"_s);
+        return;
+    }
+    const qint64 next = counter.AsInt64(u"FakturaCounter"_s);
+    for (auto it = used.cbegin(); it != used.cend(); ++it) {
+        if (it.value() > 1 || it.key() <= 0 || it.key() >= next)
+            Violation(u"číslo faktury %1 použito %2krát (počitadlo %3)"_s.arg(it.key())
+                          .arg(it.value())
+                          .arg(next));
+    }
+    for (qint64 number = 1; number < next; ++number) {
+        if (!used.contains(number)) {
+            Violation(u"číslo faktury %1 chybí (počitadlo %2)"_s.arg(number).arg(next));
+            break;
+        }
+    }
+    RowsAreViolations(u"platba z neexistující faktury (platba, faktura)"_s,
+                      u"SELECT p.Platba_Id, p.Faktura_Id FROM tplatby AS p LEFT JOIN tfaktury "
+                      "AS f ON f.Faktury_Id = p.Faktura_Id WHERE p.Faktura_Id > 0 AND "
+                      "f.Faktury_Id IS NULL"_s);
 }
 
 void TSoakChecks::ChipNumbers()

@@ -26,6 +26,7 @@ private:
     void Balances();
     void DocumentNumbers();
     void DocumentNumbers(int methodId);
+    void InvoiceNumbers();
     void ChipNumbers();
     void References();
     void CashDesks();

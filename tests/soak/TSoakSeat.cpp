@@ -9,6 +9,7 @@
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
 #include "data/TDbConnection.h"
+#include "invoices/TFakturace.h"
 #include "orders/TObjednavky.h"
 #include "orders/TObjednavkyList.h"
 #include "orders/TSablony.h"
@@ -41,7 +42,7 @@ const QList<TKind> &KindTable()
         {u"rozpis cen"_s, 4},       {u"rozpis velimo"_s, 1},  {u"platba"_s, 16},
         {u"smazání platby"_s, 5},   {u"přiřazení čipu"_s, 6}, {u"blokování čipu"_s, 3},
         {u"odblokování čipu"_s, 3}, {u"odebrání čipu"_s, 3},  {u"pokladna"_s, 6},
-        {u"bankovní výpis"_s, 4},   {u"šablony"_s, 3},
+        {u"bankovní výpis"_s, 4},   {u"šablony"_s, 3},        {u"faktura"_s, 2},
     };
     return kinds;
 }
@@ -153,6 +154,8 @@ void TSoakSeat::Run()
             done = BankStatement();
         else if (kind == u"šablony"_s)
             done = Templates();
+        else if (kind == u"faktura"_s)
+            done = Invoice();
         else
             done = CashDesk();
         const QStringList errors = TSoakDialogs::TakeErrors();
@@ -436,6 +439,37 @@ bool TSoakSeat::CashDesk()
     return TPokladna(context).Write(operation, Random(1, 2), AnyDay(),
                                     u"%1,%2"_s.arg(Random(1, 900)).arg(Random(0, 99)))
            > 0;
+}
+
+bool TSoakSeat::Invoice()
+{
+    // The firm pays contribution 1 and the chip deposits of the category: a month is invoiced
+    // with the shared numbering and posted as payments at once.
+    const QDate month = AnyMonth();
+    TFakturace store(m_setup.mainSetFile, m_files.filePath(u"LocalSet.dat"_s));
+    TFakturace::TIssue issue;
+    issue.od = month;
+    issue.do_ = TSablony::MonthLast(month);
+    issue.payerId = 2;
+    issue.issuerId = 1;
+    issue.date = issue.do_;
+    QStringList numbers;
+    const auto issued = store.Issue(issue, numbers);
+    if (!issued.ok) {
+        m_refusal = issued.message + u" "_s + issued.detail;
+        return false;
+    }
+    for (const QString &number : std::as_const(numbers)) {
+        const qint64 id
+            = OpenFmtInteger(u"SELECT Faktury_Id FROM tfaktury WHERE FakturaCislo = \"%0:s\""_s,
+                             u"Faktury_Id"_s, {number});
+        const auto posted = store.Post(int(id), issue.date, 1, false);
+        if (!posted.ok) {
+            m_refusal = posted.message + u" "_s + posted.detail;
+            return false;
+        }
+    }
+    return true;
 }
 
 bool TSoakSeat::BankStatement()

@@ -80,6 +80,7 @@ private:
     bool CashDesk();
     bool BankStatement();
     bool Templates();
+    bool Invoice();
 
     int AnyBoarder();
     // A boarder whose orders only this seat writes; 0 while it has none.

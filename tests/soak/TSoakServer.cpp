@@ -28,7 +28,19 @@ bool TSoakServer::Start()
     qputenv("ODBCINI", QDir(m_folder).filePath(u"odbc.ini"_s).toLocal8Bit());
     qputenv("VELIMO_TEST_DSN", m_dsn.toLocal8Bit());
     m_started = true;
-    return Run(u"start"_s);
+    return StartServer();
+}
+
+bool TSoakServer::StartServer()
+{
+    // Another server starting at the same moment may take the free port chosen: a second try
+    // chooses again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (Run(u"start"_s))
+            return true;
+        Run(u"stop"_s);
+    }
+    return false;
 }
 
 bool TSoakServer::Stop()

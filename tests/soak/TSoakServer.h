@@ -18,6 +18,8 @@ public:
     // ErrorText() when it does not answer.
     bool Start();
     bool Stop();
+    // Starts the server again after Stop().
+    bool StartServer();
     QString Dsn() const { return m_dsn; }
     QString ErrorText() const { return m_error; }
 

@@ -39,18 +39,26 @@ bool SeedCanteen()
     return ExecMulti(QStringList{
                u"REPLACE INTO tchody (Chod_Id, ChodTxt, ZkratkaChodu, PoradiChodu, ZobrazitChod, "
                "TypChodu) VALUES (1, 'Oběd', 'O', 1, 1, 2), (2, 'Polévka', 'P', 2, 1, 1)"_s,
-               u"REPLACE INTO tkategorie (Kategorie_Id, KategorieTxt, PocetDot, DM) VALUES "
-               "(1, 'Zaměstnanci', 1, 0)"_s,
+               u"REPLACE INTO tkategorie (Kategorie_Id, KategorieTxt, PocetDot, DM, "
+               "FirmaCipy_Id) VALUES (1, 'Zaměstnanci', 1, 0, 2)"_s,
                u"INSERT INTO tcenik (Kategorie_Id, Chod_Id, DotChod, PocetKusuDo, "
-               "PlatnostCenyOd, PlatnostCenyDo, Cena1VcetneDPH, Cena2VcetneDPH) VALUES "
-               "(1, 1, 1, 1, '2026-01-01', NULL, 30, 65), (1, 2, 0, 0, '2026-01-01', NULL, "
-               "12, 15)"_s,
+               "PlatnostCenyOd, PlatnostCenyDo, Cena1VcetneDPH, Cena2VcetneDPH, Prisp1BezDPH, "
+               "Prisp1SazbaDPH, Prisp1DPH, Prisp1VcetneDPH, FirmaP1) VALUES "
+               "(1, 1, 1, 1, '2026-01-01', NULL, 30, 65, 8.93, 1.07, 12, 10, 2), "
+               "(1, 2, 0, 0, '2026-01-01', NULL, 12, 15, 0, 0, 0, 0, 0)"_s,
+               u"REPLACE INTO dodavatel (id, nazev, ulice, obec, psc, ico, dico, cislo_uctu, "
+               "kod_banky, nazev_banky, telefon, email, pracovnik, ss, provozovna) VALUES "
+               "(1, 'Jídelna Velimo s.r.o.', 'Polní 12', 'Brno', '60200', '12345678', "
+               "'CZ12345678', '123456789', '0100', 'Komerční banka', '', '', '', 0, 1), "
+               "(2, 'Strojírny a.s.', 'Tovární 1', 'Blansko', '67801', '25000002', "
+               "'CZ25000002', '', '', '', '', '', '', 0, 0)"_s,
                u"REPLACE INTO tdruhplatby (DruhPlatby_Id, DruhPlatbyTxt, DruhPlatbyTyp, "
                "DruhPlatbyKonto) VALUES (1, 'Stravné', 1, 1), (2, 'Záloha za čip', 2, 0), "
                "(4, 'Odvody, příjmy', 4, 0)"_s,
                u"REPLACE INTO tzpusobplatby (ZpusobPlatby_Id, ZpusobPlatbyTxt, "
                "ZpusobPlabtyHotovost, NextNum, Format) VALUES (1, 'Hotovost', 1, 1, "
-               "'%Nm1(0,6,L)/%RR'), (4, 'Bankovní převod', 4, 1, 'B%Nm1')"_s,
+               "'%Nm1(0,6,L)/%RR'), (2, 'Faktura', 2, 1, ''), (4, 'Bankovní převod', 4, 1, "
+               "'B%Nm1')"_s,
                u"REPLACE INTO bufpokladny (id, nazev) VALUES (1, 'Hlavní pokladna'), "
                "(2, 'Bufet')"_s,
                u"INSERT INTO tsablony (SablonaTxt, TypSablony, Vlastnik_Id, Chod_Id, LichyTyden, "
@@ -166,7 +174,7 @@ int main(int argc, char **argv)
             if (!restarted && ledger.Total() >= restartAt) {
                 restarted = true;
                 Print(u"Restart serveru po %1 operacích"_s.arg(ledger.Total()));
-                if (!server.Stop() || !server.Start())
+                if (!server.Stop() || !server.StartServer())
                     violations.append(u"server nelze restartovat: "_s + server.ErrorText());
             }
             if (nextCheckpoint > 0 && ledger.Total() >= nextCheckpoint) {
@@ -205,6 +213,21 @@ int main(int argc, char **argv)
         const auto failures = ledger.Failures();
         for (auto it = failures.cbegin(); it != failures.cend(); ++it)
             Print(u"  %1× %2"_s.arg(it.value()).arg(it.key()));
+        const auto count = [](const QString &table) {
+            return OpenFmtInteger(u"SELECT COUNT(*) AS N FROM %0:s"_s, u"N"_s,
+                                  {TSqlFragment{table}});
+        };
+        Print(
+            u"\nV databázi: %1 strávníků, %2 platností, %3 objednávek, %4 plateb (%5 z výpisů, "
+            "%6 z faktur), %7 faktur, %8 čipů, %9 položek výpisů"_s.arg(count(u"tstravnicistat"_s))
+                .arg(count(u"tstravnici"_s))
+                .arg(count(u"tobjednavky"_s))
+                .arg(count(u"tplatby"_s))
+                .arg(count(u"tplatby WHERE ImportPlatby_Id > 0"_s))
+                .arg(count(u"tplatby WHERE Faktura_Id > 0"_s))
+                .arg(count(u"tfaktury"_s))
+                .arg(count(u"tcipy"_s))
+                .arg(count(u"timportplatby WHERE Typ = 1"_s)));
         const auto forwarded = dialogs.ForwardedErrors();
         Print(u"\nChybová hlášení (%1 různých):"_s.arg(forwarded.size()));
         for (auto it = forwarded.cbegin(); it != forwarded.cend(); ++it)
