@@ -19,6 +19,7 @@
 #include "prices/TDotCeny.h"
 #include "terminals/TAktualizaceStrav.h"
 
+#include <QFile>
 #include <QMap>
 #include <QProcess>
 #include <QSqlQuery>
@@ -43,6 +44,7 @@ const QList<TKind> &KindTable()
         {u"smazání platby"_s, 5},   {u"přiřazení čipu"_s, 6}, {u"blokování čipu"_s, 3},
         {u"odblokování čipu"_s, 3}, {u"odebrání čipu"_s, 3},  {u"pokladna"_s, 6},
         {u"bankovní výpis"_s, 4},   {u"šablony"_s, 3},        {u"faktura"_s, 2},
+        {u"import strávníků"_s, 1},
     };
     return kinds;
 }
@@ -156,6 +158,8 @@ void TSoakSeat::Run()
             done = Templates();
         else if (kind == u"faktura"_s)
             done = Invoice();
+        else if (kind == u"import strávníků"_s)
+            done = ImportBoarders(op);
         else
             done = CashDesk();
         const QStringList errors = TSoakDialogs::TakeErrors();
@@ -439,6 +443,48 @@ bool TSoakSeat::CashDesk()
     return TPokladna(context).Write(operation, Random(1, 2), AnyDay(),
                                     u"%1,%2"_s.arg(Random(1, 900)).arg(Random(0, 99)))
            > 0;
+}
+
+bool TSoakSeat::ImportBoarders(int op)
+{
+    // A small delimited file of new boarders (first name, surname, category by its text)
+    // through the velimo command, written whole or not at all.
+    m_pending.note = u"I%1-%2-"_s.arg(m_setup.seat).arg(op);
+    m_pending.items = Random(1, 3);
+    QByteArray bytes;
+    for (int i = 0; i < m_pending.items; ++i)
+        bytes += (m_pending.note + QString::number(i) + u";Dovezená;Zaměstnanci\n"_s).toUtf8();
+    const QString file = m_files.filePath(u"import%1.txt"_s.arg(op));
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+        return false;
+    out.close();
+    QProcess tool;
+    tool.start(m_setup.velimo, {u"--dsn"_s, m_setup.connection, u"import"_s, u"boarders"_s, file,
+                                u"--columns"_s, u"1,2,0,0,0,3"_s, u"--from"_s,
+                                m_setup.first.toString(u"d.M.yyyy"_s), u"--add-missing"_s});
+    if (!tool.waitForFinished(120000) || tool.exitCode() != 0) {
+        m_refusal = u"kód %1: %2"_s.arg(tool.exitCode())
+                        .arg(QString::fromUtf8(tool.readAllStandardError()).simplified().left(300));
+        return false;
+    }
+    return AddImported();
+}
+
+bool TSoakSeat::AddImported()
+{
+    TADOQueryX query(nullptr, u"SoakImport"_s);
+    if (!query.OpenFormat(u"SELECT Stravnik_Id FROM tstravnicistat WHERE StravnikJmeno LIKE "
+                          "\"%0:s%%\""_s,
+                          {m_pending.note}))
+        return false;
+    if (query.RecordCount() != 0 && query.RecordCount() != m_pending.items)
+        m_ledger.Violation(u"import „%1“ zapsal %2 z %3 strávníků"_s.arg(m_pending.note)
+                               .arg(query.RecordCount())
+                               .arg(m_pending.items));
+    for (query.First(); !query.Eof(); query.Next())
+        m_ledger.AddBoarder(query.AsInteger(u"Stravnik_Id"_s));
+    return true;
 }
 
 bool TSoakSeat::Invoice()

@@ -81,6 +81,9 @@ private:
     bool BankStatement();
     bool Templates();
     bool Invoice();
+    bool ImportBoarders(int op);
+    // The boarders the import of m_pending wrote, all or none, told to the ledger.
+    bool AddImported();
 
     int AnyBoarder();
     // A boarder whose orders only this seat writes; 0 while it has none.
