@@ -260,6 +260,11 @@ void TSoakChecks::InvoiceNumbers()
             break;
         }
     }
+    RowsAreViolations(u"faktura zaúčtována strávníkovi vícekrát (faktura, strávník, druh, "
+                      "kolikrát)"_s,
+                      u"SELECT Faktura_Id, Stravnik_Id, DruhPlatby_Id, COUNT(*) FROM tplatby "
+                      "WHERE Faktura_Id > 0 GROUP BY Faktura_Id, Stravnik_Id, DruhPlatby_Id "
+                      "HAVING COUNT(*) > 1"_s);
     RowsAreViolations(u"platba z neexistující faktury (platba, faktura)"_s,
                       u"SELECT p.Platba_Id, p.Faktura_Id FROM tplatby AS p LEFT JOIN tfaktury "
                       "AS f ON f.Faktury_Id = p.Faktura_Id WHERE p.Faktura_Id > 0 AND "

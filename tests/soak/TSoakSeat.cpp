@@ -129,6 +129,7 @@ void TSoakSeat::Run()
         m_pending = TPending{};
         m_pending.kind = kind;
         m_refusal.clear();
+        TSoakDialogs::TakeNotice();
         bool done = false;
         if (kind == u"nový strávník"_s)
             done = NewBoarder(op);
@@ -331,8 +332,11 @@ bool TSoakSeat::NightlySplit()
     tool.start(m_setup.velimo,
                {u"--dsn"_s, m_setup.connection, u"prices"_s, month.toString(u"yyyy-MM-dd"_s),
                 month.addDays(month.daysInMonth() - 1).toString(u"yyyy-MM-dd"_s)});
-    if (!tool.waitForFinished(120000) || tool.exitCode() != 0) {
-        const QString error = QString::fromUtf8(tool.readAllStandardError()).simplified();
+    if (!tool.waitForFinished(120000) || tool.exitStatus() != QProcess::NormalExit
+        || tool.exitCode() != 0) {
+        const QString error = tool.error() == QProcess::UnknownError
+                                  ? QString::fromUtf8(tool.readAllStandardError()).simplified()
+                                  : tool.errorString();
         m_ledger.Failure(u"rozpis velimo"_s, u"kód %1: %2"_s.arg(tool.exitCode()).arg(error));
         return false;
     }
@@ -493,6 +497,17 @@ bool TSoakSeat::Invoice()
     // with the shared numbering and posted as payments at once.
     const QDate month = AnyMonth();
     TFakturace store(m_setup.mainSetFile, m_files.filePath(u"LocalSet.dat"_s));
+    // A month already invoiced is posted again, its earlier payments replaced, as after a
+    // correction of the orders; otherwise it is invoiced.
+    const qint64 invoiced = OpenFmtInteger(
+        u"SELECT MIN(Faktury_Id) AS N FROM tfaktury WHERE FirmaPlatce_Id = 2 AND DatumOd = "
+        "\"%0:s\""_s,
+        u"N"_s, {month});
+    if (invoiced > 0) {
+        const auto posted = store.Post(int(invoiced), TSablony::MonthLast(month), 1, true);
+        m_refusal = posted.message + u" "_s + posted.detail;
+        return posted.ok;
+    }
     TFakturace::TIssue issue;
     issue.od = month;
     issue.do_ = TSablony::MonthLast(month);
