@@ -245,8 +245,12 @@ int TObjednavky::Save(TObjednavkyList &changes, int view, TOrderEvents *events)
             ++failed;
     // No events are processed inside the split's transaction on a shared connection: it runs
     // on its own, the window's connection stays free and the window stays painted.
-    TBackgroundWork::Run([this] { TDotCeny(m_mainSetFile).Prepare(m_boarderId, m_first, m_last); });
+    bool split = false;
+    TBackgroundWork::Run(
+        [this, &split] { split = TDotCeny(m_mainSetFile).Prepare(m_boarderId, m_first, m_last); });
     if (events)
         emit events->OrdersSaved(m_boarderId);
-    return failed;
+    // Orders saved without their split are charged at the full price until the next split: the
+    // save counts as failed, so that the caller does not report it as done and it is saved again.
+    return split ? failed : failed + 1;
 }

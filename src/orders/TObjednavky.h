@@ -72,7 +72,8 @@ public:
     QStringList WriteStatements(const TObjednavkyList &changes, int view) const;
     // Writes the changes in packets (a failed statement is reported, the others still apply),
     // clears them, splits the month's prices and announces the saved orders (the terminals then
-    // take the boarder when they hold the data). Returns the number of statements that failed.
+    // take the boarder when they hold the data). Returns the number of statements that failed,
+    // one more when the split failed.
     // The split runs on a thread of its own with its own connection while the window's event
     // loop turns (the caller disables what must wait for it).
     int Save(TObjednavkyList &changes, int view, TOrderEvents *events);

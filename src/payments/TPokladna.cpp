@@ -173,9 +173,12 @@ qint64 TPokladna::Write(TOperation operation, int deskId, const QDate &date,
         ShowWarning(u"Částka musí být číslo."_s);
         return 0;
     }
-    if (OpenFmtInteger(u"SELECT COUNT(*) AS n FROM tzpusobplatby WHERE ZpusobPlabtyHotovost = 1"_s,
-                       u"n"_s, {})
-        == 0) {
+    // A failed look-up has been reported by the query component; only a code list really
+    // without a cash method is told so.
+    TADOQueryX cash(nullptr, u"HotovostniZpusob"_s);
+    if (!cash.OpenText(u"SELECT COUNT(*) AS n FROM tzpusobplatby WHERE ZpusobPlabtyHotovost = 1"_s))
+        return 0;
+    if (!cash.HasRecords() || cash.AsInt64(u"n"_s) == 0) {
         ShowWarning(u"V číselníku není žádný způsob platby v hotovosti, pohyb pokladny nelze "
                     "zapsat."_s);
         return 0;

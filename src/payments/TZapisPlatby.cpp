@@ -146,18 +146,27 @@ TZapisPlatby::TOutcome TZapisPlatby::Save(const TBoarder &boarder, const TPaymen
     TGenerator local(
         {m_context.pokladnaId, m_context.userName, m_context.userId, m_context.mainSetFile});
     TGenerator &generator = TGenerator::Program() ? *TGenerator::Program() : local;
-    const bool cash = OpenFmtInteger(u"SELECT ZpusobPlabtyHotovost FROM tzpusobplatby WHERE "
-                                     "ZpusobPlatby_Id = %0:d"_s,
-                                     u"ZpusobPlabtyHotovost"_s, {payment.methodId})
-                      == 1;
+    TADOQueryX method(nullptr, u"ZpusobPlatby"_s);
+    if (!method.OpenFormat(u"SELECT ZpusobPlabtyHotovost, Format FROM tzpusobplatby WHERE "
+                           "ZpusobPlatby_Id = %0:d"_s,
+                           {payment.methodId}))
+        return outcome;
+    const bool cash = method.HasRecords() && method.AsInteger(u"ZpusobPlabtyHotovost"_s) == 1;
+    const bool numbered = method.HasRecords() && !method.AsStringDef(u"Format"_s).isEmpty();
     TTransaction transaction;
     // A cash payment joins its desk's rows in the order of their ids, as the desk's own
     // movements do: a hand-over document read meanwhile never misses one that precedes it.
     if (cash && !TPokladna::LockDesk(m_context.Number(m_context.pokladnaId)))
         return outcome;
     QString number = payment.number.trimmed().isEmpty() ? QString() : payment.number;
-    if (number.isEmpty())
+    if (number.isEmpty()) {
         number = generator.MakeDocumentNumber(payment.methodId);
+        // A method that numbers its documents never writes one without: the counter could not
+        // be taken (a deadlock, a lock held past the wait; the query component has said why),
+        // and the server may already have rolled the transaction back.
+        if (number.isEmpty() && numbered)
+            return outcome;
+    }
     QString amountText = payment.amountText.trimmed();
     amountText.replace(u',', u'.');
     const qint64 id = InsertGetIdFmt(kInsertStatement,

@@ -160,6 +160,26 @@ private slots:
                  u"0"_s);
     }
 
+    // A split that fails after the orders went in (here the price list cannot be read) leaves
+    // them charged at the full price: the save must not read as done, so that it is saved again.
+    void failedSplitFailsTheSave()
+    {
+        ResetOrders();
+        TObjednavky orders(m_db.MainSetFile());
+        QVERIFY(orders.Load(5, 1, QDate(2026, 3, 1), false));
+        TObjednavkyList changes;
+        changes.Resize(int(orders.Columns().size()));
+        changes.Record(0, 17, u"2"_s);
+        QVERIFY(ExecSQL(u"RENAME TABLE tcenik TO tcenik_pryc"_s) >= 0);
+        TDialogScript script;
+        script.Expect(u"tcenik"_s, u"Ok"_s);
+        const int failed = orders.Save(changes, TObjednavky::Ordered, nullptr);
+        QVERIFY(ExecSQL(u"RENAME TABLE tcenik_pryc TO tcenik"_s) >= 0);
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QCOMPARE(failed, 1);
+        QCOMPARE(Rows(17, 1), u"2/0@1"_s);
+    }
+
     // Two seats save the same cell: each statement sets the pieces, the last save wins.
     void twoSeatsLastSaveWins()
     {

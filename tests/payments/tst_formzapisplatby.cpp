@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -292,6 +293,35 @@ private slots:
     }
 
     // Every opening dates the payment today, whatever the date was left at.
+    // When the method's counter cannot be taken (another seat holds it past the wait), the
+    // payment is not written without its number.
+    void numberNotTakenWritesNothing()
+    {
+        QVERIFY(ExecSQL(u"DELETE FROM tplatby"_s) >= 0);
+        const auto other = m_db.Connect();
+        QVERIFY(other->Transaction());
+        QSqlQuery hold(other->Database());
+        QVERIFY(hold.exec(u"SELECT NextNum FROM tzpusobplatby WHERE ZpusobPlatby_Id = 1 FOR UPDATE"_s));
+        QVERIFY(ExecSQL(u"SET SESSION innodb_lock_wait_timeout = 1"_s) >= 0);
+        const auto boarder = TZapisPlatby::ReadBoarder(6);
+        QVERIFY(boarder.has_value());
+        TZapisPlatby::TPayment payment;
+        payment.date = QDate(2026, 3, 2);
+        payment.amountText = u"100"_s;
+        payment.methodId = 1;
+        payment.methodText = u"Hotovost"_s;
+        payment.kindId = 1;
+        payment.kindText = u"Stravné"_s;
+        TDialogScript script;
+        script.Expect(u"Lock wait timeout"_s, u"Ok"_s);
+        const auto outcome = TZapisPlatby(Context()).Save(*boarder, payment, false);
+        other->Rollback();
+        QVERIFY(ExecSQL(u"SET SESSION innodb_lock_wait_timeout = 50"_s) >= 0);
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QCOMPARE(int(outcome.result), int(TZapisPlatby::TResult::Failed));
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tplatby"_s), u"0"_s);
+    }
+
     void dateIsTodayAtEveryOpening()
     {
         TFormZapisPlatby dialog(Context());

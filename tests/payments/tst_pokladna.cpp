@@ -150,6 +150,22 @@ private slots:
         QCOMPARE(Text(u"SELECT COUNT(*) FROM tplatby"_s), u"0"_s);
     }
 
+    // A look-up of the cash methods that fails (here the code list cannot be read) is the
+    // server's failure, not a code list without cash: only the failure is told.
+    void failedLookUpIsNoMissingCashMethod()
+    {
+        QVERIFY(ExecSQL(u"DELETE FROM tplatby"_s) >= 0);
+        QVERIFY(ExecSQL(u"RENAME TABLE tzpusobplatby TO tzpusobplatby_pryc"_s) >= 0);
+        TDialogScript script;
+        script.Expect(u"tzpusobplatby"_s, u"Ok"_s);
+        const qint64 id = TPokladna(Context()).Write(TPokladna::TOperation::Prijem, 1,
+                                                     QDate(2024, 4, 2), u"10"_s);
+        QVERIFY(ExecSQL(u"RENAME TABLE tzpusobplatby_pryc TO tzpusobplatby"_s) >= 0);
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QCOMPARE(id, 0);
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tplatby"_s), u"0"_s);
+    }
+
     // "Tisk dokladu": a boarder's row prints his receipt, a hand-over its document, a receipt
     // into the desk nothing.
     void documentOfRow_data()

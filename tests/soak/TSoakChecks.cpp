@@ -1,0 +1,391 @@
+#include "TSoakChecks.h"
+
+#include "TSoakLedger.h"
+#include "data/TADOQueryX.h"
+#include "payments/TPokladna.h"
+#include "prices/TDotCeny.h"
+#include "prices/TKonto.h"
+
+#include <QHash>
+#include <QMap>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// An order is charged within a validity period of its boarder at the price row of his category
+// and the course valid on its day; a NULL or zero last day is open.
+const QString kCharged
+    = u"JOIN tstravnici AS v ON v.Stravnik_Id = o.Stravnik_Id AND o.Datum >= "
+      "v.PlatnostOd AND (v.PlatnostDo IS NULL OR v.PlatnostDo = '0000-00-00' "
+      "OR o.Datum <= v.PlatnostDo) "
+      "JOIN tcenik AS c ON c.Kategorie_Id = v.Kategorie_Id AND c.Chod_Id = "
+      "o.Chod_Id AND (c.PlatnostCenyOd IS NULL OR c.PlatnostCenyOd = "
+      "'0000-00-00' OR c.PlatnostCenyOd <= o.Datum) AND (c.PlatnostCenyDo IS "
+      "NULL OR c.PlatnostCenyDo = '0000-00-00' OR o.Datum <= c.PlatnostCenyDo)"_s;
+
+// The number a document number counts with: its first digits ("000042/26" is 42, "B7" 7).
+qint64 LeadingNumber(const QString &text)
+{
+    qsizetype start = 0;
+    while (start < text.size() && !text.at(start).isDigit())
+        ++start;
+    qsizetype end = start;
+    while (end < text.size() && text.at(end).isDigit())
+        ++end;
+    return end > start ? text.mid(start, end - start).toLongLong() : 0;
+}
+
+} // namespace
+
+TSoakChecks::TSoakChecks(const QString &mainSetFile, const TSoakLedger &ledger, const QDate &first,
+                         const QDate &last)
+    : m_mainSetFile(mainSetFile)
+    , m_ledger(ledger)
+    , m_first(first)
+    , m_last(last)
+{}
+
+QStringList TSoakChecks::Run()
+{
+    m_violations.clear();
+    SplitWhole();
+    SplitFresh();
+    Balances();
+    DocumentNumbers();
+    InvoiceNumbers();
+    ChipNumbers();
+    References();
+    CashDesks();
+    PaymentsOnce();
+    return m_violations;
+}
+
+void TSoakChecks::RowsAreViolations(const QString &what, const QString &statement)
+{
+    TADOQueryX query(nullptr, u"SoakKontrola"_s);
+    if (!query.OpenText(statement)) {
+        Violation(what + u": kontrolu nelze provést: "_s + query.LastError());
+        return;
+    }
+    for (query.First(); !query.Eof(); query.Next()) {
+        QStringList values;
+        for (int i = 0; i < query.FieldCount(); ++i)
+            values.append(query.Value(i).toString());
+        Violation(what + u": "_s + values.join(u", "_s));
+    }
+}
+
+void TSoakChecks::SplitWhole()
+{
+    RowsAreViolations(u"KusuC1 + KusuC2 <> Kusu (objednávka, strávník, den, Kusu, C1, C2)"_s,
+                      u"SELECT o.Objednavka_Id, o.Stravnik_Id, o.Datum, o.Kusu, o.KusuC1, "
+                      "o.KusuC2 FROM tobjednavky AS o "_s
+                          + kCharged
+                          + u" WHERE COALESCE(o.KusuC1, 0) + COALESCE(o.KusuC2, 0) <> o.Kusu"_s);
+}
+
+void TSoakChecks::SplitFresh()
+{
+    const auto snapshot = [this](QHash<qint64, QPair<int, int>> &rows) {
+        TADOQueryX query(nullptr, u"SoakRozpis"_s);
+        if (!query.OpenText(u"SELECT Objednavka_Id, COALESCE(KusuC1, 0) AS C1, "
+                            "COALESCE(KusuC2, 0) AS C2 FROM tobjednavky"_s)) {
+            Violation(u"rozpis: objednávky nelze přečíst: "_s + query.LastError());
+            return false;
+        }
+        for (query.First(); !query.Eof(); query.Next())
+            rows.insert(query.AsInt64(u"Objednavka_Id"_s),
+                        {query.AsInteger(u"C1"_s), query.AsInteger(u"C2"_s)});
+        return true;
+    };
+    QHash<qint64, QPair<int, int>> before;
+    QHash<qint64, QPair<int, int>> after;
+    if (!snapshot(before))
+        return;
+    TDotCeny fresh(m_mainSetFile);
+    if (!fresh.Prepare(0, m_first, m_last)) {
+        Violation(u"nový rozpis cen se nezdařil"_s);
+        return;
+    }
+    if (!snapshot(after))
+        return;
+    int differ = 0;
+    QStringList examples;
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        const auto old = before.constFind(it.key());
+        if (old != before.cend() && *old == *it)
+            continue;
+        ++differ;
+        if (examples.size() < 5)
+            examples.append(u"%1: %2+%3 → %4+%5"_s.arg(it.key())
+                                .arg(old == before.cend() ? -1 : old->first)
+                                .arg(old == before.cend() ? -1 : old->second)
+                                .arg(it->first)
+                                .arg(it->second));
+    }
+    if (differ > 0)
+        Violation(u"rozpis se liší od nového rozpisu u %1 objednávek (%2)"_s.arg(differ).arg(
+            examples.join(u"; "_s)));
+}
+
+void TSoakChecks::Balances()
+{
+    // The balance definition: account-moving payments less the value of the meals ordered
+    // within a validity period, price 1 for the subsidised pieces and price 2 for the rest.
+    TADOQueryX query(nullptr, u"SoakKonto"_s);
+    if (!query.OpenText(
+            u"SELECT s.Stravnik_Id, COALESCE((SELECT SUM(p.Castka) FROM tplatby AS p JOIN "
+            "tdruhplatby AS d ON d.DruhPlatby_Id = p.DruhPlatby_Id WHERE p.Stravnik_Id = "
+            "s.Stravnik_Id AND d.DruhPlatbyKonto = 1), 0) - COALESCE((SELECT "
+            "SUM(COALESCE(o.KusuC1, 0) * c.Cena1VcetneDPH + (o.Kusu - COALESCE(o.KusuC1, 0)) * "
+            "c.Cena2VcetneDPH) FROM tobjednavky AS o "_s
+            + kCharged
+            + u" WHERE o.Stravnik_Id = s.Stravnik_Id), 0) AS Zustatek FROM tstravnicistat AS s "
+              "ORDER BY s.Stravnik_Id"_s)) {
+        Violation(u"zůstatky nelze spočítat: "_s + query.LastError());
+        return;
+    }
+    TKonto konto(m_mainSetFile);
+    for (query.First(); !query.Eof(); query.Next()) {
+        const int boarderId = query.AsInteger(u"Stravnik_Id"_s);
+        const double expected = TKonto::RoundHellers(query.AsFloat(u"Zustatek"_s));
+        const auto shown = konto.AccountBalance(boarderId);
+        if (!shown)
+            Violation(u"zůstatek strávníka %1 nelze zjistit"_s.arg(boarderId));
+        else if (std::abs(*shown - expected) > 0.004)
+            Violation(u"zůstatek strávníka %1: program %2, definice %3"_s.arg(boarderId)
+                          .arg(*shown, 0, 'f', 2)
+                          .arg(expected, 0, 'f', 2));
+    }
+}
+
+void TSoakChecks::DocumentNumbers()
+{
+    DocumentNumbers(1);
+    DocumentNumbers(4);
+    RowsAreViolations(u"položka výpisu zaplacena vícekrát (položka, kolikrát)"_s,
+                      u"SELECT ImportPlatby_Id, COUNT(*) FROM tplatby WHERE ImportPlatby_Id > 0 "
+                      "GROUP BY ImportPlatby_Id HAVING COUNT(*) > 1"_s);
+    RowsAreViolations(u"spárovaná položka výpisu bez platby (položka)"_s,
+                      u"SELECT i.ImportPlatby_Id FROM timportplatby AS i WHERE i.Typ = 1 AND "
+                      "i.StavImportu = 1 AND NOT EXISTS (SELECT 1 FROM tplatby AS p WHERE "
+                      "p.ImportPlatby_Id = i.ImportPlatby_Id)"_s);
+}
+
+void TSoakChecks::DocumentNumbers(int methodId)
+{
+    // Payments of boarders are numbered by the method's counter; a deletion gives its number
+    // up, nothing else may leave a hole.
+    TADOQueryX query(nullptr, u"SoakDoklady"_s);
+    if (!query.OpenFormat(u"SELECT CisloDokladu FROM tplatby WHERE ZpusobPlatby_Id = %0:d AND "
+                          "Stravnik_Id > 0"_s,
+                          {methodId})) {
+        Violation(u"čísla dokladů nelze přečíst: "_s + query.LastError());
+        return;
+    }
+    QMap<qint64, int> used;
+    for (query.First(); !query.Eof(); query.Next())
+        ++used[LeadingNumber(query.AsString(u"CisloDokladu"_s))];
+    for (auto it = used.cbegin(); it != used.cend(); ++it) {
+        if (it.key() <= 0)
+            Violation(
+                u"platba způsobem %1 bez čísla dokladu (%2krát)"_s.arg(methodId).arg(it.value()));
+        else if (it.value() > 1)
+            Violation(
+                u"číslo dokladu %1 způsobu %2 použito %3krát"_s.arg(it.key()).arg(methodId).arg(
+                    it.value()));
+    }
+    TADOQueryX counter(nullptr, u"SoakNextNum"_s);
+    if (!counter.OpenFormat(u"SELECT NextNum FROM tzpusobplatby WHERE ZpusobPlatby_Id = %0:d"_s,
+                            {methodId})
+        || !counter.HasRecords()) {
+        Violation(u"počitadlo dokladů nelze přečíst"_s);
+        return;
+    }
+    const qint64 next = counter.AsInt64(u"NextNum"_s);
+    const QSet<qint64> givenBack = m_ledger.NumbersGivenBack(methodId);
+    QList<qint64> holes;
+    for (qint64 number = 1; number < next; ++number) {
+        if (!used.contains(number) && !givenBack.contains(number))
+            holes.append(number);
+    }
+    if (!holes.isEmpty()) {
+        QStringList shown;
+        for (qsizetype i = 0; i < std::min<qsizetype>(holes.size(), 10); ++i)
+            shown.append(QString::number(holes.at(i)));
+        Violation(u"%1 děr v číslech dokladů způsobu %2 (%3)"_s.arg(holes.size())
+                      .arg(methodId)
+                      .arg(shown.join(u", "_s)));
+    }
+    for (auto it = used.cbegin(); it != used.cend(); ++it) {
+        if (it.key() >= next)
+            Violation(u"číslo dokladu %1 za počitadlem %2"_s.arg(it.key()).arg(next));
+    }
+}
+
+void TSoakChecks::InvoiceNumbers()
+{
+    // The seats share one counter: every number up to it taken once, none skipped.
+    TADOQueryX query(nullptr, u"SoakFaktury"_s);
+    if (!query.OpenText(u"SELECT FakturaCislo FROM tfaktury"_s)) {
+        Violation(u"faktury nelze přečíst: "_s + query.LastError());
+        return;
+    }
+    if (!query.HasRecords())
+        return;
+    QMap<qint64, int> used;
+    for (query.First(); !query.Eof(); query.Next())
+        ++used[query.AsString(u"FakturaCislo"_s).toLongLong()];
+    TADOQueryX counter(nullptr, u"SoakFakturaCounter"_s);
+    if (!counter.OpenText(u"SELECT FakturaCounter FROM tnastaveni ORDER BY Nastaveni_id LIMIT 1"_s)
+        || !counter.HasRecords()) {
+        Violation(u"počitadlo faktur nelze přečíst"_s);
+        return;
+    }
+    const qint64 next = counter.AsInt64(u"FakturaCounter"_s);
+    for (auto it = used.cbegin(); it != used.cend(); ++it) {
+        if (it.value() > 1 || it.key() <= 0 || it.key() >= next)
+            Violation(u"číslo faktury %1 použito %2krát (počitadlo %3)"_s.arg(it.key())
+                          .arg(it.value())
+                          .arg(next));
+    }
+    for (qint64 number = 1; number < next; ++number) {
+        if (!used.contains(number)) {
+            Violation(u"číslo faktury %1 chybí (počitadlo %2)"_s.arg(number).arg(next));
+            break;
+        }
+    }
+    RowsAreViolations(u"faktura zaúčtována strávníkovi vícekrát (faktura, strávník, druh, "
+                      "kolikrát)"_s,
+                      u"SELECT Faktura_Id, Stravnik_Id, DruhPlatby_Id, COUNT(*) FROM tplatby "
+                      "WHERE Faktura_Id > 0 GROUP BY Faktura_Id, Stravnik_Id, DruhPlatby_Id "
+                      "HAVING COUNT(*) > 1"_s);
+    RowsAreViolations(u"platba z neexistující faktury (platba, faktura)"_s,
+                      u"SELECT p.Platba_Id, p.Faktura_Id FROM tplatby AS p LEFT JOIN tfaktury "
+                      "AS f ON f.Faktury_Id = p.Faktura_Id WHERE p.Faktura_Id > 0 AND "
+                      "f.Faktury_Id IS NULL"_s);
+}
+
+void TSoakChecks::ChipNumbers()
+{
+    RowsAreViolations(u"pořadové číslo čipu použito vícekrát (číslo, kolikrát)"_s,
+                      u"SELECT CipPoradCislo, COUNT(*) FROM tcipy WHERE CipPoradCislo <> '' "
+                      "GROUP BY CipPoradCislo HAVING COUNT(*) > 1"_s);
+    RowsAreViolations(u"čip bez pořadového čísla (čip)"_s,
+                      u"SELECT Cip_Id FROM tcipy WHERE COALESCE(CipPoradCislo, '') = ''"_s);
+    RowsAreViolations(u"kód čipu použit vícekrát (kód, kolikrát)"_s,
+                      u"SELECT CipKod, COUNT(*) FROM tcipy GROUP BY CipKod HAVING COUNT(*) > 1"_s);
+}
+
+void TSoakChecks::References()
+{
+    RowsAreViolations(u"objednávka neexistujícího strávníka (objednávka, strávník)"_s,
+                      u"SELECT o.Objednavka_Id, o.Stravnik_Id FROM tobjednavky AS o LEFT JOIN "
+                      "tstravnicistat AS s ON s.Stravnik_Id = o.Stravnik_Id WHERE s.Stravnik_Id "
+                      "IS NULL"_s);
+    RowsAreViolations(u"objednávka neexistujícího chodu (objednávka, chod)"_s,
+                      u"SELECT o.Objednavka_Id, o.Chod_Id FROM tobjednavky AS o LEFT JOIN tchody "
+                      "AS c ON c.Chod_Id = o.Chod_Id WHERE c.Chod_Id IS NULL"_s);
+    RowsAreViolations(u"objednávka mimo platnosti strávníka (objednávka, strávník, den)"_s,
+                      u"SELECT o.Objednavka_Id, o.Stravnik_Id, o.Datum FROM tobjednavky AS o "
+                      "WHERE NOT EXISTS (SELECT 1 FROM tstravnici AS v WHERE v.Stravnik_Id = "
+                      "o.Stravnik_Id AND o.Datum >= v.PlatnostOd AND (v.PlatnostDo IS NULL OR "
+                      "v.PlatnostDo = '0000-00-00' OR o.Datum <= v.PlatnostDo))"_s);
+    RowsAreViolations(u"platba neexistujícího strávníka (platba, strávník)"_s,
+                      u"SELECT p.Platba_Id, p.Stravnik_Id FROM tplatby AS p LEFT JOIN "
+                      "tstravnicistat AS s ON s.Stravnik_Id = p.Stravnik_Id WHERE p.Stravnik_Id "
+                      "> 0 AND s.Stravnik_Id IS NULL"_s);
+    RowsAreViolations(u"platnost neexistujícího strávníka (platnost, strávník)"_s,
+                      u"SELECT v.Stravnici_Id, v.Stravnik_Id FROM tstravnici AS v LEFT JOIN "
+                      "tstravnicistat AS s ON s.Stravnik_Id = v.Stravnik_Id WHERE s.Stravnik_Id "
+                      "IS NULL"_s);
+    RowsAreViolations(u"strávník bez platnosti (strávník)"_s,
+                      u"SELECT s.Stravnik_Id FROM tstravnicistat AS s WHERE NOT EXISTS (SELECT "
+                      "1 FROM tstravnici AS v WHERE v.Stravnik_Id = s.Stravnik_Id)"_s);
+    RowsAreViolations(u"platnost bez kategorie (platnost, strávník)"_s,
+                      u"SELECT Stravnici_Id, Stravnik_Id FROM tstravnici WHERE "
+                      "COALESCE(Kategorie_Id, 0) = 0"_s);
+    RowsAreViolations(u"platnosti se překrývají (platnost, platnost, strávník)"_s,
+                      u"SELECT a.Stravnici_Id, b.Stravnici_Id, a.Stravnik_Id FROM tstravnici AS "
+                      "a JOIN tstravnici AS b ON b.Stravnik_Id = a.Stravnik_Id AND "
+                      "b.Stravnici_Id > a.Stravnici_Id WHERE a.PlatnostOd <= "
+                      "COALESCE(NULLIF(b.PlatnostDo, '0000-00-00'), '9999-12-31') AND "
+                      "b.PlatnostOd <= COALESCE(NULLIF(a.PlatnostDo, '0000-00-00'), "
+                      "'9999-12-31')"_s);
+    RowsAreViolations(u"platnost drží neexistující čip (platnost, čip)"_s,
+                      u"SELECT v.Stravnici_Id, v.Cip_Id FROM tstravnici AS v LEFT JOIN tcipy AS "
+                      "c ON c.Cip_Id = v.Cip_Id WHERE v.Cip_Id > 0 AND c.Cip_Id IS NULL"_s);
+    RowsAreViolations(u"čip drží více platností (čip, kolik)"_s,
+                      u"SELECT Cip_Id, COUNT(*) FROM tstravnici WHERE Cip_Id > 0 GROUP BY "
+                      "Cip_Id HAVING COUNT(*) > 1"_s);
+}
+
+void TSoakChecks::CashDesks()
+{
+    // Every cash row counts to its desk; a row of a desk that does not exist counts to the
+    // desk with the lowest id.
+    TADOQueryX sums(nullptr, u"SoakPokladny"_s);
+    if (!sums.OpenText(
+            u"SELECT COALESCE(b.id, (SELECT MIN(id) FROM bufpokladny)) AS Desk, "
+            "ROUND(SUM(p.Castka) * 100) AS Hellers FROM tplatby AS p JOIN tzpusobplatby AS z ON "
+            "z.ZpusobPlatby_Id = p.ZpusobPlatby_Id LEFT JOIN bufpokladny AS b ON b.id = "
+            "p.Pokladna_id WHERE z.ZpusobPlabtyHotovost = 1 GROUP BY Desk"_s)) {
+        Violation(u"stav pokladen nelze spočítat: "_s + sums.LastError());
+        return;
+    }
+    QMap<int, qint64> own;
+    qint64 total = 0;
+    for (sums.First(); !sums.Eof(); sums.Next()) {
+        own[sums.AsInteger(u"Desk"_s)] += sums.AsInt64(u"Hellers"_s);
+        total += sums.AsInt64(u"Hellers"_s);
+    }
+    const auto desks = TPokladna::Desks();
+    if (!desks) {
+        Violation(u"stav pokladen nelze zjistit"_s);
+        return;
+    }
+    for (const TPokladna::TDesk &desk : *desks) {
+        if (desk.state != own.value(desk.id))
+            Violation(u"pokladna %1: stav %2, součet řádků %3"_s.arg(desk.id).arg(
+                TPokladna::AmountText(desk.state), TPokladna::AmountText(own.value(desk.id))));
+    }
+    const auto cash = TPokladna::CashTotal();
+    if (!cash || *cash != total)
+        Violation(u"hotovost celkem %1, součet řádků %2"_s.arg(
+            cash ? TPokladna::AmountText(*cash) : u"?"_s, TPokladna::AmountText(total)));
+}
+
+void TSoakChecks::PaymentsOnce()
+{
+    TADOQueryX query(nullptr, u"SoakPoznamky"_s);
+    if (!query.OpenText(u"SELECT Poznamka, COUNT(*) AS N FROM tplatby WHERE Poznamka LIKE "
+                        "'soak %' GROUP BY Poznamka"_s)) {
+        Violation(u"platby nelze přečíst: "_s + query.LastError());
+        return;
+    }
+    QHash<QString, int> found;
+    for (query.First(); !query.Eof(); query.Next())
+        found.insert(query.AsString(u"Poznamka"_s), query.AsInteger(u"N"_s));
+    const auto expected = m_ledger.Payments();
+    for (auto it = found.cbegin(); it != found.cend(); ++it) {
+        if (it.value() > 1)
+            Violation(u"platba „%1“ zapsána %2krát"_s.arg(it.key()).arg(it.value()));
+        else if (!expected.contains(it.key()))
+            Violation(u"platba „%1“ je zapsána, ač se to místu nepodařilo"_s.arg(it.key()));
+    }
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        const int want = it.value() == TSoakLedger::TExpect::Present ? 1 : 0;
+        if (want == 1 && found.value(it.key()) == 0)
+            Violation(u"platba „%1“ chybí"_s.arg(it.key()));
+        else if (want == 0 && found.value(it.key()) > 0)
+            Violation(u"platba „%1“ měla být smazána"_s.arg(it.key()));
+    }
+    RowsAreViolations(u"strávník zapsán vícekrát (jméno, kolikrát)"_s,
+                      u"SELECT StravnikJmeno, COUNT(*) FROM tstravnicistat GROUP BY "
+                      "StravnikJmeno HAVING COUNT(*) > 1"_s);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+class TSoakLedger;
+
+// The rules the data must keep whatever the seats did, checked with the soak's own statements
+// while the seats hold: every charged order split whole and as a fresh split would split it,
+// every balance as the balance definition gives it, document and chip numbers unique (payment
+// documents without holes), nothing that refers to a boarder, period, course or chip that does
+// not exist, the cash desks equal to the sums of their rows, and every payment written once.
+class TSoakChecks
+{
+public:
+    TSoakChecks(const QString &mainSetFile, const TSoakLedger &ledger, const QDate &first,
+                const QDate &last);
+
+    // The violations found, each a sentence; none when the data agree.
+    QStringList Run();
+
+private:
+    void SplitWhole();
+    void SplitFresh();
+    void Balances();
+    void DocumentNumbers();
+    void DocumentNumbers(int methodId);
+    void InvoiceNumbers();
+    void ChipNumbers();
+    void References();
+    void CashDesks();
+    void PaymentsOnce();
+    // Each row of the statement as one violation, its columns joined.
+    void RowsAreViolations(const QString &what, const QString &statement);
+    void Violation(const QString &text) { m_violations.append(text); }
+
+    QString m_mainSetFile;
+    const TSoakLedger &m_ledger;
+    QDate m_first;
+    QDate m_last;
+    QStringList m_violations;
+};

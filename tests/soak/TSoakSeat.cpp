@@ -1,0 +1,666 @@
+#include "TSoakSeat.h"
+
+#include "TSoakDialogs.h"
+#include "TSoakLedger.h"
+#include "TStatementWriter.h"
+#include "banking/TImportPlatby.h"
+#include "boarders/TBoarderRecords.h"
+#include "chips/TCipy.h"
+#include "data/SqlRoutines.h"
+#include "data/TADOQueryX.h"
+#include "data/TDbConnection.h"
+#include "invoices/TFakturace.h"
+#include "orders/TObjednavky.h"
+#include "orders/TObjednavkyList.h"
+#include "orders/TSablony.h"
+#include "payments/TPlatebniDenik.h"
+#include "payments/TPokladna.h"
+#include "payments/TZapisPlatby.h"
+#include "prices/TDotCeny.h"
+#include "terminals/TAktualizaceStrav.h"
+
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QThread>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// How often each kind comes, out of the sum of the weights.
+struct TKind
+{
+    QString name;
+    int weight;
+};
+
+const QList<TKind> &KindTable()
+{
+    static const QList<TKind> kinds{
+        {u"nový strávník"_s, 4},    {u"nová platnost"_s, 3},  {u"objednávky"_s, 30},
+        {u"rozpis cen"_s, 4},       {u"rozpis velimo"_s, 1},  {u"platba"_s, 16},
+        {u"smazání platby"_s, 5},   {u"přiřazení čipu"_s, 6}, {u"blokování čipu"_s, 3},
+        {u"odblokování čipu"_s, 3}, {u"odebrání čipu"_s, 3},  {u"pokladna"_s, 6},
+        {u"bankovní výpis"_s, 4},   {u"šablony"_s, 3},        {u"faktura"_s, 2},
+        {u"import strávníků"_s, 1},
+    };
+    return kinds;
+}
+
+// The number a document number counts with: its first digits ("000042/26" is 42, "B7" 7).
+qint64 LeadingNumber(const QString &text)
+{
+    qsizetype start = 0;
+    while (start < text.size() && !text.at(start).isDigit())
+        ++start;
+    qsizetype end = start;
+    while (end < text.size() && text.at(end).isDigit())
+        ++end;
+    return end > start ? text.mid(start, end - start).toLongLong() : 0;
+}
+
+qint64 CountOf(const QString &format, const TFmtArgs &args)
+{
+    return OpenFmtInteger(format, u"N"_s, args);
+}
+
+} // namespace
+
+TSoakSeat::TSoakSeat(TSetup setup, TSoakLedger &ledger)
+    : m_setup(std::move(setup))
+    , m_ledger(ledger)
+    , m_random(m_setup.seed)
+{}
+
+QStringList TSoakSeat::Kinds()
+{
+    QStringList names;
+    for (const TKind &kind : KindTable())
+        names.append(kind.name);
+    return names;
+}
+
+int TSoakSeat::Random(int from, int to)
+{
+    return std::uniform_int_distribution<int>(from, to)(m_random);
+}
+
+int TSoakSeat::AnyBoarder()
+{
+    const QList<int> boarders = m_ledger.Boarders();
+    if (boarders.isEmpty())
+        return 0;
+    return boarders.at(Random(0, int(boarders.size()) - 1));
+}
+
+QDate TSoakSeat::AnyMonth()
+{
+    const int months = (m_setup.last.year() - m_setup.first.year()) * 12 + m_setup.last.month()
+                       - m_setup.first.month();
+    return m_setup.first.addMonths(Random(0, months));
+}
+
+QDate TSoakSeat::AnyDay()
+{
+    return m_setup.first.addDays(Random(0, int(m_setup.first.daysTo(m_setup.last))));
+}
+
+void TSoakSeat::Run()
+{
+    TDbConnection::ForCurrentThread();
+    int total = 0;
+    for (const TKind &kind : KindTable())
+        total += kind.weight;
+    for (int op = 0; op < m_setup.operations; ++op) {
+        m_ledger.Hold();
+        int pick = Random(1, total);
+        QString kind;
+        for (const TKind &entry : KindTable()) {
+            pick -= entry.weight;
+            if (pick <= 0) {
+                kind = entry.name;
+                break;
+            }
+        }
+        if (m_ledger.Boarders().size() < 3)
+            kind = KindTable().at(0).name;
+        m_pending = TPending{};
+        m_pending.kind = kind;
+        m_refusal.clear();
+        TSoakDialogs::TakeNotice();
+        bool done = false;
+        if (kind == u"nový strávník"_s)
+            done = NewBoarder(op);
+        else if (kind == u"nová platnost"_s)
+            done = NewPeriod();
+        else if (kind == u"objednávky"_s)
+            done = Orders();
+        else if (kind == u"rozpis cen"_s)
+            done = Split();
+        else if (kind == u"rozpis velimo"_s)
+            done = NightlySplit();
+        else if (kind == u"platba"_s)
+            done = Payment(op);
+        else if (kind == u"smazání platby"_s)
+            done = DeletePayment();
+        else if (kind == u"přiřazení čipu"_s)
+            done = ChipAssign(op);
+        else if (kind == u"blokování čipu"_s)
+            done = ChipBlock(true);
+        else if (kind == u"odblokování čipu"_s)
+            done = ChipBlock(false);
+        else if (kind == u"odebrání čipu"_s)
+            done = ChipTakeBack();
+        else if (kind == u"bankovní výpis"_s)
+            done = BankStatement();
+        else if (kind == u"šablony"_s)
+            done = Templates();
+        else if (kind == u"faktura"_s)
+            done = Invoice();
+        else if (kind == u"import strávníků"_s)
+            done = ImportBoarders(op);
+        else
+            done = CashDesk();
+        const QStringList errors = TSoakDialogs::TakeErrors();
+        if (done && errors.isEmpty()) {
+            m_ledger.Count(kind, true);
+        } else if (ConnectionAlive()) {
+            // A refusal the operator is told about (a chip already held, a period that would
+            // overlap) or a statement the server refused while it ran.
+            m_ledger.Count(kind + u" (odmítnuto)"_s, true);
+            for (const QString &error : errors)
+                m_ledger.Failure(kind, error);
+            const QString notice = TSoakDialogs::TakeNotice();
+            if (errors.isEmpty())
+                m_ledger.Failure(kind, !m_refusal.isEmpty() ? m_refusal
+                                       : !notice.isEmpty()  ? notice
+                                                            : u"neprovedeno bez hlášení"_s);
+        } else {
+            m_ledger.Count(kind, false);
+            m_ledger.Failure(kind, errors.isEmpty() ? u"spojení ztraceno"_s : errors.constFirst());
+            Reconnect();
+            Settle();
+            TSoakDialogs::TakeErrors();
+        }
+        m_ledger.Step();
+    }
+    m_ledger.SeatEnded();
+}
+
+bool TSoakSeat::ConnectionAlive()
+{
+    TDbConnection *connection = TDbConnection::ForCurrentThread();
+    if (!connection || !connection->IsOpen())
+        return false;
+    QSqlQuery probe(connection->Database());
+    return probe.exec(u"SELECT 1"_s);
+}
+
+void TSoakSeat::Reconnect()
+{
+    for (int attempt = 0; attempt < 360; ++attempt) {
+        TDbConnection *connection = TDbConnection::ForCurrentThread();
+        if (connection)
+            connection->Close();
+        // Opened again on the next use of the thread's connection.
+        if (ConnectionAlive())
+            return;
+        QThread::msleep(500);
+    }
+    m_ledger.Violation(u"místo %1 se nepřipojilo znovu ani za tři minuty"_s.arg(m_setup.seat));
+}
+
+bool TSoakSeat::NewBoarder(int op)
+{
+    const QString firstName = u"S%1-%2"_s.arg(m_setup.seat).arg(op);
+    m_pending.note = firstName;
+    const auto made = TBoarderRecords::Create(u"Zkoušková"_s, firstName, m_setup.first);
+    if (made.boarderId <= 0)
+        return false;
+    // The category and the variable symbol the operator types in the boarder window.
+    if (ExecSQLFmt(u"UPDATE tstravnici SET Kategorie_Id = 1, StravnikVarSymbol = \"%1:s\" "
+                   "WHERE Stravnici_Id = %0:d"_s,
+                   {made.periodId, QString::number(made.boarderId)})
+        < 0)
+        return false;
+    m_ledger.AddBoarder(made.boarderId);
+    return true;
+}
+
+bool TSoakSeat::NewPeriod()
+{
+    const int boarderId = AnyBoarder();
+    const QList<TBoarderPeriod> periods = TBoarderRecords::Periods(boarderId);
+    if (periods.isEmpty())
+        return false;
+    const TBoarderPeriod &latest = periods.constLast();
+    const QDate from = latest.from.addDays(Random(5, 40));
+    if (from > m_setup.last.addDays(-20))
+        return true; // the register's periods reach far enough
+    m_pending.boarderId = boarderId;
+    TBoarderRecords records(m_setup.mainSetFile);
+    const auto change = records.CopyPeriod(latest.id, from, {}, from);
+    m_refusal = change.refusal;
+    return change.done;
+}
+
+int TSoakSeat::OwnBoarder()
+{
+    QList<int> mine;
+    for (const int id : m_ledger.Boarders()) {
+        if (id % m_setup.seats == m_setup.seat - 1)
+            mine.append(id);
+    }
+    return mine.isEmpty() ? 0 : mine.at(Random(0, int(mine.size()) - 1));
+}
+
+bool TSoakSeat::Templates()
+{
+    // Written out at the boarder's own seat, like his typed orders.
+    const int boarderId = OwnBoarder();
+    if (boarderId == 0)
+        return true;
+    const QDate month = AnyMonth();
+    m_pending.boarderId = boarderId;
+    m_pending.month = month;
+    TSablony::TRequest request;
+    request.scope = TSablony::TScope::Boarder;
+    request.id = boarderId;
+    request.first = month;
+    request.last = TSablony::MonthLast(month);
+    m_ledger.Touch(boarderId, month);
+    const auto result = TSablony(m_setup.mainSetFile).Run(request);
+    m_refusal = result.message;
+    return result.ok && result.splitOk;
+}
+
+bool TSoakSeat::Orders()
+{
+    // A boarder's orders are mostly typed at his own seat, so that what a cut save left can be
+    // told from what another seat wrote since; now and then another seat types them too.
+    int boarderId = AnyBoarder();
+    const bool own = Random(0, 9) > 0;
+    if (own && OwnBoarder() > 0)
+        boarderId = OwnBoarder();
+    const QDate month = AnyMonth();
+    TObjednavky grid(m_setup.mainSetFile);
+    if (!grid.Load(boarderId, 1, month, true))
+        return false;
+    if (grid.Columns().isEmpty())
+        return true; // no period of his reaches the month: nothing to order
+    m_pending.boarderId = boarderId;
+    m_pending.month = grid.First();
+    m_pending.ownBoarder = own && boarderId % m_setup.seats == m_setup.seat - 1;
+    TObjednavkyList changes;
+    changes.Resize(int(grid.Columns().size()));
+    static const QStringList texts{u"1"_s, u"2"_s, u"3"_s, u"*"_s, u"0"_s, u"1"_s};
+    QMap<QPair<int, int>, TCell> cells;
+    const int count = Random(1, 4);
+    for (int i = 0; i < count; ++i) {
+        const int column = Random(0, int(grid.Columns().size()) - 1);
+        const int day = Random(1, grid.Days());
+        const QString text = texts.at(Random(0, int(texts.size()) - 1));
+        changes.Record(column, day, text);
+        TCell cell;
+        cell.courseId = grid.Columns().at(column).courseId;
+        cell.day = grid.First().addDays(day - 1);
+        const TObjednavky::TOrder *order = grid.OrderAt(column, day);
+        cell.before = order ? order->kusu : -1;
+        cell.after = text == u"0"_s ? -1 : text == u"*"_s ? 0 : text.toInt();
+        cells.insert({column, day}, cell);
+    }
+    m_pending.cells = cells.values();
+    m_ledger.Touch(boarderId, grid.First());
+    return grid.Save(changes, TObjednavky::Ordered, nullptr) == 0;
+}
+
+bool TSoakSeat::Split()
+{
+    const QDate month = AnyMonth();
+    // Mostly one boarder's month, as a save splits it; now and then the whole canteen's.
+    const int boarderId = Random(0, 4) == 0 ? 0 : AnyBoarder();
+    return TDotCeny(m_setup.mainSetFile)
+        .Prepare(boarderId, month, month.addDays(month.daysInMonth() - 1));
+}
+
+bool TSoakSeat::NightlySplit()
+{
+    const QDate month = AnyMonth();
+    QProcess tool;
+    tool.start(m_setup.velimo,
+               {u"--dsn"_s, m_setup.connection, u"prices"_s, month.toString(u"yyyy-MM-dd"_s),
+                month.addDays(month.daysInMonth() - 1).toString(u"yyyy-MM-dd"_s)});
+    if (!tool.waitForFinished(120000) || tool.exitStatus() != QProcess::NormalExit
+        || tool.exitCode() != 0) {
+        const QString error = tool.error() == QProcess::UnknownError
+                                  ? QString::fromUtf8(tool.readAllStandardError()).simplified()
+                                  : tool.errorString();
+        m_ledger.Failure(u"rozpis velimo"_s, u"kód %1: %2"_s.arg(tool.exitCode()).arg(error));
+        return false;
+    }
+    return true;
+}
+
+bool TSoakSeat::Payment(int op)
+{
+    const int boarderId = AnyBoarder();
+    const auto boarder = TZapisPlatby::ReadBoarder(boarderId);
+    if (!boarder)
+        return false;
+    TPaymentContext context;
+    context.mainSetFile = m_setup.mainSetFile;
+    const int desk = 1 + m_setup.seat % 2;
+    context.pokladnaId = [desk] { return desk; };
+    context.userId = [] { return 1; };
+    context.userName = [] { return u"Správce"_s; };
+    const bool chip = Random(0, 5) == 0;
+    TZapisPlatby::TPayment payment;
+    payment.date = AnyDay();
+    payment.amountText = chip ? u"100"_s : u"%1,%2"_s.arg(Random(-50, 600)).arg(Random(0, 99));
+    if (payment.amountText.startsWith(u"0,"_s))
+        payment.amountText = u"10"_s;
+    payment.methodId = 1;
+    payment.methodText = u"Hotovost"_s;
+    payment.kindId = chip ? 2 : 1;
+    payment.kindText = chip ? u"Záloha za čip"_s : u"Stravné"_s;
+    payment.note = u"soak %1/%2"_s.arg(m_setup.seat).arg(op);
+    m_pending.note = payment.note;
+    const auto outcome = TZapisPlatby(context).Save(*boarder, payment, false);
+    if (outcome.result != TZapisPlatby::TResult::Saved)
+        return false;
+    m_ledger.ExpectPayment(payment.note, TSoakLedger::TExpect::Present);
+    m_payments.append({outcome.paymentId, payment.note, LeadingNumber(outcome.number)});
+    return true;
+}
+
+bool TSoakSeat::DeletePayment()
+{
+    if (m_payments.isEmpty())
+        return true;
+    const qsizetype index = Random(0, int(m_payments.size()) - 1);
+    const TOwnPayment payment = m_payments.at(index);
+    m_pending.paymentId = payment.id;
+    m_pending.note = payment.note;
+    m_pending.number = payment.number;
+    if (!TPlatebniDenik::DeletePayment(payment.id))
+        return false;
+    m_payments.removeAt(index);
+    m_ledger.ExpectPayment(payment.note, TSoakLedger::TExpect::Absent);
+    m_ledger.NumberGivenBack(1, payment.number);
+    return true;
+}
+
+bool TSoakSeat::ChipAssign(int op)
+{
+    const int boarderId = AnyBoarder();
+    const QList<TBoarderPeriod> periods = TBoarderRecords::Periods(boarderId);
+    if (periods.isEmpty())
+        return false;
+    TAktualizaceStrav terminals;
+    TCipyContext context;
+    context.mainSetFile = m_setup.mainSetFile;
+    context.terminals = &terminals;
+    TCipy cipy(context);
+    const QString code = QString::number((uint(m_setup.seat) << 24) | uint(op), 16)
+                             .rightJustified(8, u'0')
+                             .toUpper();
+    const qint64 chipId = cipy.AddChip(code);
+    if (chipId <= 0)
+        return false;
+    return cipy.AssignChip(periods.constLast().id, int(chipId));
+}
+
+bool TSoakSeat::ChipBlock(bool block)
+{
+    TAktualizaceStrav terminals;
+    TCipyContext context;
+    context.mainSetFile = m_setup.mainSetFile;
+    context.terminals = &terminals;
+    TCipy cipy(context);
+    const int boarderId = AnyBoarder();
+    return block ? cipy.Block(boarderId) : cipy.Unblock(boarderId);
+}
+
+bool TSoakSeat::ChipTakeBack()
+{
+    const int boarderId = AnyBoarder();
+    const QList<TBoarderPeriod> periods = TBoarderRecords::Periods(boarderId);
+    if (periods.isEmpty())
+        return false;
+    TAktualizaceStrav terminals;
+    TCipyContext context;
+    context.mainSetFile = m_setup.mainSetFile;
+    context.terminals = &terminals;
+    return TCipy(context).TakeBack(boarderId, periods.constLast().id);
+}
+
+bool TSoakSeat::CashDesk()
+{
+    TPaymentContext context;
+    context.mainSetFile = m_setup.mainSetFile;
+    context.userId = [] { return 1; };
+    context.userName = [] { return u"Správce"_s; };
+    const auto operation
+        = Random(0, 1) == 0 ? TPokladna::TOperation::Prijem : TPokladna::TOperation::Odvod;
+    return TPokladna(context).Write(operation, Random(1, 2), AnyDay(),
+                                    u"%1,%2"_s.arg(Random(1, 900)).arg(Random(0, 99)))
+           > 0;
+}
+
+bool TSoakSeat::ImportBoarders(int op)
+{
+    // A small delimited file of new boarders (first name, surname, category by its text)
+    // through the velimo command, written whole or not at all.
+    m_pending.note = u"I%1-%2-"_s.arg(m_setup.seat).arg(op);
+    m_pending.items = Random(1, 3);
+    QByteArray bytes;
+    for (int i = 0; i < m_pending.items; ++i)
+        bytes += (m_pending.note + QString::number(i) + u";Dovezená;Zaměstnanci\n"_s).toUtf8();
+    const QString file = m_files.filePath(u"import%1.txt"_s.arg(op));
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+        return false;
+    out.close();
+    QProcess tool;
+    tool.start(m_setup.velimo, {u"--dsn"_s, m_setup.connection, u"import"_s, u"boarders"_s, file,
+                                u"--columns"_s, u"1,2,0,0,0,3"_s, u"--from"_s,
+                                m_setup.first.toString(u"d.M.yyyy"_s), u"--add-missing"_s});
+    if (!tool.waitForFinished(120000) || tool.exitCode() != 0) {
+        m_refusal = u"kód %1: %2"_s.arg(tool.exitCode())
+                        .arg(QString::fromUtf8(tool.readAllStandardError()).simplified().left(300));
+        return false;
+    }
+    return AddImported();
+}
+
+bool TSoakSeat::AddImported()
+{
+    TADOQueryX query(nullptr, u"SoakImport"_s);
+    if (!query.OpenFormat(u"SELECT Stravnik_Id FROM tstravnicistat WHERE StravnikJmeno LIKE "
+                          "\"%0:s%%\""_s,
+                          {m_pending.note}))
+        return false;
+    if (query.RecordCount() != 0 && query.RecordCount() != m_pending.items)
+        m_ledger.Violation(u"import „%1“ zapsal %2 z %3 strávníků"_s.arg(m_pending.note)
+                               .arg(query.RecordCount())
+                               .arg(m_pending.items));
+    for (query.First(); !query.Eof(); query.Next())
+        m_ledger.AddBoarder(query.AsInteger(u"Stravnik_Id"_s));
+    return true;
+}
+
+bool TSoakSeat::Invoice()
+{
+    // The firm pays contribution 1 and the chip deposits of the category: a month is invoiced
+    // with the shared numbering and posted as payments at once.
+    const QDate month = AnyMonth();
+    TFakturace store(m_setup.mainSetFile, m_files.filePath(u"LocalSet.dat"_s));
+    // A month already invoiced is posted again, its earlier payments replaced, as after a
+    // correction of the orders; otherwise it is invoiced.
+    const qint64 invoiced = OpenFmtInteger(
+        u"SELECT MIN(Faktury_Id) AS N FROM tfaktury WHERE FirmaPlatce_Id = 2 AND DatumOd = "
+        "\"%0:s\""_s,
+        u"N"_s, {month});
+    if (invoiced > 0) {
+        const auto posted = store.Post(int(invoiced), TSablony::MonthLast(month), 1, true);
+        m_refusal = posted.message + u" "_s + posted.detail;
+        return posted.ok;
+    }
+    TFakturace::TIssue issue;
+    issue.od = month;
+    issue.do_ = TSablony::MonthLast(month);
+    issue.payerId = 2;
+    issue.issuerId = 1;
+    issue.date = issue.do_;
+    QStringList numbers;
+    const auto issued = store.Issue(issue, numbers);
+    if (!issued.ok) {
+        m_refusal = issued.message + u" "_s + issued.detail;
+        return false;
+    }
+    for (const QString &number : std::as_const(numbers)) {
+        const qint64 id
+            = OpenFmtInteger(u"SELECT Faktury_Id FROM tfaktury WHERE FakturaCislo = \"%0:s\""_s,
+                             u"Faktury_Id"_s, {number});
+        const auto posted = store.Post(int(id), issue.date, 1, false);
+        if (!posted.ok) {
+            m_refusal = posted.message + u" "_s + posted.detail;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TSoakSeat::BankStatement()
+{
+    // Each seat's statements carry dates of their own: a date imported once is refused again.
+    const QDate date = QDate(2010, 1, 1).addDays((m_setup.seat - 1) * 1000 + m_statements++);
+    TStatementWriter writer(2);
+    writer.AddStatement(date);
+    const int items = Random(1, 3);
+    for (int i = 0; i < items; ++i) {
+        auto item = writer.Credit(Random(50, 800), Random(0, 99));
+        item.symbol = QString::number(AnyBoarder()).rightJustified(10, u'0');
+        item.booking = m_setup.first.addDays(Random(0, 80));
+        writer.AddItem(item);
+    }
+    const QString file = m_files.filePath(u"vypis%1.gpc"_s.arg(m_statements));
+    if (!writer.Save(file))
+        return false;
+    m_pending.statement = date;
+    m_pending.items = items;
+    TImportPlatby bank(m_setup.mainSetFile);
+    const auto imported = bank.ImportStatement(2, file);
+    if (!imported.ok) {
+        m_refusal = imported.message + u" "_s + imported.detail;
+        return false;
+    }
+    const auto paired = bank.PairStatement(date, false, 1 + m_setup.seat % 2, 1);
+    if (!paired.ok) {
+        m_refusal = paired.message + u" "_s + paired.detail;
+        return false;
+    }
+    return true;
+}
+
+void TSoakSeat::Settle()
+{
+    const QString &kind = m_pending.kind;
+    if (kind == u"nový strávník"_s) {
+        const qint64 boarderId = OpenFmtInteger(
+            u"SELECT Stravnik_Id FROM tstravnicistat WHERE StravnikJmeno = \"%0:s\""_s,
+            u"Stravnik_Id"_s, {m_pending.note});
+        if (boarderId <= 0)
+            return; // wholly absent
+        if (CountOf(u"SELECT COUNT(*) AS N FROM tstravnici WHERE Stravnik_Id = %0:d"_s, {boarderId})
+            != 1)
+            m_ledger.Violation(
+                u"nový strávník %1 přerušený restartem nemá právě jednu platnost"_s.arg(boarderId));
+        // The operator saves the category again after the failure.
+        ExecSQLFmt(u"UPDATE tstravnici SET Kategorie_Id = 1, StravnikVarSymbol = \"%1:s\" "
+                   "WHERE Stravnik_Id = %0:d"_s,
+                   {boarderId, QString::number(boarderId)});
+        m_ledger.AddBoarder(int(boarderId));
+    } else if ((kind == u"objednávky"_s || kind == u"šablony"_s) && m_pending.boarderId > 0) {
+        const QList<TCell> cells = m_pending.ownBoarder ? m_pending.cells : QList<TCell>();
+        for (const TCell &cell : cells) {
+            const qint64 found = OpenFmtInteger(
+                u"SELECT COALESCE(MAX(Kusu), -1) AS N FROM tobjednavky WHERE Stravnik_Id = %0:d "
+                "AND Datum = \"%1:s\" AND Chod_Id = %2:d AND Vydejna_Id = 1"_s,
+                u"N"_s, {m_pending.boarderId, cell.day, cell.courseId});
+            if (found != cell.before && found != cell.after)
+                m_ledger.Violation(u"objednávka strávníka %1 na %2, chod %3: %4 ks, čekáno %5 "
+                                   "nebo %6"_s.arg(m_pending.boarderId)
+                                       .arg(cell.day.toString(u"d.M.yyyy"_s))
+                                       .arg(cell.courseId)
+                                       .arg(found)
+                                       .arg(cell.before)
+                                       .arg(cell.after));
+        }
+        // The operator saves again: the month is split whatever the cut left.
+        for (int attempt = 0;; ++attempt) {
+            if (TDotCeny(m_setup.mainSetFile)
+                    .Prepare(m_pending.boarderId, m_pending.month,
+                             m_pending.month.addDays(m_pending.month.daysInMonth() - 1)))
+                break;
+            m_ledger.Failure(kind, u"nový rozpis po restartu se nezdařil"_s);
+            if (attempt == 5) {
+                m_ledger.Violation(u"měsíc %1 strávníka %2 nejde po restartu rozepsat"_s
+                                       .arg(m_pending.month.toString(u"M/yyyy"_s))
+                                       .arg(m_pending.boarderId));
+                break;
+            }
+            QThread::msleep(1000);
+            Reconnect();
+        }
+    } else if (kind == u"platba"_s) {
+        TADOQueryX query(nullptr, u"SoakPlatba"_s);
+        if (!query.OpenFormat(u"SELECT Platba_Id, CisloDokladu FROM tplatby WHERE Poznamka = "
+                              "\"%0:s\""_s,
+                              {m_pending.note}))
+            return;
+        if (query.RecordCount() > 1)
+            m_ledger.Violation(
+                u"platba „%1“ zapsána %2krát"_s.arg(m_pending.note).arg(query.RecordCount()));
+        if (query.RecordCount() == 0) {
+            m_ledger.ExpectPayment(m_pending.note, TSoakLedger::TExpect::Absent);
+            return;
+        }
+        query.First();
+        m_ledger.ExpectPayment(m_pending.note, TSoakLedger::TExpect::Present);
+        m_payments.append({query.AsInt64(u"Platba_Id"_s), m_pending.note,
+                           LeadingNumber(query.AsString(u"CisloDokladu"_s))});
+    } else if (kind == u"smazání platby"_s) {
+        if (CountOf(u"SELECT COUNT(*) AS N FROM tplatby WHERE Platba_Id = %0:d"_s,
+                    {m_pending.paymentId})
+            != 0)
+            return; // still there: the deletion is wholly absent
+        for (qsizetype i = 0; i < m_payments.size(); ++i) {
+            if (m_payments.at(i).id == m_pending.paymentId) {
+                m_payments.removeAt(i);
+                break;
+            }
+        }
+        m_ledger.ExpectPayment(m_pending.note, TSoakLedger::TExpect::Absent);
+        m_ledger.NumberGivenBack(1, m_pending.number);
+    } else if (kind == u"bankovní výpis"_s && m_pending.statement.isValid()) {
+        const qint64 lines = CountOf(u"SELECT COUNT(*) AS N FROM timportplatby WHERE Typ = 1 "
+                                     "AND VypisDatum = \"%0:s\""_s,
+                                     {m_pending.statement});
+        if (lines != 0 && lines != m_pending.items)
+            m_ledger.Violation(u"výpis z %1 přerušený restartem má %2 z %3 položek"_s
+                                   .arg(m_pending.statement.toString(u"d.M.yyyy"_s))
+                                   .arg(lines)
+                                   .arg(m_pending.items));
+        // The operator pairs the statement again; what was paid stays paid once.
+        if (lines > 0
+            && !TImportPlatby(m_setup.mainSetFile)
+                    .PairStatement(m_pending.statement, false, 1 + m_setup.seat % 2, 1)
+                    .ok)
+            m_ledger.Failure(kind, u"párování po restartu se nezdařilo"_s);
+    }
+    // The other kinds write in one statement or one transaction of their own; the checks
+    // find what they may have left half done.
+}
