@@ -94,12 +94,18 @@ QStringList TSoakLedger::Violations() const
     return m_violations;
 }
 
-void TSoakLedger::Pause(int seats)
+void TSoakLedger::Pause(int seats, const std::function<void()> &meanwhile)
 {
     QMutexLocker lock(&m_mutex);
     m_paused = true;
-    while (m_holding + m_ended < seats)
-        m_held.wait(&m_mutex);
+    while (m_holding + m_ended < seats) {
+        m_held.wait(&m_mutex, 20);
+        if (meanwhile) {
+            lock.unlock();
+            meanwhile();
+            lock.relock();
+        }
+    }
 }
 
 void TSoakLedger::Resume()

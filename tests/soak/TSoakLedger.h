@@ -11,6 +11,7 @@
 #include <QWaitCondition>
 
 #include <atomic>
+#include <functional>
 
 // What the seats of the soak share: the boarders made so far, the months whose orders were
 // touched, what each payment the seats wrote must look like now, the document numbers given
@@ -46,8 +47,9 @@ public:
     long long Step() { return ++m_total; }
     long long Total() const { return m_total; }
 
-    // The checks ask the seats to hold between two operations and wait until all do.
-    void Pause(int seats);
+    // The checks ask the seats to hold between two operations and wait until all do, running
+    // `meanwhile` (the waiting thread's events: the router a seat may be waiting for).
+    void Pause(int seats, const std::function<void()> &meanwhile = {});
     void Resume();
     // Called by a seat between two operations: waits while the checks run.
     void Hold();

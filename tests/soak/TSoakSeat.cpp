@@ -44,7 +44,7 @@ const QList<TKind> &KindTable()
         {u"smazání platby"_s, 5},   {u"přiřazení čipu"_s, 6}, {u"blokování čipu"_s, 3},
         {u"odblokování čipu"_s, 3}, {u"odebrání čipu"_s, 3},  {u"pokladna"_s, 6},
         {u"bankovní výpis"_s, 4},   {u"šablony"_s, 3},        {u"faktura"_s, 2},
-        {u"import strávníků"_s, 1},
+        {u"import strávníků"_s, 1}, {u"terminály"_s, 1},
     };
     return kinds;
 }
@@ -161,6 +161,8 @@ void TSoakSeat::Run()
             done = Invoice();
         else if (kind == u"import strávníků"_s)
             done = ImportBoarders(op);
+        else if (kind == u"terminály"_s)
+            done = Terminals();
         else
             done = CashDesk();
         const QStringList errors = TSoakDialogs::TakeErrors();
@@ -339,6 +341,37 @@ bool TSoakSeat::NightlySplit()
                                   : tool.errorString();
         m_ledger.Failure(u"rozpis velimo"_s, u"kód %1: %2"_s.arg(tool.exitCode()).arg(error));
         return false;
+    }
+    return true;
+}
+
+bool TSoakSeat::Terminals()
+{
+    const QDate day = AnyDay();
+    const QDate monday = day.addDays(1 - day.dayOfWeek());
+    const QStringList common{u"--dsn"_s, m_setup.connection, u"terminal"_s,        u"--mode"_s,
+                             u"1"_s,     u"--router"_s,      m_setup.routerFolder, u"--source"_s,
+                             u"4"_s};
+    // What a cut or refused exchange left in the terminals comes back first; a download with
+    // no data there does nothing.
+    const QList<QStringList> actions{
+        {u"download"_s},
+        {u"send"_s, monday.toString(u"yyyy-MM-dd"_s), monday.addDays(7).toString(u"yyyy-MM-dd"_s)},
+        {u"download"_s}};
+    for (const QStringList &action : actions) {
+        QProcess tool;
+        tool.start(m_setup.velimo, common + action);
+        if (!tool.waitForFinished(120000) || tool.exitStatus() != QProcess::NormalExit) {
+            m_ledger.Failure(u"terminály"_s, tool.errorString());
+            return false;
+        }
+        if (tool.exitCode() != 0) {
+            // Another seat holds the terminals, or they still hold data sent before.
+            const QStringList lines
+                = QString::fromUtf8(tool.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
+            m_refusal = action.first() + u": "_s + lines.value(0).simplified();
+            return false;
+        }
     }
     return true;
 }

@@ -24,9 +24,10 @@ public:
         int operations = 0;
         unsigned seed = 0;
         QString mainSetFile;
-        QString velimo;     // the command, for the nightly split
-        QString connection; // the data source with the database, as velimo --dsn takes it
-        QDate first;        // the months the orders go into
+        QString velimo;       // the command, for the nightly split
+        QString connection;   // the data source with the database, as velimo --dsn takes it
+        QString routerFolder; // where the simulated router plays the terminals
+        QDate first;          // the months the orders go into
         QDate last;
     };
 
@@ -82,6 +83,8 @@ private:
     bool Templates();
     bool Invoice();
     bool ImportBoarders(int op);
+    // A send of two weeks to the terminals and the download back, as the nightly job runs them.
+    bool Terminals();
     // The boarders the import of m_pending wrote, all or none, told to the ledger.
     bool AddImported();
 

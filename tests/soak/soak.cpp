@@ -4,6 +4,7 @@
 // soak itself cannot run.
 
 #include "TProgramDatabase.h"
+#include "TSimulatedRouter.h"
 #include "TSoakChecks.h"
 #include "TSoakDialogs.h"
 #include "TSoakLedger.h"
@@ -16,6 +17,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <cstdio>
@@ -38,7 +40,10 @@ bool SeedCanteen()
 {
     return ExecMulti(QStringList{
                u"REPLACE INTO tchody (Chod_Id, ChodTxt, ZkratkaChodu, PoradiChodu, ZobrazitChod, "
-               "TypChodu) VALUES (1, 'Oběd', 'O', 1, 1, 2), (2, 'Polévka', 'P', 2, 1, 1)"_s,
+               "TypChodu, CisloChodu, SymbolTerminalu, VybranySymbol) VALUES (1, 'Oběd', 'O', 1, "
+               "1, 2, 1, 'O', 'A'), (2, 'Polévka', 'P', 2, 1, 1, 2, 'P', 'B')"_s,
+               u"REPLACE INTO tzdrojeobj (ZdrojObj_Id, ZdrojObjTxt, DataVT, TOData, TOCom) "
+               "VALUES (4, 'Terminály', 0, 30, 10)"_s,
                u"REPLACE INTO tkategorie (Kategorie_Id, KategorieTxt, PocetDot, DM, "
                "FirmaCipy_Id) VALUES (1, 'Zaměstnanci', 1, 0, 2)"_s,
                u"INSERT INTO tcenik (Kategorie_Id, Chod_Id, DotChod, PocetKusuDo, "
@@ -133,6 +138,10 @@ int main(int argc, char **argv)
         }
         const QDate first(2026, 9, 1);
         const QDate last(2026, 12, 31);
+        // The terminals, played by the router on this thread while the seats run.
+        QTemporaryDir routerFolder;
+        TSimulatedRouter router(routerFolder.path());
+        router.PlayTerminals(true);
         TSoakLedger ledger;
         std::vector<std::unique_ptr<TSoakSeat>> seatObjects;
         std::vector<std::unique_ptr<QThread>> threads;
@@ -145,6 +154,7 @@ int main(int argc, char **argv)
             setup.mainSetFile = db.MainSetFile();
             setup.velimo = QStringLiteral(VELIMO_TOOL);
             setup.connection = db.ConnectionString();
+            setup.routerFolder = routerFolder.path();
             setup.first = first;
             setup.last = last;
             seatObjects.push_back(std::make_unique<TSoakSeat>(setup, ledger));
@@ -180,7 +190,8 @@ int main(int argc, char **argv)
             if (nextCheckpoint > 0 && ledger.Total() >= nextCheckpoint) {
                 QElapsedTimer held;
                 held.start();
-                ledger.Pause(seats);
+                ledger.Pause(seats,
+                             [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); });
                 ReviveProgramConnection();
                 const QStringList found = checks.Run();
                 Print(u"Kontrola po %1 operacích: %2 porušení"_s.arg(ledger.Total())

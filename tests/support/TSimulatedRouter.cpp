@@ -24,15 +24,20 @@ void TSimulatedRouter::Poll()
         m_ignoring = QFile::exists(request);
         return;
     }
-    if (m_pending > 0 || m_script.empty() || !QFile::exists(request))
+    if (m_pending > 0 || (m_script.empty() && !m_terminals) || !QFile::exists(request))
         return;
-    const TReply reply = m_script.front();
-    m_script.pop_front();
     QFile file(request);
     if (!file.open(QIODevice::ReadOnly))
         return;
     m_requests.append(FromProgramCodePage(file.readAll()));
     file.close();
+    TReply reply;
+    if (!m_script.empty()) {
+        reply = m_script.front();
+        m_script.pop_front();
+    } else {
+        reply = PlayedReply(m_requests.constLast());
+    }
     if (reply.silent) {
         m_ignoring = true;
         return;
@@ -40,6 +45,23 @@ void TSimulatedRouter::Poll()
     QFile::remove(request);
     ++m_pending;
     QTimer::singleShot(reply.delayMs, this, [this, reply] { Answer(reply); });
+}
+
+TSimulatedRouter::TReply TSimulatedRouter::PlayedReply(const QString &request)
+{
+    const QStringList lines = request.split(u"\r\n"_s, Qt::SkipEmptyParts);
+    const QString command = lines.value(0).trimmed();
+    if (command == u"Y"_s)
+        return Counts(1, int(m_records.size()), m_records);
+    if (command == u"C"_s) {
+        m_records.clear();
+        return Counts(1, 0);
+    }
+    if (lines.size() > 1 || command.startsWith(u'Q')) {
+        m_records += lines;
+        return Counts(int(lines.size()), 0);
+    }
+    return Counts(1, 0);
 }
 
 void TSimulatedRouter::Answer(const TReply &reply)

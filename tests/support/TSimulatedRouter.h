@@ -34,8 +34,13 @@ public:
 
     explicit TSimulatedRouter(const QString &folder, QObject *parent = nullptr);
 
-    // Replies in order, one per request; with none left the router takes nothing, as when down.
+    // Replies in order, one per request; with none left the router takes nothing, as when down,
+    // unless it plays the terminals.
     void Script(const TReply &reply) { m_script.push_back(reply); }
+    // With no scripted reply left, answers as terminals that keep what they are sent: "C"
+    // empties them, record lines are kept and counted in, "Y" gives the kept records back and
+    // counts them out, any other command is taken with nothing out.
+    void PlayTerminals(bool on) { m_terminals = on; }
     // The requests taken, each as the text read from Request.cfg.
     QStringList Requests() const { return m_requests; }
     // Requests taken whose answer has not been written yet.
@@ -44,6 +49,7 @@ public:
 private:
     void Poll();
     void Answer(const TReply &reply);
+    TReply PlayedReply(const QString &request);
     bool WriteWhole(const QString &name, const QByteArray &bytes);
 
     QString m_folder;
@@ -52,4 +58,6 @@ private:
     QStringList m_requests;
     int m_pending = 0;
     bool m_ignoring = false;
+    bool m_terminals = false;
+    QStringList m_records; // what the played terminals hold
 };
