@@ -5,6 +5,8 @@
 #include <QHttpServerResponder>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSslConfiguration>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -74,18 +76,19 @@ void CheckFirstRequest(QTcpSocket *socket)
     socket->setProperty(Checked, true);
 }
 
-// Plain HTTP connections, each checked before the server's own handler is connected to it.
-class TCheckedTcpServer : public QTcpServer
+// Connections, each checked before the server's own handler is connected to it.
+template<typename TServer>
+class TCheckedServer : public TServer
 {
 public:
-    using QTcpServer::QTcpServer;
+    using TServer::TServer;
 
     QTcpSocket *nextPendingConnection() override
     {
-        QTcpSocket *socket = QTcpServer::nextPendingConnection();
+        QTcpSocket *socket = TServer::nextPendingConnection();
         if (socket) {
-            connect(socket, &QTcpSocket::readyRead, socket,
-                    [socket] { CheckFirstRequest(socket); });
+            QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                             [socket] { CheckFirstRequest(socket); });
             if (socket->bytesAvailable() > 0)
                 CheckFirstRequest(socket);
         }
@@ -97,15 +100,21 @@ public:
 
 void TWebServer::UseTls(const QSslCertificate &certificate, const QSslKey &key)
 {
-    sslSetup(certificate, key);
-    m_tls = true;
+    m_tls = QSslConfiguration::defaultConfiguration();
+    m_tls->setLocalCertificate(certificate);
+    m_tls->setPrivateKey(key);
 }
 
 quint16 TWebServer::Listen(const QHostAddress &address, quint16 port)
 {
-    if (m_tls)
-        return listen(address, port);
-    auto *server = new TCheckedTcpServer(this);
+    QTcpServer *server = nullptr;
+    if (m_tls) {
+        auto *tls = new TCheckedServer<QSslServer>(this);
+        tls->setSslConfiguration(*m_tls);
+        server = tls;
+    } else {
+        server = new TCheckedServer<QTcpServer>(this);
+    }
     if (!server->listen(address, port)) {
         delete server;
         return 0;

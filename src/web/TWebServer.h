@@ -5,7 +5,10 @@
 #include <QAbstractHttpServer>
 #include <QHash>
 #include <QMap>
+#include <QSslConfiguration>
 #include <QThreadPool>
+
+#include <optional>
 
 class QHostAddress;
 class QSslCertificate;
@@ -30,8 +33,8 @@ public:
 
     // Serves over TLS with the certificate and its key (PEM); before Listen.
     void UseTls(const QSslCertificate &certificate, const QSslKey &key);
-    // Listens on the address; the port taken (0: none). Over plain HTTP each connection's first
-    // request is checked before Qt's parser reads it: what is no HTTP request line, a header
+    // Listens on the address; the port taken (0: none). Each connection's first request is
+    // checked before Qt's parser reads it: what is no HTTP request line, a header
     // block past its bound or a declared body past TWebApp::BodyLimit gets 400 at once and the
     // connection is closed, without the body being read.
     quint16 Listen(const QHostAddress &address, quint16 port);
@@ -58,7 +61,7 @@ private:
                const TWebApp::TResponse &response);
 
     TWebApp m_app;
-    bool m_tls = false;
+    std::optional<QSslConfiguration> m_tls;
     QHash<QTcpSocket *, TQueue> m_queues;
     QThreadPool m_workers;
 };

@@ -370,6 +370,16 @@ private slots:
         const qsizetype cookie = data.indexOf("Set-Cookie: ");
         QVERIFY(cookie >= 0);
         QVERIFY(data.mid(cookie, data.indexOf("\r\n", cookie) - cookie).contains("; Secure"));
+
+        // What is no HTTP is refused over TLS too.
+        QSslSocket garbage;
+        garbage.setPeerVerifyMode(QSslSocket::VerifyNone);
+        garbage.connectToHostEncrypted(u"localhost"_s, port);
+        QTRY_VERIFY_WITH_TIMEOUT(garbage.isEncrypted(), 15000);
+        garbage.write("NONSENSE\r\n\r\n");
+        QByteArray refused;
+        QTRY_VERIFY_WITH_TIMEOUT((refused += garbage.readAll()).contains("\r\n\r\n"), 15000);
+        QVERIFY2(refused.startsWith("HTTP/1.1 400"), refused.constData());
     }
 
     void badRequests()
