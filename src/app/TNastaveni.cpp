@@ -448,9 +448,9 @@ void TNastaveni::SetOpenPlatbaCip(bool value)
     SetFlagOfTnastaveni(u"openplatbacip"_s, value);
 }
 
-QList<TPokladna> TNastaveni::Pokladny() const
+QList<TPokladnaVyber> TNastaveni::Pokladny() const
 {
-    QList<TPokladna> pokladny;
+    QList<TPokladnaVyber> pokladny;
     TADOQueryX query(nullptr, u"Pokladny"_s);
     if (!query.OpenText(u"SELECT * from bufpokladny"_s))
         return pokladny;

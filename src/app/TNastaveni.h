@@ -115,7 +115,7 @@ public:
     void SetOpenPlatbaCip(bool value);
 
     // The cash desks of bufpokladny.
-    QList<TPokladna> Pokladny() const;
+    QList<TPokladnaVyber> Pokladny() const;
     // Everything the system settings window shows.
     TSystemSettings ReadSystemSettings() const;
     // Writes the window's values in the order the seats always have: the connection string,

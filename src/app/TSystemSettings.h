@@ -7,7 +7,7 @@
 #include <QString>
 
 // A cash desk of the list the operator picks the seat's own one from.
-struct TPokladna
+struct TPokladnaVyber
 {
     int id = 0;
     QString nazev;
@@ -44,5 +44,5 @@ struct TSystemSettings
     QString uctenkaText;
     TOrderDeadline webDeadline; // "Uzávěrka objednávek přes internet"
     // bufpokladny, for the choice of pokladnaId
-    QList<TPokladna> pokladny;
+    QList<TPokladnaVyber> pokladny;
 };

@@ -2,6 +2,7 @@
 
 #include "base/CodePage.h"
 #include "base/DecimalRounding.h"
+#include "base/TextRoutines.h"
 
 #include <array>
 
@@ -78,14 +79,6 @@ bool WeightsDivisible(const QString &digits)
     return sum % 11 == 0;
 }
 
-bool AllDigits(const QString &text)
-{
-    for (const QChar c : text)
-        if (c < u'0' || c > u'9')
-            return false;
-    return true;
-}
-
 QString Owner(const TExportPlateb::TRow &row)
 {
     return u"Strávník %1 %2 (%3)"_s.arg(row.surname, row.firstName, row.varSymbol.trimmed());
@@ -145,7 +138,7 @@ bool TExportPlateb::CheckAccount(const QString &account)
         return true;
     const TAccountParts parts = SplitAccount(account);
     if (parts.prefix.size() > 6 || parts.number.size() > 10 || parts.number.isEmpty()
-        || !AllDigits(parts.prefix) || !AllDigits(parts.number))
+        || !IsDigits(parts.prefix) || !IsDigits(parts.number))
         return false;
     return WeightsDivisible(parts.prefix) && WeightsDivisible(parts.number);
 }

@@ -321,10 +321,7 @@ TImportPlatby::TPairResult TImportPlatby::PairStatement(const QDate &vypisDatum,
         QStringList values;
         for (qsizetype i = start; i < qMin(rows.size(), start + kPaymentsPerStatement); ++i) {
             const TRow &row = rows.at(i);
-            const qint64 magnitude = row.hellers < 0 ? -row.hellers : row.hellers;
-            const QString amount = (row.hellers < 0 ? u"-"_s : QString())
-                                   + QString::number(magnitude / 100) + u'.'
-                                   + QString::number(magnitude % 100).rightJustified(2, u'0');
+            const QString amount = HellersText(row.hellers, u'.');
             values.append(FormatSql(
                 u"(%0:d, %1:d, '%2:s', '%3:s', %4:d, %5:d, %6:d, '%7:s', '%8:s', %9:d, "
                 "NOW(), NOW())"_s,

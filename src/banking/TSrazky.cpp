@@ -14,9 +14,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // How long a second seat waits for the first one's booking or import.
-constexpr int kLockWaitSeconds = 60;
+constexpr int kPayrollLockWaitSeconds = 60;
 
-const QString kImportFailed = u"Import nároků se nezdařil, nic nebylo zapsáno."_s;
+const QString kEntitlementsFailed = u"Import nároků se nezdařil, nic nebylo zapsáno."_s;
 const QString kBookFailed = u"Zápis plateb se nezdařil, nic nebylo zapsáno."_s;
 
 QString DateText(const QDate &date)
@@ -96,7 +96,7 @@ TSrazky::TBookResult TSrazky::Book(const TParams &params, bool again)
     }
     // A second seat booking the same at the same moment waits here and then finds these rows
     // booked, so one click of each never deducts twice unasked.
-    TNamedLock lock(u"velimo_srazky"_s, kLockWaitSeconds);
+    TNamedLock lock(u"velimo_srazky"_s, kPayrollLockWaitSeconds);
     if (!lock.Held()) {
         result.message = u"Srážky právě zapisuje jiné pracoviště, zkuste to později."_s;
         return result;
@@ -263,7 +263,7 @@ TSrazky::TImportResult TSrazky::Import(const QByteArray &csv, const QDate &od, c
         return result;
     }
     // A second seat importing at the same moment waits and then finds this import done.
-    TNamedLock lock(u"velimo_naroky"_s, kLockWaitSeconds);
+    TNamedLock lock(u"velimo_naroky"_s, kPayrollLockWaitSeconds);
     if (!lock.Held()) {
         result.message = u"Import nároků právě provádí jiné pracoviště, zkuste to později."_s;
         return result;
@@ -274,7 +274,7 @@ TSrazky::TImportResult TSrazky::Import(const QByteArray &csv, const QDate &od, c
                           "DatumDo >= \"%0:s\" AND NOT (DatumOd = \"%0:s\" AND DatumDo = \"%1:s\") "
                           "ORDER BY DatumOd LIMIT 1"_s,
                           {od, doDne})) {
-        result.message = kImportFailed;
+        result.message = kEntitlementsFailed;
         return result;
     }
     if (query.HasRecords()) {
@@ -284,7 +284,7 @@ TSrazky::TImportResult TSrazky::Import(const QByteArray &csv, const QDate &od, c
     }
     const std::optional<bool> imported = Imported(od, doDne);
     if (!imported) {
-        result.message = kImportFailed;
+        result.message = kEntitlementsFailed;
         return result;
     }
     if (*imported && !replace) {
@@ -294,14 +294,14 @@ TSrazky::TImportResult TSrazky::Import(const QByteArray &csv, const QDate &od, c
     }
     TTransaction transaction;
     if (!transaction.Active()) {
-        result.message = kImportFailed;
+        result.message = kEntitlementsFailed;
         return result;
     }
     Progress(u"Probíhá import..."_s);
     if (query.ExecFormat(u"DELETE FROM timport WHERE DatumOd = \"%0:s\" AND DatumDo = \"%1:s\""_s,
                          {od, doDne})
         < 0) {
-        result.message = kImportFailed;
+        result.message = kEntitlementsFailed;
         return result;
     }
     for (const TNarokyCsv::TNarok &narok : file.naroky) {
@@ -309,7 +309,7 @@ TSrazky::TImportResult TSrazky::Import(const QByteArray &csv, const QDate &od, c
                              "VALUES(\"%0:s\", %1:d, \"%2:s\", \"%3:s\")"_s,
                              {narok.varSymbol, narok.pocet, od, doDne})
             < 0) {
-            result.message = kImportFailed;
+            result.message = kEntitlementsFailed;
             return result;
         }
     }
@@ -318,13 +318,13 @@ TSrazky::TImportResult TSrazky::Import(const QByteArray &csv, const QDate &od, c
     Progress(u"Probíhá rozpis cen..."_s);
     TDotCeny split(m_context.mainSetFile);
     if (!split.Prepare(0, od, doDne)) {
-        result.message = kImportFailed;
+        result.message = kEntitlementsFailed;
         return result;
     }
     TADOQueryTorvik naroky(nullptr, u"VarnoImport"_s);
     if (!naroky.DataSQLOpen(m_context.mainSetFile, u"SQLCommand"_s, 2, {od, doDne},
                             u"VarnoImport"_s)) {
-        result.message = kImportFailed;
+        result.message = kEntitlementsFailed;
         return result;
     }
     const int total = naroky.RecordCount();
@@ -336,7 +336,7 @@ TSrazky::TImportResult TSrazky::Import(const QByteArray &csv, const QDate &od, c
         TADOQueryTorvik count(nullptr, u"KeltoCnt"_s);
         if (!count.DataSQLOpen(m_context.mainSetFile, u"SQLCommand"_s, 3, {od, doDne, symbol},
                                u"KeltoCnt"_s)) {
-            result.message = kImportFailed;
+            result.message = kEntitlementsFailed;
             return result;
         }
         if (count.AsIntegerDef(u"Stravniku"_s) == 0) {
@@ -348,7 +348,7 @@ TSrazky::TImportResult TSrazky::Import(const QByteArray &csv, const QDate &od, c
         TADOQueryTorvik orders(nullptr, u"KeltoImp"_s);
         if (!orders.DataSQLOpen(m_context.mainSetFile, u"SQLCommand"_s, 3, {od, doDne, symbol},
                                 u"KeltoImp"_s)) {
-            result.message = kImportFailed;
+            result.message = kEntitlementsFailed;
             return result;
         }
         QList<TNarokyWalk::TOrder> walk;
@@ -361,13 +361,13 @@ TSrazky::TImportResult TSrazky::Import(const QByteArray &csv, const QDate &od, c
                                  "objednavka_id = %2:d"_s,
                                  {order.kusuC1, order.kusuC2, order.objednavkaId})
                 < 0) {
-                result.message = kImportFailed;
+                result.message = kEntitlementsFailed;
                 return result;
             }
         }
     }
     if (!transaction.Commit()) {
-        result.message = kImportFailed;
+        result.message = kEntitlementsFailed;
         return result;
     }
     result.naroky = int(file.naroky.size());

@@ -1,5 +1,6 @@
 #include "TVypisyBanky.h"
 
+#include "base/DecimalRounding.h"
 #include "data/TADOQueryX.h"
 #include "data/TFormat.h"
 
@@ -67,9 +68,7 @@ std::optional<qint64> TVypisyBanky::StatementHellers(const QDate &vypisDatum)
 
 QString TVypisyBanky::AmountText(qint64 hellers)
 {
-    const qint64 magnitude = hellers < 0 ? -hellers : hellers;
-    return (hellers < 0 ? u"-"_s : QString()) + QString::number(magnitude / 100) + u'.'
-           + QString::number(magnitude % 100).rightJustified(2, u'0');
+    return HellersText(hellers, u'.');
 }
 
 QStringList TVypisyBanky::ReportLines(const TADOQueryX &rows, const QString &viewName,

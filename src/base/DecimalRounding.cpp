@@ -47,3 +47,10 @@ double RoundByMode(double number, int mode)
         return 0;
     }
 }
+
+QString HellersText(qint64 hellers, QChar separator)
+{
+    const qint64 magnitude = hellers < 0 ? -hellers : hellers;
+    return (hellers < 0 ? QStringLiteral("-") : QString()) + QString::number(magnitude / 100)
+           + separator + QString::number(magnitude % 100).rightJustified(2, u'0');
+}

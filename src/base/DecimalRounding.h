@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 // Amounts rounded as the operator reads them: half away from zero on the value's shortest
@@ -12,6 +13,9 @@ inline qint64 ToHellers(double amount)
 {
     return RoundToUnits(amount, 2);
 }
+
+// Whole hellers as an exact amount text with two decimals after `separator` ("-12,05").
+QString HellersText(qint64 hellers, QChar separator);
 
 // The number rounded by one of the program's rounding modes, as the text templates' macro "O"
 // and the payroll deductions use them: 0 as is, 1 away from zero (-0,45 gives -1, never +1),

@@ -31,7 +31,7 @@ QString FieldName(const QByteArray &header, int offset)
     return TDataFile::DecodeText(end < 0 ? field : field.left(end));
 }
 
-bool SameName(const QString &a, const QString &b)
+bool SameEntryName(const QString &a, const QString &b)
 {
     return QString::compare(a, b, Qt::CaseInsensitive) == 0;
 }
@@ -109,7 +109,7 @@ std::optional<TDataFile::THeader> DecodeHeader(QByteArray header, qint64 positio
 
 bool Matches(const TDataFile::THeader &entry, const QString &section, const QString &key)
 {
-    return SameName(entry.Section, section) && (key == TDataFile::AnyKey || SameName(entry.Key, key));
+    return SameEntryName(entry.Section, section) && (key == TDataFile::AnyKey || SameEntryName(entry.Key, key));
 }
 
 // The entries of a whole file held in memory, and where the whole ones end.
@@ -176,7 +176,7 @@ QStringList TDataFile::ReadSection(const QString &section)
 {
     QStringList keys;
     for (const THeader &entry : Entries()) {
-        if (SameName(entry.Section, section))
+        if (SameEntryName(entry.Section, section))
             keys.append(entry.Key);
     }
     return keys;
@@ -458,7 +458,7 @@ int TDataFile::EraseSection(const QString &section)
     kept.reserve(bytes->size());
     int removed = 0;
     for (const THeader &entry : entries) {
-        if (SameName(entry.Section, section))
+        if (SameEntryName(entry.Section, section))
             ++removed;
         else
             kept.append(bytes->mid(entry.Position, entry.End() - entry.Position));

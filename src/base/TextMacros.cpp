@@ -54,7 +54,7 @@ QString DecimalText(double value)
     return ProgramLocale().toString(value, 'g', 15);
 }
 
-void SetError(QString *error, const QString &message)
+void SetMacroError(QString *error, const QString &message)
 {
     if (error)
         *error = message;
@@ -106,7 +106,7 @@ std::optional<QString> MacroResult(QChar letter, const QStringList &arguments, q
         bool ok = false;
         const double number = ProgramLocale().toDouble(text, &ok);
         if (!ok || !std::isfinite(number)) {
-            SetError(error, u"'%1' is not a valid floating point value"_s.arg(text));
+            SetMacroError(error, u"'%1' is not a valid floating point value"_s.arg(text));
             return std::nullopt;
         }
         if (number == 0)
@@ -129,7 +129,7 @@ std::optional<QString> MacroResult(QChar letter, const QStringList &arguments, q
     case u'T': {
         const QDate date = ReadShortDate(text);
         if (!date.isValid()) {
-            SetError(error, u"'%1' is not a valid date"_s.arg(text));
+            SetMacroError(error, u"'%1' is not a valid date"_s.arg(text));
             return std::nullopt;
         }
         return FormatDateTime(arguments.at(1), QDateTime(date, QTime(0, 0)));
@@ -153,14 +153,14 @@ bool Fits(qsizetype length, qsizetype limit, QString *error)
 {
     if (length <= limit)
         return true;
-    SetError(error, TooLong());
+    SetMacroError(error, TooLong());
     return false;
 }
 
 std::optional<QString> Expand(const QString &text, int depth, qsizetype limit, QString *error)
 {
     if (depth > MacroNestingLimit) {
-        SetError(error, u"Šablona má příliš mnoho vnořených maker (nejvýše %1)."_s.arg(
+        SetMacroError(error, u"Šablona má příliš mnoho vnořených maker (nejvýše %1)."_s.arg(
                             MacroNestingLimit));
         return std::nullopt;
     }
@@ -200,7 +200,7 @@ std::optional<QString> Expand(const QString &text, int depth, qsizetype limit, Q
         }
         if (totalOpens - opensBefore != totalCloses - closesBefore) {
             ShowError(u"vole"_s);
-            SetError(error, u"vole"_s);
+            SetMacroError(error, u"vole"_s);
             return std::nullopt;
         }
         qsizetype close = open;
@@ -228,7 +228,7 @@ std::optional<QString> Expand(const QString &text, int depth, qsizetype limit, Q
         }
 
         if (arguments.size() < ArgumentsNeeded(letter)) {
-            SetError(error, u"Too few arguments: %1"_s.arg(text.mid(dollar, close - dollar + 1)));
+            SetMacroError(error, u"Too few arguments: %1"_s.arg(text.mid(dollar, close - dollar + 1)));
             return std::nullopt;
         }
         const std::optional<QString> value = MacroResult(letter, arguments, limit, error);

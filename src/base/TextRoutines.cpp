@@ -166,6 +166,11 @@ bool IsDigits(const QString &text)
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
+QString ShortDateText(const QDate &date)
+{
+    return date.isValid() ? date.toString(QStringLiteral("d.M.yyyy")) : QString();
+}
+
 QDate ReadShortDate(const QString &text)
 {
     const QStringList parts = text.trimmed().split(u'.');

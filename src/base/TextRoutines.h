@@ -49,3 +49,5 @@ QString OemToAnsi(const QByteArray &oemText);
 // Reads the program's short date form ("d.M.yyyy", also with two-digit years and blanks after
 // the dots); an invalid date when it does not read.
 QDate ReadShortDate(const QString &text);
+// The date in the program's short date form ("d.M.yyyy"); empty for an invalid date.
+QString ShortDateText(const QDate &date);

@@ -13,11 +13,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString ShortDate(const QDate &date)
-{
-    return date.isValid() ? date.toString(u"d.M.yyyy"_s) : QString();
-}
-
 bool IsOpenEnd(const QDate &date)
 {
     return !date.isValid();
@@ -70,8 +65,8 @@ QString TBoarderRecords::DuplicateVarSymbol(const QString &symbol, const QDate &
         return {};
     return u"%0 %1, ID%2 (%3 - %4)"_s.arg(
         query.AsString(u"StravnikPrijmeni"_s), query.AsString(u"StravnikJmeno"_s),
-        QString::number(query.AsInteger(u"Stravnik_id"_s)), ShortDate(query.AsDate(u"platnostod"_s)),
-        ShortDate(query.AsDate(u"platnostdo"_s)));
+        QString::number(query.AsInteger(u"Stravnik_id"_s)), ShortDateText(query.AsDate(u"platnostod"_s)),
+        ShortDateText(query.AsDate(u"platnostdo"_s)));
 }
 
 bool TBoarderRecords::VarSymbolInUse(const QString &symbol)
@@ -141,11 +136,11 @@ QString TBoarderRecords::PeriodRefusal(const QDate &from, const QDate &to,
     if (!from.isValid())
         return u"Platnost musí mít první den."_s;
     if (!IsOpenEnd(to) && to < from)
-        return u"Konec platnosti (%1) je před jejím začátkem (%2)."_s.arg(ShortDate(to), ShortDate(from));
+        return u"Konec platnosti (%1) je před jejím začátkem (%2)."_s.arg(ShortDateText(to), ShortDateText(from));
     for (const TBoarderPeriod &other : others)
         if (Overlap(from, to, other))
             return u"Platnost se překrývá s jinou platností strávníka (%1 - %2)."_s.arg(
-                ShortDate(other.from), ShortDate(other.to));
+                ShortDateText(other.from), ShortDateText(other.to));
     return {};
 }
 

@@ -50,11 +50,6 @@ const QString kPeriodStatement = u"SELECT tstravnici.*, CONCAT(tcipy.CipPoradCis
                                  "WHERE (Stravnik_Id = %0:d)\r\n"
                                  "ORDER BY PlatnostOd, Stravnici_Id"_s;
 
-QString ShortDate(const QDate &date)
-{
-    return date.isValid() ? date.toString(u"d.M.yyyy"_s) : QString();
-}
-
 QString NumberText(const QVariant &value)
 {
     return value.isValid() && !value.isNull() ? ProgramLocale().toString(value.toDouble(), 'f', 2)
@@ -478,8 +473,8 @@ void TFormUdaje::FillPeriodGrid()
     const int to = m_periods->FieldIndex(u"PlatnostDo"_s);
     for (int row = 0; row < m_periods->RecordCount(); ++row) {
         const QVariantList &values = m_periods->Rows().at(row);
-        m_periodGrid->setItem(row, 0, new QTableWidgetItem(ShortDate(values.value(from).toDate())));
-        m_periodGrid->setItem(row, 1, new QTableWidgetItem(ShortDate(values.value(to).toDate())));
+        m_periodGrid->setItem(row, 0, new QTableWidgetItem(ShortDateText(values.value(from).toDate())));
+        m_periodGrid->setItem(row, 1, new QTableWidgetItem(ShortDateText(values.value(to).toDate())));
     }
     if (current >= 0)
         m_periodGrid->selectRow(current);
@@ -494,7 +489,7 @@ void TFormUdaje::ShowPerson()
         auto *edit = static_cast<QLineEdit *>(binding.widget);
         const QVariant value = m_person->HasRecords() ? m_person->Value(binding.column) : QVariant();
         if (binding.kind == TKind::Date)
-            edit->setText(ShortDate(value.toDate()));
+            edit->setText(ShortDateText(value.toDate()));
         else if (binding.kind == TKind::Float)
             edit->setText(NumberText(value));
         else
@@ -595,7 +590,7 @@ bool TFormUdaje::TakeTypedValues()
             ShowWarning(u"Hodnota \"%1\" není platné %2."_s.arg(
                 text, binding.kind == TKind::Date ? u"datum"_s : u"číslo"_s));
             m_showing = true;
-            edit->setText(binding.kind == TKind::Date ? ShortDate(stored.toDate())
+            edit->setText(binding.kind == TKind::Date ? ShortDateText(stored.toDate())
                           : binding.kind == TKind::Float
                               ? NumberText(stored)
                               : (stored.isValid() && !stored.isNull() ? QString::number(stored.toLongLong()) : QString()));

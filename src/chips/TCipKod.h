@@ -10,6 +10,9 @@
 class TCipKod
 {
 public:
+    // The sizes of tcipy.CipKod and tcipy.CipPoradCislo.
+    static constexpr int CodeSize = 10;
+    static constexpr int NumberSize = 8;
     // Every hexadecimal digit replaced by the digit of its bits reversed (1 <-> 8, 3 <-> C, ...),
     // left-padded with "0" to 8 digits; the same function turns Duha back into Alcor. Empty when
     // the text is not hexadecimal.

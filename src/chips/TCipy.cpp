@@ -18,9 +18,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// tcipy.CipPoradCislo holds eight characters.
-constexpr int kNumberSize = 8;
-
 bool Ask(const QString &message, const QString &caption)
 {
     return ShowDialog(message, TMsgDlgType::Confirmation, {TMsgDlgBtn::Yes, TMsgDlgBtn::No}, {},
@@ -124,7 +121,7 @@ qint64 TCipy::AddChip(const QString &code)
         // Cancelling keeps the number offered.
         QString typed = number;
         if (InputBox(u"Pořadové číslo"_s, u"Zadejte pořadové číslo"_s, QChar(), typed))
-            number = typed.trimmed().left(kNumberSize);
+            number = typed.trimmed().left(TCipKod::NumberSize);
     }
     return InsertGetIdFmt(
         u"INSERT INTO tcipy (CipKod, CipPoradCislo) VALUES (\"%0:s\", \"%1:s\")"_s, {code, number});

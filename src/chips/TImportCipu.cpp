@@ -1,5 +1,6 @@
 #include "TImportCipu.h"
 
+#include "TCipKod.h"
 #include "base/CodePage.h"
 #include "base/TDialogs.h"
 #include "base/TGlobalStatus.h"
@@ -14,10 +15,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The sizes of tcipy.CipKod and tcipy.CipPoradCislo.
-constexpr int kCodeSize = 10;
-constexpr int kNumberSize = 8;
 
 QString WithoutBlanks(QString text)
 {
@@ -50,7 +47,7 @@ std::optional<QList<TImportCipu::TRadek>> TImportCipu::Parse(const QByteArray &b
         if (fields.size() != 3)
             return std::nullopt;
         TRadek row{WithoutBlanks(fields.at(1)), WithoutBlanks(fields.at(2))};
-        if (row.code.isEmpty() || row.code.size() > kCodeSize || row.number.size() > kNumberSize)
+        if (row.code.isEmpty() || row.code.size() > TCipKod::CodeSize || row.number.size() > TCipKod::NumberSize)
             return std::nullopt;
         rows.append(row);
     }

@@ -19,10 +19,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// tcipy.CipKod holds ten characters, tcipy.CipPoradCislo eight.
-constexpr int kCodeSize = 10;
-constexpr int kNumberSize = 8;
-
 // Sets the text as the operator's own typing would leave it: the cursor where it was.
 void SetTyped(QLineEdit *edit, const QString &text)
 {
@@ -43,7 +39,7 @@ TfCipyEdit::TfCipyEdit(QWidget *parent)
 
     auto *codes = new QGroupBox(u" Kódy "_s, this);
     auto *codesForm = new QFormLayout(codes);
-    const QRegularExpression hex(u"[0-9A-Fa-f]{0,%1}"_s.arg(kCodeSize));
+    const QRegularExpression hex(u"[0-9A-Fa-f]{0,%1}"_s.arg(TCipKod::CodeSize));
     m_duha = new QLineEdit(codes);
     m_duha->setValidator(new QRegularExpressionValidator(hex, m_duha));
     m_alcor = new QLineEdit(codes);
@@ -59,7 +55,7 @@ TfCipyEdit::TfCipyEdit(QWidget *parent)
     auto *numberGroup = new QGroupBox(u" Číslo čipu "_s, this);
     auto *numberForm = new QFormLayout(numberGroup);
     m_number = new QLineEdit(numberGroup);
-    m_number->setMaxLength(kNumberSize);
+    m_number->setMaxLength(TCipKod::NumberSize);
     numberForm->addRow(u"Pořadové číslo :"_s, m_number);
     layout->addWidget(numberGroup);
 

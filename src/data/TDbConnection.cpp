@@ -65,16 +65,7 @@ bool TDbConnection::Open(const QString &source, const QString &user, const QStri
     QSqlDatabase db = QSqlDatabase::contains(m_name)
         ? QSqlDatabase::database(m_name, false)
         : QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_name);
-    // The driver's own conversion of single-byte code pages loses letters (Ř, Č, Ú among
-    // them); it talks UTF-8 and the server converts to the columns' character set.
-    QString name = source;
-    if (!name.contains(QLatin1String("CHARSET="), Qt::CaseInsensitive))
-        name += QStringLiteral(";CHARSET=utf8mb4");
-    // Several statements in one packet, so a batch of thousands of updates does not cost a
-    // network round trip each.
-    if (!name.contains(QLatin1String("OPTION"), Qt::CaseInsensitive))
-        name += QStringLiteral(";OPTIONS=67108864");
-    db.setDatabaseName(name);
+    db.setDatabaseName(DriverConnectionString(source));
     db.setUserName(user);
     db.setPassword(password);
     db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=10"));
@@ -88,6 +79,22 @@ bool TDbConnection::Open(const QString &source, const QString &user, const QStri
     }
     m_lastError.clear();
     return true;
+}
+
+QString TDbConnection::DriverConnectionString(const QString &source)
+{
+    // The driver's own conversion of single-byte code pages loses letters (Ř, Č, Ú among
+    // them), and a connection left to the driver's default character set is latin1, which
+    // refuses Czech letters now and then (SQLSTATE 22018): it talks UTF-8 and the server
+    // converts to the columns' character set.
+    QString name = source;
+    if (!name.contains(QLatin1String("CHARSET="), Qt::CaseInsensitive))
+        name += QStringLiteral(";CHARSET=utf8mb4");
+    // Several statements in one packet, so a batch of thousands of updates does not cost a
+    // network round trip each.
+    if (!name.contains(QLatin1String("OPTION"), Qt::CaseInsensitive))
+        name += QStringLiteral(";OPTIONS=67108864");
+    return name;
 }
 
 bool TDbConnection::SetUpSession()

@@ -25,6 +25,9 @@ public:
     // Opens the data source: `source` is the data source name, optionally followed by
     // ";KEY=value" attributes ("velimo;DATABASE=jidelna"). Runs the session set-up.
     bool Open(const QString &source, const QString &user = {}, const QString &password = {});
+    // The data source with the attributes every connection of the program opens with: UTF-8 on
+    // the wire and several statements in one packet, unless the source names its own.
+    static QString DriverConnectionString(const QString &source);
     void Close();
     bool IsOpen() const;
     QString LastError() const { return m_lastError; }

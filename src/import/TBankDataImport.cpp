@@ -2,6 +2,7 @@
 
 #include "TFixedColumnFile.h"
 #include "TImportBatch.h"
+#include "TRegisterWidths.h"
 #include "base/TextRoutines.h"
 #include "chips/TCipKod.h"
 #include "data/TADOQueryX.h"
@@ -14,7 +15,6 @@ namespace {
 // The register's widths of the bank fields.
 constexpr int kAccountWidth = 20;
 constexpr int kBankCodeWidth = 4;
-constexpr int kSymbolWidth = 10;
 
 } // namespace
 
@@ -51,13 +51,13 @@ TBankDataImport::TParsed TBankDataImport::Parse(const QByteArray &bytes)
             row.bankCode = parts.value(1).trimmed();
             row.specSymbol = parts.value(2).trimmed();
             if (parts.size() > 3 || row.account.size() > kAccountWidth
-                || row.bankCode.size() > kBankCodeWidth || row.specSymbol.size() > kSymbolWidth)
+                || row.bankCode.size() > kBankCodeWidth || row.specSymbol.size() > TRegisterWidths::Symbol)
                 refuse(u"Bankovní spojení"_s,
                        u"\"%1\" není účet/kód banky/specifický symbol v délce %2/%3/%4 znaků."_s
                            .arg(bank)
                            .arg(kAccountWidth)
                            .arg(kBankCodeWidth)
-                           .arg(kSymbolWidth));
+                           .arg(TRegisterWidths::Symbol));
         }
         if (!chip.isEmpty()) {
             const std::optional<QString> code = TCipKod::FromDecimal(chip);

@@ -1,6 +1,8 @@
 #include "TBoarderImport.h"
 
+#include "TImportCodeList.h"
 #include "TImportRunner.h"
+#include "base/DecimalRounding.h"
 #include "base/NamedTexts.h"
 #include "data/TADOQueryX.h"
 #include "data/TFormat.h"
@@ -14,10 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Rows per multi-row insert and codes per look-up: well inside the server's packet.
-constexpr int kPacketRows = 500;
-
-const QString kFailed = u"Import se nezdařil, nic nebylo zapsáno."_s;
 const QString kBusy
     = u"Jiné pracoviště právě importuje strávníky; spusťte import za chvíli znovu."_s;
 
@@ -46,8 +44,8 @@ QString InList(const QStringList &texts)
 QList<QStringList> Packets(const QStringList &items)
 {
     QList<QStringList> packets;
-    for (qsizetype i = 0; i < items.size(); i += kPacketRows)
-        packets.append(items.mid(i, kPacketRows));
+    for (qsizetype i = 0; i < items.size(); i += TImportRunner::PacketRows)
+        packets.append(items.mid(i, TImportRunner::PacketRows));
     return packets;
 }
 
@@ -58,14 +56,9 @@ QString ValidOn(const QString &alias)
            + u"platnostdo = '0000-00-00' or "_s + alias + u"platnostdo >= '%0:s')"_s;
 }
 
-QString Amount(double value)
+QString SqlAmount(double value)
 {
     return QString::number(value, 'f', 2);
-}
-
-QString AmountText(double value)
-{
-    return QString::number(value, 'f', 2).replace(u'.', u',');
 }
 
 struct TListTable
@@ -96,11 +89,6 @@ QString ListName(TCodeList list)
 QString CodeKey(const QString &code)
 {
     return code.trimmed().toUpper();
-}
-
-QString TextKey(const QString &text)
-{
-    return text.trimmed().toLower();
 }
 
 // The period column an update step writes, empty for the steps that are not plain texts.
@@ -281,7 +269,7 @@ QStringList TBoarderImport::TPlan::Preview() const
             break;
         }
         if (row.payment)
-            payments.append(u"%1: %2 Kč ke dni %3"_s.arg(person, AmountText(*row.row.balance),
+            payments.append(u"%1: %2 Kč ke dni %3"_s.arg(person, HellersText(ToHellers(*row.row.balance), u','),
                                                          ShortDate(settings.from)));
     }
     for (int list = 0; list < kCodeListCount; ++list) {
@@ -346,7 +334,7 @@ TBoarderImport::TPlan TBoarderImport::Plan(const TDelimitedImport::TResult &pars
             const QString &text = row.ids[list].addText;
             if (!text.isEmpty()
                 && !std::any_of(plan.addTexts[list].cbegin(), plan.addTexts[list].cend(),
-                                [&text](const QString &t) { return TextKey(t) == TextKey(text); }))
+                                [&text](const QString &t) { return TImportCodeList::TextKey(t) == TImportCodeList::TextKey(text); }))
                 plan.addTexts[list].append(text);
         }
         if (source.birthDateUnreadable)
@@ -600,13 +588,13 @@ TBoarderImport::TPlan TBoarderImport::Plan(const TDelimitedImport::TResult &pars
                                    "datumplatby = '%1:s' and zpusobplatby_id = %2:d and "
                                    "druhplatby_id = %3:d and abs(castka - %4:s) < 0.005"_s,
                                    {row.boarderId, settings.from, plan.paymentMethodId,
-                                    plan.paymentKindId, TSqlFragment{Amount(*row.row.balance)}}))
+                                    plan.paymentKindId, TSqlFragment{SqlAmount(*row.row.balance)}}))
                 > 0) {
                 row.payment = false;
                 plan.notes.append(
                     u"Řádek %1: platba %2 Kč ke dni %3 už je zapsána, znovu se nezapíše."_s
                         .arg(row.row.line)
-                        .arg(AmountText(*row.row.balance), ShortDate(settings.from)));
+                        .arg(HellersText(ToHellers(*row.row.balance), u','), ShortDate(settings.from)));
             }
         }
     }
@@ -678,14 +666,14 @@ TBoarderImport::TResult TBoarderImport::Write(const TPlan &plan, const TProgress
     // symbols in its locking reads, not in a deadlock halfway through.
     TNamedLock lock(LockName(), m_lockWait);
     if (!lock.Held()) {
-        result.message = kFailed + u'\n' + kBusy;
+        result.message = TImportRunner::FailedText() + u'\n' + kBusy;
         return result;
     }
     TRunner runner;
     TTransaction transaction;
     auto fail = [&](const QString &why) {
         transaction.Rollback();
-        result.message = kFailed + u'\n' + why;
+        result.message = TImportRunner::FailedText() + u'\n' + why;
         return result;
     };
     if (!transaction.Active())
@@ -762,19 +750,19 @@ TBoarderImport::TResult TBoarderImport::Write(const TPlan &plan, const TProgress
                         {TSqlFragment{table.table}, TSqlFragment{table.text}, text}));
             if (id <= 0)
                 return fail(runner.Error());
-            addedIds[list].insert(TextKey(text), id);
+            addedIds[list].insert(TImportCodeList::TextKey(text), id);
         }
     }
     auto idOf = [&addedIds](const TRow &row, TCodeList list) -> qint64 {
         const TImportMapping::TResolved &id = row.ids.at(int(list));
-        return id.addText.isEmpty() ? id.id : addedIds.at(int(list)).value(TextKey(id.addText));
+        return id.addText.isEmpty() ? id.id : addedIds.at(int(list)).value(TImportCodeList::TextKey(id.addText));
     };
 
     QStringList paymentTuples;
     auto payment = [&](const TRow &row, qint64 boarderId) {
         paymentTuples.append(
             Sql(u"('%0:s', %1:d, %2:s, %3:d, %4:d, 1, %5:d, curdate(), curtime())"_s,
-                {settings.from, boarderId, TSqlFragment{Amount(*row.row.balance)},
+                {settings.from, boarderId, TSqlFragment{SqlAmount(*row.row.balance)},
                  plan.paymentMethodId, plan.paymentKindId, settings.operatorId}));
     };
 
@@ -997,7 +985,7 @@ TBoarderImport::TChipFileResult TBoarderImport::WriteChipFile(const TChipBoarder
     TChipFileResult result;
     TNamedLock lock(LockName(), lockWait);
     if (!lock.Held()) {
-        result.message = kFailed + u'\n' + kBusy;
+        result.message = TImportRunner::FailedText() + u'\n' + kBusy;
         return result;
     }
     TRunner runner;
@@ -1005,7 +993,7 @@ TBoarderImport::TChipFileResult TBoarderImport::WriteChipFile(const TChipBoarder
     auto fail = [&](const QString &why) {
         transaction.Rollback();
         result = {};
-        result.message = kFailed + u'\n' + why;
+        result.message = TImportRunner::FailedText() + u'\n' + why;
         return result;
     };
     if (!transaction.Active())

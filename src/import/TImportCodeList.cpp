@@ -4,15 +4,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QString TextKey(const QString &text)
-{
-    return text.trimmed().toLower();
-}
-
-} // namespace
-
 TImportCodeList::TImportCodeList(const QString &table, const QString &idColumn,
                                  const QString &textColumn)
     : m_table(table)

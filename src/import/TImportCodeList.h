@@ -17,6 +17,9 @@ public:
     // The item of the text, added when missing; 0 when the insert failed (runner's error set).
     qint64 Id(TImportRunner &runner, const QString &text);
 
+    // The key a text is found by: trimmed, lower case.
+    static QString TextKey(const QString &text) { return text.trimmed().toLower(); }
+
     static TImportCodeList Skupiny();
     static TImportCodeList Tridy();
     static TImportCodeList Kategorie();

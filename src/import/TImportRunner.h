@@ -10,6 +10,14 @@
 class TImportRunner
 {
 public:
+    // Rows per multi-row insert and codes per look-up (well inside the server's packet), and
+    // what an import says when it wrote nothing.
+    static constexpr int PacketRows = 500;
+    static QString FailedText()
+    {
+        return QStringLiteral("Import se nezdařil, nic nebylo zapsáno.");
+    }
+
     // The rows the statement affected, or -1 when it failed.
     int Rows(const QString &sql)
     {

@@ -2,6 +2,7 @@
 
 #include "TImportBatch.h"
 #include "TImportCodeList.h"
+#include "TRegisterWidths.h"
 #include "base/CodePage.h"
 #include "base/TextRoutines.h"
 #include "data/TFormat.h"
@@ -10,7 +11,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kNameWidth = 25;
 constexpr int kGroupWidth = 30;
 // The number is also the variable symbol (10 characters) and the personal number (an integer).
 constexpr int kNumberWidth = 9;
@@ -58,10 +58,10 @@ TNumberedListImport::TParsed TNumberedListImport::Parse(const QByteArray &bytes,
                        u"\"%1\" není číslo do %2 číslic."_s.arg(row.number).arg(kNumberWidth));
             if (row.prijmeni.isEmpty())
                 refuse(u"Příjmení"_s, u"chybí."_s);
-            if (row.prijmeni.size() > kNameWidth)
-                refuse(u"Příjmení"_s, u"je delší než %1 znaků."_s.arg(kNameWidth));
-            if (row.jmeno.size() > kNameWidth)
-                refuse(u"Jméno"_s, u"je delší než %1 znaků."_s.arg(kNameWidth));
+            if (row.prijmeni.size() > TRegisterWidths::Name)
+                refuse(u"Příjmení"_s, u"je delší než %1 znaků."_s.arg(TRegisterWidths::Name));
+            if (row.jmeno.size() > TRegisterWidths::Name)
+                refuse(u"Jméno"_s, u"je delší než %1 znaků."_s.arg(TRegisterWidths::Name));
             if (row.skupina.size() > kGroupWidth)
                 refuse(u"Skupina"_s, u"je delší než %1 znaků."_s.arg(kGroupWidth));
         }

@@ -2,6 +2,7 @@
 
 #include "TImportBatch.h"
 #include "TImportCodeList.h"
+#include "TRegisterWidths.h"
 #include "data/TADOQueryX.h"
 #include "data/TFormat.h"
 
@@ -14,9 +15,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kNameWidth = 25;
 constexpr int kCodeWidth = 10;
-constexpr int kSymbolWidth = 10;
 
 } // namespace
 
@@ -70,15 +69,15 @@ TSezStravImport::TParsed TSezStravImport::Parse(const TDbfTable &table)
             refuse(u"Oscis"_s, u"\"%1\" není osobní číslo."_s.arg(oscis.toString().trimmed()));
         else
             row.oscis = qint64(number);
-        if (row.prijmeni.size() > kNameWidth)
-            refuse(u"Prijm"_s, u"je delší než %1 znaků."_s.arg(kNameWidth));
-        if (row.jmeno.size() > kNameWidth)
-            refuse(u"Jmeno"_s, u"je delší než %1 znaků."_s.arg(kNameWidth));
+        if (row.prijmeni.size() > TRegisterWidths::Name)
+            refuse(u"Prijm"_s, u"je delší než %1 znaků."_s.arg(TRegisterWidths::Name));
+        if (row.jmeno.size() > TRegisterWidths::Name)
+            refuse(u"Jmeno"_s, u"je delší než %1 znaků."_s.arg(TRegisterWidths::Name));
         if (row.cipKod.size() > kCodeWidth)
             refuse(u"Cip"_s, u"\"%1\" je delší než %2 znaků."_s.arg(row.cipKod).arg(kCodeWidth));
-        if (row.varSymbol.size() > kSymbolWidth)
+        if (row.varSymbol.size() > TRegisterWidths::Symbol)
             refuse(u"Rcis"_s,
-                   u"\"%1\" je delší než %2 znaků."_s.arg(row.varSymbol).arg(kSymbolWidth));
+                   u"\"%1\" je delší než %2 znaků."_s.arg(row.varSymbol).arg(TRegisterWidths::Symbol));
         if (parsed.refusals.size() == before)
             parsed.rows.append(row);
     }

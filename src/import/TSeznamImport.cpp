@@ -4,6 +4,7 @@
 #include "TFixedColumnFile.h"
 #include "TImportBatch.h"
 #include "TImportCodeList.h"
+#include "TRegisterWidths.h"
 #include "base/TextRoutines.h"
 #include "data/TFormat.h"
 
@@ -14,7 +15,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The register's widths of the texts the list carries.
-constexpr int kNameWidth = 25;
 constexpr int kOrdinalWidth = 8;
 
 bool IsBoarderLine(const QString &line)
@@ -67,10 +67,10 @@ TSeznamImport::TParsed TSeznamImport::Parse(const QByteArray &bytes)
         };
         if (row.prijmeni.isEmpty())
             refuse(u"Příjmení"_s, u"chybí."_s);
-        if (row.prijmeni.size() > kNameWidth)
-            refuse(u"Příjmení"_s, u"je delší než %1 znaků."_s.arg(kNameWidth));
-        if (row.jmeno.size() > kNameWidth)
-            refuse(u"Jméno"_s, u"\"%1\" je delší než %2 znaků."_s.arg(row.jmeno).arg(kNameWidth));
+        if (row.prijmeni.size() > TRegisterWidths::Name)
+            refuse(u"Příjmení"_s, u"je delší než %1 znaků."_s.arg(TRegisterWidths::Name));
+        if (row.jmeno.size() > TRegisterWidths::Name)
+            refuse(u"Jméno"_s, u"\"%1\" je delší než %2 znaků."_s.arg(row.jmeno).arg(TRegisterWidths::Name));
         if (!IsDigits(row.varSymbol))
             refuse(u"Var. symbol"_s, u"\"%1\" není číslo."_s.arg(row.varSymbol));
         if (row.poradoveCislo.size() > kOrdinalWidth)

@@ -3,6 +3,7 @@
 #include "TImportCodeList.h"
 #include "TImportRunner.h"
 
+#include "base/DecimalRounding.h"
 #include "base/NamedTexts.h"
 #include "data/TADOQueryX.h"
 #include "data/TFormat.h"
@@ -19,11 +20,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kPacketRows = 500;
-
 const QString kInterrupted = u"Import byl přerušen, nic nebylo zapsáno."_s;
-const QString kFailed = u"Import se nezdařil, nic nebylo zapsáno."_s;
-const QString kBusy = u"Jiné pracoviště právě provádí převod z programu TVK; spusťte jej za chvíli znovu."_s;
+const QString kTvkBusy = u"Jiné pracoviště právě provádí převod z programu TVK; spusťte jej za chvíli znovu."_s;
 
 enum class TKind { Int, Text, Date, Bool };
 
@@ -200,7 +198,7 @@ bool LoadTable(const TSourceTable &source, const TTvkImport::TSettings &settings
                                                 source.columns.at(i).kind));
         }
         values.append(u'(' + literals.join(u", "_s) + u')');
-        if (values.size() >= kPacketRows && !flush())
+        if (values.size() >= TImportRunner::PacketRows && !flush())
             return false;
     }
     return flush();
@@ -242,22 +240,12 @@ QString Today()
     return QDate::currentDate().toString(u"d.M.yyyy"_s);
 }
 
-QString TextKey(const QString &text)
-{
-    return text.trimmed().toLower();
-}
-
 // "12,50" or "12.50"; nothing when the text is no amount.
-std::optional<double> Amount(const QString &text)
+std::optional<double> ReadAmount(const QString &text)
 {
     bool ok = false;
     const double value = QString(text).replace(u',', u'.').trimmed().toDouble(&ok);
     return ok ? std::optional<double>(value) : std::nullopt;
-}
-
-QString AmountText(double value)
-{
-    return QString::number(value, 'f', 2).replace(u'.', u',');
 }
 
 const QString kChipLog = u"INSERT INTO tcipylog(Kod1, Kod2, U_id, Popis, Stravnik_id, Cip_id, DT) "
@@ -271,7 +259,7 @@ struct TStep
     TTvkImport::TResult Fail()
     {
         TTvkImport::TResult failed;
-        failed.message = kFailed + u'\n' + runner.Error();
+        failed.message = TImportRunner::FailedText() + u'\n' + runner.Error();
         return failed;
     }
 };
@@ -404,7 +392,7 @@ struct TCourses
 
     static QString Key(const QString &a, const QString &b = {})
     {
-        return TextKey(a) + u'\x1f' + TextKey(b);
+        return TImportCodeList::TextKey(a) + u'\x1f' + TImportCodeList::TextKey(b);
     }
 
     bool Load(TRunner &runner)
@@ -476,7 +464,7 @@ public:
                             .arg(source)
                             .arg(dispensedSource));
         ++m_count;
-        return m_values.size() < kPacketRows || Flush();
+        return m_values.size() < TImportRunner::PacketRows || Flush();
     }
 
     bool Flush()
@@ -512,7 +500,7 @@ TTvkImport::TResult TTvkImport::ImportBoarders(const TSettings &settings,
     TResult &result = step.result;
     TNamedLock lock(LockName(), m_lockWait);
     if (!lock.Held()) {
-        runner.Fail(kBusy);
+        runner.Fail(kTvkBusy);
         return step.Fail();
     }
     TRows joined;
@@ -676,13 +664,13 @@ TTvkImport::TResult TTvkImport::ImportBoarders(const TSettings &settings,
             result.logLines.append(QString::number(boarderId) + u' ' + obdobi + u"    "_s
                                    + firstMonth.toString(u"MMyy"_s) + u"     "_s + prev);
             if (month == firstMonth && !prev.isEmpty() && prev != u"0"_s) {
-                const std::optional<double> amount = Amount(prev);
+                const std::optional<double> amount = ReadAmount(prev);
                 if (!amount) {
                     result.leftOut.append(u"%1: zůstatek „%2“ není částka."_s.arg(name, prev));
                 } else if (balanceMethod == 0 || balanceKind == 0) {
                     result.leftOut.append(
                         u"%1: zůstatek %2 nezapsán, chybí způsob platby typu 3 nebo druh platby typu 1."_s
-                            .arg(name, AmountText(*amount)));
+                            .arg(name, HellersText(ToHellers(*amount), u',')));
                 } else if (*amount != 0) {
                     if (runner.Insert(FormatSql(
                             u"INSERT INTO tplatby (Stravnik_Id, DatumPlatby, ZpusobPlatby_Id, "
@@ -693,7 +681,7 @@ TTvkImport::TResult TTvkImport::ImportBoarders(const TSettings &settings,
                         return step.Fail();
                     ++result.payments;
                     result.logLines.append(u"Převod zůstatku: strávník %1, %2 Kč"_s.arg(boarderId).arg(
-                        AmountText(*amount)));
+                        HellersText(ToHellers(*amount), u',')));
                 }
             }
         } else if (skipBoarder) {
@@ -767,7 +755,7 @@ TTvkImport::TResult TTvkImport::ImportPayments(const TSettings &settings,
     TResult &result = step.result;
     TNamedLock lock(LockName(), m_lockWait);
     if (!lock.Held()) {
-        runner.Fail(kBusy);
+        runner.Fail(kTvkBusy);
         return step.Fail();
     }
     const QDate firstDay(settings.importFrom.year(), settings.importFrom.month(), 1);
@@ -836,7 +824,7 @@ TTvkImport::TResult TTvkImport::ImportPayments(const TSettings &settings,
             continue;
         const QString what = u"Platba ze dne %1 (%2, osobní číslo %3)"_s.arg(
             date.toString(u"d.M.yyyy"_s), castka, QString::number(oscis));
-        const std::optional<double> amount = Amount(castka);
+        const std::optional<double> amount = ReadAmount(castka);
         if (!amount) {
             result.leftOut.append(what + u": částku nelze přečíst."_s);
             continue;
@@ -856,7 +844,7 @@ TTvkImport::TResult TTvkImport::ImportPayments(const TSettings &settings,
                                 {boarderIds.value(oscis), date, methodIds.value(methodClass),
                                  kindIds.value(kindType), QString::number(*amount, 'f', 2)}));
         ++result.payments;
-        if (values.size() >= kPacketRows && !flush())
+        if (values.size() >= TImportRunner::PacketRows && !flush())
             return step.Fail();
     }
     if (!flush())
@@ -882,7 +870,7 @@ TTvkImport::TResult TTvkImport::ImportFreeChips(const TSettings &settings,
     TResult &result = step.result;
     TNamedLock lock(LockName(), m_lockWait);
     if (!lock.Held()) {
-        runner.Fail(kBusy);
+        runner.Fail(kTvkBusy);
         return step.Fail();
     }
     const QString statement = Statement(u"ImportBDECipy"_s);

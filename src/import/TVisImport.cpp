@@ -3,6 +3,7 @@
 #include "TImportRunner.h"
 #include "base/SetIni.h"
 #include "base/TextRoutines.h"
+#include "data/TDbConnection.h"
 #include "data/TFormat.h"
 #include "data/TNamedLock.h"
 #include "data/TTransaction.h"
@@ -27,8 +28,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kPacketRows = 500;
-const QString kFailed = u"Import se nezdařil, nic nebylo zapsáno."_s;
 const QString kLock = u"ImportVIS"_s;
 
 // The other system's database, opened as a source of its own: none of the program's connection
@@ -41,7 +40,7 @@ public:
         static std::atomic<int> counter{0};
         m_name = u"vis-source-"_s + QString::number(++counter);
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QODBC"_s, m_name);
-        db.setDatabaseName(dataSource);
+        db.setDatabaseName(TDbConnection::DriverConnectionString(dataSource));
         if (!db.open())
             m_error = u"Připojení %1 nelze otevřít: %2"_s.arg(dataSource, db.lastError().text());
     }
@@ -146,7 +145,7 @@ struct TRun
         if (!why.isEmpty())
             runner.Fail(why);
         TVisImport::TResult failed;
-        failed.message = kFailed + u'\n' + runner.Error();
+        failed.message = TImportRunner::FailedText() + u'\n' + runner.Error();
         return failed;
     }
 
@@ -202,8 +201,8 @@ struct TRun
 
     bool Insert(const QString &head, const QStringList &values)
     {
-        for (qsizetype i = 0; i < values.size(); i += kPacketRows) {
-            if (!runner.Exec(head + values.mid(i, kPacketRows).join(u", "_s)))
+        for (qsizetype i = 0; i < values.size(); i += TImportRunner::PacketRows) {
+            if (!runner.Exec(head + values.mid(i, TImportRunner::PacketRows).join(u", "_s)))
                 return false;
         }
         return true;

@@ -3,6 +3,7 @@
 #include "base/TDialogs.h"
 #include "base/TGlobalStatus.h"
 #include "base/TextRoutines.h"
+#include "controls/DateField.h"
 #include "data/TBackgroundWork.h"
 
 #include <QDateEdit>
@@ -32,14 +33,6 @@ const QString kInstructions =
     "importy.\n"
     "5. Potom zkontrolujte číselníky, ceník, duplicity, objednávky a součty."_s;
 
-QDateEdit *DateField(const QDate &date, QWidget *parent)
-{
-    auto *field = new QDateEdit(date, parent);
-    field->setCalendarPopup(true);
-    field->setDisplayFormat(u"d.M.yyyy"_s);
-    return field;
-}
-
 QString CellText(const QVariant &value)
 {
     if (value.typeId() == QMetaType::QDate)
@@ -55,9 +48,9 @@ TfImportTvk::TfImportTvk(TImportContext context, QWidget *parent)
 {
     const QDate today = QDate::currentDate();
     const QDate month(today.year(), today.month(), 1);
-    m_validFrom = DateField(month, this);
-    m_importFrom = DateField(month, this);
-    m_importTo = DateField(month.addMonths(1).addDays(-1), this);
+    m_validFrom = NewDateField(month, this);
+    m_importFrom = NewDateField(month, this);
+    m_importTo = NewDateField(month.addMonths(1).addDays(-1), this);
     m_folderLabel = new QLabel(u"Adresář TVK není zvolen."_s, this);
     m_folderLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto *dates = new QFormLayout;

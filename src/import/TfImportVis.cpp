@@ -2,6 +2,7 @@
 
 #include "base/TDialogs.h"
 #include "base/TGlobalStatus.h"
+#include "controls/DateField.h"
 #include "data/TBackgroundWork.h"
 #include "data/TFormat.h"
 
@@ -20,15 +21,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kIdRole = Qt::UserRole + 1;
-
-QDateEdit *DateField(const QDate &date, QWidget *parent)
-{
-    auto *field = new QDateEdit(date, parent);
-    field->setCalendarPopup(true);
-    field->setDisplayFormat(u"d.M.yyyy"_s);
-    return field;
-}
+constexpr int kSourceIdRole = Qt::UserRole + 1;
 
 } // namespace
 
@@ -54,8 +47,8 @@ TfImportVis::TfImportVis(TImportContext context, QWidget *parent)
     connect(m_courses, &QListWidget::itemClicked, this, &TfImportVis::LinkSelectedKind);
     connect(m_courses, &QListWidget::itemDoubleClicked, this, &TfImportVis::UnlinkSelectedKind);
     const QDate today = QDate::currentDate();
-    m_from = DateField(today, box);
-    m_to = DateField(today, box);
+    m_from = NewDateField(today, box);
+    m_to = NewDateField(today, box);
 
     auto button = [this, box](const QString &text, void (TfImportVis::*slot)()) {
         auto *b = new QPushButton(text, box);
@@ -133,7 +126,7 @@ void TfImportVis::Connect(const QString &dataSource)
     m_kinds->addItems(kinds);
     for (const auto &[id, name] : TVisImport::Courses()) {
         auto *item = new QListWidgetItem(name, m_courses);
-        item->setData(kIdRole, id);
+        item->setData(kSourceIdRole, id);
     }
     m_filling = false;
     m_links = TVisImport::LoadLinks();
@@ -150,7 +143,7 @@ void TfImportVis::ShowKindLink()
     m_courses->clearSelection();
     m_courses->setCurrentRow(-1);
     for (int row = 0; row < m_courses->count(); ++row) {
-        if (!link.isEmpty() && m_courses->item(row)->data(kIdRole).toString() == link)
+        if (!link.isEmpty() && m_courses->item(row)->data(kSourceIdRole).toString() == link)
             m_courses->setCurrentRow(row);
     }
     m_filling = false;
@@ -163,7 +156,7 @@ void TfImportVis::LinkSelectedKind()
         return;
     while (m_links.size() <= kind)
         m_links.append(QString());
-    m_links[kind] = m_courses->currentItem()->data(kIdRole).toString();
+    m_links[kind] = m_courses->currentItem()->data(kSourceIdRole).toString();
     SaveLinks();
 }
 

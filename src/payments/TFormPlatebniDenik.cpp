@@ -321,3 +321,5 @@ void TFormPlatebniDenik::PrintDocument()
         break;
     }
 }
+
+#include "moc_TFormPlatebniDenik.cpp"

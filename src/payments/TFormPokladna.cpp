@@ -115,3 +115,5 @@ qint64 TFormPokladna::Run()
 {
     return exec() == QDialog::Accepted ? m_written : 0;
 }
+
+#include "moc_TFormPokladna.cpp"

@@ -53,3 +53,5 @@ std::optional<std::pair<QDate, QDate>> TFormTiskOdvodu::Run()
         return std::nullopt;
     return std::make_pair(m_from->date(), m_to->date());
 }
+
+#include "moc_TFormTiskOdvodu.cpp"

@@ -492,3 +492,5 @@ QString TFormPrint::StatusPanelText() const
     return m_statusPanel->text();
 }
 
+
+#include "moc_TFormPrint.cpp"

@@ -89,3 +89,5 @@ void TfExportPoctu::Run()
     else
         ShowInfo(TMealCountExport::DoneText(m_first, m_last));
 }
+
+#include "moc_TfExportPoctu.cpp"

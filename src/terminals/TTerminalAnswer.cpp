@@ -10,9 +10,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int SlotWidth = 14;
 constexpr int DataStart = 14; // zero-based: positions 15-56
-constexpr int DataWidth = 3 * SlotWidth;
+constexpr int DataWidth = 3 * TTerminalAnswer::SlotWidth;
 // Boarders written per transaction attempt; a failing group is written again boarder by boarder.
 constexpr int GroupSize = 200;
 // Up to this many boarders their orders are read by their ids, above it the whole two weeks.
@@ -25,11 +24,6 @@ QStringList SymbolsOf(QChar lineKind)
     if (lineKind == u'R')
         return {u"SV"_s, u"DS"_s, u"R"_s};
     return {};
-}
-
-QDate Monday(const QDate &day)
-{
-    return day.addDays(1 - day.dayOfWeek());
 }
 
 QString IdList(const QList<qint64> &ids)
@@ -138,8 +132,8 @@ TTerminalAnswer::TMerge TTerminalAnswer::Merge(int boarderId, const QStringList 
                                                const QList<TCourse> &courses, const QDate &week1,
                                                const QDate &week2, const TLog &log)
 {
-    const QDate w1 = Monday(week1);
-    const QDate w2 = Monday(week2);
+    const QDate w1 = TTerminalAnswer::Monday(week1);
+    const QDate w2 = TTerminalAnswer::Monday(week2);
     auto report = [&log](const QString &text) {
         if (log)
             log(text);
@@ -171,8 +165,8 @@ TTerminalAnswer::TMerge TTerminalAnswer::Merge(int boarderId, const QStringList 
         const QStringList symbols = SymbolsOf(kind);
         for (int i = 0; i < DataWidth; ++i) {
             const QChar c = line.at(DataStart + i);
-            const QString &symbol = symbols.at(i / SlotWidth);
-            const int dayIndex = i % SlotWidth;
+            const QString &symbol = symbols.at(i / TTerminalAnswer::SlotWidth);
+            const int dayIndex = i % TTerminalAnswer::SlotWidth;
             const QDate day = dayIndex < 7 ? w1.addDays(dayIndex) : w2.addDays(dayIndex - 7);
             const QList<const TOrder *> &held = bySlotDay[allSymbols.indexOf(symbol)][dayIndex];
 
@@ -272,8 +266,8 @@ int TTerminalAnswer::Apply(const QStringList &lines, const QDate &week1, const Q
         Log(u"Žádný chod nemá symbol terminálu: objednávky se nepřepisují"_s);
         return 1;
     }
-    const QDate w1 = Monday(week1);
-    const QDate w2 = Monday(week2);
+    const QDate w1 = TTerminalAnswer::Monday(week1);
+    const QDate w2 = TTerminalAnswer::Monday(week2);
 
     // A boarder's lines are gathered first: his "Q" and "R" lines are merged together.
     QList<int> boarders;

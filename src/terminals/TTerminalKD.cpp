@@ -31,7 +31,6 @@ const QString RequestCfg = u"Request.cfg"_s;
 const QString StatusFile = u"RexCom.sta"_s;
 const QString OutputFile = u"Output.txt"_s;
 
-constexpr int SlotWidth = 14;
 constexpr int LineWidth = 77;
 
 // The router may leave its files read-only; they are ours to remove before the next request.
@@ -42,11 +41,6 @@ void RemoveFile(const QString &path)
     QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner
                                     | QFileDevice::WriteUser);
     QFile::remove(path);
-}
-
-QDate Monday(const QDate &day)
-{
-    return day.addDays(1 - day.dayOfWeek());
 }
 
 QString Text4()
@@ -223,8 +217,8 @@ void TTerminalKD::SetWeek2(const QDate &week)
 QStringList TTerminalKD::Records(const QDate &week1, const QDate &week2, int boarderId,
                                  TRecordNotes *notes)
 {
-    const QDate w1 = Monday(week1);
-    const QDate w2 = Monday(week2);
+    const QDate w1 = TTerminalAnswer::Monday(week1);
+    const QDate w2 = TTerminalAnswer::Monday(week2);
     const bool one = boarderId > 0;
     const QString id = QString::number(boarderId);
     const QString text
@@ -309,8 +303,8 @@ QStringList TTerminalKD::RecordsOffThread(const QDate &week1, const QDate &week2
 int TTerminalKD::ApplyAnswer()
 {
     const QStringList answerLines = m_answer;
-    const QDate w1 = Monday(m_week1);
-    const QDate w2 = Monday(m_week2);
+    const QDate w1 = TTerminalAnswer::Monday(m_week1);
+    const QDate w2 = TTerminalAnswer::Monday(m_week2);
     const QString insertTemplate = Statement(u"ComInsert"_s, true);
     const QString mainSetFile = m_mainSetFile;
     const int sourceId = m_sourceId;
@@ -457,8 +451,8 @@ int TTerminalKD::Download()
 
 int TTerminalKD::TransferToTerminal(const QDate &week1, const QDate &week2)
 {
-    const QDate w1 = Monday(week1);
-    const QDate w2 = Monday(week2);
+    const QDate w1 = TTerminalAnswer::Monday(week1);
+    const QDate w2 = TTerminalAnswer::Monday(week2);
     return Operation([this, w1, w2] {
         m_uncarriedCount = 0;
         Status(u"Blokování terminálu"_s);
@@ -749,8 +743,8 @@ QStringList TTerminalKD::BuildRecords(const std::vector<TTerminalRow> &rows, con
                                       const std::function<void(const QString &)> &log,
                                       TRecordNotes *notes)
 {
-    const QDate w1 = Monday(week1);
-    const QDate w2 = Monday(week2);
+    const QDate w1 = TTerminalAnswer::Monday(week1);
+    const QDate w2 = TTerminalAnswer::Monday(week2);
     auto report = [&log](const QString &text) {
         if (log)
             log(text);
@@ -778,11 +772,11 @@ QStringList TTerminalKD::BuildRecords(const std::vector<TTerminalRow> &rows, con
         const QString prefix = head.strid + head.chip + portion;
         QString name = head.name;
         name.replace(u' ', u'_');
-        name = StripDiacritics(name.left(SlotWidth).leftJustified(SlotWidth, u' '));
-        QString main = u"Q"_s + prefix + QString(3 * SlotWidth, u'*') + name
+        name = StripDiacritics(name.left(TTerminalAnswer::SlotWidth).leftJustified(TTerminalAnswer::SlotWidth, u' '));
+        QString main = u"Q"_s + prefix + QString(3 * TTerminalAnswer::SlotWidth, u'*') + name
                        + QChar(48 + head.category) + BalanceText(head.balance);
-        QString second = u"R"_s + prefix + QString(3 * SlotWidth, u'*')
-                         + QString(LineWidth - 14 - 3 * SlotWidth, u' ');
+        QString second = u"R"_s + prefix + QString(3 * TTerminalAnswer::SlotWidth, u'*')
+                         + QString(LineWidth - 14 - 3 * TTerminalAnswer::SlotWidth, u' ');
         bool started[6] = {};
         bool needSecond = false;
         // Orders with pieces per slot and day, and whether one has more than one piece.
@@ -805,14 +799,14 @@ QStringList TTerminalKD::BuildRecords(const std::vector<TTerminalRow> &rows, con
             QString &line = slot < 3 ? main : second;
             if (slot >= 3)
                 needSecond = true;
-            const int start = 14 + int(slot % 3) * SlotWidth;
+            const int start = 14 + int(slot % 3) * TTerminalAnswer::SlotWidth;
             if (!started[slot]) {
                 started[slot] = true;
-                line.replace(start, SlotWidth, QString(SlotWidth, u'0'));
+                line.replace(start, TTerminalAnswer::SlotWidth, QString(TTerminalAnswer::SlotWidth, u'0'));
             }
             const QChar value = row.dayValue.isEmpty() ? u'!' : row.dayValue.at(0);
             if (value == u'!' || value == u'-')
-                line.replace(start, SlotWidth, QString(SlotWidth, u'*'));
+                line.replace(start, TTerminalAnswer::SlotWidth, QString(TTerminalAnswer::SlotWidth, u'*'));
             else if (value != u'+')
                 line[start + dayIndex] = value;
             if (!row.dayValue.isEmpty() && row.pieces > 0) {

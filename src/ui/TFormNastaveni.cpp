@@ -763,7 +763,7 @@ void TFormNastaveni::Fill()
     m_zadaniPoradCisla->setChecked(s.openZadaniPoradCisla);
     m_neblokovatCip->setChecked(s.neblokovatCip);
     m_pokladna->clear();
-    for (const TPokladna &desk : s.pokladny)
+    for (const TPokladnaVyber &desk : s.pokladny)
         m_pokladna->addItem(desk.nazev, desk.id);
     m_pokladna->setCurrentIndex(m_pokladna->findData(s.pokladnaId));
     m_nenabizetZpPl->setChecked(s.nenabizetZpPl);

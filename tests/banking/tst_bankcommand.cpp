@@ -3,6 +3,7 @@
 #include "data/SqlRoutines.h"
 #include "data/TDbConnection.h"
 #include "data/TSQLFuncions.h"
+#include "TestPaths.h"
 
 #include <QFile>
 #include <QProcess>
@@ -27,7 +28,7 @@ private:
     TResult Run(const QStringList &arguments) const
     {
         QProcess tool;
-        tool.start(QStringLiteral(VELIMO_TOOL),
+        tool.start(TestPath(VELIMO_TOOL),
                    QStringList{u"--dsn"_s, m_db.ConnectionString(), u"bank"_s} + arguments);
         if (!tool.waitForFinished(60000))
             return {-1, {}, u"the tool did not finish"_s};

@@ -5,6 +5,7 @@
 #include "data/TDbConnection.h"
 #include "data/TSQLFuncions.h"
 #include "prices/TKonto.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -185,7 +186,7 @@ private slots:
         QTemporaryDir folder;
         QProcess tool;
         tool.setWorkingDirectory(folder.path());
-        tool.start(QStringLiteral(VELIMO_TOOL), QStringList{u"--dsn"_s, m_db.ConnectionString(),
+        tool.start(TestPath(VELIMO_TOOL), QStringList{u"--dsn"_s, m_db.ConnectionString(),
                                                             u"bank"_s, u"orders"_s} + arguments);
         QVERIFY(tool.waitForFinished(60000));
         const QString out = QString::fromUtf8(tool.readAllStandardOutput());

@@ -1,5 +1,6 @@
 #include "banking/TExportPlateb.h"
 #include "base/CodePage.h"
+#include "TestPaths.h"
 
 #include <QFile>
 #include <QTest>
@@ -14,7 +15,7 @@ using TRow = TExportPlateb::TRow;
 // review. A missing file is a failure.
 QString CompareFixture(const QString &name, const QByteArray &actual)
 {
-    const QString path = QStringLiteral(FIXTURES) + name;
+    const QString path = TestPath(FIXTURES) + name;
     if (qEnvironmentVariableIntValue("VELIMO_REWRITE_GOLDEN") == 1) {
         QFile out(path);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))

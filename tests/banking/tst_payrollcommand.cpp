@@ -3,6 +3,7 @@
 #include "data/SqlRoutines.h"
 #include "data/TDbConnection.h"
 #include "data/TSQLFuncions.h"
+#include "TestPaths.h"
 
 #include <QFile>
 #include <QProcess>
@@ -28,7 +29,7 @@ private:
     {
         QProcess tool;
         tool.setWorkingDirectory(m_dir.path());
-        tool.start(QStringLiteral(VELIMO_TOOL),
+        tool.start(TestPath(VELIMO_TOOL),
                    QStringList{u"--dsn"_s, m_db.ConnectionString(), u"payroll"_s} + arguments);
         if (!tool.waitForFinished(60000))
             return {-1, {}, u"the tool did not finish"_s};
@@ -144,7 +145,7 @@ private slots:
         for (const QStringList &range : {QStringList{u"2026-03-04"_s, u"2026-03-04"_s},
                                          QStringList{u"2026-03-01"_s, u"2026-03-31"_s, u"--boarder"_s, u"1"_s}}) {
             QProcess tool;
-            tool.start(QStringLiteral(VELIMO_TOOL),
+            tool.start(TestPath(VELIMO_TOOL),
                        QStringList{u"--dsn"_s, m_db.ConnectionString(), u"prices"_s} + range);
             QVERIFY(tool.waitForFinished(60000));
             QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());

@@ -1,5 +1,6 @@
 #include "banking/TSrazkyExport.h"
 #include "base/CodePage.h"
+#include "TestPaths.h"
 
 #include <QFile>
 #include <QTest>
@@ -13,7 +14,7 @@ using TRow = TSrazkyExport::TRow;
 
 QByteArray Fixture(const QString &name)
 {
-    QFile in(QStringLiteral(FIXTURES) + name);
+    QFile in(TestPath(FIXTURES) + name);
     return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
 }
 

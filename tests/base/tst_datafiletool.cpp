@@ -1,6 +1,7 @@
 #include "base/TDataFile.h"
 
 #include "SettingsFileBytes.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -321,7 +322,7 @@ private:
     TRun Run(const QStringList &args, const QByteArray &input = {})
     {
         QProcess process;
-        process.start(QStringLiteral(DATAFILE_EXE), args);
+        process.start(TestPath(DATAFILE_EXE), args);
         if (!process.waitForStarted())
             return {};
         process.write(input);

@@ -5,6 +5,7 @@
 #include "platform/OdbcInstaller.h"
 #include "TTvkFolder.h"
 #include "import/TDbfTable.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,7 +39,7 @@ private:
     TResult Run(const QStringList &arguments) const
     {
         QProcess tool;
-        tool.start(QStringLiteral(VELIMO_TOOL),
+        tool.start(TestPath(VELIMO_TOOL),
                    QStringList{u"--seat"_s, m_seat.path(), u"import"_s} + arguments);
         if (!tool.waitForFinished(60000))
             return {-1, {}, u"the tool did not finish"_s};
@@ -227,7 +228,7 @@ private slots:
     // import writes it whole; a line whose amount is no number stops it with nothing written.
     void seznam()
     {
-        const QString list = QStringLiteral(FIXTURES) + u"import/seznam_cp852.txt"_s;
+        const QString list = TestPath(FIXTURES) + u"import/seznam_cp852.txt"_s;
         TResult result = Run({u"boarders"_s, list, u"--format"_s, u"seznam"_s, u"--dry-run"_s});
         QVERIFY2(result.exit == 0, qPrintable(result.err));
         QCOMPARE(result.out, u"200,00 8 3\n"_s);
@@ -293,7 +294,7 @@ private slots:
                     u"INSERT INTO tstravnici (Stravnik_Id, PlatnostOd, StravnikVarSymbol, Cip_Id) VALUES "
                     "(1, '2025-01-01', '1001', 5), (2, '2025-01-01', '1002', 6)"_s})
                 >= 0);
-        const QString file = QStringLiteral(FIXTURES) + u"import/bank_data_cp852.txt"_s;
+        const QString file = TestPath(FIXTURES) + u"import/bank_data_cp852.txt"_s;
         TResult result = Run({u"bank-data"_s, file, u"--dry-run"_s});
         QVERIFY2(result.exit == 0, qPrintable(result.err));
         QCOMPARE(result.out, u"Nanečisto, nic nebylo zapsáno.\nZměnění strávníci: 2\nČipy: 1\n"

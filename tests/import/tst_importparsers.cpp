@@ -1,6 +1,7 @@
 #include "import/TChipBoarderFile.h"
 #include "import/TDelimitedImport.h"
 #include "import/TImportMapping.h"
+#include "TestPaths.h"
 
 #include <QFile>
 #include <QTest>
@@ -11,7 +12,7 @@ namespace {
 
 QByteArray Fixture(const QString &name)
 {
-    QFile file(QStringLiteral(FIXTURES "import/") + name);
+    QFile file(TestPath(FIXTURES "import/") + name);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 

@@ -1,5 +1,6 @@
 #include "TDialogScript.h"
 #include "TProgramDatabase.h"
+#include "TestPaths.h"
 #include "WhenReady.h"
 #include "base/TGlobalStatus.h"
 #include "data/SqlRoutines.h"
@@ -54,7 +55,7 @@ private:
     }
 
     static QString Text(const QString &sql) { return TSQLFuncions().FirstText(sql); }
-    static QString Fixture(const QString &name) { return QStringLiteral(FIXTURES "import/") + name; }
+    static QString Fixture(const QString &name) { return TestPath(FIXTURES "import/") + name; }
 
     static void Screenshot(QWidget &widget, const QString &name)
     {

@@ -1,5 +1,6 @@
 #include "InvoiceFixture.h"
 #include "TProgramDatabase.h"
+#include "TestPaths.h"
 #include "base/DataFileRoutines.h"
 #include "data/SqlRoutines.h"
 #include "data/TDbConnection.h"
@@ -31,7 +32,7 @@ private:
     TResult Run(const QStringList &arguments) const
     {
         QProcess tool;
-        tool.start(QStringLiteral(VELIMO_TOOL),
+        tool.start(TestPath(VELIMO_TOOL),
                    QStringList{u"--seat"_s, m_seat.path(), u"invoice"_s} + arguments);
         if (!tool.waitForFinished(60000))
             return {-1, {}, u"the tool did not finish"_s};

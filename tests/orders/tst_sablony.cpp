@@ -5,6 +5,7 @@
 #include "data/TNamedLock.h"
 #include "data/TSQLFuncions.h"
 #include "orders/TSablony.h"
+#include "TestPaths.h"
 
 #include <QProcess>
 #include <QSqlQuery>
@@ -205,7 +206,7 @@ private slots:
         QFETCH(QString, says);
         QVERIFY(ExecSQL(u"UPDATE tobjednavky SET Kusu = 2 WHERE Stravnik_Id = 2 AND Datum = '2026-03-03' AND Chod_Id = 1"_s) >= 0);
         QProcess tool;
-        tool.start(QStringLiteral(VELIMO_TOOL), QStringList{u"--dsn"_s, m_db.ConnectionString(),
+        tool.start(TestPath(VELIMO_TOOL), QStringList{u"--dsn"_s, m_db.ConnectionString(),
                                                             u"orders"_s} + arguments);
         QVERIFY(tool.waitForFinished(60000));
         const QString output = QString::fromUtf8(tool.readAllStandardOutput() + tool.readAllStandardError());

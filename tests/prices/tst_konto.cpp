@@ -6,6 +6,7 @@
 
 #include "TDialogScript.h"
 #include "TProgramDatabase.h"
+#include "TestPaths.h"
 
 #include <QFile>
 #include <QProcess>
@@ -183,7 +184,7 @@ private slots:
         QFETCH(int, exit);
         QFETCH(QString, out);
         QProcess tool;
-        tool.start(QStringLiteral(VELIMO_TOOL), QStringList{u"--dsn"_s, m_db.ConnectionString(), u"balance"_s} + arguments);
+        tool.start(TestPath(VELIMO_TOOL), QStringList{u"--dsn"_s, m_db.ConnectionString(), u"balance"_s} + arguments);
         QVERIFY(tool.waitForFinished(60000));
         const QString err = QString::fromUtf8(tool.readAllStandardError());
         QCOMPARE(tool.exitCode(), exit);

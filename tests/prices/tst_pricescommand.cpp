@@ -5,6 +5,7 @@
 
 #include "TDialogScript.h"
 #include "TProgramDatabase.h"
+#include "TestPaths.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -100,7 +101,7 @@ private:
     static TResult Run(const QString &source, const QStringList &arguments)
     {
         QProcess tool;
-        tool.start(QStringLiteral(VELIMO_TOOL), QStringList{u"--dsn"_s, source, u"prices"_s} + arguments);
+        tool.start(TestPath(VELIMO_TOOL), QStringList{u"--dsn"_s, source, u"prices"_s} + arguments);
         if (!tool.waitForFinished(60000))
             return {-1, {}, u"the tool did not finish"_s};
         return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1,

@@ -1,5 +1,7 @@
 #include "GoldenText.h"
 
+#include "TestPaths.h"
+
 #include <QFile>
 #include <QStringList>
 
@@ -7,7 +9,7 @@ using namespace Qt::StringLiterals;
 
 QString CompareGolden(const QString &name, const QString &actual)
 {
-    const QString path = QStringLiteral(SRCDIR) + u"expected/"_s + name;
+    const QString path = TestPath(SRCDIR) + u"expected/"_s + name;
     if (qEnvironmentVariableIntValue("VELIMO_REWRITE_GOLDEN") == 1) {
         QFile out(path);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))

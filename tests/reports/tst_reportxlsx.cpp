@@ -1,5 +1,6 @@
 #include "reports/TReportEngine.h"
 #include "reports/TXlsxWriter.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QProcess>
@@ -16,7 +17,7 @@ namespace {
 QByteArray Entry(const QString &xlsx, const QString &name)
 {
     QProcess process;
-    process.start(QStringLiteral(UNZIP_ENTRY), {xlsx, name});
+    process.start(TestPath(UNZIP_ENTRY), {xlsx, name});
     if (!process.waitForFinished(30000) || process.exitCode() != 0)
         return {};
     return process.readAllStandardOutput();

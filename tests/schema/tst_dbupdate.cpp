@@ -2,6 +2,7 @@
 #include "TLocalHttpServer.h"
 #include "TNeuvoInstall.h"
 #include "TProgramDatabase.h"
+#include "TestPaths.h"
 #include "base/TProgram.h"
 #include "base/TZipWriter.h"
 #include "data/SqlRoutines.h"
@@ -378,7 +379,7 @@ private slots:
     {
         const auto run = [this](const QStringList &arguments) {
             QProcess tool;
-            tool.start(QStringLiteral(VELIMO_TOOL),
+            tool.start(TestPath(VELIMO_TOOL),
                        QStringList{u"--dsn"_s, m_db.ConnectionString(), u"update"_s} + arguments);
             tool.waitForFinished(60000);
             return std::pair{tool.exitCode(), QString::fromUtf8(tool.readAllStandardOutput()

@@ -4,6 +4,7 @@
 #include "data/TDbConnection.h"
 #include "data/TSQLFuncions.h"
 #include "platform/OdbcInstaller.h"
+#include "TestPaths.h"
 
 #include <QFile>
 #include <QProcess>
@@ -187,7 +188,7 @@ private:
         if (arguments.isEmpty())
             arguments = {u"--seat"_s, m_seat.path(), u"setup"_s};
         QProcess tool;
-        tool.start(QStringLiteral(VELIMO_TOOL), arguments);
+        tool.start(TestPath(VELIMO_TOOL), arguments);
         if (!tool.waitForFinished(300000))
             return {-1, {}, u"the tool did not finish"_s};
         return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1,

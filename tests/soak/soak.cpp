@@ -10,6 +10,7 @@
 #include "TSoakLedger.h"
 #include "TSoakSeat.h"
 #include "TSoakServer.h"
+#include "TestPaths.h"
 #include "data/SqlRoutines.h"
 #include "data/TDbConnection.h"
 
@@ -123,8 +124,8 @@ int main(int argc, char **argv)
 
     TSoakDialogs dialogs;
     const QString id = QString::number(QCoreApplication::applicationPid());
-    TSoakServer server(QStringLiteral(VELIMO_DB_SCRIPT),
-                       QStringLiteral(SOAK_DIR) + u"/soak-db-"_s + id, u"velimo_soak_"_s + id);
+    TSoakServer server(TestPath(VELIMO_DB_SCRIPT), TestPath(SOAK_DIR) + u"/soak-db-"_s + id,
+                       u"velimo_soak_"_s + id);
     if (!server.Start()) {
         Print(server.ErrorText());
         return 2;
@@ -152,7 +153,7 @@ int main(int argc, char **argv)
             setup.operations = ops;
             setup.seed = seed * 1000 + unsigned(seat);
             setup.mainSetFile = db.MainSetFile();
-            setup.velimo = QStringLiteral(VELIMO_TOOL);
+            setup.velimo = TestPath(VELIMO_TOOL);
             setup.connection = db.ConnectionString();
             setup.routerFolder = routerFolder.path();
             setup.first = first;

@@ -55,7 +55,7 @@ bool TTestDatabase::RunAdmin(const QString &statement)
         ? QSqlDatabase::database(m_adminConnectionName, false)
         : QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_adminConnectionName);
     if (!admin.isOpen()) {
-        admin.setDatabaseName(DataSource());
+        admin.setDatabaseName(TDbConnection::DriverConnectionString(DataSource()));
         if (!admin.open()) {
             m_error = QStringLiteral("The test server (data source \"%1\", ODBCINI=%2) cannot be "
                                      "reached: %3")
@@ -82,7 +82,7 @@ bool TTestDatabase::Open()
         return false;
     m_created = true;
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_connectionName);
-    db.setDatabaseName(ConnectionString());
+    db.setDatabaseName(TDbConnection::DriverConnectionString(ConnectionString()));
     if (!db.open()) {
         m_error = db.lastError().text();
         return false;

@@ -1,5 +1,6 @@
 #include "TProgramDatabase.h"
 #include "TSimulatedRouter.h"
+#include "TestPaths.h"
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
 #include "data/TDbConnection.h"
@@ -34,7 +35,7 @@ private:
     {
         QProcess tool;
         QSignalSpy finished(&tool, &QProcess::finished);
-        tool.start(QStringLiteral(VELIMO_TOOL),
+        tool.start(TestPath(VELIMO_TOOL),
                    QStringList{u"--dsn"_s, m_db.ConnectionString(), u"terminal"_s} + arguments);
         if (!finished.wait(60000))
             tool.kill();
@@ -162,7 +163,7 @@ private slots:
         connect(&other, &QProcess::finished, this,
                 [&router, &answer] { router.Script(TSimulatedRouter::Counts(1, 1, {answer})); });
         QTimer::singleShot(0, this, [&other, &options] {
-            other.start(QStringLiteral(VELIMO_TOOL), options + QStringList{u"write"_s, u"7"_s});
+            other.start(TestPath(VELIMO_TOOL), options + QStringList{u"write"_s, u"7"_s});
         });
         QCOMPARE(seat.UpdateFromTerminal(), 1);
         QVERIFY(finished.count() == 1 || finished.wait(30000));

@@ -1,4 +1,5 @@
 #include "TTestDatabase.h"
+#include "TestPaths.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -107,8 +108,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_prefix.isValid() && m_data.isValid());
-        const TRun install = Run(QStringLiteral(CMAKE_COMMAND),
-                                 {u"--install"_s, QStringLiteral(BUILD_DIR), u"--prefix"_s,
+        const TRun install = Run(TestPath(CMAKE_COMMAND),
+                                 {u"--install"_s, TestPath(BUILD_DIR), u"--prefix"_s,
                                   m_prefix.path()});
         QVERIFY2(install.status == 0, qPrintable(install.out + install.err));
         m_before = Snapshot(m_prefix.path());
@@ -230,8 +231,8 @@ private slots:
     {
         QTemporaryDir out;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"VELIMO_BUILD_DIR"_s, QStringLiteral(BUILD_DIR));
-        const TRun package = Run(QStringLiteral(SOURCE_DIR) + u"/scripts/package"_s,
+        environment.insert(u"VELIMO_BUILD_DIR"_s, TestPath(BUILD_DIR));
+        const TRun package = Run(TestPath(SOURCE_DIR) + u"/scripts/package"_s,
                                  {u"--out"_s, out.path()}, environment, 600000);
         QVERIFY2(package.status == 0, qPrintable(package.out + package.err));
         const QStringList debs = QDir(out.path()).entryList({u"velimo_*_amd64.deb"_s});

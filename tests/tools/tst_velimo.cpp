@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "ToolArguments.h"
 
 #include "FixtureCanteen.h"
@@ -33,7 +34,7 @@ private:
         for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
             environment.remove(QString::fromLatin1(name));
         process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(VELIMO_TOOL), arguments);
+        process.start(TestPath(VELIMO_TOOL), arguments);
         if (!process.waitForFinished(60000))
             return {};
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,

@@ -2,6 +2,7 @@
 #include "data/TDbConnection.h"
 
 #include "TProgramDatabase.h"
+#include "TestPaths.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -29,7 +30,7 @@ private:
         for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
             environment.remove(QString::fromLatin1(name));
         process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(VELIMO_TOOL),
+        process.start(TestPath(VELIMO_TOOL),
                       QStringList{u"--dsn"_s, dsn.isEmpty() ? m_db.ConnectionString() : dsn,
                                   u"cash"_s}
                           + arguments);

@@ -1,4 +1,5 @@
 #include "TProgramDatabase.h"
+#include "TestPaths.h"
 
 #include <QFile>
 #include <QProcess>
@@ -30,7 +31,7 @@ private:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(u"DISPLAY"_s);
         process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(VELIMO_TOOL),
+        process.start(TestPath(VELIMO_TOOL),
                       QStringList{u"--dsn"_s, m_db.ConnectionString()} + arguments);
         if (!process.waitForFinished(60000))
             return {};

@@ -1,5 +1,6 @@
 #include "TDialogScript.h"
 #include "TProgramDatabase.h"
+#include "TestPaths.h"
 #include "WhenReady.h"
 #include "app/TMainVars.h"
 #include "app/TSettingsApply.h"
@@ -447,7 +448,7 @@ private slots:
         QVERIFY(ExecMulti(QStringList{u"DELETE FROM tstravnici"_s, u"DELETE FROM tstravnicistat"_s,
                                       u"DELETE FROM tplatby"_s})
                 >= 0);
-        const QString list = QStringLiteral(FIXTURES) + u"import/seznam_cp852.txt"_s;
+        const QString list = TestPath(FIXTURES) + u"import/seznam_cp852.txt"_s;
         {
             TDialogScript script;
             script.ExpectFile(u"Button13"_s, list);

@@ -1,4 +1,5 @@
 #include "TNeuvoInstall.h"
+#include "TestPaths.h"
 #include "TfMain.h"
 
 #include <QApplication>
@@ -166,7 +167,7 @@ private:
 private slots:
     void initTestCase()
     {
-        m_program = ReadFile(QStringLiteral(FAKE_PROGRAM));
+        m_program = ReadFile(TestPath(FAKE_PROGRAM));
         QVERIFY(m_program.startsWith("\x7f" "ELF"));
     }
 
@@ -330,7 +331,7 @@ private slots:
     void emptyParameter()
     {
         QProcess neuvo;
-        neuvo.start(QStringLiteral(NEUVO), {});
+        neuvo.start(TestPath(NEUVO), {});
         QVERIFY(neuvo.waitForStarted());
         // The box waits for the operator: it is still open after a while, and nothing else ran.
         QVERIFY(!neuvo.waitForFinished(1500));

@@ -1,4 +1,5 @@
 #include "TProgramDatabase.h"
+#include "TestPaths.h"
 #include "data/SqlRoutines.h"
 #include "data/TDbConnection.h"
 #include "data/TSQLFuncions.h"
@@ -55,9 +56,8 @@ private slots:
         QSignalSpy finished(&browser, &QProcess::finished);
         // Debian's own interpreter, which the package python3-selenium serves.
         browser.start(u"/usr/bin/python3"_s,
-                      {QStringLiteral(SRCDIR) + u"browser_order.py"_s,
-                       u"http://127.0.0.1:%1"_s.arg(port), day.toString(Qt::ISODate),
-                       QCoreApplication::applicationDirPath()});
+                      {TestPath(SRCDIR) + u"browser_order.py"_s, u"http://127.0.0.1:%1"_s.arg(port),
+                       day.toString(Qt::ISODate), QCoreApplication::applicationDirPath()});
         QVERIFY(browser.waitForStarted());
         // The server answers on this thread: the wait turns its event loop.
         QVERIFY(finished.wait(120000));

@@ -5,6 +5,7 @@
 #include "app/TNastaveni.h"
 #include "banking/TBankOrders.h"
 #include "banking/TImportPlatby.h"
+#include "base/DecimalRounding.h"
 #include "base/FileRoutines.h"
 #include "base/TProgram.h"
 #include "base/TDataFile.h"
@@ -18,13 +19,6 @@ namespace {
 QString FormatName(int bankaId)
 {
     return bankaId == kBankaKbBest ? u"KB BEST"_s : u"ČSOB ABO"_s;
-}
-
-QString Amount(qint64 hellers)
-{
-    const qint64 magnitude = hellers < 0 ? -hellers : hellers;
-    return (hellers < 0 ? u"-"_s : QString()) + QString::number(magnitude / 100) + u'.'
-           + QString::number(magnitude % 100).rightJustified(2, u'0');
 }
 
 void PrintFailure(const QString &message, const QString &detail)
@@ -121,12 +115,12 @@ int BankCommand::Import(TToolContext &context, QStringList arguments) const
                 continue;
             TToolContext::PrintLine(u"%1  %2  %3  %4  %5/%6  %7"_s.arg(
                 QString::number(line.lineNumber), line.datum.toString(u"yyyy-MM-dd"_s),
-                Amount(line.hellers).rightJustified(12, u' '), line.variabilniSymbol,
+                HellersText(line.hellers, u'.').rightJustified(12, u' '), line.variabilniSymbol,
                 line.ucet.trimmed(), line.kodBanky, line.text.trimmed()));
         }
     }
     TToolContext::PrintLine(u"Položek: %1, celkem %2%3"_s.arg(
-        QString::number(parsed.ItemCount()), Amount(parsed.ItemHellers()),
+        QString::number(parsed.ItemCount()), HellersText(parsed.ItemHellers(), u'.'),
         check ? u" (jen kontrola, nic nezapsáno)"_s : QString()));
     return ToolSuccess;
 }
@@ -163,7 +157,7 @@ int BankCommand::Pair(TToolContext &context, QStringList arguments) const
         return ToolFailure;
     }
     TToolContext::PrintLine(u"Platby spárovány.(%1)"_s.arg(result.count));
-    TToolContext::PrintLine(u"Celkem %1"_s.arg(Amount(result.hellers)));
+    TToolContext::PrintLine(u"Celkem %1"_s.arg(HellersText(result.hellers, u'.')));
     return ToolSuccess;
 }
 
@@ -176,13 +170,6 @@ struct TOrderOptions
     QString constantSymbol;
     QString out;
 };
-
-QString HellersText(qint64 hellers)
-{
-    const qint64 magnitude = hellers < 0 ? -hellers : hellers;
-    return (hellers < 0 ? u"-"_s : QString()) + QString::number(magnitude / 100) + u','
-           + QString::number(magnitude % 100).rightJustified(2, u'0');
-}
 
 std::optional<QDate> TakeDate(QStringList &arguments, const QString &name, const QDate &fallback,
                               QString &usage)
@@ -277,7 +264,7 @@ int BankCommand::Collection(TToolContext &context, QStringList arguments) const
     }
     TToolContext::PrintLine(u"Soubor inkasa uložen: %1 (záloha %2)"_s.arg(target, copy));
     TToolContext::PrintLine(u"Příkazů: %1, celkem %2"_s.arg(QString::number(file.count),
-                                                             HellersText(file.totalHellers)));
+                                                             HellersText(file.totalHellers, u',')));
     return ToolSuccess;
 }
 
@@ -316,7 +303,7 @@ int BankCommand::Transfer(TToolContext &context, QStringList arguments) const
         TToolContext::PrintError(file.refusal);
         return ToolFailure;
     }
-    TToolContext::PrintLine(u"Úhrady celkem : %1"_s.arg(HellersText(file.totalHellers)));
+    TToolContext::PrintLine(u"Úhrady celkem : %1"_s.arg(HellersText(file.totalHellers, u',')));
     for (const QString &problem : file.problems)
         TToolContext::PrintError(problem);
     if (!yes) {
@@ -337,6 +324,6 @@ int BankCommand::Transfer(TToolContext &context, QStringList arguments) const
     }
     TToolContext::PrintLine(u"Soubor úhrad uložen: %1"_s.arg(target));
     TToolContext::PrintLine(u"Úhrad: %1, celkem %2"_s.arg(QString::number(file.count),
-                                                           HellersText(file.totalHellers)));
+                                                           HellersText(file.totalHellers, u',')));
     return ToolSuccess;
 }

@@ -4,6 +4,7 @@
 #include "ToolArguments.h"
 #include "app/TNastaveni.h"
 #include "banking/TSrazky.h"
+#include "base/DecimalRounding.h"
 #include "base/FileRoutines.h"
 #include "base/TDataFile.h"
 #include "base/TGlobalStatus.h"
@@ -14,13 +15,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString HellersText(qint64 hellers)
-{
-    const qint64 magnitude = hellers < 0 ? -hellers : hellers;
-    return (hellers < 0 ? u"-"_s : QString()) + QString::number(magnitude / 100) + u','
-           + QString::number(magnitude % 100).rightJustified(2, u'0');
-}
 
 // The options as given; what is not given takes the window's opening value.
 struct TGiven
@@ -227,7 +221,7 @@ int PayrollCommand::Book(TToolContext &context, QStringList arguments) const
     }
     TToolContext::PrintLine(u"Zápis plateb ukončen."_s);
     TToolContext::PrintLine(u"Plateb: %1, celkem %2"_s.arg(QString::number(result.count),
-                                                            HellersText(result.hellers)));
+                                                            HellersText(result.hellers, u',')));
     return ToolSuccess;
 }
 
