@@ -84,9 +84,8 @@ bool TDbConnection::Open(const QString &source, const QString &user, const QStri
 QString TDbConnection::DriverConnectionString(const QString &source)
 {
     // The driver's own conversion of single-byte code pages loses letters (Ř, Č, Ú among
-    // them), and a connection left to the driver's default character set is latin1, which
-    // refuses Czech letters now and then (SQLSTATE 22018): it talks UTF-8 and the server
-    // converts to the columns' character set.
+    // them), and its default character set depends on the driver's build: every connection asks
+    // for UTF-8, and the server converts to the columns' character set.
     QString name = source;
     if (!name.contains(QLatin1String("CHARSET="), Qt::CaseInsensitive))
         name += QStringLiteral(";CHARSET=utf8mb4");

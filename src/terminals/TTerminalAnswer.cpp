@@ -3,6 +3,7 @@
 #include "data/TADOQueryX.h"
 #include "data/TFormat.h"
 #include "data/TTransaction.h"
+#include "terminals/TAktualizaceStrav.h"
 
 #include <QSet>
 
@@ -132,8 +133,8 @@ TTerminalAnswer::TMerge TTerminalAnswer::Merge(int boarderId, const QStringList 
                                                const QList<TCourse> &courses, const QDate &week1,
                                                const QDate &week2, const TLog &log)
 {
-    const QDate w1 = TTerminalAnswer::Monday(week1);
-    const QDate w2 = TTerminalAnswer::Monday(week2);
+    const QDate w1 = TAktualizaceStrav::Monday(week1);
+    const QDate w2 = TAktualizaceStrav::Monday(week2);
     auto report = [&log](const QString &text) {
         if (log)
             log(text);
@@ -165,8 +166,8 @@ TTerminalAnswer::TMerge TTerminalAnswer::Merge(int boarderId, const QStringList 
         const QStringList symbols = SymbolsOf(kind);
         for (int i = 0; i < DataWidth; ++i) {
             const QChar c = line.at(DataStart + i);
-            const QString &symbol = symbols.at(i / TTerminalAnswer::SlotWidth);
-            const int dayIndex = i % TTerminalAnswer::SlotWidth;
+            const QString &symbol = symbols.at(i / SlotWidth);
+            const int dayIndex = i % SlotWidth;
             const QDate day = dayIndex < 7 ? w1.addDays(dayIndex) : w2.addDays(dayIndex - 7);
             const QList<const TOrder *> &held = bySlotDay[allSymbols.indexOf(symbol)][dayIndex];
 
@@ -266,8 +267,8 @@ int TTerminalAnswer::Apply(const QStringList &lines, const QDate &week1, const Q
         Log(u"Žádný chod nemá symbol terminálu: objednávky se nepřepisují"_s);
         return 1;
     }
-    const QDate w1 = TTerminalAnswer::Monday(week1);
-    const QDate w2 = TTerminalAnswer::Monday(week2);
+    const QDate w1 = TAktualizaceStrav::Monday(week1);
+    const QDate w2 = TAktualizaceStrav::Monday(week2);
 
     // A boarder's lines are gathered first: his "Q" and "R" lines are merged together.
     QList<int> boarders;

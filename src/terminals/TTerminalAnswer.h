@@ -29,9 +29,8 @@ class TTerminalAnswer
 public:
     using TLog = std::function<void(const QString &)>;
     using TProgress = std::function<void(int done, int total)>;
-    // Days of one symbol's slot in a terminal record: two weeks from Monday to Sunday.
+    // Days of one symbol's slot in a terminal record: two weeks, each from Monday to Sunday.
     static constexpr int SlotWidth = 14;
-    static QDate Monday(const QDate &day) { return day.addDays(1 - day.dayOfWeek()); }
 
     // The insert template takes the boarder, day, course, pieces ordered, pieces dispensed, the
     // source and the serving point.

@@ -6,6 +6,7 @@
 #include "data/TADOQueryX.h"
 #include "data/TFormat.h"
 #include "prices/TDotCeny.h"
+#include "terminals/TAktualizaceStrav.h"
 #include "terminals/TTerminalAnswer.h"
 #include "data/TBackgroundWork.h"
 #include "terminals/TTerminalLock.h"
@@ -217,8 +218,8 @@ void TTerminalKD::SetWeek2(const QDate &week)
 QStringList TTerminalKD::Records(const QDate &week1, const QDate &week2, int boarderId,
                                  TRecordNotes *notes)
 {
-    const QDate w1 = TTerminalAnswer::Monday(week1);
-    const QDate w2 = TTerminalAnswer::Monday(week2);
+    const QDate w1 = TAktualizaceStrav::Monday(week1);
+    const QDate w2 = TAktualizaceStrav::Monday(week2);
     const bool one = boarderId > 0;
     const QString id = QString::number(boarderId);
     const QString text
@@ -303,8 +304,8 @@ QStringList TTerminalKD::RecordsOffThread(const QDate &week1, const QDate &week2
 int TTerminalKD::ApplyAnswer()
 {
     const QStringList answerLines = m_answer;
-    const QDate w1 = TTerminalAnswer::Monday(m_week1);
-    const QDate w2 = TTerminalAnswer::Monday(m_week2);
+    const QDate w1 = TAktualizaceStrav::Monday(m_week1);
+    const QDate w2 = TAktualizaceStrav::Monday(m_week2);
     const QString insertTemplate = Statement(u"ComInsert"_s, true);
     const QString mainSetFile = m_mainSetFile;
     const int sourceId = m_sourceId;
@@ -451,8 +452,8 @@ int TTerminalKD::Download()
 
 int TTerminalKD::TransferToTerminal(const QDate &week1, const QDate &week2)
 {
-    const QDate w1 = TTerminalAnswer::Monday(week1);
-    const QDate w2 = TTerminalAnswer::Monday(week2);
+    const QDate w1 = TAktualizaceStrav::Monday(week1);
+    const QDate w2 = TAktualizaceStrav::Monday(week2);
     return Operation([this, w1, w2] {
         m_uncarriedCount = 0;
         Status(u"Blokování terminálu"_s);
@@ -743,8 +744,8 @@ QStringList TTerminalKD::BuildRecords(const std::vector<TTerminalRow> &rows, con
                                       const std::function<void(const QString &)> &log,
                                       TRecordNotes *notes)
 {
-    const QDate w1 = TTerminalAnswer::Monday(week1);
-    const QDate w2 = TTerminalAnswer::Monday(week2);
+    const QDate w1 = TAktualizaceStrav::Monday(week1);
+    const QDate w2 = TAktualizaceStrav::Monday(week2);
     auto report = [&log](const QString &text) {
         if (log)
             log(text);
