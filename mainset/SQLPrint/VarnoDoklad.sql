@@ -6,7 +6,7 @@
 -- The boarder is found by the symbol of his latest validity period overlapping the period,
 -- compared without blanks and leading zeros as the bank pairing compares; he has the category
 -- and group of that period.
--- Arguments: 0 the first and 1 the last day (yyyy-mm-dd), 2 a condition ("AND TS.Kategorie_id =
+-- Arguments: 0 the first and 1 the last day (yyyy-mm-dd), 2 a condition ("AND ts.Kategorie_id =
 -- …") or nothing.
 WITH ts AS (
   SELECT Stravnici_Id, Stravnik_Id, Kategorie_Id, Trida_Id, Skupina_Id, StravnikVarSymbol, StravnikCis,

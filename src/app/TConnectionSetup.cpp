@@ -181,7 +181,8 @@ bool TConnectionSetup::CreateDatabase(const TDataSourceSettings &settings, const
     }
     TADOQueryX query(nullptr, u"CreateDatabase"_s);
     query.SetConnection(&connection);
-    return query.ExecFormat(u"CREATE DATABASE `%0:s`"_s,
+    // The server's default collation sorts names the English way: the database says its own.
+    return query.ExecFormat(u"CREATE DATABASE `%0:s` CHARACTER SET utf8mb4 COLLATE utf8mb4_czech_ci"_s,
                             {TSqlFragment{QString(database).remove(u'`')}})
         >= 0;
 }

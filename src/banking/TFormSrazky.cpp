@@ -409,7 +409,7 @@ void TFormSrazky::PrintDoklad()
     const QDate od = m_od->date();
     const QDate doDne = m_do->date();
     const QString condition = m_kategorie->currentIndex() >= 0
-                                  ? u"AND TS.Kategorie_id = %1"_s.arg(m_kategorie->currentData().toInt())
+                                  ? u"AND ts.Kategorie_id = %1"_s.arg(m_kategorie->currentData().toInt())
                                   : QString();
     TReportTexts texts;
     texts.dateFrom = QLocale().toString(od, QLocale::ShortFormat);

@@ -98,10 +98,13 @@ QString TDbConnection::DriverConnectionString(const QString &source)
 
 bool TDbConnection::SetUpSession()
 {
-    // The program's statements quote texts with double quotes, keep zero dates and group
-    // loosely: no strict mode, no ANSI_QUOTES, no NO_BACKSLASH_ESCAPES, no zero-date checks.
+    // Strict: a value too long or too large for its column is refused, never cut and reported as
+    // saved. The program's statements quote texts with double quotes, keep zero dates (the data
+    // hold them) and group loosely: no ANSI_QUOTES, no NO_BACKSLASH_ESCAPES, no zero-date checks,
+    // no ONLY_FULL_GROUP_BY. Per session: other programs sharing the database keep their own.
     QSqlQuery query(Database());
-    if (!query.exec(QStringLiteral("SET SESSION sql_mode = 'NO_ENGINE_SUBSTITUTION'"))) {
+    if (!query.exec(QStringLiteral("SET SESSION sql_mode = 'STRICT_TRANS_TABLES,"
+                                   "ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION'"))) {
         m_lastError = query.lastError().text();
         return false;
     }

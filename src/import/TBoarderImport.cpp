@@ -598,8 +598,6 @@ TBoarderImport::TPlan TBoarderImport::Plan(const TDelimitedImport::TResult &pars
             }
         }
     }
-    plan.consecutiveIds
-        = runner.Integer(u"select @@innodb_autoinc_lock_mode"_s) < 2 && !runner.Failed();
     if (runner.Failed() && plan.refusal.isEmpty())
         plan.refusal = u"Čtení databáze se nezdařilo: %1"_s.arg(runner.Error());
     return plan;
@@ -607,32 +605,32 @@ TBoarderImport::TPlan TBoarderImport::Plan(const TDelimitedImport::TResult &pars
 
 namespace {
 
-// The keys of rows inserted by one multi-row insert per packet (ids follow each other from
-// LAST_INSERT_ID() under the server's autoinc lock modes 0 and 1), else one insert per row.
+// Rows inserted by one multi-row insert per packet. With a key column, the keys of the rows in
+// their order, as the server returns them for each row: a server in a replicated set-up hands out
+// ids with gaps, and another seat's insert may take ids in between.
 std::optional<QList<qint64>> InsertRows(TRunner &runner, const QString &head,
-                                        const QStringList &tuples, bool consecutive)
+                                        const QStringList &tuples, const QString &keyColumn = {})
 {
     QList<qint64> ids;
     ids.reserve(tuples.size());
     for (const QStringList &packet : Packets(tuples)) {
-        if (!consecutive) {
-            for (const QString &tuple : packet) {
-                const qint64 id = runner.Insert(head + tuple);
-                if (id <= 0)
-                    return std::nullopt;
-                ids.append(id);
+        const QString statement = head + packet.join(u",\n"_s);
+        if (keyColumn.isEmpty()) {
+            if (runner.Rows(statement) != packet.size()) {
+                runner.Fail(u"Vložení řádků se nezdařilo."_s);
+                return std::nullopt;
             }
             continue;
         }
-        if (runner.Rows(head + packet.join(u",\n"_s)) != packet.size()) {
+        TADOQueryX query(nullptr, u"Import"_s);
+        if (!runner.Open(query, statement + u"\nreturning "_s + keyColumn))
+            return std::nullopt;
+        if (query.RecordCount() != packet.size()) {
             runner.Fail(u"Vložení řádků se nezdařilo."_s);
             return std::nullopt;
         }
-        const qint64 first = runner.Integer(u"select last_insert_id()"_s);
-        if (first <= 0)
-            return std::nullopt;
-        for (qsizetype i = 0; i < packet.size(); ++i)
-            ids.append(first + i);
+        for (query.First(); !query.Eof(); query.Next())
+            ids.append(query.Value(0).toLongLong());
     }
     return ids;
 }
@@ -787,14 +785,14 @@ TBoarderImport::TResult TBoarderImport::Write(const TPlan &plan, const TProgress
     }
     const std::optional<QList<qint64>> chipIds
         = InsertRows(runner, u"insert into tcipy (cipkod, cipporadcislo, cipstav) values\n"_s,
-                     chipTuples, plan.consecutiveIds);
+                     chipTuples, u"cip_id"_s);
     if (!chipIds)
         return fail(runner.Error());
     const std::optional<QList<qint64>> personIds
         = InsertRows(runner,
                      u"insert into tstravnicistat (stravnikjmeno, stravnikprijmeni, datumnarozeni, "
                      "defaultvydejna) values\n"_s,
-                     personTuples, plan.consecutiveIds);
+                     personTuples, u"stravnik_id"_s);
     if (!personIds)
         return fail(runner.Error());
     QStringList periodTuples;
@@ -822,7 +820,7 @@ TBoarderImport::TResult TBoarderImport::Write(const TPlan &plan, const TProgress
             "skupina_id, trida_id, zpusobplatbymenu_id, platnostod, evcis, "
             "stravnikulicecislo, stravnikpsc, stravnikmesto, stravnikgsm, "
             "stravnikcislouctu, stravnikpredcisli, stravnikspecsymbol) values\n"_s,
-            periodTuples, plan.consecutiveIds))
+            periodTuples))
         return fail(runner.Error());
     result.added = int(adds.size());
     done = result.added;
@@ -908,7 +906,7 @@ TBoarderImport::TResult TBoarderImport::Write(const TPlan &plan, const TProgress
     if (!InsertRows(runner,
                     u"insert into tplatby (datumplatby, stravnik_id, castka, zpusobplatby_id, "
                     "druhplatby_id, pokladna_id, u_id, dzpl, czpl) values\n"_s,
-                    paymentTuples, plan.consecutiveIds))
+                    paymentTuples))
         return fail(runner.Error());
     result.payments = int(paymentTuples.size());
     if (!transaction.Commit())

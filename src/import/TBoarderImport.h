@@ -80,7 +80,6 @@ public:
         std::array<QStringList, kCodeListCount> addTexts; // mode-2 items to add
         qint64 paymentMethodId = 0;
         qint64 paymentKindId = 0;
-        bool consecutiveIds = false; // a multi-row insert's ids follow each other
         QSet<QString> knownDuplicateVs; // symbols the preview showed as duplicates
 
         int Count(TRow::TAction action) const;

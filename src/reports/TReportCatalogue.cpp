@@ -187,7 +187,7 @@ QVector<TCatalogueEntry> MakeEntries()
     } chips[] = {
         {u"cipy-vse", u"Všechny", u""},
         {u"cipy-obsazene", u"Obsazené", u"where ts.cip_id <> 0"},
-        {u"cipy-volne", u"Volné", u"where (TS.Cip_Id IS NULL) OR (TS.Cip_Id = 0)"},
+        {u"cipy-volne", u"Volné", u"where (ts.Cip_Id IS NULL) OR (ts.Cip_Id = 0)"},
     };
     for (const auto &c : chips) {
         e = Entry(QString::fromUtf16(c.command), G::Cipy, QString::fromUtf16(c.choice),

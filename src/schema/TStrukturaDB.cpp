@@ -427,8 +427,9 @@ bool TStrukturaDB::Upgrade()
             Log(note);
     }
 
-    // Strict mode for the changes: in the lax mode of the program's sessions a change that does
-    // not fit the stored values cuts or converts them without a word.
+    // Strict for every table during the changes: the program's sessions are strict for
+    // transactional tables only, and a change of a table of another engine that does not fit the
+    // stored values would cut or convert them without a word.
     QString mode;
     {
         TADOQueryX query(nullptr, QStringLiteral("StrukturaMode"));

@@ -243,7 +243,7 @@ private slots:
         TADOQueryTorvik query(nullptr, u"VarnoDoklad"_s);
         QVERIFY(query.DataSQLOpen(m_db.MainSetFile(), u"SQLPrint"_s, 3,
                                   {QDate(2026, 3, 1), QDate(2026, 3, 31),
-                                   TSqlFragment{u"AND TS.Kategorie_id = 1"_s}},
+                                   TSqlFragment{u"AND ts.Kategorie_id = 1"_s}},
                                   u"VarnoDoklad"_s));
         QCOMPARE(query.RecordCount(), 1);
         QStringList values;
@@ -254,7 +254,7 @@ private slots:
         QCOMPARE(values.join(u'|'), u"Dílna|Adam Jan|0815|11|30|11|330|60|1|60"_s);
         QVERIFY(query.DataSQLOpen(m_db.MainSetFile(), u"SQLPrint"_s, 3,
                                   {QDate(2026, 3, 1), QDate(2026, 3, 31),
-                                   TSqlFragment{u"AND TS.Kategorie_id = 2"_s}},
+                                   TSqlFragment{u"AND ts.Kategorie_id = 2"_s}},
                                   u"VarnoDoklad"_s));
         QCOMPARE(query.RecordCount(), 0);
     }

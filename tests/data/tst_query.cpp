@@ -195,7 +195,7 @@ private slots:
         TADOQueryX q;
         // An alias and a computed column must not disturb writing back.
         QVERIFY(q.OpenText(u"SELECT s.Stravnik_Id, s.Prijmeni AS Jmeno2, s.Kredit, 1 + 1 AS dva "
-                           "FROM TStravnicistat s ORDER BY s.Stravnik_Id"_s));
+                           "FROM tstravnicistat s ORDER BY s.Stravnik_Id"_s));
         QCOMPARE(q.RecordCount(), 2);
         q.Next();
         q.SetAsString(u"Jmeno2"_s, u"Dvořáková \"ml.\""_s);

@@ -24,8 +24,8 @@ private slots:
         QVERIFY2(m_db.OpenAsProgram(), qPrintable(m_db.ErrorText()));
         QCOMPARE(ExecSQL(u"CREATE TABLE tskupiny (Skupina_Id int auto_increment primary key, "
                          "Nazev varchar(40), Poznamka varchar(40))"_s), 0);
-        QCOMPARE(ExecSQL(u"INSERT INTO tskupiny (Nazev, Poznamka) VALUES (\"1.A\", NULL), "
-                         "(\"Třída, B\", \"x\"), (\"Řekl \\\"ne\\\"\", \"\"), (\"Dva slova\", \"y\")"_s), 4);
+        QCOMPARE(ExecSQL(u"INSERT INTO tskupiny (Skupina_Id, Nazev, Poznamka) VALUES (1, \"1.A\", NULL), "
+                         "(2, \"Třída, B\", \"x\"), (3, \"Řekl \\\"ne\\\"\", \"\"), (4, \"Dva slova\", \"y\")"_s), 4);
     }
 
     void cleanupTestCase() { TDbConnection::SetProgram(nullptr); }

@@ -167,6 +167,33 @@ private slots:
         QVERIFY(run.plan.Preview().contains(u"Položky přidané do číselníků (1):"_s));
     }
 
+    // The server hands out ids with gaps (the test server counts in threes): each new boarder's
+    // period, chip and opening payment belong to him, also where only every other row has a chip.
+    void fiftyBoardersKeepTheirOwnRows()
+    {
+        QString file;
+        for (int i = 1; i <= 50; ++i) {
+            const bool chip = i % 2 == 0;
+            file += u"Jan;Novák%1;%2;%3;%4;Dospělí;A;1.A;Hotovost;%1;\n"_s.arg(i)
+                        .arg(2000 + i)
+                        .arg(chip ? QString::number(i) : QString())
+                        .arg(chip ? u"0B%1"_s.arg(i, 6, 10, QChar(u'0')) : QString());
+        }
+        const TRun run = Run(file, AddMode());
+        QVERIFY2(run.result.done, qPrintable(run.result.message));
+        QCOMPARE(run.result.added, 50);
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tstravnicistat s "
+                      "JOIN tstravnici ts ON ts.Stravnik_Id = s.Stravnik_Id "
+                      "JOIN tplatby p ON p.Stravnik_Id = s.Stravnik_Id "
+                      "LEFT JOIN tcipy c ON c.Cip_Id = ts.Cip_Id "
+                      "WHERE ts.StravnikVarSymbol = 2000 + SUBSTRING(s.StravnikPrijmeni, 6) "
+                      "AND p.Castka = SUBSTRING(s.StravnikPrijmeni, 6) "
+                      "AND IF(SUBSTRING(s.StravnikPrijmeni, 6) % 2 = 0, "
+                      "c.CipPoradCislo = SUBSTRING(s.StravnikPrijmeni, 6), ts.Cip_Id = 0)"_s),
+                 u"50"_s);
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tcipy"_s), u"25"_s);
+    }
+
     // Without the payment method or kind of the opening payments nothing is written.
     void missingPaymentMethodOrKind_data()
     {
@@ -227,10 +254,11 @@ private slots:
                              UpdateMode({B::JVarSymbol}, {B::UKategorie, B::UTrida}));
         QVERIFY2(run.result.done, qPrintable(run.result.message));
         QCOMPARE(run.result.updated, 3);
-        QCOMPARE(Text(u"SELECT GROUP_CONCAT(Stravnici_Id, ':', Stravnik_Id, ':', PlatnostOd, ':', "
+        // The split's new period by its place: its id is the server's.
+        QCOMPARE(Text(u"SELECT GROUP_CONCAT(IF(Stravnici_Id IN (10, 20, 30), Stravnici_Id, 'new'), ':', Stravnik_Id, ':', PlatnostOd, ':', "
                       "IFNULL(PlatnostDo, 'open'), ':', Kategorie_Id, ':', Trida_Id, ':', Cip_Id "
                       "ORDER BY Stravnik_Id, PlatnostOd) FROM tstravnici"_s),
-                 u"10:1:2026-01-01:2026-02-28:1:1:0,31:1:2026-03-01:2026-06-30:2:2:5,"
+                 u"10:1:2026-01-01:2026-02-28:1:1:0,new:1:2026-03-01:2026-06-30:2:2:5,"
                  "20:2:2026-03-01:open:2:2:0,30:3:2026-01-01:open:1:1:0"_s);
         QVERIFY(run.plan.notes.join(u'\n').contains(
             u"Řádek 3: Kategorie \"Neznámá\" nemá položku v číselníku, zůstává beze změny."_s));

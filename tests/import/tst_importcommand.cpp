@@ -68,9 +68,12 @@ private:
     static QString Text(const QString &sql) { return TSQLFuncions().FirstText(sql); }
     static QString Boarders()
     {
+        // The method by its text: a method the import adds gets whatever id the server gives.
         return Text(u"SELECT IFNULL(GROUP_CONCAT(tss.StravnikPrijmeni, ':', ts.Kategorie_Id, ':', "
-                    "ts.ZpusobPlatbyMenu_Id, ':', ts.PlatnostOd ORDER BY tss.Stravnik_Id), '-') "
-                    "FROM tstravnicistat tss JOIN tstravnici ts USING (Stravnik_Id)"_s);
+                    "IFNULL(zp.ZpusobPlatbyTxt, ts.ZpusobPlatbyMenu_Id), ':', ts.PlatnostOd "
+                    "ORDER BY tss.Stravnik_Id), '-') "
+                    "FROM tstravnicistat tss JOIN tstravnici ts USING (Stravnik_Id) "
+                    "LEFT JOIN tzpusobplatby zp ON zp.ZpusobPlatby_Id = ts.ZpusobPlatbyMenu_Id"_s);
     }
 
 private slots:
@@ -176,7 +179,7 @@ private slots:
         QCOMPARE(Text(u"SELECT COUNT(*) FROM tzpusobplatby"_s), u"2"_s);
         const TResult written = Run(arguments);
         QVERIFY2(written.exit == 0, qPrintable(written.err));
-        QCOMPARE(Boarders(), u"Novák:1:3:2026-09-01,Nová:2:4:2026-09-01"_s);
+        QCOMPARE(Boarders(), u"Novák:1:Převod:2026-09-01,Nová:2:Kartou:2026-09-01"_s);
     }
 
     // A refusal names line and field, and nothing is written; so does an unmapped text.
@@ -217,7 +220,7 @@ private slots:
         const TResult result = Run({u"boarders"_s, File(u"c.txt"_s, bytes)});
         QVERIFY2(result.exit == 0, qPrintable(result.err));
         QVERIFY2(result.out.contains(u"Importováno řádků: 1"_s), qPrintable(result.out));
-        QCOMPARE(Boarders(), u"Novák:1:3:2026-09-01"_s);
+        QCOMPARE(Boarders(), u"Novák:1:Převod:2026-09-01"_s);
         const TResult bad = Run({u"boarders"_s, File(u"d.txt"_s, QByteArray(bytes).replace("0A000001", "0A00001"))});
         QCOMPARE(bad.exit, 1);
         QVERIFY2(bad.err.contains(u"Řádek 4, pole \"Kód čipu\": kód čipu má mít právě 8 znaků."_s),
@@ -260,9 +263,9 @@ private slots:
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("boarders");
         QTest::newRow("tarmo") << u"tarmo"_s << QByteArray("Řezníček\tJiří\t1001\n")
-                               << u"Řezníček:1:1:2005-09-01"_s;
+                               << u"Řezníček:1:Hotovost:2005-09-01"_s;
         QTest::newRow("semicolons") << u"strednik"_s << QByteArray("1001;Řezníček;Jiří;;Dílna\n")
-                                    << u"Řezníček:1:1:2005-10-01"_s;
+                                    << u"Řezníček:1:Hotovost:2005-10-01"_s;
     }
 
     void numberedLists()

@@ -217,7 +217,7 @@ private slots:
         QVERIFY2((succeeds ? notes.join(u'\n') : structure.Failures().join(u'\n')).contains(said),
                  qPrintable(notes.join(u'\n') + structure.Failures().join(u'\n')));
 
-        // Every stored value is still there, and the session is lax again as the program set it.
+        // Every stored value is still there, and the session is back in the program's own mode.
         TADOQueryX after;
         QVERIFY(after.OpenText(u"SELECT * FROM tobjednavky ORDER BY Objednavka_Id"_s));
         QCOMPARE(after.RecordCount(), before.RecordCount());
@@ -229,7 +229,8 @@ private slots:
         QCOMPARE(after.AsString(u"Prijmeni"_s), stored);
         TADOQueryX mode;
         QVERIFY(mode.OpenText(u"SELECT @@SESSION.sql_mode AS m"_s));
-        QVERIFY(!mode.AsString(u"m"_s).contains(u"STRICT"_s));
+        QVERIFY(!mode.AsString(u"m"_s).contains(u"STRICT_ALL_TABLES"_s));
+        QVERIFY(mode.AsString(u"m"_s).contains(u"STRICT_TRANS_TABLES"_s));
         // A kept column is not proposed again at the next start.
         if (succeeds)
             QVERIFY(structure.CollectChanges().filter(u"tobjednavky"_s).isEmpty());
