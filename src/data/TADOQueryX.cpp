@@ -8,6 +8,7 @@
 #include "TDbConnection.h"
 #include "TTransaction.h"
 #include "TQueryNotifier.h"
+#include "TServerErrors.h"
 #include "base/FileRoutines.h"
 #include "base/PrefixSearch.h"
 #include "base/ProgramLocale.h"
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QHash>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -64,6 +66,60 @@ QString FailureText(const QSqlQuery &query)
 {
     const QString text = query.lastError().text();
     return text.trimmed().isEmpty() ? QStringLiteral("Prázdný nebo neplatný příkaz SQL.") : text;
+}
+
+// A statement that only reads and keeps no state of the session, so that it may run once more
+// on a connection opened again: not one that writes (it may have run before the connection
+// broke), nor one that reads what the lost session held (the last insert's key, variables).
+bool RunsAgainSafely(const QString &text)
+{
+    static const QRegularExpression reads(
+        QStringLiteral("^(?:\\s|--[^\\n]*\\n|/\\*[\\s\\S]*?\\*/|\\()*(?:SELECT|WITH|SHOW|DESC|DESCRIBE|EXPLAIN)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression session(
+        QStringLiteral("LAST_INSERT_ID|FOUND_ROWS|ROW_COUNT|GET_LOCK|@|\\bINTO\\b|FOR\\s+UPDATE"),
+        QRegularExpression::CaseInsensitiveOption);
+    return reads.match(text).hasMatch() && !session.match(text).hasMatch();
+}
+
+// Runs the statement text (with its bound values) on the query. A connection the server has
+// closed is opened again: a statement that may run again then does so once on a new query;
+// any other is reported as not done. Refused values are said in the operator's words.
+bool RunOn(TDbConnection &connection, QSqlQuery &query, const QString &text,
+           const QVariantList &bound, QString *error)
+{
+    if (connection.TransactionCut()) {
+        // Nothing more of an action whose work went with the connection.
+        *error = TServerErrors::LostText();
+        return false;
+    }
+    connection.CheckAfterIdle();
+    for (int attempt = 0;; ++attempt) {
+        bool ok = false;
+        if (bound.isEmpty()) {
+            ok = query.exec(connection.ToWire(text));
+        } else if (query.prepare(connection.ToWire(text))) {
+            for (const QVariant &value : bound)
+                query.addBindValue(value);
+            ok = query.exec();
+        }
+        if (ok) {
+            connection.Used();
+            return true;
+        }
+        const int code = TServerErrors::Code(query.lastError());
+        if (TServerErrors::IsLostConnection(code)) {
+            if (connection.RecoverLostConnection() && attempt == 0 && RunsAgainSafely(text)) {
+                query = QSqlQuery(connection.Database());
+                query.setForwardOnly(true);
+                continue;
+            }
+            *error = TServerErrors::LostText();
+            return false;
+        }
+        *error = TServerErrors::Text(code, FailureText(query), text, connection.Database());
+        return false;
+    }
 }
 
 // Why a statement cannot run: the connection's own failure, or that there is none.
@@ -142,9 +198,8 @@ bool TADOQueryX::RunOpen()
     } else {
         QSqlQuery query(connection->Database());
         query.setForwardOnly(true);
-        if (!query.exec(connection->ToWire(m_sql)))
-            error = FailureText(query);
-        else if (!OdbcResultReader::Read(query, *connection, m_fields, m_rows, &error))
+        if (RunOn(*connection, query, m_sql, {}, &error)
+            && !OdbcResultReader::Read(query, *connection, m_fields, m_rows, &error))
             m_rows.clear();
     }
     m_elapsedMs = int(timer.elapsed());
@@ -199,9 +254,7 @@ bool TADOQueryX::ReadIntegers(const QStringList &columns, QList<qint64> &values)
     } else {
         QSqlQuery query(connection->Database());
         query.setForwardOnly(true);
-        if (!query.exec(connection->ToWire(m_sql)))
-            error = FailureText(query);
-        else
+        if (RunOn(*connection, query, m_sql, {}, &error))
             OdbcIntegerReader::Read(query, columns, values, &error);
     }
     m_elapsedMs = int(timer.elapsed());
@@ -234,18 +287,8 @@ int TADOQueryX::Execute()
     } else {
         QSqlQuery query(connection->Database());
         query.setForwardOnly(true);
-        bool ok = false;
-        if (m_bound.isEmpty()) {
-            ok = query.exec(connection->ToWire(m_sql));
-        } else if (query.prepare(connection->ToWire(m_sql))) {
-            for (const QVariant &value : std::as_const(m_bound))
-                query.addBindValue(value);
-            ok = query.exec();
-        }
-        if (ok)
+        if (RunOn(*connection, query, m_sql, m_bound, &error))
             result = query.numRowsAffected();
-        else
-            error = FailureText(query);
     }
     if (!error.isEmpty()) {
         m_lastError = error;
@@ -296,10 +339,11 @@ QList<int> TADOQueryX::ExecBatch(const QStringList &statements,
         query.setForwardOnly(true);
         int index = next;
         int sum = 0;
-        if (!query.exec(connection->ToWire(m_sql))) {
+        QString error;
+        if (!RunOn(*connection, query, m_sql, {}, &error)) {
             // The first statement failed; the server ran none of the others.
             results[index] = -1;
-            m_lastError = FailureText(query);
+            m_lastError = error;
             ++index;
         } else {
             SQLHSTMT stmt = *static_cast<const SQLHSTMT *>(query.result()->handle().constData());
@@ -315,7 +359,11 @@ QList<int> TADOQueryX::ExecBatch(const QStringList &statements,
                 if (!SQL_SUCCEEDED(r)) {
                     // The server stops the packet at a failing statement: the rest goes again.
                     results[index] = -1;
-                    m_lastError = OdbcResultReader::Diagnostic(query);
+                    const int code = OdbcResultReader::DiagnosticCode(query);
+                    if (TServerErrors::IsLostConnection(code))
+                        connection->RecoverLostConnection();
+                    m_lastError = TServerErrors::Text(code, OdbcResultReader::Diagnostic(query),
+                                                      statements.at(index), connection->Database());
                     ++index;
                     break;
                 }

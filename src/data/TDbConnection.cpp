@@ -1,5 +1,6 @@
 #include "TDbConnection.h"
 
+#include "TServerErrors.h"
 #include "base/CodePage.h"
 
 #include <QAtomicInteger>
@@ -10,6 +11,10 @@
 #include <QThreadStorage>
 
 namespace {
+
+// How long a connection may stand idle before the next action checks that the server still
+// holds it (one round trip; the server's time-out is hours, an administrator's may be seconds).
+constexpr qint64 kIdleCheckMs = 1000;
 
 TDbConnection *g_program = nullptr;
 QAtomicInteger<quint64> g_counter = 0;
@@ -78,7 +83,39 @@ bool TDbConnection::Open(const QString &source, const QString &user, const QStri
         return false;
     }
     m_lastError.clear();
+    m_idle.start();
     return true;
+}
+
+bool TDbConnection::Reopen()
+{
+    const QString source = m_source;
+    const QString user = m_user;
+    const QString password = m_password;
+    return Open(source, user, password);
+}
+
+void TDbConnection::CheckAfterIdle()
+{
+    if (m_transactionDepth > 0 || !IsOpen() || (m_idle.isValid() && m_idle.elapsed() < kIdleCheckMs))
+        return;
+    QSqlQuery query(Database());
+    if (query.exec(QStringLiteral("DO 1"))) {
+        m_idle.start();
+        return;
+    }
+    if (TServerErrors::IsLostConnection(TServerErrors::Code(query.lastError())))
+        Reopen();
+}
+
+bool TDbConnection::RecoverLostConnection()
+{
+    if (m_transactionDepth > 0) {
+        m_transactionCut = true;
+        m_rollbackOnly = true;
+        return false;
+    }
+    return Reopen();
 }
 
 QString TDbConnection::DriverConnectionString(const QString &source)
@@ -168,13 +205,31 @@ bool TDbConnection::Transaction()
         ++m_transactionDepth;
         return true;
     }
+    CheckAfterIdle();
     if (!Database().transaction()) {
-        m_lastError = Database().lastError().text();
-        return false;
+        // Nothing ran yet: a connection found closed is opened again and asked once more.
+        const QSqlError error = Database().lastError();
+        if (!TServerErrors::IsLostConnection(TServerErrors::Code(error)) || !Reopen()
+            || !Database().transaction()) {
+            m_lastError = Database().lastError().text();
+            return false;
+        }
     }
     m_transactionDepth = 1;
     m_rollbackOnly = false;
+    m_transactionCut = false;
     return true;
+}
+
+bool TDbConnection::EndCutTransaction()
+{
+    // The server rolled the work back when the connection went; the next action gets a new one.
+    m_rollbackOnly = false;
+    m_transactionCut = false;
+    Database().rollback();
+    Reopen();
+    m_lastError = TServerErrors::LostText();
+    return false;
 }
 
 bool TDbConnection::Commit()
@@ -183,16 +238,24 @@ bool TDbConnection::Commit()
         return false;
     if (--m_transactionDepth > 0)
         return !m_rollbackOnly;
+    if (m_transactionCut)
+        return EndCutTransaction();
     if (m_rollbackOnly) {
         Database().rollback();
         m_rollbackOnly = false;
         return false;
     }
     if (!Database().commit()) {
-        m_lastError = Database().lastError().text();
+        const QSqlError error = Database().lastError();
+        m_lastError = TServerErrors::IsLostConnection(TServerErrors::Code(error))
+                          ? TServerErrors::LostText()
+                          : error.text();
         Database().rollback();
+        if (TServerErrors::IsLostConnection(TServerErrors::Code(error)))
+            Reopen();
         return false;
     }
+    m_idle.start();
     return true;
 }
 
@@ -202,6 +265,10 @@ bool TDbConnection::Rollback()
         return false;
     if (--m_transactionDepth > 0) {
         m_rollbackOnly = true;
+        return true;
+    }
+    if (m_transactionCut) {
+        EndCutTransaction();
         return true;
     }
     m_rollbackOnly = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -54,6 +55,20 @@ public:
     bool Rollback();
     int TransactionDepth() const { return m_transactionDepth; }
 
+    // The server closes a connection left idle past its time-out, and a restart closes all.
+    // Before a statement: a connection idle for a while is checked and, when it is gone,
+    // opened again (never inside a transaction: its work went with the connection).
+    void CheckAfterIdle();
+    // After a statement failed because the connection is gone (TServerErrors::IsLostConnection):
+    // outside a transaction the connection is opened again and true is returned, so that a read
+    // may run once more; inside one the transaction is marked cut (it ends rolled back, with
+    // TServerErrors::LostText() as the error of its commit) and the connection is opened again
+    // when it ends.
+    bool RecoverLostConnection();
+    bool TransactionCut() const { return m_transactionCut; }
+    // A statement ran: the idle time starts again.
+    void Used() { m_idle.start(); }
+
     // A new connection to the same source, for the calling thread.
     std::unique_ptr<TDbConnection> CloneForThisThread() const;
 
@@ -66,6 +81,8 @@ public:
 
 private:
     bool SetUpSession();
+    bool Reopen();
+    bool EndCutTransaction();
 
     QString m_name;
     QString m_source;
@@ -75,4 +92,6 @@ private:
     TTextEncoding m_encoding = TTextEncoding::Utf;
     int m_transactionDepth = 0;
     bool m_rollbackOnly = false;
+    bool m_transactionCut = false;
+    QElapsedTimer m_idle;
 };
