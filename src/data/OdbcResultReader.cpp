@@ -199,19 +199,6 @@ QVariant ReadValue(SQLHSTMT stmt, SQLUSMALLINT column, const TQueryField &field,
 
 } // namespace
 
-int OdbcResultReader::DiagnosticCode(QSqlQuery &query)
-{
-    const QVariant handle = query.result()->handle();
-    if (!handle.isValid() || !handle.constData())
-        return 0;
-    SQLWCHAR state[6];
-    SQLINTEGER native = 0;
-    SQLSMALLINT length = 0;
-    const SQLRETURN r = SQLGetDiagRecW(SQL_HANDLE_STMT, *static_cast<const SQLHSTMT *>(handle.constData()),
-                                       1, state, &native, nullptr, 0, &length);
-    return SQL_SUCCEEDED(r) ? int(native) : 0;
-}
-
 QString OdbcResultReader::Diagnostic(QSqlQuery &query)
 {
     const QVariant handle = query.result()->handle();

@@ -21,6 +21,4 @@ public:
     // The driver's message of the statement's last failure (one met past Qt, e.g. in a later
     // result of a packet of statements).
     static QString Diagnostic(QSqlQuery &query);
-    // The server's error number of that failure; 0 when there is none.
-    static int DiagnosticCode(QSqlQuery &query);
 };

@@ -359,11 +359,12 @@ QList<int> TADOQueryX::ExecBatch(const QStringList &statements,
                 if (!SQL_SUCCEEDED(r)) {
                     // The server stops the packet at a failing statement: the rest goes again.
                     results[index] = -1;
-                    const int code = OdbcResultReader::DiagnosticCode(query);
+                    const QString diagnostic = OdbcResultReader::Diagnostic(query);
+                    const int code = TServerErrors::CodeOfText(diagnostic);
                     if (TServerErrors::IsLostConnection(code))
                         connection->RecoverLostConnection();
-                    m_lastError = TServerErrors::Text(code, OdbcResultReader::Diagnostic(query),
-                                                      statements.at(index), connection->Database());
+                    m_lastError = TServerErrors::Text(code, diagnostic, statements.at(index),
+                                                      connection->Database());
                     ++index;
                     break;
                 }

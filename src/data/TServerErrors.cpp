@@ -106,7 +106,30 @@ int TServerErrors::Code(const QSqlError &error)
 {
     bool ok = false;
     const int code = error.nativeErrorCode().toInt(&ok);
-    return ok ? code : 0;
+    return ok && code != 0 ? code : CodeOfText(error.databaseText());
+}
+
+int TServerErrors::CodeOfText(const QString &driverText)
+{
+    static const struct
+    {
+        const char *text;
+        int code;
+    } known[] = {
+        {"Data too long for column", kTooLong},
+        {"Out of range value for column", kOutOfRange},
+        {"cannot be null", kBadNull},
+        {"server has gone away", kServerGone},
+        {"Lost connection", kLostDuringQuery},
+        {"disconnected by the server because of inactivity", kIdleDisconnect},
+    };
+    for (const auto &entry : known) {
+        if (driverText.contains(QLatin1String(entry.text), Qt::CaseInsensitive))
+            return entry.code;
+    }
+    static const QRegularExpression badNumber(
+        QStringLiteral("Incorrect (integer|decimal|double) value"), QRegularExpression::CaseInsensitiveOption);
+    return badNumber.match(driverText).hasMatch() ? kBadValue : 0;
 }
 
 bool TServerErrors::IsLostConnection(int code)

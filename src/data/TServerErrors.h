@@ -14,6 +14,9 @@ class TServerErrors
 public:
     // The server's error number of a failed statement; 0 when the driver gave none.
     static int Code(const QSqlError &error);
+    // The same from the driver's text alone: a failure met in a later result of a packet of
+    // statements comes without its number.
+    static int CodeOfText(const QString &driverText);
     // The connection is gone: closed after its idle time, the server restarted, the network cut.
     static bool IsLostConnection(int code);
     // What an action cut by a lost connection tells the operator.

@@ -174,6 +174,27 @@ private slots:
         QCOMPARE(ReadDataFileInteger(LocalSet(), u"Faktury"_s, u"Counter"_s, 0), 0);
     }
 
+    // A number longer than its column (or than the variable symbol it also becomes) is refused
+    // with the field and its length: nothing is cut, nothing written.
+    void overLongNumberRefused_data()
+    {
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("variable symbol") << u"FAKTURA-X-"_s << u"Text pole VSymbol je delší než 10 znaků."_s;
+        QTest::newRow("invoice number") << u"FAKTURA-STRAVNE-2026-"_s
+                                        << u"Text pole FakturaCislo je delší než 20 znaků."_s;
+    }
+    void overLongNumberRefused()
+    {
+        QFETCH(QString, prefix);
+        QFETCH(QString, message);
+        WriteDataFileString(LocalSet(), u"Faktury"_s, u"Predpona"_s, prefix);
+        const TResult run = Run({u"issue"_s, u"1.3.2026"_s, u"31.3.2026"_s, u"--all"_s});
+        QCOMPARE(run.exit, 1);
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tfaktury"_s), u"0"_s);
+    }
+
     void postMissing()
     {
         const TResult run = Run({u"post"_s, u"999"_s});
