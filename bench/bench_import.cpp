@@ -86,7 +86,8 @@ bool CodeLists()
     return ExecMulti(statements) >= 0;
 }
 
-// The bound: the rows the import writes, as one multi-row insert per table with the keys set.
+// The bound: the rows the import writes, every column it writes, as one multi-row insert per
+// table with the keys set.
 QStringList BoundInserts(const TBoarderImport::TPlan &plan)
 {
     QStringList chips, persons, periods, payments;
@@ -99,9 +100,14 @@ QStringList BoundInserts(const TBoarderImport::TPlan &plan)
                                {++chipId, r.Value(F::KodCipu), r.Value(F::CisloCipu)}));
         persons.append(FormatSql(u"(%0:d, \"%1:s\", \"%2:s\", '%3:s', 1)"_s,
                                  {i + 1, r.Value(F::Jmeno), r.Value(F::Prijmeni), r.birthDate}));
-        periods.append(FormatSql(u"(%0:d, \"%1:s\", %2:d, %3:d, %4:d, %5:d, %6:d, '%7:s')"_s,
+        periods.append(FormatSql(u"(%0:d, \"%1:s\", %2:d, %3:d, %4:d, %5:d, %6:d, '%7:s', "
+                                 "\"%8:s\", \"%9:s\", \"%10:s\", \"%11:s\", \"%12:s\", \"%13:s\", "
+                                 "\"%14:s\", \"%15:s\")"_s,
                                  {i + 1, r.Value(F::VarSymbol), chipId, row.ids[0].id, row.ids[1].id,
-                                  row.ids[2].id, row.ids[3].id, kFrom}));
+                                  row.ids[2].id, row.ids[3].id, kFrom, r.Value(F::EvCislo),
+                                  r.Value(F::Ulice), r.Value(F::Psc), r.Value(F::Mesto),
+                                  r.Value(F::Telefon), r.Value(F::CisloUctu), r.Value(F::Predcisli),
+                                  r.Value(F::SpecSymbol)}));
         if (row.payment)
             payments.append(FormatSql(u"('%0:s', %1:d, %2:s, %3:d, %4:d, 1, 1, curdate(), curtime())"_s,
                                       {kFrom, i + 1, TSqlFragment{QString::number(*r.balance, 'f', 2)},
@@ -111,7 +117,9 @@ QStringList BoundInserts(const TBoarderImport::TPlan &plan)
             u"insert into tstravnicistat (stravnik_id, stravnikjmeno, stravnikprijmeni, "
             "datumnarozeni, defaultvydejna) values "_s + persons.join(u','),
             u"insert into tstravnici (stravnik_id, stravnikvarsymbol, cip_id, kategorie_id, "
-            "skupina_id, trida_id, zpusobplatbymenu_id, platnostod) values "_s + periods.join(u','),
+            "skupina_id, trida_id, zpusobplatbymenu_id, platnostod, evcis, stravnikulicecislo, "
+            "stravnikpsc, stravnikmesto, stravnikgsm, stravnikcislouctu, stravnikpredcisli, "
+            "stravnikspecsymbol) values "_s + periods.join(u','),
             u"insert into tplatby (datumplatby, stravnik_id, castka, zpusobplatby_id, "
             "druhplatby_id, pokladna_id, u_id, dzpl, czpl) values "_s + payments.join(u',')};
 }

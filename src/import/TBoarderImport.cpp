@@ -49,6 +49,31 @@ QList<QStringList> Packets(const QStringList &items)
     return packets;
 }
 
+// The driver loses the rows an INSERT … RETURNING returns (or the statement) once the statement
+// passes 32 KB: such inserts go in packets well under it.
+constexpr qsizetype kReturningBytes = 24 * 1024;
+
+QList<QStringList> ReturningPackets(const QString &head, const QStringList &tuples)
+{
+    QList<QStringList> packets;
+    QStringList packet;
+    qsizetype bytes = head.toUtf8().size();
+    for (const QString &tuple : tuples) {
+        const qsizetype size = tuple.toUtf8().size() + 2;
+        if (!packet.isEmpty()
+            && (bytes + size > kReturningBytes || packet.size() >= TImportRunner::PacketRows)) {
+            packets.append(packet);
+            packet.clear();
+            bytes = head.toUtf8().size();
+        }
+        packet.append(tuple);
+        bytes += size;
+    }
+    if (!packet.isEmpty())
+        packets.append(packet);
+    return packets;
+}
+
 // The condition of a period valid on the day of argument 0; the zero date and NULL are open.
 QString ValidOn(const QString &alias)
 {
@@ -606,15 +631,28 @@ TBoarderImport::TPlan TBoarderImport::Plan(const TDelimitedImport::TResult &pars
 namespace {
 
 // Rows inserted by one multi-row insert per packet. With a key column, the keys of the rows in
-// their order, as the server returns them for each row: a server in a replicated set-up hands out
-// ids with gaps, and another seat's insert may take ids in between.
+// their order, each read for its own row: as the server returns them (MariaDB), else one insert
+// and its LAST_INSERT_ID() per row (MySQL knows no RETURNING). Never the first key plus an offset:
+// a server in a replicated set-up hands out ids with gaps, and another seat's insert may take ids
+// in between.
 std::optional<QList<qint64>> InsertRows(TRunner &runner, const QString &head,
-                                        const QStringList &tuples, const QString &keyColumn = {})
+                                        const QStringList &tuples, const QString &keyColumn = {},
+                                        bool returning = true)
 {
     QList<qint64> ids;
     ids.reserve(tuples.size());
-    for (const QStringList &packet : Packets(tuples)) {
+    const bool returned = !keyColumn.isEmpty() && returning;
+    for (const QStringList &packet : returned ? ReturningPackets(head, tuples) : Packets(tuples)) {
         const QString statement = head + packet.join(u",\n"_s);
+        if (!keyColumn.isEmpty() && !returning) {
+            for (const QString &tuple : packet) {
+                const qint64 id = runner.Insert(head + tuple);
+                if (id <= 0)
+                    return std::nullopt;
+                ids.append(id);
+            }
+            continue;
+        }
         if (keyColumn.isEmpty()) {
             if (runner.Rows(statement) != packet.size()) {
                 runner.Fail(u"Vložení řádků se nezdařilo."_s);
@@ -783,16 +821,19 @@ TBoarderImport::TResult TBoarderImport::Write(const TPlan &plan, const TProgress
                                 {r.Value(TImportField::Jmeno), r.Value(TImportField::Prijmeni),
                                  r.birthDate, point > 0 ? point : 1}));
     }
+    const bool returning = m_keysReturned
+                           && runner.Integer(u"select version() like '%MariaDB%'"_s) == 1
+                           && !runner.Failed();
     const std::optional<QList<qint64>> chipIds
         = InsertRows(runner, u"insert into tcipy (cipkod, cipporadcislo, cipstav) values\n"_s,
-                     chipTuples, u"cip_id"_s);
+                     chipTuples, u"cip_id"_s, returning);
     if (!chipIds)
         return fail(runner.Error());
     const std::optional<QList<qint64>> personIds
         = InsertRows(runner,
                      u"insert into tstravnicistat (stravnikjmeno, stravnikprijmeni, datumnarozeni, "
                      "defaultvydejna) values\n"_s,
-                     personTuples, u"stravnik_id"_s);
+                     personTuples, u"stravnik_id"_s, returning);
     if (!personIds)
         return fail(runner.Error());
     QStringList periodTuples;

@@ -107,6 +107,9 @@ public:
     // for another seat's to end (30 seconds unless set).
     static QString LockName() { return QStringLiteral("ImportStravniku"); }
     void SetLockWait(int seconds) { m_lockWait = seconds; }
+    // New rows' keys come back from their multi-row insert on MariaDB (RETURNING), one insert
+    // per row elsewhere; off forces the latter, as on MySQL.
+    void SetKeysReturned(bool returned) { m_keysReturned = returned; }
 
     // The five code lists as the mapping pages show them.
     static bool LoadCodeLists(TImportMapping &mapping);
@@ -135,4 +138,5 @@ public:
 private:
     QString m_mainSetFile;
     int m_lockWait = 30;
+    bool m_keysReturned = true;
 };

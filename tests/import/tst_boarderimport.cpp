@@ -168,30 +168,46 @@ private slots:
     }
 
     // The server hands out ids with gaps (the test server counts in threes): each new boarder's
-    // period, chip and opening payment belong to him, also where only every other row has a chip.
-    void fiftyBoardersKeepTheirOwnRows()
+    // period, chip and opening payment belong to him, also where only every other row has a chip,
+    // and where a packet of long names makes a long statement.
+    void newBoardersKeepTheirOwnRows_data()
     {
+        QTest::addColumn<bool>("returned");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("firstName");
+        QTest::newRow("keys returned") << true << 50 << u"Jan"_s;
+        QTest::newRow("one insert per row") << false << 50 << u"Jan"_s;
+        QTest::newRow("long names") << true << 600 << u"Žofie-Řehořová-Šťastná-Čá"_s;
+    }
+    void newBoardersKeepTheirOwnRows()
+    {
+        QFETCH(bool, returned);
+        QFETCH(int, count);
+        QFETCH(QString, firstName);
         QString file;
-        for (int i = 1; i <= 50; ++i) {
+        for (int i = 1; i <= count; ++i) {
             const bool chip = i % 2 == 0;
-            file += u"Jan;Novák%1;%2;%3;%4;Dospělí;A;1.A;Hotovost;%1;\n"_s.arg(i)
-                        .arg(2000 + i)
+            file += u"%5;Novák%1;%2;%3;%4;Dospělí;A;1.A;Hotovost;%1;\n"_s.arg(i)
+                        .arg(20000 + i)
                         .arg(chip ? QString::number(i) : QString())
-                        .arg(chip ? u"0B%1"_s.arg(i, 6, 10, QChar(u'0')) : QString());
+                        .arg(chip ? u"0B%1"_s.arg(i, 6, 10, QChar(u'0')) : QString(), firstName);
         }
-        const TRun run = Run(file, AddMode());
-        QVERIFY2(run.result.done, qPrintable(run.result.message));
-        QCOMPARE(run.result.added, 50);
+        const TBoarderImport::TPlan plan = Plan(file, AddMode());
+        TBoarderImport writer(m_db.MainSetFile());
+        writer.SetKeysReturned(returned);
+        const TBoarderImport::TResult result = writer.Write(plan);
+        QVERIFY2(result.done, qPrintable(result.message));
+        QCOMPARE(result.added, count);
         QCOMPARE(Text(u"SELECT COUNT(*) FROM tstravnicistat s "
                       "JOIN tstravnici ts ON ts.Stravnik_Id = s.Stravnik_Id "
                       "JOIN tplatby p ON p.Stravnik_Id = s.Stravnik_Id "
                       "LEFT JOIN tcipy c ON c.Cip_Id = ts.Cip_Id "
-                      "WHERE ts.StravnikVarSymbol = 2000 + SUBSTRING(s.StravnikPrijmeni, 6) "
+                      "WHERE ts.StravnikVarSymbol = 20000 + SUBSTRING(s.StravnikPrijmeni, 6) "
                       "AND p.Castka = SUBSTRING(s.StravnikPrijmeni, 6) "
                       "AND IF(SUBSTRING(s.StravnikPrijmeni, 6) % 2 = 0, "
                       "c.CipPoradCislo = SUBSTRING(s.StravnikPrijmeni, 6), ts.Cip_Id = 0)"_s),
-                 u"50"_s);
-        QCOMPARE(Text(u"SELECT COUNT(*) FROM tcipy"_s), u"25"_s);
+                 QString::number(count));
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tcipy"_s), QString::number(count / 2));
     }
 
     // Without the payment method or kind of the opening payments nothing is written.
