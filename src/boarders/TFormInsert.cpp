@@ -1,4 +1,5 @@
 #include "TFormInsert.h"
+#include "schema/TColumnWidths.h"
 
 #include "base/ProgramLocale.h"
 
@@ -19,9 +20,9 @@ TFormInsert::TFormInsert(QWidget *parent)
     auto *group = new QGroupBox(u" Strávník "_s, this);
     auto *form = new QFormLayout(group);
     m_surname = new QLineEdit(group);
-    m_surname->setMaxLength(25);
+    m_surname->setMaxLength(TColumnWidths::TextLength(u"tstravnicistat"_s, u"StravnikPrijmeni"_s, 25));
     m_firstName = new QLineEdit(group);
-    m_firstName->setMaxLength(25);
+    m_firstName->setMaxLength(TColumnWidths::TextLength(u"tstravnicistat"_s, u"StravnikJmeno"_s, 25));
     m_from = new QDateEdit(group);
     m_from->setCalendarPopup(true);
     m_from->setLocale(ProgramLocale());

@@ -9,6 +9,7 @@
 #include "base/ProgramLocale.h"
 #include "base/TDialogs.h"
 #include "base/TextRoutines.h"
+#include "schema/TColumnWidths.h"
 #include "data/TADOQueryX.h"
 #include "data/TFormat.h"
 #include "data/TLogger.h"
@@ -186,12 +187,16 @@ TFormUdaje::~TFormUdaje()
 }
 
 QLineEdit *TFormUdaje::AddLine(QFormLayout *form, const QString &caption, bool person,
-                               const QString &column, TKind kind, int maxLength)
+                               const QString &column, TKind kind)
 {
     auto *edit = new QLineEdit(form->parentWidget());
     edit->setObjectName(column);
-    if (maxLength > 0)
-        edit->setMaxLength(maxLength);
+    if (kind == TKind::Text) {
+        const int width = TColumnWidths::TextLength(
+            person ? u"tstravnicistat"_s : u"tstravnici"_s, column);
+        if (width > 0)
+            edit->setMaxLength(width);
+    }
     form->addRow(caption, edit);
     const TBinding binding{edit, person, column, kind};
     m_bindings.append(binding);
@@ -228,8 +233,8 @@ void TFormUdaje::BuildPage(QWidget *page)
 
     QGroupBox *required = group(u" Povinné údaje - zařazení strávníka "_s);
     auto *requiredForm = new QFormLayout(required);
-    AddLine(requiredForm, u"Příjmení :"_s, true, u"StravnikPrijmeni"_s, TKind::Text, 25);
-    AddLine(requiredForm, u"Jméno :"_s, true, u"StravnikJmeno"_s, TKind::Text, 25);
+    AddLine(requiredForm, u"Příjmení :"_s, true, u"StravnikPrijmeni"_s, TKind::Text);
+    AddLine(requiredForm, u"Jméno :"_s, true, u"StravnikJmeno"_s, TKind::Text);
     AddCombo(requiredForm, u"Kategorie :"_s, u"Kategorie_Id"_s,
              u"SELECT Kategorie_Id, KategorieTxt FROM tkategorie ORDER BY KategorieTxt"_s);
     AddCombo(requiredForm, u"Skupina :"_s, u"Skupina_Id"_s,
@@ -241,25 +246,25 @@ void TFormUdaje::BuildPage(QWidget *page)
 
     QGroupBox *bank = group(u" Bankovní spojení "_s);
     auto *bankForm = new QFormLayout(bank);
-    AddLine(bankForm, u"Číslo účtu :"_s, false, u"StravnikCisloUctu"_s, TKind::Text, 20);
-    AddLine(bankForm, u"Kód B :"_s, false, u"StravnikKodBanky"_s, TKind::Text, 4);
-    AddLine(bankForm, u"Variabilní symbol :"_s, false, u"StravnikVarSymbol"_s, TKind::Text, 10);
-    AddLine(bankForm, u"Specifický symbol :"_s, false, u"StravnikSpecSymbol"_s, TKind::Text, 10);
+    AddLine(bankForm, u"Číslo účtu :"_s, false, u"StravnikCisloUctu"_s, TKind::Text);
+    AddLine(bankForm, u"Kód B :"_s, false, u"StravnikKodBanky"_s, TKind::Text);
+    AddLine(bankForm, u"Variabilní symbol :"_s, false, u"StravnikVarSymbol"_s, TKind::Text);
+    AddLine(bankForm, u"Specifický symbol :"_s, false, u"StravnikSpecSymbol"_s, TKind::Text);
 
     QGroupBox *other = group(u" Ostatní údaje "_s);
     auto *otherForm = new QFormLayout(other);
-    AddLine(otherForm, u"Ulice :"_s, false, u"StravnikUliceCislo"_s, TKind::Text, 35);
-    AddLine(otherForm, u"Město :"_s, false, u"StravnikMesto"_s, TKind::Text, 35);
-    AddLine(otherForm, u"PSČ :"_s, false, u"StravnikPSC"_s, TKind::Text, 6);
-    AddLine(otherForm, u"Telefon :"_s, false, u"StravnikGSM"_s, TKind::Text, 10);
-    AddLine(otherForm, u"E-Mail :"_s, false, u"StravnikEMail"_s, TKind::Text, 50);
-    AddLine(otherForm, u"Poznámka :"_s, true, u"StravnikPoznamka"_s, TKind::Text, 250);
+    AddLine(otherForm, u"Ulice :"_s, false, u"StravnikUliceCislo"_s, TKind::Text);
+    AddLine(otherForm, u"Město :"_s, false, u"StravnikMesto"_s, TKind::Text);
+    AddLine(otherForm, u"PSČ :"_s, false, u"StravnikPSC"_s, TKind::Text);
+    AddLine(otherForm, u"Telefon :"_s, false, u"StravnikGSM"_s, TKind::Text);
+    AddLine(otherForm, u"E-Mail :"_s, false, u"StravnikEMail"_s, TKind::Text);
+    AddLine(otherForm, u"Poznámka :"_s, true, u"StravnikPoznamka"_s, TKind::Text);
     auto *idField = new QLineEdit(other);
     idField->setObjectName(u"Stravnik_Id"_s);
     idField->setReadOnly(true);
     otherForm->addRow(u"ID strávníka :"_s, idField);
     AddLine(otherForm, u"Osobní číslo :"_s, false, u"StravnikCis"_s, TKind::Integer);
-    AddLine(otherForm, u"Rodné číslo :"_s, true, u"RodCislo"_s, TKind::Text, 20);
+    AddLine(otherForm, u"Rodné číslo :"_s, true, u"RodCislo"_s, TKind::Text);
     AddLine(otherForm, u"Datum narození :"_s, true, u"DatumNarozeni"_s, TKind::Date);
     otherForm->addRow(QString(), button(other, u"V symbol"_s, &TFormUdaje::GenerateVarSymbol));
 
@@ -303,8 +308,8 @@ void TFormUdaje::BuildPage(QWidget *page)
 
     QGroupBox *web = group(u" Internetové objednávky "_s);
     auto *webForm = new QFormLayout(web);
-    AddLine(webForm, u"Přihlašovací jméno :"_s, true, u"StravnikLoginName"_s, TKind::Text, 30);
-    AddLine(webForm, u"Heslo :"_s, true, u"StravnikPassword"_s, TKind::Text, 30);
+    AddLine(webForm, u"Přihlašovací jméno :"_s, true, u"StravnikLoginName"_s, TKind::Text);
+    AddLine(webForm, u"Heslo :"_s, true, u"StravnikPassword"_s, TKind::Text);
     auto *webButtons = new QHBoxLayout;
     webButtons->addWidget(button(web, u"Heslo"_s, &TFormUdaje::GenerateWebLogin));
     webButtons->addWidget(button(web, u"Tisk"_s, &TFormUdaje::PrintAccessSheet));

@@ -101,8 +101,9 @@ private:
     };
 
     void BuildPage(QWidget *page);
+    // A text line takes no more than its column holds by the reference structure.
     QLineEdit *AddLine(class QFormLayout *form, const QString &caption, bool person,
-                       const QString &column, TKind kind = TKind::Text, int maxLength = 0);
+                       const QString &column, TKind kind = TKind::Text);
     QComboBox *AddCombo(class QFormLayout *form, const QString &caption, const QString &column,
                         const QString &statement);
     void ClearOrdersPlaceholder();

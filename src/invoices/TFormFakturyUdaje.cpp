@@ -1,4 +1,5 @@
 #include "TFormFakturyUdaje.h"
+#include "schema/TColumnWidths.h"
 
 #include "base/TDialogs.h"
 
@@ -38,11 +39,11 @@ TFormFakturyUdaje::TFormFakturyUdaje(TFakturyContext context, int id, QWidget *p
 {
     setWindowTitle(u"Údaje faktury"_s);
     m_cislo = new QLineEdit(this);
-    m_cislo->setMaxLength(20);
+    m_cislo->setMaxLength(TColumnWidths::TextLength(u"tfaktury"_s, u"FakturaCislo"_s, 20));
     m_vSymbol = new QLineEdit(this);
-    m_vSymbol->setMaxLength(10);
+    m_vSymbol->setMaxLength(TColumnWidths::TextLength(u"tfaktury"_s, u"VSymbol"_s, 10));
     m_cSymbol = new QLineEdit(this);
-    m_cSymbol->setMaxLength(10);
+    m_cSymbol->setMaxLength(TColumnWidths::TextLength(u"tfaktury"_s, u"CSymbol"_s, 10));
     m_vystavitel = new QComboBox(this);
     m_platce = new QComboBox(this);
     m_kategorie = new QComboBox(this);
@@ -52,11 +53,11 @@ TFormFakturyUdaje::TFormFakturyUdaje(TFakturyContext context, int id, QWidget *p
     m_od = DateField(this);
     m_do = DateField(this);
     m_zpusobPlatby = new QLineEdit(this);
-    m_zpusobPlatby->setMaxLength(30);
+    m_zpusobPlatby->setMaxLength(TColumnWidths::TextLength(u"tfaktury"_s, u"ZpusobPlatby"_s, 30));
     m_zahlavi = new QLineEdit(this);
-    m_zahlavi->setMaxLength(250);
+    m_zahlavi->setMaxLength(TColumnWidths::TextLength(u"tfaktury"_s, u"Zahlavi"_s, 250));
     m_zapati = new QLineEdit(this);
-    m_zapati->setMaxLength(250);
+    m_zapati->setMaxLength(TColumnWidths::TextLength(u"tfaktury"_s, u"Zapati"_s, 250));
     for (QComboBox *box : {m_vystavitel, m_platce, m_kategorie})
         box->setMinimumWidth(320);
 

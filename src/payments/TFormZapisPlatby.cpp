@@ -1,4 +1,5 @@
 #include "TFormZapisPlatby.h"
+#include "schema/TColumnWidths.h"
 
 #include "prices/TKonto.h"
 #include "base/TDialogs.h"
@@ -32,9 +33,9 @@ TFormZapisPlatby::TFormZapisPlatby(TPaymentContext context, QWidget *parent)
     m_date->setDisplayFormat(u"d.M.yyyy"_s);
     m_amount = new QLineEdit(this);
     m_note = new QLineEdit(this);
-    m_note->setMaxLength(250);
+    m_note->setMaxLength(TColumnWidths::TextLength(u"tplatby"_s, u"Poznamka"_s, 250));
     m_number = new QLineEdit(this);
-    m_number->setMaxLength(30);
+    m_number->setMaxLength(TColumnWidths::TextLength(u"tplatby"_s, u"CisloDokladu"_s, 30));
     m_method = new QComboBox(this);
     m_kind = new QComboBox(this);
     m_balance = new QLineEdit(this);

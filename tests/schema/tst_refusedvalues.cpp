@@ -6,6 +6,7 @@
 #include "data/TSQLFuncions.h"
 #include "data/TServerErrors.h"
 #include "data/TTransaction.h"
+#include "schema/TColumnWidths.h"
 
 #include <QTest>
 
@@ -102,6 +103,27 @@ private slots:
         QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
         QCOMPARE(Text(u"SELECT StravnikPrijmeni FROM tstravnicistat WHERE Stravnik_Id = 7"_s),
                  u"Nová"_s);
+    }
+
+    // Edit fields take their width from the reference structure the program carries.
+    void columnWidthsOfTheReference_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<int>("width");
+        QTest::newRow("surname") << u"tstravnicistat"_s << u"StravnikPrijmeni"_s << 25;
+        QTest::newRow("any letter case") << u"tstravnici"_s << u"stravnikvarsymbol"_s << 10;
+        QTest::newRow("invoice number") << u"tfaktury"_s << u"FakturaCislo"_s << 20;
+        QTest::newRow("document number") << u"tplatby"_s << u"CisloDokladu"_s << 30;
+        QTest::newRow("a number column") << u"tplatby"_s << u"Castka"_s << -1;
+        QTest::newRow("no such table") << u"tnic"_s << u"Nic"_s << -1;
+    }
+    void columnWidthsOfTheReference()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        QFETCH(int, width);
+        QCOMPARE(TColumnWidths::TextLength(table, column, -1), width);
     }
 
     // The table a statement writes, which holds the column its refusal names.
