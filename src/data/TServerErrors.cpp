@@ -13,6 +13,7 @@ constexpr int kBadNull = 1048;          // a NOT NULL column given NULL
 constexpr int kOutOfRange = 1264;       // a number too large or too small for its column
 constexpr int kBadValue = 1366;         // a text that is no number for a number column
 constexpr int kTooLong = 1406;          // a text longer than its column
+constexpr int kKilled = 1927;           // the connection was ended on the server
 constexpr int kServerGone = 2006;       // the server closed the connection
 constexpr int kLostDuringQuery = 2013;  // the connection broke during the statement
 constexpr int kServerLost = 2055;       // the connection broke while the client waited
@@ -120,6 +121,7 @@ int TServerErrors::CodeOfText(const QString &driverText)
         {"Out of range value for column", kOutOfRange},
         {"cannot be null", kBadNull},
         {"server has gone away", kServerGone},
+        {"Connection was killed", kKilled},
         {"Lost connection", kLostDuringQuery},
         {"disconnected by the server because of inactivity", kIdleDisconnect},
     };
@@ -134,8 +136,8 @@ int TServerErrors::CodeOfText(const QString &driverText)
 
 bool TServerErrors::IsLostConnection(int code)
 {
-    return code == kServerGone || code == kLostDuringQuery || code == kServerLost
-           || code == kIdleDisconnect;
+    return code == kKilled || code == kServerGone || code == kLostDuringQuery
+           || code == kServerLost || code == kIdleDisconnect;
 }
 
 QString TServerErrors::LostText()

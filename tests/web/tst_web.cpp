@@ -11,12 +11,14 @@
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 using namespace Qt::StringLiterals;
 
@@ -380,6 +382,34 @@ private slots:
         QByteArray refused;
         QTRY_VERIFY_WITH_TIMEOUT((refused += garbage.readAll()).contains("\r\n\r\n"), 15000);
         QVERIFY2(refused.startsWith("HTTP/1.1 400"), refused.constData());
+    }
+
+    // The server closed every connection of the web (a restart, its idle time-out): the next
+    // pages and orders go on new ones.
+    void serverClosedTheConnections()
+    {
+        const QByteArray cookie = LogIn("jan", "tajne");
+        const QByteArray csrf = Csrf(cookie);
+        QCOMPARE(csrf.size(), 64);
+        QSqlQuery admin(m_db.Connection());
+        QVERIFY(admin.exec(u"SELECT ID FROM information_schema.PROCESSLIST WHERE DB = DATABASE() "
+                           "AND ID <> CONNECTION_ID()"_s));
+        QStringList ids;
+        while (admin.next())
+            ids << admin.value(0).toString();
+        QVERIFY(!ids.isEmpty());
+        for (const QString &id : std::as_const(ids))
+            QVERIFY(admin.exec(u"KILL "_s + id));
+        // The next request comes a moment later: a write then finds its connection checked.
+        QThread::msleep(1100);
+
+        QCOMPARE(Get(u"/mesic?m=2026-12"_s, cookie).status, 200);
+        QCOMPARE(Post(u"/objednavka"_s, "m=2026-12&den=11&chod=1&kusy=1&csrf=" + csrf, cookie).status,
+                 303);
+        QTRY_COMPARE(Orders(1), u"11:1=1+0@%1"_s.arg(m_source));
+        QCOMPARE(Post(u"/objednavka"_s, "m=2026-12&den=11&chod=1&kusy=0&csrf=" + csrf, cookie).status,
+                 303);
+        QTRY_COMPARE(Orders(1), QString());
     }
 
     void badRequests()
