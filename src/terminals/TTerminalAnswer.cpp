@@ -273,19 +273,23 @@ int TTerminalAnswer::Apply(const QStringList &lines, const QDate &week1, const Q
     // A boarder's lines are gathered first: his "Q" and "R" lines are merged together.
     QList<int> boarders;
     QHash<int, QStringList> linesOf;
+    // A damaged line refuses the whole answer: merging the rest would pass the damaged
+    // boarder's dispensing over, and the answer can be read again.
+    m_wholeLines = 0;
     for (const QString &line : lines) {
-        if (line.trimmed().isEmpty())
-            continue;
-        if (SymbolsOf(line.at(0)).isEmpty()) {
-            Log(u"Neznámý řádek odpovědi vynechán: "_s + line);
-            continue;
-        }
-        bool ok = false;
-        const int boarderId = line.mid(1, 4).toInt(&ok);
-        if (!ok || line.size() < DataStart + DataWidth) {
-            Log(u"Neúplný řádek odpovědi vynechán: "_s + line);
+        bool numbered = false;
+        if (!line.isEmpty())
+            line.mid(1, 4).toInt(&numbered);
+        if (!numbered || SymbolsOf(line.at(0)).isEmpty() || line.size() < DataStart + DataWidth) {
+            Log(u"Poškozený řádek odpovědi: "_s + line);
             continue;
         }
+        ++m_wholeLines;
+    }
+    if (m_wholeLines != lines.size())
+        return Damaged;
+    for (const QString &line : lines) {
+        const int boarderId = line.mid(1, 4).toInt();
         if (line.mid(DataStart, DataWidth) == QString(DataWidth, u'*'))
             continue;
         if (!linesOf.contains(boarderId))

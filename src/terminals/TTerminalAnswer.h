@@ -38,8 +38,12 @@ public:
     void SetOnProgress(TProgress progress) { m_progress = std::move(progress); }
 
     // 1 when every boarder was merged (or nothing needed it), 99 when one failed: that boarder
-    // keeps his orders, the others are merged all the same.
+    // keeps his orders, the others are merged all the same; Damaged when a line is no whole
+    // record: nothing is merged.
+    static constexpr int Damaged = 13;
     int Apply(const QStringList &lines, const QDate &week1, const QDate &week2);
+    // The whole record lines of the last Apply's answer.
+    qsizetype WholeLines() const { return m_wholeLines; }
     // The boarders whose orders were changed by the last Apply.
     QList<int> RewrittenBoarders() const { return m_rewritten; }
 
@@ -110,4 +114,5 @@ private:
     TProgress m_progress;
     QList<TCourse> m_courses;
     QList<int> m_rewritten;
+    qsizetype m_wholeLines = 0;
 };

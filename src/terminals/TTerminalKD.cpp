@@ -313,6 +313,7 @@ int TTerminalKD::ApplyAnswer()
     std::atomic<int> percent{-1};
     int result = 1;
     QList<int> rewritten;
+    qsizetype wholeLines = 0;
     bool splitOk = true;
     TBackgroundWork::Run(
         [&] {
@@ -322,6 +323,7 @@ int TTerminalKD::ApplyAnswer()
                 percent = total > 0 ? done * 100 / total : 100;
             });
             result = answer.Apply(answerLines, w1, w2);
+            wholeLines = answer.WholeLines();
             rewritten = answer.RewrittenBoarders();
             if (rewritten.isEmpty())
                 return;
@@ -343,6 +345,11 @@ int TTerminalKD::ApplyAnswer()
         });
     for (const QString &text : std::as_const(logged))
         Log(text);
+    if (result == TTerminalAnswer::Damaged) {
+        m_lastError = IncompleteText(wholeLines, answerLines.size());
+        Log(m_lastError);
+        return IncompleteAnswer;
+    }
     if (!splitOk)
         Log(u"Rozpis dotovaných cen po převodu se nepodařil"_s);
     return result;
@@ -603,7 +610,20 @@ int TTerminalKD::Exchange(const QString &request, int expectedIn, int expectedOu
             m_answer.removeLast();
         Log(m_answer.join(u"\r\n"_s));
     }
+    // A cut or overlong Output.txt would pass the missing boarders' dispensing over in silence.
+    if (m_answer.size() != m_outCount) {
+        m_lastError = IncompleteText(m_answer.size(), m_outCount);
+        Log(m_lastError);
+        m_answer.clear();
+        return IncompleteAnswer;
+    }
     return 1;
+}
+
+QString TTerminalKD::IncompleteText(qsizetype whole, qsizetype counted)
+{
+    return u"Odpověď terminálů je neúplná (%1 z %2 řádků), data nebyla převzata."_s.arg(whole).arg(
+        counted);
 }
 
 bool TTerminalKD::CountsMatch(int expectedIn, int expectedOut, int in, int out)
@@ -730,6 +750,8 @@ QString TTerminalKD::ResultText(int code)
         return TTerminalLock::RefusalText();
     case BoarderUnfit:
         return u"Strávník se do záznamu terminálu nevejde"_s;
+    case IncompleteAnswer:
+        return u"Odpověď terminálů je neúplná"_s;
     case 99:
         return u"Obecná chyba"_s;
     case -1:

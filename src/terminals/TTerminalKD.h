@@ -58,6 +58,10 @@ public:
     static constexpr int SourceBusy = 11;
     // The boarder cannot be put into a record (LastError says why): nothing was sent.
     static constexpr int BoarderUnfit = 12;
+    // The answer has other lines than the router counted, or damaged ones: nothing of it was
+    // taken (LastError says how many lines came, or were whole, of how many).
+    static constexpr int IncompleteAnswer = 13;
+    static QString IncompleteText(qsizetype whole, qsizetype counted);
     // The day a missing or unreadable time answer stands for.
     static QDateTime NoTerminalTime() { return QDateTime(QDate(2005, 1, 1), QTime(0, 0, 0)); }
 

@@ -35,6 +35,10 @@ void TSimulatedRouter::Poll()
     if (!m_script.empty()) {
         reply = m_script.front();
         m_script.pop_front();
+        const int out = reply.status.section(u',', 1).toInt();
+        if (reply.output.isEmpty() && out > 0)
+            reply.output = m_records.mid(0, out);
+        Keep(m_requests.constLast());
     } else {
         reply = PlayedReply(m_requests.constLast());
     }
@@ -47,20 +51,27 @@ void TSimulatedRouter::Poll()
     QTimer::singleShot(reply.delayMs, this, [this, reply] { Answer(reply); });
 }
 
+void TSimulatedRouter::Keep(const QString &request)
+{
+    const QStringList lines = request.split(u"\r\n"_s, Qt::SkipEmptyParts);
+    const QString command = lines.value(0).trimmed();
+    if (command == u"C"_s)
+        m_records.clear();
+    else if (lines.size() > 1 || command.startsWith(u'Q'))
+        m_records += lines;
+}
+
 TSimulatedRouter::TReply TSimulatedRouter::PlayedReply(const QString &request)
 {
     const QStringList lines = request.split(u"\r\n"_s, Qt::SkipEmptyParts);
     const QString command = lines.value(0).trimmed();
     if (command == u"Y"_s)
         return Counts(1, int(m_records.size()), m_records);
-    if (command == u"C"_s) {
-        m_records.clear();
+    Keep(request);
+    if (command == u"C"_s)
         return Counts(1, 0);
-    }
-    if (lines.size() > 1 || command.startsWith(u'Q')) {
-        m_records += lines;
+    if (lines.size() > 1 || command.startsWith(u'Q'))
         return Counts(int(lines.size()), 0);
-    }
     return Counts(1, 0);
 }
 

@@ -35,7 +35,9 @@ public:
     explicit TSimulatedRouter(const QString &folder, QObject *parent = nullptr);
 
     // Replies in order, one per request; with none left the router takes nothing, as when down,
-    // unless it plays the terminals.
+    // unless it plays the terminals. A scripted reply that counts lines out but names none
+    // answers with as many of the records the terminals were sent (fewer when they hold fewer,
+    // as a terminal would).
     void Script(const TReply &reply) { m_script.push_back(reply); }
     // With no scripted reply left, answers as terminals that keep what they are sent: "C"
     // empties them, record lines are kept and counted in, "Y" gives the kept records back and
@@ -50,6 +52,8 @@ private:
     void Poll();
     void Answer(const TReply &reply);
     TReply PlayedReply(const QString &request);
+    // What the terminals hold after the request: "C" empties them, record lines are kept.
+    void Keep(const QString &request);
     bool WriteWhole(const QString &name, const QByteArray &bytes);
 
     QString m_folder;

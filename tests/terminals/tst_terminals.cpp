@@ -189,7 +189,7 @@ private slots:
         router.Script(TSimulatedRouter::Counts(1, 0));
         router.Script(TSimulatedRouter::Counts(1, 0));
         router.Script(TSimulatedRouter::Counts(4, 0));
-        router.Script(TSimulatedRouter::Counts(1, 4));
+        router.Script(TSimulatedRouter::Counts(1, 4, records));
         router.Script(TSimulatedRouter::Counts(1, 0));
         QCOMPARE(driver.TransferToTerminal(QDate(2026, 3, 4), QDate(2026, 3, 12)), 1);
         QCOMPARE(router.Requests(), (QStringList{u"O00"_s, u"Y"_s, u"C"_s, records.join(u"\r\n"_s),
@@ -235,6 +235,44 @@ private slots:
         QCOMPARE(Orders(7), before);
         QCOMPARE(Text(u"SELECT DataVT FROM tzdrojeobj WHERE ZdrojObj_Id = 4"_s), u"1"_s);
         QVERIFY(!QFile::exists(folder.filePath(u"Request.cfg"_s)));
+    }
+
+    // An answer that is not whole (fewer or more lines than the router counted out, or a
+    // damaged line) is refused whole: nothing merged, the data stay in the terminals.
+    void incompleteAnswerIsRefused_data()
+    {
+        QTest::addColumn<int>("out");
+        QTest::addColumn<bool>("damaged");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("cut short") << 3 << false
+                                   << u"Odpověď terminálů je neúplná (2 z 3 řádků), data nebyla převzata."_s;
+        QTest::newRow("longer") << 1 << false
+                                << u"Odpověď terminálů je neúplná (2 z 1 řádků), data nebyla převzata."_s;
+        QTest::newRow("damaged line") << 2 << true
+                                      << u"Odpověď terminálů je neúplná (1 z 2 řádků), data nebyla převzata."_s;
+    }
+    void incompleteAnswerIsRefused()
+    {
+        QFETCH(int, out);
+        QFETCH(bool, damaged);
+        QFETCH(QString, message);
+        ResetOrders();
+        QVERIFY(ExecSQL(u"UPDATE tzdrojeobj SET DataVT = 1, Datum1 = '2026-03-02', "
+                        "Datum2 = '2026-03-09' WHERE ZdrojObj_Id = 4"_s) >= 0);
+        const QStringList before = Orders(7);
+        QTemporaryDir folder;
+        TSimulatedRouter router(folder.path());
+        TTerminalKD driver = Driver(folder.path());
+        QString answerR = Line(u"R"_s, 7, QString(14, u'0'), QString(14, u'*'), QString(14, u'*'));
+        if (damaged)
+            answerR[0] = u'X';
+        router.Script(TSimulatedRouter::Counts(1, 0));
+        router.Script(TSimulatedRouter::Counts(
+            1, out, {Line(u"Q"_s, 7, QString(14, u'0'), QString(14, u'0'), QString(14, u'0')), answerR}));
+        QCOMPARE(driver.Download(), int(TTerminalKD::IncompleteAnswer));
+        QCOMPARE(driver.LastError(), message);
+        QCOMPARE(Orders(7), before);
+        QCOMPARE(Text(u"SELECT DataVT FROM tzdrojeobj WHERE ZdrojObj_Id = 4"_s), u"1"_s);
     }
 
     void missingSourceStopsEverything()
