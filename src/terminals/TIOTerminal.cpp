@@ -10,6 +10,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 TIOTerminal::TIOTerminal(int sourceId)
@@ -94,8 +96,8 @@ int TIOTerminal::SubmitCommand(int type, int boarderId, const QDate &first, cons
         bool &busy;
         ~TRelease() { busy = false; }
     } release{m_busy};
-    const TTerminalLock lock(m_sourceId);
-    if (!lock.Taken()) {
+    std::optional<TTerminalLock> lock(std::in_place, m_sourceId);
+    if (!lock->Taken()) {
         Status(QString());
         return SourceBusy;
     }
@@ -143,9 +145,16 @@ int TIOTerminal::SubmitCommand(int type, int boarderId, const QDate &first, cons
         QTimer::singleShot(100, &loop, &QEventLoop::quit);
         loop.exec();
         if (started.elapsed() / 1000 > timeout) {
+            // Other seats may use the source while the operator thinks it over.
+            lock.reset();
             if (!WarnYesNo(TimeoutQuestion(timeout))) {
                 Status(QString());
                 return 0;
+            }
+            lock.emplace(m_sourceId);
+            if (!lock->Taken()) {
+                Status(QString());
+                return SourceBusy;
             }
             started.restart();
         }

@@ -9,6 +9,7 @@
 #include "prices/TKonto.h"
 #include "terminals/TAktualizaceStrav.h"
 #include "terminals/TIOTerminal.h"
+#include "terminals/TTerminalLock.h"
 #include "terminals/TTerminalAnswer.h"
 #include "terminals/TTerminalKD.h"
 
@@ -613,8 +614,16 @@ private slots:
             executor.Script(never);
             TDialogScript script;
             script.Expect(u"Opakovat příkaz ?"_s, u"Ne"_s);
+            // The question is asked with the source free for the other seats.
+            QString lockWhileAsking;
+            SetDialogHook([&](const QString &message, int, const QString &) {
+                if (message.contains(u"Opakovat příkaz ?"_s))
+                    lockWhileAsking = Text(u"SELECT IS_FREE_LOCK('%1')"_s.arg(TTerminalLock::Name(4)));
+            });
             QCOMPARE(queue.ReadBoarder(7), 0);
+            SetDialogHook({});
             QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+            QCOMPARE(lockWhileAsking, u"1"_s);
             QCOMPARE(Text(u"SELECT Vysledek FROM tpovelyio WHERE PovelyIO_Id = %1"_s.arg(
                          queue.LastCommandId())),
                      u"0"_s);
