@@ -5,6 +5,7 @@
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
 #include "data/TDbConnection.h"
+#include "data/TNamedLock.h"
 #include "data/TSQLFuncions.h"
 #include "prices/TKonto.h"
 #include "terminals/TAktualizaceStrav.h"
@@ -618,7 +619,8 @@ private slots:
             QString lockWhileAsking;
             SetDialogHook([&](const QString &message, int, const QString &) {
                 if (message.contains(u"Opakovat příkaz ?"_s))
-                    lockWhileAsking = Text(u"SELECT IS_FREE_LOCK('%1')"_s.arg(TTerminalLock::Name(4)));
+                    lockWhileAsking = Text(u"SELECT IS_FREE_LOCK(%1)"_s.arg(
+                        TNamedLock::ServerName(TTerminalLock::Name(4))));
             });
             QCOMPARE(queue.ReadBoarder(7), 0);
             SetDialogHook({});
