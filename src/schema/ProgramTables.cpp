@@ -29,7 +29,7 @@ const QStringList &ProgramTables()
         QStringLiteral("ulog"),           QStringLiteral("bufpokladny"),
         QStringLiteral("bufskup"),        QStringLiteral("tuserset"),
         QStringLiteral("timportstrav"),   QStringLiteral("tsluzby"),
-        QStringLiteral("verze"),
+        QStringLiteral("verze"),          QStringLiteral("tterminalodeslano"),
     };
     return tables;
 }

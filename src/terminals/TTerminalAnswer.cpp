@@ -11,8 +11,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int DataStart = 14; // zero-based: positions 15-56
-constexpr int DataWidth = 3 * TTerminalAnswer::SlotWidth;
 // Boarders written per transaction attempt; a failing group is written again boarder by boarder.
 constexpr int GroupSize = 200;
 // Up to this many boarders their orders are read by their ids, above it the whole two weeks.
@@ -25,6 +23,14 @@ QStringList SymbolsOf(QChar lineKind)
     if (lineKind == u'R')
         return {u"SV"_s, u"DS"_s, u"R"_s};
     return {};
+}
+
+// "0" and "*" both say no order in a record.
+bool SameCell(QChar a, QChar b)
+{
+    const bool noneA = a == u'0' || a == u'*';
+    const bool noneB = b == u'0' || b == u'*';
+    return a == b || (noneA && noneB);
 }
 
 QString IdList(const QList<qint64> &ids)
@@ -131,7 +137,9 @@ bool TTerminalAnswer::LoadOrders(const QList<int> &boarders, const QDate &w1, co
 TTerminalAnswer::TMerge TTerminalAnswer::Merge(int boarderId, const QStringList &lines,
                                                const QList<TOrder> &orders,
                                                const QList<TCourse> &courses, const QDate &week1,
-                                               const QDate &week2, const TLog &log)
+                                               const QDate &week2, const TLog &log,
+                                               const QHash<QChar, QString> *sent,
+                                               const QHash<QChar, QString> *current)
 {
     const QDate w1 = TAktualizaceStrav::Monday(week1);
     const QDate w2 = TAktualizaceStrav::Monday(week2);
@@ -164,12 +172,40 @@ TTerminalAnswer::TMerge TTerminalAnswer::Merge(int boarderId, const QStringList 
         }
         kindsSeen.insert(kind);
         const QStringList symbols = SymbolsOf(kind);
+        const QString base = sent ? sent->value(kind) : QString();
+        // A record the database no longer gives (no chip, no period) shows no orders.
+        const QString now = current ? current->value(kind, QString(DataWidth, u'*'))
+                                    : QString();
         for (int i = 0; i < DataWidth; ++i) {
             const QChar c = line.at(DataStart + i);
             const QString &symbol = symbols.at(i / SlotWidth);
             const int dayIndex = i % SlotWidth;
             const QDate day = dayIndex < 7 ? w1.addDays(dayIndex) : w2.addDays(dayIndex - 7);
             const QList<const TOrder *> &held = bySlotDay[allSymbols.indexOf(symbol)][dayIndex];
+
+            if (base.size() == DataWidth && now.size() == DataWidth) {
+                const QChar b = base.at(i);
+                const QChar o = now.at(i);
+                // The terminal changed nothing here: the database's cell stands.
+                if (SameCell(c, b))
+                    continue;
+                // Both made the same change: nothing to write.
+                if (SameCell(c, o))
+                    continue;
+                if (!SameCell(o, b)) {
+                    // Both changed it, differently: a dispensing happened and stands; any other
+                    // terminal change gives way to the desk's.
+                    ++merge.conflicts;
+                    const bool dispensedThere = c >= u'A' && c <= u'Z';
+                    report(u"Strávník %1, %2, chod %3: změna v terminálu (\"%4\") i u pokladny "
+                           "(\"%5\"), platí %6"_s.arg(boarderId)
+                               .arg(day.toString(u"d.M.yyyy"_s), symbol, QString(c), QString(o),
+                                    dispensedThere ? u"výdej v terminálu"_s
+                                                   : u"změna u pokladny"_s));
+                    if (!dispensedThere)
+                        continue;
+                }
+            }
 
             if (c == u'0' || c == u'*') {
                 // Cancelled at the terminal; a zero order was sent as "no order" and stays.
@@ -261,6 +297,7 @@ QStringList TTerminalAnswer::Statements(const QList<TBoarderMerge> &boarders) co
 int TTerminalAnswer::Apply(const QStringList &lines, const QDate &week1, const QDate &week2)
 {
     m_rewritten.clear();
+    m_conflicts = 0;
     if (!LoadCourses())
         return 99;
     if (m_courses.isEmpty()) {
@@ -306,8 +343,13 @@ int TTerminalAnswer::Apply(const QStringList &lines, const QDate &week1, const Q
     QList<TBoarderMerge> work;
     QList<int> adding;
     for (const int boarderId : boarders) {
+        const auto sent = m_sent.constFind(boarderId);
+        const bool threeWay = sent != m_sent.constEnd();
+        const QHash<QChar, QString> current = m_current.value(boarderId);
         TMerge merge = Merge(boarderId, linesOf.value(boarderId), orders.value(boarderId),
-                             m_courses, w1, w2, m_log);
+                             m_courses, w1, w2, m_log, threeWay ? &*sent : nullptr,
+                             threeWay ? &current : nullptr);
+        m_conflicts += merge.conflicts;
         if (merge.IsEmpty())
             continue;
         if (!merge.added.isEmpty())

@@ -31,11 +31,26 @@ public:
     using TProgress = std::function<void(int done, int total)>;
     // Days of one symbol's slot in a terminal record: two weeks, each from Monday to Sunday.
     static constexpr int SlotWidth = 14;
+    // Where the day characters of a record line start (zero-based) and how many there are.
+    static constexpr int DataStart = 14;
+    static constexpr int DataWidth = 3 * SlotWidth;
 
     // The insert template takes the boarder, day, course, pieces ordered, pieces dispensed, the
     // source and the serving point.
     TTerminalAnswer(const QString &insertTemplate, int sourceId, TLog log = {});
     void SetOnProgress(TProgress progress) { m_progress = std::move(progress); }
+
+    // The base of a three-way merge: what the terminals were last given, and the records the
+    // database gives now, by boarder and line kind (as TSentRecords parses them). Without a
+    // base for a boarder his answer is merged against the database alone.
+    using TRecordData = QHash<int, QHash<QChar, QString>>;
+    void SetThreeWay(TRecordData sent, TRecordData current)
+    {
+        m_sent = std::move(sent);
+        m_current = std::move(current);
+    }
+    // Cells both the terminal and the desk changed since the send, in the last Apply.
+    int Conflicts() const { return m_conflicts; }
 
     // 1 when every boarder was merged (or nothing needed it), 99 when one failed: that boarder
     // keeps his orders, the others are merged all the same; Damaged when a line is no whole
@@ -81,6 +96,7 @@ public:
             bool dispensed = false;
         };
         QList<TNew> added; // orders only the terminal has
+        int conflicts = 0; // cells the terminal and the desk both changed
         bool IsEmpty() const
         {
             return deleted.isEmpty() && ordered.isEmpty() && dispensed.isEmpty() && added.isEmpty();
@@ -88,10 +104,15 @@ public:
     };
     // The merge of one boarder's answer lines with his orders of the two weeks (those of courses
     // with a terminal symbol). Characters that name no single course leave their day and slot
-    // alone and are reported through log.
+    // alone and are reported through log. With `sent` (his lines as the terminals were given
+    // them) and `current` (as the database gives them now) a cell is merged three ways: what the
+    // terminal shows as sent stands as the database has it; a cell only the terminal changed
+    // takes its change; a cell both changed keeps the desk's change unless the terminal shows it
+    // dispensed (a dispensing happened), and is counted and logged as a conflict.
     static TMerge Merge(int boarderId, const QStringList &lines, const QList<TOrder> &orders,
                         const QList<TCourse> &courses, const QDate &week1, const QDate &week2,
-                        const TLog &log = {});
+                        const TLog &log = {}, const QHash<QChar, QString> *sent = nullptr,
+                        const QHash<QChar, QString> *current = nullptr);
 
 private:
     bool LoadCourses();
@@ -115,4 +136,7 @@ private:
     QList<TCourse> m_courses;
     QList<int> m_rewritten;
     qsizetype m_wholeLines = 0;
+    TRecordData m_sent;
+    TRecordData m_current;
+    int m_conflicts = 0;
 };

@@ -7,8 +7,10 @@
 #include "data/TFormat.h"
 #include "prices/TDotCeny.h"
 #include "terminals/TAktualizaceStrav.h"
+#include "terminals/TSentRecords.h"
 #include "terminals/TTerminalAnswer.h"
 #include "data/TBackgroundWork.h"
+#include "data/TTransaction.h"
 #include "terminals/TTerminalLock.h"
 #include "terminals/TTerminalSource.h"
 
@@ -315,15 +317,33 @@ int TTerminalKD::ApplyAnswer()
     QList<int> rewritten;
     qsizetype wholeLines = 0;
     bool splitOk = true;
+    const QList<int> answered = TSentRecords::Boarders(answerLines);
+    TTerminalKD current(m_dataTimeout, m_commandTimeout, m_routerDir, m_sourceId);
+    current.SetMainSetFile(m_mainSetFile);
+    int conflicts = 0;
     TBackgroundWork::Run(
         [&] {
             TTerminalAnswer answer(insertTemplate, sourceId,
                                    [&logged](const QString &text) { logged.append(text); });
+            // Three ways: what the terminals were given, what they show, what the database
+            // holds now (read here, after the answer came, so a save made meanwhile counts).
+            TSentRecords::TData sent;
+            if (TSentRecords::Load(sourceId, sent) && !sent.isEmpty()) {
+                QStringList now;
+                if (answered.size() <= 50) {
+                    for (const int boarderId : answered)
+                        now += current.Records(w1, w2, boarderId);
+                } else {
+                    now = current.Records(w1, w2, 0);
+                }
+                answer.SetThreeWay(std::move(sent), TSentRecords::Parse(now));
+            }
             answer.SetOnProgress([&percent](int done, int total) {
                 percent = total > 0 ? done * 100 / total : 100;
             });
             result = answer.Apply(answerLines, w1, w2);
             wholeLines = answer.WholeLines();
+            conflicts = answer.Conflicts();
             rewritten = answer.RewrittenBoarders();
             if (rewritten.isEmpty())
                 return;
@@ -350,6 +370,12 @@ int TTerminalKD::ApplyAnswer()
         Log(m_lastError);
         return IncompleteAnswer;
     }
+    m_lastConflicts = conflicts;
+    if (conflicts > 0)
+        Log(u"Změny v terminálu i u pokladny (konflikty): %1"_s.arg(conflicts));
+    // The terminals hold what they answered: the base of the next merge.
+    if (result == 1 && !TSentRecords::ReplaceBoarders(m_sourceId, answered, answerLines))
+        result = 99;
     if (!splitOk)
         Log(u"Rozpis dotovaných cen po převodu se nepodařil"_s);
     return result;
@@ -403,7 +429,10 @@ int TTerminalKD::WriteBoarder(int boarderId)
             return 1;
         }
         // The router takes one line for each record it is sent.
-        return Exchange(lines.join(u"\r\n"_s), int(lines.size()), 0, false);
+        const int result = Exchange(lines.join(u"\r\n"_s), int(lines.size()), 0, false);
+        if (result == 1 && !TSentRecords::ReplaceBoarders(m_sourceId, {boarderId}, lines))
+            return 99;
+        return result;
     });
 }
 
@@ -449,7 +478,9 @@ int TTerminalKD::Download()
             // Only a download applied whole gives the data back to the PC; otherwise they stay
             // in the terminals and the download can be repeated.
             m_dataInTerminal = false;
-            if (!SaveSourceState())
+            TTransaction transaction;
+            if (!transaction.Active() || !TSentRecords::Clear(m_sourceId) || !SaveSourceState()
+                || !transaction.Commit())
                 result = 99;
         }
         Status(result == 1 ? u"Data úspěšně převedena"_s : u"Chyba při převodu dat !!!"_s);
@@ -498,7 +529,10 @@ int TTerminalKD::TransferToTerminal(const QDate &week1, const QDate &week2)
                 m_week1 = w1;
                 m_week2 = w2;
                 m_dataInTerminal = true;
-                if (!SaveSourceState())
+                // What was sent is kept with the mark, for the three-way merge of the answers.
+                TTransaction transaction;
+                if (!transaction.Active() || !TSentRecords::ReplaceAll(m_sourceId, lines)
+                    || !SaveSourceState() || !transaction.Commit())
                     result = 99;
             }
         }

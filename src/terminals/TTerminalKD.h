@@ -111,6 +111,8 @@ public:
                         TRecordNotes *notes = nullptr);
     // Boarders whose orders the last full send could not carry whole.
     int UncarriedCount() const { return m_uncarriedCount; }
+    // Cells the terminal and the desk both changed, in the last merged answer.
+    int LastConflicts() const { return m_lastConflicts; }
 
     // The request texts.
     static QString DateTimeRequest(const QDateTime &moment);
@@ -169,6 +171,7 @@ private:
     QString m_mainSetFile;
     int m_timeoutOverride = 0;
     int m_uncarriedCount = 0;
+    int m_lastConflicts = 0;
     bool m_dataInTerminal = false;
 
     TStatusHandler m_onStatus;

@@ -11,11 +11,14 @@
 #include "terminals/TAktualizaceStrav.h"
 #include "terminals/TIOTerminal.h"
 #include "terminals/TTerminalLock.h"
+#include "terminals/TSentRecords.h"
 #include "terminals/TTerminalAnswer.h"
 #include "terminals/TTerminalKD.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -86,6 +89,8 @@ private:
         QVERIFY(
             ExecMulti(QStringList{
                 u"DELETE FROM tobjednavky"_s,
+                // Nothing sent yet: an answer is merged against the database alone.
+                u"DELETE FROM tterminalodeslano"_s,
                 u"INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Vydejna_Id, Kusu, "
                 "VydanoKusu, ZdrojObj_Id, DatumObj) VALUES (7, '2026-03-02', 1, 3, 1, 0, 1, "
                 "'2026-02-20'), (7, '2026-03-04', 3, 3, 1, 1, 1, '2026-02-20'), "
@@ -275,6 +280,107 @@ private slots:
         QCOMPARE(driver.LastError(), message);
         QCOMPARE(Orders(7), before);
         QCOMPARE(Text(u"SELECT DataVT FROM tzdrojeobj WHERE ZdrojObj_Id = 4"_s), u"1"_s);
+    }
+
+    // The three ways of a cell: what was sent, what the terminal shows, what the database holds
+    // now. Boarder 7 as sent: lunch 1 on Monday, supper dispensed on Wednesday, the snack in week
+    // 2; the desk changes Monday's lunch (or adds one on Tuesday) after the send without writing
+    // the terminals, the terminal shows Monday's lunch as given.
+    void threeWayMerge_data()
+    {
+        QTest::addColumn<QStringList>("desk");
+        QTest::addColumn<QString>("monday");
+        QTest::addColumn<QStringList>("orders");
+        QTest::addColumn<int>("conflicts");
+        const QString monday = u"02.03 1 1/0"_s;
+        const QString soup = u"03.03 5 2/0"_s;
+        const QString supper = u"04.03 3 1/1"_s;
+        const QString snack = u"10.03 4 1/0"_s;
+        const QString cancel = u"DELETE FROM tobjednavky WHERE Stravnik_Id = 7 AND Chod_Id = 1"_s;
+        QTest::newRow("nothing changed") << QStringList{} << u"1"_s
+                                         << QStringList{monday, soup, supper, snack} << 0;
+        QTest::newRow("cancelled at the desk") << QStringList{cancel} << u"1"_s
+                                               << QStringList{soup, supper, snack} << 0;
+        QTest::newRow("added at the desk")
+            << QStringList{u"INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Vydejna_Id, "
+                           "Kusu, KusuC1, ZdrojObj_Id, DatumObj) VALUES (7, '2026-03-03', 2, 3, 1, "
+                           "1, 1, '2026-03-01')"_s}
+            << u"1"_s << QStringList{monday, u"03.03 2 1/0"_s, soup, supper, snack} << 0;
+        QTest::newRow("a zero order at the desk")
+            << QStringList{u"UPDATE tobjednavky SET Kusu = 0, KusuC1 = 0 WHERE Stravnik_Id = 7 "
+                           "AND Chod_Id = 1"_s}
+            << u"1"_s << QStringList{u"02.03 1 0/0"_s, soup, supper, snack} << 0;
+        QTest::newRow("cancelled at the terminal") << QStringList{} << u"0"_s
+                                                   << QStringList{soup, supper, snack} << 0;
+        QTest::newRow("course changed at the terminal")
+            << QStringList{} << u"2"_s << QStringList{u"02.03 2 1/0"_s, soup, supper, snack} << 0;
+        QTest::newRow("cancelled at both") << QStringList{cancel} << u"0"_s
+                                           << QStringList{soup, supper, snack} << 0;
+        QTest::newRow("both changed: the desk's course stands")
+            << QStringList{u"UPDATE tobjednavky SET Chod_Id = 2 WHERE Stravnik_Id = 7 AND "
+                           "Chod_Id = 1"_s}
+            << u"0"_s << QStringList{u"02.03 2 1/0"_s, soup, supper, snack} << 1;
+        QTest::newRow("both changed: a dispensing stands")
+            << QStringList{cancel} << u"A"_s << QStringList{u"02.03 1 1/1"_s, soup, supper, snack}
+            << 1;
+    }
+    void threeWayMerge()
+    {
+        QFETCH(QStringList, desk);
+        QFETCH(QString, monday);
+        QFETCH(QStringList, orders);
+        QFETCH(int, conflicts);
+        ResetOrders();
+        QTemporaryDir folder;
+        TSimulatedRouter router(folder.path());
+        TTerminalKD driver = Driver(folder.path());
+        const QStringList sent = driver.Records(QDate(2026, 3, 2), QDate(2026, 3, 9), 0);
+        QVERIFY(TSentRecords::ReplaceAll(4, sent));
+        QVERIFY(ExecSQL(u"UPDATE tzdrojeobj SET DataVT = 1 WHERE ZdrojObj_Id = 4"_s) >= 0);
+        if (!desk.isEmpty())
+            QVERIFY(ExecMulti(desk) >= 0);
+        QStringList answer = sent.filter(QRegularExpression(u"^[QR]0007"_s));
+        QCOMPARE(answer.size(), 2);
+        for (QString &line : answer) {
+            if (line.startsWith(u'Q'))
+                line[TTerminalAnswer::DataStart] = monday.at(0);
+        }
+        router.Script(TSimulatedRouter::Counts(1, int(answer.size()), answer));
+        QCOMPARE(driver.ReadBoarder(7), 1);
+        QCOMPARE(Orders(7), orders);
+        QCOMPARE(driver.LastConflicts(), conflicts);
+        // The terminal's answer is the base of the next merge: read again, nothing moves.
+        router.Script(TSimulatedRouter::Counts(1, int(answer.size()), answer));
+        QCOMPARE(driver.ReadBoarder(7), 1);
+        QCOMPARE(Orders(7), orders);
+    }
+
+    // Another seat saves an order while this one's download waits for the terminals' answer:
+    // the terminals never saw it, and it survives the merge.
+    void orderSavedDuringADownloadSurvives()
+    {
+        ResetOrders();
+        QTemporaryDir folder;
+        TSimulatedRouter router(folder.path());
+        TTerminalKD driver = Driver(folder.path());
+        const QStringList sent = driver.Records(QDate(2026, 3, 2), QDate(2026, 3, 9), 0);
+        QVERIFY(TSentRecords::ReplaceAll(4, sent));
+        QVERIFY(ExecSQL(u"UPDATE tzdrojeobj SET DataVT = 1 WHERE ZdrojObj_Id = 4"_s) >= 0);
+        std::unique_ptr<TDbConnection> seatB = m_db.Connect();
+        QTimer::singleShot(150, [&seatB] {
+            TADOQueryX insert;
+            insert.SetConnection(seatB.get());
+            insert.ExecText(u"INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Vydejna_Id, "
+                            "Kusu, KusuC1, ZdrojObj_Id, DatumObj) VALUES (7, '2026-03-03', 2, 3, "
+                            "1, 1, 1, CURDATE())"_s);
+        });
+        router.Script(TSimulatedRouter::Counts(1, 0));
+        router.Script(TSimulatedRouter::Counts(1, int(sent.size()), sent, 600));
+        QCOMPARE(driver.Download(), 1);
+        QVERIFY(Orders(7).contains(u"03.03 2 1/0"_s));
+        QCOMPARE(Text(u"SELECT CONCAT(DataVT, ':', (SELECT COUNT(*) FROM tterminalodeslano)) "
+                      "FROM tzdrojeobj WHERE ZdrojObj_Id = 4"_s),
+                 u"0:0"_s);
     }
 
     void missingSourceStopsEverything()

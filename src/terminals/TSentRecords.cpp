@@ -1,0 +1,118 @@
+#include "terminals/TSentRecords.h"
+
+#include "data/TADOQueryX.h"
+#include "data/TFormat.h"
+#include "data/TTransaction.h"
+#include "terminals/TTerminalAnswer.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kSentRowsPerInsert = 500;
+
+bool WholeRecord(const QString &line, int *boarderId)
+{
+    bool ok = false;
+    if (line.size() >= TTerminalAnswer::DataStart + TTerminalAnswer::DataWidth && (line.at(0) == u'Q' || line.at(0) == u'R'))
+        *boarderId = line.mid(1, 4).toInt(&ok);
+    return ok;
+}
+
+QString BoarderIdList(const QList<int> &ids)
+{
+    QStringList texts;
+    for (const int id : ids)
+        texts.append(QString::number(id));
+    return texts.join(u',');
+}
+
+bool Insert(int sourceId, const QStringList &lines)
+{
+    QStringList tuples;
+    for (const QString &line : lines) {
+        int boarderId = 0;
+        if (WholeRecord(line, &boarderId))
+            tuples.append(FormatSql(u"(%0:d, %1:d, \"%2:s\", \"%3:s\")"_s,
+                                    {sourceId, boarderId, QString(line.at(0)),
+                                     line.mid(TTerminalAnswer::DataStart, TTerminalAnswer::DataWidth)}));
+    }
+    TADOQueryX query(nullptr, u"qOdeslano"_s);
+    for (qsizetype i = 0; i < tuples.size(); i += kSentRowsPerInsert) {
+        if (query.ExecText(u"REPLACE INTO tterminalodeslano (ZdrojObj_Id, Stravnik_Id, Radek, "
+                           "Data) VALUES "_s
+                           + tuples.mid(i, kSentRowsPerInsert).join(u',')) < 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TSentRecords::TData TSentRecords::Parse(const QStringList &lines)
+{
+    TData data;
+    for (const QString &line : lines) {
+        int boarderId = 0;
+        if (WholeRecord(line, &boarderId))
+            data[boarderId].insert(line.at(0), line.mid(TTerminalAnswer::DataStart, TTerminalAnswer::DataWidth));
+    }
+    return data;
+}
+
+QList<int> TSentRecords::Boarders(const QStringList &lines)
+{
+    QList<int> boarders;
+    for (const QString &line : lines) {
+        int boarderId = 0;
+        if (WholeRecord(line, &boarderId) && !boarders.contains(boarderId))
+            boarders.append(boarderId);
+    }
+    return boarders;
+}
+
+bool TSentRecords::Load(int sourceId, TData &data)
+{
+    data.clear();
+    TADOQueryX query(nullptr, u"qOdeslano"_s);
+    if (!query.OpenFormat(u"SELECT Stravnik_Id, Radek, Data FROM tterminalodeslano WHERE "
+                          "ZdrojObj_Id = %0:d"_s,
+                          {sourceId}))
+        return false;
+    for (query.First(); !query.Eof(); query.Next()) {
+        const QString kind = query.AsString(u"Radek"_s);
+        if (!kind.isEmpty())
+            data[query.AsInteger(u"Stravnik_Id"_s)].insert(kind.at(0), query.AsString(u"Data"_s));
+    }
+    return true;
+}
+
+bool TSentRecords::ReplaceAll(int sourceId, const QStringList &lines)
+{
+    TTransaction transaction;
+    return transaction.Active() && Clear(sourceId) && Insert(sourceId, lines)
+           && transaction.Commit();
+}
+
+bool TSentRecords::ReplaceBoarders(int sourceId, const QList<int> &boarders,
+                                   const QStringList &lines)
+{
+    if (boarders.isEmpty())
+        return true;
+    TTransaction transaction;
+    TADOQueryX query(nullptr, u"qOdeslano"_s);
+    return transaction.Active()
+           && query.ExecFormat(u"DELETE FROM tterminalodeslano WHERE ZdrojObj_Id = %0:d AND "
+                               "Stravnik_Id IN (%1:s)"_s,
+                               {sourceId, TSqlFragment{BoarderIdList(boarders)}})
+                  >= 0
+           && Insert(sourceId, lines) && transaction.Commit();
+}
+
+bool TSentRecords::Clear(int sourceId)
+{
+    TADOQueryX query(nullptr, u"qOdeslano"_s);
+    return query.ExecFormat(u"DELETE FROM tterminalodeslano WHERE ZdrojObj_Id = %0:d"_s,
+                            {sourceId})
+           >= 0;
+}
