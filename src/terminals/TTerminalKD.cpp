@@ -381,12 +381,14 @@ int TTerminalKD::ApplyAnswer()
     return result;
 }
 
-int TTerminalKD::Operation(const std::function<int()> &steps, bool loadState)
+int TTerminalKD::Operation(const std::function<int()> &steps, bool loadState, int lockWait)
 {
     TBusyGuard guard(m_busy);
     if (!guard.Taken())
         return -1;
-    const TTerminalLock lock(m_sourceId);
+    if (lockWait > 0)
+        Status(u"Čekání na terminál (používá jiné pracoviště)"_s);
+    const TTerminalLock lock(m_sourceId, lockWait);
     if (!lock.Taken()) {
         m_lastError = TTerminalLock::RefusalText();
         Log(m_lastError);
@@ -433,7 +435,7 @@ int TTerminalKD::WriteBoarder(int boarderId)
         if (result == 1 && !TSentRecords::ReplaceBoarders(m_sourceId, {boarderId}, lines))
             return 99;
         return result;
-    });
+    }, true, m_lockWait);
 }
 
 int TTerminalKD::ReadBoarder(int boarderId)
@@ -458,7 +460,7 @@ int TTerminalKD::ReadBoarder(int boarderId)
         // The answer holds as many lines as the boarder has records, or none.
         const int result = Exchange(request, 1, AnyCount, false);
         return result == 1 ? ApplyAnswer() : result;
-    });
+    }, true, m_lockWait);
 }
 
 int TTerminalKD::Download()

@@ -72,6 +72,9 @@ public:
     void SetMainSetFile(const QString &mainSetFile) { m_mainSetFile = mainSetFile; }
     // Seconds that replace the source's stored time-outs (0: the stored ones).
     void SetTimeoutOverride(int seconds) { m_timeoutOverride = seconds; }
+    // How long reading or writing one boarder waits for another seat's operation on the source
+    // to end before it is refused (10 seconds unless set); the other operations do not wait.
+    void SetLockWait(int seconds) { m_lockWait = seconds; }
 
     void SetOnStatus(TStatusHandler handler) { m_onStatus = std::move(handler); }
     void SetOnLog(TLogHandler handler) { m_onLog = std::move(handler); }
@@ -155,7 +158,7 @@ private:
     // Every operation: refused while another one waits or another seat holds the source, the
     // source's state read afresh first when asked, the steps run only when the source has its
     // row, and the status cleared after.
-    int Operation(const std::function<int()> &steps, bool loadState = true);
+    int Operation(const std::function<int()> &steps, bool loadState = true, int lockWait = 0);
     // The records built off the user-interface thread; the log lines follow on this thread.
     QStringList RecordsOffThread(const QDate &week1, const QDate &week2, int boarderId,
                                  TRecordNotes &notes);
@@ -172,6 +175,7 @@ private:
     int m_timeoutOverride = 0;
     int m_uncarriedCount = 0;
     int m_lastConflicts = 0;
+    int m_lockWait = 10;
     bool m_dataInTerminal = false;
 
     TStatusHandler m_onStatus;

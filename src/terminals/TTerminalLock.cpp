@@ -2,6 +2,10 @@
 
 #include "data/TDbConnection.h"
 
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
 using namespace Qt::StringLiterals;
 
 TTerminalLock::TTerminalLock(int sourceId)
@@ -13,6 +17,20 @@ TTerminalLock::TTerminalLock(int sourceId)
         return;
     }
     m_lock.emplace(Name(sourceId), 0);
+}
+
+TTerminalLock::TTerminalLock(int sourceId, int waitSeconds)
+    : TTerminalLock(sourceId)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!Taken() && waited.elapsed() < qint64(waitSeconds) * 1000) {
+        QEventLoop loop;
+        QTimer::singleShot(200, &loop, &QEventLoop::quit);
+        loop.exec();
+        m_lock.reset();
+        m_lock.emplace(Name(sourceId), 0);
+    }
 }
 
 bool TTerminalLock::Taken() const

@@ -14,6 +14,9 @@ class TTerminalLock
 {
 public:
     explicit TTerminalLock(int sourceId);
+    // Waits up to `waitSeconds` for another seat to let the source go, asking again every moment
+    // and keeping the window's events running meanwhile (never a blocking wait on the server).
+    TTerminalLock(int sourceId, int waitSeconds);
     ~TTerminalLock();
     TTerminalLock(const TTerminalLock &) = delete;
     TTerminalLock &operator=(const TTerminalLock &) = delete;

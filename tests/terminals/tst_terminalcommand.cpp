@@ -137,14 +137,15 @@ private slots:
     }
 
     // Two seats on one router folder: while this seat waits for its answer, a second seat (the
-    // command, another process) is refused and sends nothing; this seat's answer is applied
-    // whole, and afterwards the source is free again.
+    // command, another process) writing one boarder waits for the source and sends nothing
+    // meanwhile; this seat's answer is applied whole, then the second seat's write goes.
     void twoSeatsOnOneSource()
     {
         QVERIFY(ExecMulti(QStringList{
                     u"UPDATE tzdrojeobj SET DataVT = 1, Datum1 = '2026-03-02', Datum2 = "
                     "'2026-03-09', TOData = 60, TOCom = 60 WHERE ZdrojObj_Id = 4"_s,
                     u"DELETE FROM tobjednavky"_s,
+                    u"DELETE FROM tterminalodeslano"_s,
                     u"INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Kusu) VALUES "
                     "(7, '2026-03-03', 1, 1)"_s})
                 >= 0);
@@ -157,27 +158,21 @@ private slots:
                                   u"4"_s};
         const QString answer
             = u"Q000700A1B2C30"_s + u"A0000000000000"_s + QString(28, u'*') + QString(21, u' ');
+        // This seat's answer comes after the other seat has begun to wait; then the other's write.
+        router.Script(TSimulatedRouter::Counts(1, 1, {answer}, 1500));
+        router.Script(TSimulatedRouter::Counts(1, 0));
         QProcess other;
         QSignalSpy finished(&other, &QProcess::finished);
-        // The router answers this seat only once the other seat has had its try.
-        connect(&other, &QProcess::finished, this,
-                [&router, &answer] { router.Script(TSimulatedRouter::Counts(1, 1, {answer})); });
         QTimer::singleShot(0, this, [&other, &options] {
             other.start(TestPath(VELIMO_TOOL), options + QStringList{u"write"_s, u"7"_s});
         });
         QCOMPARE(seat.UpdateFromTerminal(), 1);
-        QVERIFY(finished.count() == 1 || finished.wait(30000));
-        const QString err = QString::fromUtf8(other.readAllStandardError());
-        QCOMPARE(other.exitCode(), 1);
-        QVERIFY2(err.contains(u"Terminál právě používá jiné pracoviště."_s), qPrintable(err));
         QCOMPARE(router.Requests(), QStringList{u"Y"_s});
         QCOMPARE(Text(u"SELECT GROUP_CONCAT(CONCAT(Datum, ' ', Kusu, '/', VydanoKusu) ORDER BY "
                       "Datum) FROM tobjednavky"_s),
                  u"2026-03-02 1/1"_s);
-
-        router.Script(TSimulatedRouter::Counts(1, 0));
-        const TResult again = Run(options.mid(3) + QStringList{u"write"_s, u"7"_s});
-        QVERIFY2(again.exit == 0, qPrintable(again.out + again.err));
+        QVERIFY(finished.count() == 1 || finished.wait(30000));
+        QVERIFY2(other.exitCode() == 0, qPrintable(QString::fromUtf8(other.readAllStandardError())));
         QCOMPARE(router.Requests().size(), 2);
         QVERIFY(router.Requests().constLast().startsWith(u"Q0007"_s));
     }

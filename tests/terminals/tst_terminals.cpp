@@ -15,6 +15,7 @@
 #include "terminals/TTerminalAnswer.h"
 #include "terminals/TTerminalKD.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -381,6 +382,32 @@ private slots:
         QCOMPARE(Text(u"SELECT CONCAT(DataVT, ':', (SELECT COUNT(*) FROM tterminalodeslano)) "
                       "FROM tzdrojeobj WHERE ZdrojObj_Id = 4"_s),
                  u"0:0"_s);
+    }
+
+    // Writing one boarder waits while another seat has the source: it goes once the other
+    // lets go, and is refused only when the wait runs out.
+    void oneBoarderWaitsForTheSource()
+    {
+        ResetOrders();
+        QTemporaryDir folder;
+        TSimulatedRouter router(folder.path());
+        TTerminalKD driver = Driver(folder.path());
+        driver.SetLockWait(1);
+        std::unique_ptr<TDbConnection> seatB = m_db.Connect();
+        std::optional<TNamedLock> held(std::in_place, TTerminalLock::Name(4), 0, seatB.get());
+        QVERIFY(held->Held());
+        QTimer::singleShot(400, [&held] { held.reset(); });
+        router.Script(TSimulatedRouter::Counts(2, 0));
+        QCOMPARE(driver.WriteBoarder(7), 1);
+        QCOMPARE(router.Requests().size(), 1);
+
+        held.emplace(TTerminalLock::Name(4), 0, seatB.get());
+        QVERIFY(held->Held());
+        QElapsedTimer waited;
+        waited.start();
+        QCOMPARE(driver.WriteBoarder(7), int(TTerminalKD::SourceBusy));
+        QVERIFY(waited.elapsed() >= 1000);
+        QCOMPARE(router.Requests().size(), 1);
     }
 
     void missingSourceStopsEverything()
