@@ -104,6 +104,17 @@ private:
             >= 0);
     }
 
+    // The terminals as a send leaves them: every record of the two weeks, kept as sent, and the
+    // source marked.
+    QStringList MarkSent(TTerminalKD &driver)
+    {
+        const QStringList sent = driver.Records(QDate(2026, 3, 2), QDate(2026, 3, 9), 0);
+        if (!TSentRecords::ReplaceAll(4, sent)
+            || ExecSQL(u"UPDATE tzdrojeobj SET DataVT = 1 WHERE ZdrojObj_Id = 4"_s) < 0)
+            return {};
+        return sent;
+    }
+
     TTerminalKD Driver(const QString &folder, int sourceId = 4)
     {
         TTerminalKD driver(2, 1, folder, sourceId);
@@ -335,9 +346,8 @@ private slots:
         QTemporaryDir folder;
         TSimulatedRouter router(folder.path());
         TTerminalKD driver = Driver(folder.path());
-        const QStringList sent = driver.Records(QDate(2026, 3, 2), QDate(2026, 3, 9), 0);
-        QVERIFY(TSentRecords::ReplaceAll(4, sent));
-        QVERIFY(ExecSQL(u"UPDATE tzdrojeobj SET DataVT = 1 WHERE ZdrojObj_Id = 4"_s) >= 0);
+        const QStringList sent = MarkSent(driver);
+        QCOMPARE(sent.size(), 4);
         if (!desk.isEmpty())
             QVERIFY(ExecMulti(desk) >= 0);
         QStringList answer = sent.filter(QRegularExpression(u"^[QR]0007"_s));
@@ -364,9 +374,8 @@ private slots:
         QTemporaryDir folder;
         TSimulatedRouter router(folder.path());
         TTerminalKD driver = Driver(folder.path());
-        const QStringList sent = driver.Records(QDate(2026, 3, 2), QDate(2026, 3, 9), 0);
-        QVERIFY(TSentRecords::ReplaceAll(4, sent));
-        QVERIFY(ExecSQL(u"UPDATE tzdrojeobj SET DataVT = 1 WHERE ZdrojObj_Id = 4"_s) >= 0);
+        const QStringList sent = MarkSent(driver);
+        QCOMPARE(sent.size(), 4);
         std::unique_ptr<TDbConnection> seatB = m_db.Connect();
         QTimer::singleShot(150, [&seatB] {
             TADOQueryX insert;
