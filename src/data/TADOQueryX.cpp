@@ -108,7 +108,8 @@ bool RunOn(TDbConnection &connection, QSqlQuery &query, const QString &text,
             return true;
         }
         const int code = TServerErrors::Code(query.lastError());
-        if (TServerErrors::IsLostConnection(code)) {
+        if (TServerErrors::IsLostConnection(code)
+            || (TServerErrors::MayBeLost(code) && !connection.Answers())) {
             if (connection.RecoverLostConnection() && attempt == 0 && RunsAgainSafely(text)) {
                 query = QSqlQuery(connection.Database());
                 query.setForwardOnly(true);
@@ -361,10 +362,14 @@ QList<int> TADOQueryX::ExecBatch(const QStringList &statements,
                     results[index] = -1;
                     const QString diagnostic = OdbcResultReader::Diagnostic(query);
                     const int code = TServerErrors::CodeOfText(diagnostic);
-                    if (TServerErrors::IsLostConnection(code))
+                    if (TServerErrors::IsLostConnection(code)
+                        || (TServerErrors::MayBeLost(code) && !connection->Answers())) {
                         connection->RecoverLostConnection();
-                    m_lastError = TServerErrors::Text(code, diagnostic, statements.at(index),
-                                                      connection->Database());
+                        m_lastError = TServerErrors::LostText();
+                    } else {
+                        m_lastError = TServerErrors::Text(code, diagnostic, statements.at(index),
+                                                          connection->Database());
+                    }
                     ++index;
                     break;
                 }

@@ -104,8 +104,16 @@ void TDbConnection::CheckAfterIdle()
         m_idle.start();
         return;
     }
-    if (TServerErrors::IsLostConnection(TServerErrors::Code(query.lastError())))
-        Reopen();
+    // A connection that cannot run "DO 1" can run nothing: a new one.
+    Reopen();
+}
+
+bool TDbConnection::Answers()
+{
+    if (!IsOpen())
+        return false;
+    QSqlQuery query(Database());
+    return query.exec(QStringLiteral("DO 1"));
 }
 
 bool TDbConnection::RecoverLostConnection()

@@ -65,6 +65,8 @@ public:
     // TServerErrors::LostText() as the error of its commit) and the connection is opened again
     // when it ends.
     bool RecoverLostConnection();
+    // The connection answers a trivial statement.
+    bool Answers();
     bool TransactionCut() const { return m_transactionCut; }
     // A statement ran: the idle time starts again.
     void Used() { m_idle.start(); }

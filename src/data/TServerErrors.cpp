@@ -134,6 +134,13 @@ int TServerErrors::CodeOfText(const QString &driverText)
     return badNumber.match(driverText).hasMatch() ? kBadValue : 0;
 }
 
+bool TServerErrors::MayBeLost(int code)
+{
+    // The server's own errors are numbered below 2000 and from 3000 to 4999; the client
+    // library's from 2000 and from 5000.
+    return code == 0 || (code >= 2000 && code < 3000) || code >= 5000;
+}
+
 bool TServerErrors::IsLostConnection(int code)
 {
     return code == kKilled || code == kServerGone || code == kLostDuringQuery

@@ -19,6 +19,10 @@ public:
     static int CodeOfText(const QString &driverText);
     // The connection is gone: closed after its idle time, the server restarted, the network cut.
     static bool IsLostConnection(int code);
+    // No refusal of the server's own (none at all, or the client library's): the connection
+    // may be gone with no word for it ("Broken pipe", a handle no longer allocated), and is
+    // worth a check.
+    static bool MayBeLost(int code);
     // What an action cut by a lost connection tells the operator.
     static QString LostText();
     // The operator's text for a refused value, naming the field and its limit (read from the

@@ -161,6 +161,14 @@ bool TAktualizaceStrav::WriteBoarder(int boarderId)
     return true;
 }
 
+bool TAktualizaceStrav::FlushPending()
+{
+    m_success = true;
+    if (m_mode == Router && m_router && m_router->IsDataInTerminal())
+        return RouterReady() && Finish(m_router->FlushPending(), CommunicationError);
+    return true;
+}
+
 bool TAktualizaceStrav::ReadBoarder(int boarderId)
 {
     m_success = true;

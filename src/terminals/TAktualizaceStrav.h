@@ -42,6 +42,8 @@ public:
     bool Update();
     bool WriteBoarder(int boarderId);
     bool ReadBoarder(int boarderId);
+    // Writes the boarders that wait to be written to the terminals (the router's source).
+    bool FlushPending();
     // Reads the boarder, marks his chips blocked (state 2) and writes him back.
     bool BlockChip(int boarderId);
     // Sets state 0 on the boarder's blocked chips only (lost, broken or damaged chips stay as

@@ -7,6 +7,7 @@
 #include "data/TFormat.h"
 #include "prices/TDotCeny.h"
 #include "terminals/TAktualizaceStrav.h"
+#include "terminals/TPendingBoarders.h"
 #include "terminals/TSentRecords.h"
 #include "terminals/TTerminalAnswer.h"
 #include "data/TBackgroundWork.h"
@@ -405,36 +406,79 @@ int TTerminalKD::UpdateFromTerminal()
 {
     return Operation([this] {
         Status(u"Aktualizace dat podle terminálu"_s);
-        const int result = Exchange(u"Y"_s, 1, AnyCount, true);
-        return result == 1 ? ApplyAnswer() : result;
+        int result = Exchange(u"Y"_s, 1, AnyCount, true);
+        if (result == 1)
+            result = ApplyAnswer();
+        if (result == 1)
+            WritePending();
+        return result;
     });
+}
+
+int TTerminalKD::WriteOne(int boarderId)
+{
+    TRecordNotes notes;
+    const QStringList lines = RecordsOffThread(m_week1, m_week2, boarderId, notes);
+    if (notes.failed)
+        return 99;
+    if (!notes.skipped.isEmpty()) {
+        m_lastError = notes.skipped.constFirst().second;
+        return int(BoarderUnfit);
+    }
+    if (lines.isEmpty()) {
+        // Without a chip he is nobody to the terminals: there is nothing to write.
+        Log(u"Strávník %1 nemá v týdnech terminálu čip, do terminálu se nezapisuje"_s.arg(
+            boarderId));
+        return 1;
+    }
+    // The router takes one line for each record it is sent.
+    const int result = Exchange(lines.join(u"\r\n"_s), int(lines.size()), 0, false);
+    if (result == 1 && !TSentRecords::ReplaceBoarders(m_sourceId, {boarderId}, lines))
+        return 99;
+    return result;
+}
+
+int TTerminalKD::WritePending()
+{
+    // Written one by one: a boarder that fails waits on, the others are done.
+    int result = 1;
+    for (const int boarderId : TPendingBoarders::Of(m_sourceId)) {
+        const int written = WriteOne(boarderId);
+        if (written == 1 || written == BoarderUnfit) {
+            TPendingBoarders::Remove(m_sourceId, {boarderId});
+        } else {
+            result = written;
+            break;
+        }
+    }
+    return result;
 }
 
 int TTerminalKD::WriteBoarder(int boarderId)
 {
     if (!m_busy)
         Log(u"X!X"_s);
-    return Operation([this, boarderId] {
+    const int result = Operation([this, boarderId] {
         Status(u"Zápis strávníka do terminálu"_s);
-        TRecordNotes notes;
-        const QStringList lines = RecordsOffThread(m_week1, m_week2, boarderId, notes);
-        if (notes.failed)
-            return 99;
-        if (!notes.skipped.isEmpty()) {
-            m_lastError = notes.skipped.constFirst().second;
-            return int(BoarderUnfit);
-        }
-        if (lines.isEmpty()) {
-            // Without a chip he is nobody to the terminals: there is nothing to write.
-            Log(u"Strávník %1 nemá v týdnech terminálu čip, do terminálu se nezapisuje"_s.arg(
-                boarderId));
-            return 1;
-        }
-        // The router takes one line for each record it is sent.
-        const int result = Exchange(lines.join(u"\r\n"_s), int(lines.size()), 0, false);
-        if (result == 1 && !TSentRecords::ReplaceBoarders(m_sourceId, {boarderId}, lines))
-            return 99;
-        return result;
+        const int written = WriteOne(boarderId);
+        if (written == 1)
+            WritePending();
+        return written;
+    }, true, m_lockWait);
+    // What could not be written now is written at the next exchange; a boarder no record can
+    // carry, or a source that does not exist, never will be.
+    if (result != 1 && result != BoarderUnfit && result != 10) {
+        TPendingBoarders::Add(m_sourceId, {boarderId});
+        Log(u"Strávník %1 čeká na zápis do terminálu"_s.arg(boarderId));
+    }
+    return result;
+}
+
+int TTerminalKD::FlushPending()
+{
+    return Operation([this] {
+        Status(u"Zápis čekajících strávníků do terminálu"_s);
+        return m_dataInTerminal ? WritePending() : 1;
     }, true, m_lockWait);
 }
 
@@ -458,8 +502,12 @@ int TTerminalKD::ReadBoarder(int boarderId)
             return int(BoarderUnfit);
         }
         // The answer holds as many lines as the boarder has records, or none.
-        const int result = Exchange(request, 1, AnyCount, false);
-        return result == 1 ? ApplyAnswer() : result;
+        int result = Exchange(request, 1, AnyCount, false);
+        if (result == 1)
+            result = ApplyAnswer();
+        if (result == 1)
+            WritePending();
+        return result;
     }, true, m_lockWait);
 }
 
@@ -481,7 +529,8 @@ int TTerminalKD::Download()
             // in the terminals and the download can be repeated.
             m_dataInTerminal = false;
             TTransaction transaction;
-            if (!transaction.Active() || !TSentRecords::Clear(m_sourceId) || !SaveSourceState()
+            if (!transaction.Active() || !TSentRecords::Clear(m_sourceId)
+                || !TPendingBoarders::Clear(m_sourceId) || !SaveSourceState()
                 || !transaction.Commit())
                 result = 99;
         }
@@ -534,7 +583,8 @@ int TTerminalKD::TransferToTerminal(const QDate &week1, const QDate &week2)
                 // What was sent is kept with the mark, for the three-way merge of the answers.
                 TTransaction transaction;
                 if (!transaction.Active() || !TSentRecords::ReplaceAll(m_sourceId, lines)
-                    || !SaveSourceState() || !transaction.Commit())
+                    || !TPendingBoarders::Clear(m_sourceId) || !SaveSourceState()
+                    || !transaction.Commit())
                     result = 99;
             }
         }

@@ -93,7 +93,12 @@ public:
     // returns 10 when the source has no row. Their database work runs off the user-interface
     // thread.
     int UpdateFromTerminal();
+    // A boarder that cannot be written now (another seat kept the source past the wait, the
+    // router did not answer) waits in the pending list; every successful exchange with the
+    // terminals writes the pending boarders too.
     int WriteBoarder(int boarderId);
+    // Writes the pending boarders of the source (while the terminals hold the data).
+    int FlushPending();
     int ReadBoarder(int boarderId);
     int Download();
     int TransferToTerminal(const QDate &week1, const QDate &week2);
@@ -166,6 +171,10 @@ private:
     // whole months the two weeks touch for the boarders changed, off the user-interface thread;
     // 1, or 99 when a boarder could not be merged.
     int ApplyAnswer();
+    // Writes one boarder's records under the held lock; keeps what was sent.
+    int WriteOne(int boarderId);
+    // Writes the pending boarders under the held lock, one by one; 1 when none is left.
+    int WritePending();
     // The status text with the seconds elapsed (and the share done, when known).
     void Progress(const QString &text, int seconds, int percent = -1);
     void ApplyTimeoutOverride();

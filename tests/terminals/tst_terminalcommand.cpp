@@ -177,6 +177,37 @@ private slots:
         QVERIFY(router.Requests().constLast().startsWith(u"Q0007"_s));
     }
 
+    // The boarders waiting to be written: listed per source, written by "flush".
+    void pendingStatusAndFlush()
+    {
+        QVERIFY(ExecMulti(QStringList{
+                    u"UPDATE tzdrojeobj SET DataVT = 1, Datum1 = '2026-03-02', Datum2 = "
+                    "'2026-03-09', TOData = 60, TOCom = 60 WHERE ZdrojObj_Id = 4"_s,
+                    u"DELETE FROM tobjednavky"_s, u"DELETE FROM tterminalcekajici"_s,
+                    u"INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Kusu) VALUES "
+                    "(7, '2026-03-03', 1, 1)"_s,
+                    u"INSERT INTO tterminalcekajici (ZdrojObj_Id, Stravnik_Id, Od) VALUES "
+                    "(4, 7, NOW())"_s})
+                >= 0);
+        QTemporaryDir folder;
+        TSimulatedRouter router(folder.path());
+        const QStringList options{u"--dsn"_s, m_db.ConnectionString(), u"terminal"_s, u"--mode"_s,
+                                  u"1"_s,     u"--router"_s,           folder.path(), u"--source"_s,
+                                  u"4"_s};
+        TResult status = Run(options.mid(3) + QStringList{u"status"_s});
+        QCOMPARE(status.exit, 0);
+        QVERIFY2(status.out.contains(u"Zdroj 4: na zápis do terminálů čeká strávníků: 1."_s),
+                 qPrintable(status.out));
+        router.Script(TSimulatedRouter::Counts(1, 0));
+        const TResult flushed = Run(options.mid(3) + QStringList{u"flush"_s});
+        QVERIFY2(flushed.exit == 0, qPrintable(flushed.out + flushed.err));
+        QCOMPARE(router.Requests().size(), 1);
+        QVERIFY(router.Requests().constFirst().startsWith(u"Q0007"_s));
+        status = Run(options.mid(3) + QStringList{u"status"_s});
+        QVERIFY2(status.out.contains(u"Na zápis do terminálů nečeká žádný strávník."_s),
+                 qPrintable(status.out));
+    }
+
     // A nightly job on the command queue whose executor never answers ends on its own: the
     // question whether to wait again is answered "Ne", the command fails within the time-out.
     void silentExecutorEndsTheCommand()

@@ -11,6 +11,7 @@
 #include "terminals/TAktualizaceStrav.h"
 #include "terminals/TIOTerminal.h"
 #include "terminals/TTerminalLock.h"
+#include "terminals/TPendingBoarders.h"
 #include "terminals/TSentRecords.h"
 #include "terminals/TTerminalAnswer.h"
 #include "terminals/TTerminalKD.h"
@@ -91,7 +92,7 @@ private:
             ExecMulti(QStringList{
                 u"DELETE FROM tobjednavky"_s,
                 // Nothing sent yet: an answer is merged against the database alone.
-                u"DELETE FROM tterminalodeslano"_s,
+                u"DELETE FROM tterminalodeslano"_s, u"DELETE FROM tterminalcekajici"_s,
                 u"INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Vydejna_Id, Kusu, "
                 "VydanoKusu, ZdrojObj_Id, DatumObj) VALUES (7, '2026-03-02', 1, 3, 1, 0, 1, "
                 "'2026-02-20'), (7, '2026-03-04', 3, 3, 1, 1, 1, '2026-02-20'), "
@@ -417,6 +418,18 @@ private slots:
         QCOMPARE(driver.WriteBoarder(7), int(TTerminalKD::SourceBusy));
         QVERIFY(waited.elapsed() >= 1000);
         QCOMPARE(router.Requests().size(), 1);
+
+        // The refused boarder waits; the next exchange of the source writes him.
+        QCOMPARE(TPendingBoarders::Of(4), QList<int>{7});
+        held.reset();
+        const QStringList answer = MarkSent(driver).filter(QRegularExpression(u"^[QR]0007"_s));
+        QCOMPARE(answer.size(), 2);
+        router.Script(TSimulatedRouter::Counts(1, int(answer.size()), answer));
+        router.Script(TSimulatedRouter::Counts(2, 0));
+        QCOMPARE(driver.ReadBoarder(7), 1);
+        QCOMPARE(router.Requests().size(), 3);
+        QVERIFY(router.Requests().constLast().startsWith(u"Q0007"_s));
+        QVERIFY(TPendingBoarders::Of(4).isEmpty());
     }
 
     void missingSourceStopsEverything()

@@ -8,6 +8,7 @@
 #include "data/TLogger.h"
 #include "terminals/TAktualizaceStrav.h"
 #include "terminals/TIOTerminal.h"
+#include "terminals/TPendingBoarders.h"
 #include "terminals/TTerminalKD.h"
 
 #include <QDateTime>
@@ -97,6 +98,8 @@ QString TerminalCommand::Help() const
            "  time [--set]        vypíše čas terminálů; s --set jej nastaví podle tohoto počítače\n"
            "  block | unblock     zablokuje nebo odblokuje objednávání i výdej\n"
            "  read ID | write ID  přečte strávníka z terminálů nebo jej do nich zapíše\n"
+           "  flush               zapíše do terminálů strávníky, kteří čekají na zápis\n"
+           "  status              vypíše, kolik strávníků čeká na zápis, po zdrojích\n"
            "\n"
            "Typ komunikace, složka programu GRouter, časové limity a zdroj objednávek se berou\n"
            "z nastavení místa; --mode, --router a --source je pro tento běh nahradí, --wait\n"
@@ -121,7 +124,8 @@ int TerminalCommand::Run(TToolContext &context, QStringList arguments)
 
     std::optional<QDate> weeks[2];
     int boarder = 0;
-    const QStringList noArguments{u"download"_s, u"update"_s, u"time"_s, u"block"_s, u"unblock"_s};
+    const QStringList noArguments{u"download"_s, u"update"_s, u"time"_s, u"block"_s,
+                                  u"unblock"_s,  u"flush"_s,  u"status"_s};
     if (action == u"send"_s) {
         if (arguments.size() != 2)
             return BadUsage(u"akce send potřebuje dva týdny"_s);
@@ -169,6 +173,18 @@ int TerminalCommand::Run(TToolContext &context, QStringList arguments)
         if (!seconds)
             return BadUsage(u"chybný počet sekund %1"_s.arg(*waitText));
         wait = *seconds;
+    }
+    // What waits needs no terminals, only the database.
+    if (action == u"status"_s) {
+        if (!context.Connect())
+            return ToolFailure;
+        const QList<QPair<int, int>> counts = TPendingBoarders::Counts();
+        if (counts.isEmpty())
+            TToolContext::PrintLine(u"Na zápis do terminálů nečeká žádný strávník."_s);
+        for (const auto &[source, count] : counts)
+            TToolContext::PrintLine(
+                u"Zdroj %1: na zápis do terminálů čeká strávníků: %2."_s.arg(source).arg(count));
+        return ToolSuccess;
     }
     if (settings.mode == TAktualizaceStrav::Router && settings.routerDir.isEmpty())
         return BadUsage(u"není zadána složka programu GRouter (--router)"_s);
@@ -224,6 +240,8 @@ int TerminalCommand::Run(TToolContext &context, QStringList arguments)
         ok = layer.ReadBoarder(boarder);
     } else if (action == u"write"_s) {
         ok = layer.WriteBoarder(boarder);
+    } else if (action == u"flush"_s) {
+        ok = layer.FlushPending();
     }
     status.ClearStatus();
     // The end of a send or download is told as the window tells it, on the error output

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+
+// Boarders whose orders changed while the terminals hold the data but could not be written to
+// them then (another seat had the source, the router did not answer): the next exchange of
+// the source, or `velimo terminal flush`, writes them. The three-way merge keeps their orders
+// right meanwhile. Runs on the calling thread's connection, inside the caller's transaction when
+// there is one.
+class TPendingBoarders
+{
+public:
+    static bool Add(int sourceId, const QList<int> &boarders);
+    static bool Remove(int sourceId, const QList<int> &boarders);
+    // A send or a download leaves nothing to write.
+    static bool Clear(int sourceId);
+    static QList<int> Of(int sourceId);
+    // Every source with boarders waiting, and how many.
+    static QList<QPair<int, int>> Counts();
+};
