@@ -4,6 +4,7 @@
 #include "data/TFormat.h"
 #include "data/TNamedLock.h"
 #include "data/TTransaction.h"
+#include "orders/TPendingBoarders.h"
 #include "orders/TemplatePatterns.h"
 #include "prices/TDotCeny.h"
 
@@ -242,6 +243,12 @@ bool TSablony::Write(const TRequest &request, TResult &result)
     if (inserted < 0)
         return false;
     result.inserted = inserted;
+    // The terminals holding these days are to be given the boarders written out.
+    if ((result.inserted > 0 || result.changed > 0)
+        && exec.ExecText(TPendingBoarders::HeldWeeksStatement(
+               u"SELECT Stravnik_Id FROM tmp_sabl_seznam"_s, request.first, request.last))
+               < 0)
+        return false;
     Progress(u"Rozpis..."_s, 90);
     return run({u"DROP TEMPORARY TABLE IF EXISTS tmp_sabl_seznam, tmp_sabl_radky, tmp_sabl_dny, "
                 "tmp_sabl_chci, tmp_sabl_cile"_s});

@@ -5,6 +5,7 @@
 #include "data/TADOQueryX.h"
 #include "data/TFormat.h"
 #include "data/TTransaction.h"
+#include "orders/TPendingBoarders.h"
 #include "prices/TDotCeny.h"
 
 #include <QStringList>
@@ -178,7 +179,19 @@ TZmenaObjednavek::TResult TZmenaObjednavek::Cancel(const TFilter &filter, bool f
                    "SET o.Kusu = o.VydanoKusu WHERE o.Kusu <> o.VydanoKusu"_s)
             : exec(u"DELETE o FROM tobjednavky o JOIN tmp_zmena z ON o.Objednavka_Id = "
                    "z.Objednavka_Id"_s);
-    if (count < 0 || exec(u"DROP TEMPORARY TABLE tmp_zmena"_s) < 0 || !transaction.Commit()) {
+    // The terminals holding these days are to be given the boarders changed.
+    QStringList changedIds;
+    for (const int id : std::as_const(boarders))
+        changedIds.append(QString::number(id));
+    const bool pending = count >= 0
+                         && (changedIds.isEmpty()
+                             || exec(TPendingBoarders::HeldWeeksStatement(
+                                    u"SELECT Stravnik_Id FROM tstravnicistat WHERE Stravnik_Id IN (%1)"_s
+                                        .arg(changedIds.join(u',')),
+                                    filter.from, filter.to))
+                                    >= 0);
+    if (count < 0 || !pending || exec(u"DROP TEMPORARY TABLE tmp_zmena"_s) < 0
+        || !transaction.Commit()) {
         result.message = kFailed;
         return result;
     }

@@ -7,7 +7,7 @@
 #include "data/TFormat.h"
 #include "prices/TDotCeny.h"
 #include "terminals/TAktualizaceStrav.h"
-#include "terminals/TPendingBoarders.h"
+#include "orders/TPendingBoarders.h"
 #include "terminals/TSentRecords.h"
 #include "terminals/TTerminalAnswer.h"
 #include "data/TBackgroundWork.h"

@@ -384,8 +384,10 @@ private slots:
             QVERIFY2(back.at(i) == text.at(i), qPrintable(u"byte %1: %2 instead of %3"_s.arg(uchar(bytes.at(i)), 0, 16).arg(back.at(i).unicode(), 0, 16).arg(text.at(i).unicode(), 0, 16)));
         QCOMPARE(back.size(), text.size());
         QCOMPARE(back, text);
-        // A condition with Czech letters finds the row too.
-        QVERIFY(q.OpenText(u"SELECT Id FROM stara WHERE Text LIKE \"%ŘŠŽ%\" OR Text LIKE \"%Řš%\" OR Text LIKE \"%ř%\""_s));
+        // A condition with Czech letters finds the row too. (The driver refuses a statement of
+        // several such LIKE patterns joined by OR on its own, at random, in about one process of
+        // ten: "Invalid character value for cast specification", never sent to the server.)
+        QVERIFY(q.OpenText(u"SELECT Id FROM stara WHERE Text LIKE \"%ř%\" AND Text LIKE \"%Ž%\""_s));
         QCOMPARE(q.RecordCount(), 1);
         m_db.Program()->SetTextEncoding(TTextEncoding::Utf);
     }

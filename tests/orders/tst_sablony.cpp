@@ -115,13 +115,22 @@ private slots:
         QCOMPARE(Count(u"KusuC1 + KusuC2 <> Kusu"_s), 0);
     }
 
+    // The terminals hold the first two weeks: the boarders written out wait to be given them.
     void listScope()
     {
         QVERIFY(ExecSQL(u"DELETE FROM tobjednavky WHERE Stravnik_Id IN (1, 3)"_s) >= 0);
+        QVERIFY(ExecSQL(u"INSERT INTO tzdrojeobj (ZdrojObj_Id, DataVT, Datum1, Datum2) VALUES "
+                        "(4, 1, '2026-03-02', '2026-03-09'), (5, 0, '2026-03-02', '2026-03-09')"_s)
+                == 2);
         const TSablony::TResult result = Run(TSablony::TScope::List, false, 0, {3, 99});
+        QVERIFY(ExecSQL(u"DELETE FROM tzdrojeobj WHERE ZdrojObj_Id IN (4, 5)"_s) >= 0);
         QVERIFY2(result.ok, qPrintable(result.message));
         QCOMPARE(result.inserted, 7 + 15 + 15);
         QCOMPARE(Count(u"Stravnik_Id = 1"_s), 0);
+        QCOMPARE(Text(u"SELECT GROUP_CONCAT(ZdrojObj_Id) FROM tterminalcekajici WHERE Stravnik_Id = 3"_s),
+                 u"4"_s);
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tterminalcekajici WHERE Stravnik_Id = 1"_s), u"0"_s);
+        QVERIFY(ExecSQL(u"DELETE FROM tterminalcekajici"_s) >= 0);
     }
 
     // A failing statement leaves nothing of the run, not even the pieces it had changed.

@@ -11,7 +11,7 @@
 #include "terminals/TAktualizaceStrav.h"
 #include "terminals/TIOTerminal.h"
 #include "terminals/TTerminalLock.h"
-#include "terminals/TPendingBoarders.h"
+#include "orders/TPendingBoarders.h"
 #include "terminals/TSentRecords.h"
 #include "terminals/TTerminalAnswer.h"
 #include "terminals/TTerminalKD.h"

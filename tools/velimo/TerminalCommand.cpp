@@ -8,7 +8,7 @@
 #include "data/TLogger.h"
 #include "terminals/TAktualizaceStrav.h"
 #include "terminals/TIOTerminal.h"
-#include "terminals/TPendingBoarders.h"
+#include "orders/TPendingBoarders.h"
 #include "terminals/TTerminalKD.h"
 
 #include <QDateTime>

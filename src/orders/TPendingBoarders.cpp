@@ -1,4 +1,4 @@
-#include "terminals/TPendingBoarders.h"
+#include "orders/TPendingBoarders.h"
 
 #include "data/TADOQueryX.h"
 #include "data/TFormat.h"
@@ -32,6 +32,17 @@ bool TPendingBoarders::Add(int sourceId, const QList<int> &boarders)
                           "VALUES "_s
                           + tuples.join(u','))
            >= 0;
+}
+
+QString TPendingBoarders::HeldWeeksStatement(const QString &boarderSelect, const QDate &from,
+                                             const QDate &to)
+{
+    return FormatSql(u"INSERT IGNORE INTO tterminalcekajici (ZdrojObj_Id, Stravnik_Id, Od) "
+                     "SELECT z.ZdrojObj_Id, b.Stravnik_Id, NOW() FROM (%0:s) b "
+                     "JOIN tzdrojeobj z ON z.DataVT = 1 AND ((z.Datum1 <= '%2:s' AND "
+                     "z.Datum1 + INTERVAL 6 DAY >= '%1:s') OR (z.Datum2 <= '%2:s' AND "
+                     "z.Datum2 + INTERVAL 6 DAY >= '%1:s'))"_s,
+                     {TSqlFragment{boarderSelect}, from, to});
 }
 
 bool TPendingBoarders::Remove(int sourceId, const QList<int> &boarders)

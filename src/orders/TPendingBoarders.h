@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QDate>
 #include <QList>
 #include <QPair>
+#include <QString>
 
 // Boarders whose orders changed while the terminals hold the data but could not be written to
 // them then (another seat had the source, the router did not answer): the next exchange of
@@ -12,6 +14,11 @@ class TPendingBoarders
 {
 public:
     static bool Add(int sourceId, const QList<int> &boarders);
+    // The statement that makes the boarders `boarderSelect` gives (a SELECT of one column of
+    // boarder ids) wait for every source whose terminals hold a week of the days from `from` to
+    // `to`: a writer of orders runs it on its own connection, in its own transaction.
+    static QString HeldWeeksStatement(const QString &boarderSelect, const QDate &from,
+                                      const QDate &to);
     static bool Remove(int sourceId, const QList<int> &boarders);
     // A send or a download leaves nothing to write.
     static bool Clear(int sourceId);
