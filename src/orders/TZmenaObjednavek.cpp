@@ -182,13 +182,11 @@ TZmenaObjednavek::TResult TZmenaObjednavek::Cancel(const TFilter &filter, bool f
     // The terminals holding these days are to be given the boarders changed.
     QStringList changedIds;
     for (const int id : std::as_const(boarders))
-        changedIds.append(QString::number(id));
+        changedIds.append(u"SELECT %1 AS Stravnik_Id"_s.arg(id));
     const bool pending = count >= 0
                          && (changedIds.isEmpty()
                              || exec(TPendingBoarders::HeldWeeksStatement(
-                                    u"SELECT Stravnik_Id FROM tstravnicistat WHERE Stravnik_Id IN (%1)"_s
-                                        .arg(changedIds.join(u',')),
-                                    filter.from, filter.to))
+                                    changedIds.join(u" UNION ALL "_s), filter.from, filter.to))
                                     >= 0);
     if (count < 0 || !pending || exec(u"DROP TEMPORARY TABLE tmp_zmena"_s) < 0
         || !transaction.Commit()) {

@@ -105,7 +105,11 @@ private slots:
         QCOMPARE(Order(2), u"3/3/1/101"_s);
         QCOMPARE(Order(4), u"2/1/0/104"_s);
 
-        // Deleting the undispensed orders at point 2.
+        // Deleting the undispensed orders at point 2. The terminals of source 4 hold March's
+        // first weeks: the boarders changed wait to be given them; source 5's hold nothing.
+        QVERIFY(ExecSQL(u"INSERT INTO tzdrojeobj (ZdrojObj_Id, DataVT, Datum1, Datum2) VALUES "
+                        "(4, 1, '2026-03-02', '2026-03-09'), (5, 0, '2026-03-02', '2026-03-09')"_s)
+                == 2);
         TZmenaObjednavek::TFilter point = March();
         point.points = {2};
         result = changes.Cancel(point, false);
@@ -113,6 +117,12 @@ private slots:
         QCOMPARE(result.deleted, 2);
         QCOMPARE(Order(4), QString());
         QCOMPARE(Order(5), QString());
+        QCOMPARE(Text(u"SELECT GROUP_CONCAT(CONCAT(ZdrojObj_Id, ':', Stravnik_Id) ORDER BY "
+                      "Stravnik_Id) FROM tterminalcekajici"_s),
+                 u"4:2,4:3"_s);
+        QVERIFY(ExecMulti(QStringList{u"DELETE FROM tzdrojeobj WHERE ZdrojObj_Id IN (4, 5)"_s,
+                                      u"DELETE FROM tterminalcekajici"_s})
+                >= 0);
 
         // A fixed cancellation of category 1: what was not dispensed is cancelled, the rows stay.
         result = changes.Cancel(category, true);
