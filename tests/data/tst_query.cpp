@@ -386,7 +386,7 @@ private slots:
         QCOMPARE(back, text);
         // A condition with Czech letters finds the row too. (The driver refuses a statement of
         // several such LIKE patterns joined by OR on its own, at random, in about one process of
-        // ten: "Invalid character value for cast specification", never sent to the server.)
+        // ten, with a character conversion error, before sending it to the server.)
         QVERIFY(q.OpenText(u"SELECT Id FROM stara WHERE Text LIKE \"%ř%\" AND Text LIKE \"%Ž%\""_s));
         QCOMPARE(q.RecordCount(), 1);
         m_db.Program()->SetTextEncoding(TTextEncoding::Utf);
