@@ -87,3 +87,17 @@ qint64 OpenFmtInteger(const QString &format, const QString &field, const TFmtArg
         return 0;
     return query.AsInt64(field);
 }
+
+QString SqlNumberList(const QList<qint64> &ids)
+{
+    QStringList texts;
+    texts.reserve(ids.size());
+    for (const qint64 id : ids)
+        texts.append(QString::number(id));
+    return texts.join(u',');
+}
+
+QString SqlNumberList(const QList<int> &ids)
+{
+    return SqlNumberList(QList<qint64>(ids.cbegin(), ids.cend()));
+}

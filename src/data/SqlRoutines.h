@@ -30,5 +30,9 @@ int ExecMulti(const QStringList &statements, const TProgressText &progress = {})
 qint64 InsertGetId(const QString &name, const QString &text);
 qint64 InsertGetIdFmt(const QString &format, const TFmtArgs &args);
 
+// Keys as the list of an IN (...) condition: "3,17,42".
+QString SqlNumberList(const QList<qint64> &ids);
+QString SqlNumberList(const QList<int> &ids);
+
 // Opens the formatted statement and returns the integer of the named field (0 when no row).
 qint64 OpenFmtInteger(const QString &format, const QString &field, const TFmtArgs &args);

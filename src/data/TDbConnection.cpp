@@ -99,8 +99,7 @@ void TDbConnection::CheckAfterIdle()
 {
     if (m_transactionDepth > 0 || !IsOpen() || (m_idle.isValid() && m_idle.elapsed() < kIdleCheckMs))
         return;
-    QSqlQuery query(Database());
-    if (query.exec(QStringLiteral("DO 1"))) {
+    if (Answers()) {
         m_idle.start();
         return;
     }

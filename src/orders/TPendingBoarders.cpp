@@ -1,5 +1,6 @@
 #include "orders/TPendingBoarders.h"
 
+#include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
 #include "data/TFormat.h"
 
@@ -9,13 +10,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString PendingIdList(const QList<int> &ids)
-{
-    QStringList texts;
-    for (const int id : ids)
-        texts.append(QString::number(id));
-    return texts.join(u',');
-}
+// A boarder changed again while he waits keeps the moment of his latest change: a write that
+// began before it leaves him waiting.
+const QString kLatestChange = u" ON DUPLICATE KEY UPDATE Od = VALUES(Od)"_s;
 
 } // namespace
 
@@ -25,34 +22,42 @@ bool TPendingBoarders::Add(int sourceId, const QList<int> &boarders)
         return true;
     QStringList tuples;
     for (const int id : boarders)
-        tuples.append(FormatSql(u"(%0:d, %1:d, NOW())"_s, {sourceId, id}));
-    // A boarder already waiting keeps the moment he began to wait.
+        tuples.append(FormatSql(u"(%0:d, %1:d, NOW(6))"_s, {sourceId, id}));
     TADOQueryX query(nullptr, u"qCekajici"_s);
-    return query.ExecText(u"INSERT IGNORE INTO tterminalcekajici (ZdrojObj_Id, Stravnik_Id, Od) "
-                          "VALUES "_s
-                          + tuples.join(u','))
+    return query.ExecText(u"INSERT INTO tterminalcekajici (ZdrojObj_Id, Stravnik_Id, Od) VALUES "_s
+                          + tuples.join(u',') + kLatestChange)
            >= 0;
 }
 
 QString TPendingBoarders::HeldWeeksStatement(const QString &boarderSelect, const QDate &from,
                                              const QDate &to)
 {
-    return FormatSql(u"INSERT IGNORE INTO tterminalcekajici (ZdrojObj_Id, Stravnik_Id, Od) "
-                     "SELECT z.ZdrojObj_Id, b.Stravnik_Id, NOW() FROM (%0:s) b "
+    return FormatSql(u"INSERT INTO tterminalcekajici (ZdrojObj_Id, Stravnik_Id, Od) "
+                     "SELECT z.ZdrojObj_Id, b.Stravnik_Id, NOW(6) FROM (%0:s) b "
                      "JOIN tzdrojeobj z ON z.DataVT = 1 AND ((z.Datum1 <= '%2:s' AND "
                      "z.Datum1 + INTERVAL 6 DAY >= '%1:s') OR (z.Datum2 <= '%2:s' AND "
                      "z.Datum2 + INTERVAL 6 DAY >= '%1:s'))"_s,
-                     {TSqlFragment{boarderSelect}, from, to});
+                     {TSqlFragment{boarderSelect}, from, to})
+           + kLatestChange;
 }
 
-bool TPendingBoarders::Remove(int sourceId, const QList<int> &boarders)
+QString TPendingBoarders::Now()
 {
-    if (boarders.isEmpty())
+    TADOQueryX query(nullptr, u"qCekajici"_s);
+    // As the server writes it, microseconds and all.
+    return query.OpenText(u"SELECT CAST(NOW(6) AS CHAR) AS Ted"_s) && query.HasRecords()
+               ? query.AsString(u"Ted"_s)
+               : QString();
+}
+
+bool TPendingBoarders::Remove(int sourceId, const QList<int> &boarders, const QString &writtenFrom)
+{
+    if (boarders.isEmpty() || writtenFrom.isEmpty())
         return true;
     TADOQueryX query(nullptr, u"qCekajici"_s);
     return query.ExecFormat(u"DELETE FROM tterminalcekajici WHERE ZdrojObj_Id = %0:d AND "
-                            "Stravnik_Id IN (%1:s)"_s,
-                            {sourceId, TSqlFragment{PendingIdList(boarders)}})
+                            "Stravnik_Id IN (%1:s) AND Od <= '%2:s'"_s,
+                            {sourceId, TSqlFragment{SqlNumberList(boarders)}, writtenFrom})
            >= 0;
 }
 

@@ -19,7 +19,11 @@ public:
     // `to`: a writer of orders runs it on its own connection, in its own transaction.
     static QString HeldWeeksStatement(const QString &boarderSelect, const QDate &from,
                                       const QDate &to);
-    static bool Remove(int sourceId, const QList<int> &boarders);
+    // The server's moment, to be taken before the boarders' records are read for a write.
+    static QString Now();
+    // The boarders were written with what they had at `writtenFrom` (Now()); one changed since
+    // waits on.
+    static bool Remove(int sourceId, const QList<int> &boarders, const QString &writtenFrom);
     // A send or a download leaves nothing to write.
     static bool Clear(int sourceId);
     static QList<int> Of(int sourceId);

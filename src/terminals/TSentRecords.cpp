@@ -1,5 +1,6 @@
 #include "terminals/TSentRecords.h"
 
+#include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
 #include "data/TFormat.h"
 #include "data/TTransaction.h"
@@ -17,14 +18,6 @@ bool WholeRecord(const QString &line, int *boarderId)
     if (line.size() >= TTerminalAnswer::DataStart + TTerminalAnswer::DataWidth && (line.at(0) == u'Q' || line.at(0) == u'R'))
         *boarderId = line.mid(1, 4).toInt(&ok);
     return ok;
-}
-
-QString BoarderIdList(const QList<int> &ids)
-{
-    QStringList texts;
-    for (const int id : ids)
-        texts.append(QString::number(id));
-    return texts.join(u',');
 }
 
 bool Insert(int sourceId, const QStringList &lines)
@@ -104,7 +97,7 @@ bool TSentRecords::ReplaceBoarders(int sourceId, const QList<int> &boarders,
     return transaction.Active()
            && query.ExecFormat(u"DELETE FROM tterminalodeslano WHERE ZdrojObj_Id = %0:d AND "
                                "Stravnik_Id IN (%1:s)"_s,
-                               {sourceId, TSqlFragment{BoarderIdList(boarders)}})
+                               {sourceId, TSqlFragment{SqlNumberList(boarders)}})
                   >= 0
            && Insert(sourceId, lines) && transaction.Commit();
 }

@@ -1,5 +1,6 @@
 #include "terminals/TTerminalAnswer.h"
 
+#include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
 #include "data/TFormat.h"
 #include "data/TTransaction.h"
@@ -31,15 +32,6 @@ bool SameCell(QChar a, QChar b)
     const bool noneA = a == u'0' || a == u'*';
     const bool noneB = b == u'0' || b == u'*';
     return a == b || (noneA && noneB);
-}
-
-QString IdList(const QList<qint64> &ids)
-{
-    QStringList texts;
-    texts.reserve(ids.size());
-    for (const qint64 id : ids)
-        texts.append(QString::number(id));
-    return texts.join(u',');
 }
 
 } // namespace
@@ -277,15 +269,15 @@ QStringList TTerminalAnswer::Statements(const QList<TBoarderMerge> &boarders) co
     if (!deleted.isEmpty())
         statements.append(FormatSql(u"DELETE FROM tobjednavky WHERE Stravnik_Id IN (%0:s) AND "
                                     "Kusu > 0 AND Objednavka_Id IN (%1:s)"_s,
-                                    {who, TSqlFragment{IdList(deleted)}}));
+                                    {who, TSqlFragment{SqlNumberList(deleted)}}));
     if (!ordered.isEmpty())
         statements.append(FormatSql(u"UPDATE tobjednavky SET Kusu = GREATEST(Kusu, 1) WHERE "
                                     "Stravnik_Id IN (%0:s) AND Objednavka_Id IN (%1:s)"_s,
-                                    {who, TSqlFragment{IdList(ordered)}}));
+                                    {who, TSqlFragment{SqlNumberList(ordered)}}));
     if (!dispensed.isEmpty())
         statements.append(FormatSql(u"UPDATE tobjednavky SET VydanoKusu = GREATEST(VydanoKusu, 1) "
                                     "WHERE Stravnik_Id IN (%0:s) AND Objednavka_Id IN (%1:s)"_s,
-                                    {who, TSqlFragment{IdList(dispensed)}}));
+                                    {who, TSqlFragment{SqlNumberList(dispensed)}}));
     for (const TBoarderMerge &boarder : boarders)
         for (const TMerge::TNew &added : boarder.merge.added)
             statements.append(FormatSql(

@@ -5,9 +5,9 @@
 #include "base/NamedTexts.h"
 #include "data/TADOQueryX.h"
 #include "data/TFormat.h"
+#include "orders/TPendingBoarders.h"
 #include "prices/TDotCeny.h"
 #include "terminals/TAktualizaceStrav.h"
-#include "orders/TPendingBoarders.h"
 #include "terminals/TSentRecords.h"
 #include "terminals/TTerminalAnswer.h"
 #include "data/TBackgroundWork.h"
@@ -443,9 +443,10 @@ int TTerminalKD::WritePending()
     // Written one by one: a boarder that fails waits on, the others are done.
     int result = 1;
     for (const int boarderId : TPendingBoarders::Of(m_sourceId)) {
+        const QString writtenFrom = TPendingBoarders::Now();
         const int written = WriteOne(boarderId);
         if (written == 1 || written == BoarderUnfit) {
-            TPendingBoarders::Remove(m_sourceId, {boarderId});
+            TPendingBoarders::Remove(m_sourceId, {boarderId}, writtenFrom);
         } else {
             result = written;
             break;
