@@ -265,6 +265,15 @@ void TNastaveni::SetTimeOutData(int value)
     WriteInt(Terminal, u"TimeOutData"_s, value);
 }
 
+int TNastaveni::TerminalLockWait() const
+{
+    return ReadInt(Terminal, u"CekaniNaZamek"_s, 10);
+}
+void TNastaveni::SetTerminalLockWait(int value)
+{
+    WriteInt(Terminal, u"CekaniNaZamek"_s, value);
+}
+
 int TNastaveni::TerminalZdroj() const
 {
     return ReadInt(Terminal, u"ZdrojObj"_s);
@@ -467,6 +476,7 @@ TSystemSettings TNastaveni::ReadSystemSettings() const
     s.kodovaniTextu = KodovaniTextu();
     s.timeOut = TimeOut();
     s.timeOutData = TimeOutData();
+    s.lockWait = TerminalLockWait();
     s.grouterPath = GrouterPath1();
     s.komunikace = Komunikace();
     s.faktura = FakturaPattern();
@@ -499,6 +509,7 @@ void TNastaveni::SaveSystemSettings(const TSystemSettings &s)
     SetOpenZadaniPoradCisla(s.openZadaniPoradCisla);
     SetTimeOut(s.timeOut);
     SetTimeOutData(s.timeOutData);
+    SetTerminalLockWait(s.lockWait);
     SetPokladnaID(s.pokladnaId);
     SetParagonTisk(s.paragonTisk);
     SetParagonTiskEnabled(s.paragonTiskEnabled);

@@ -65,6 +65,10 @@ public:
     void SetTimeOut(int value);
     int TimeOutData() const;
     void SetTimeOutData(int value);
+    // Seconds a one-boarder write or read waits for the source another seat is using before
+    // the boarder goes to the pending list.
+    int TerminalLockWait() const;
+    void SetTerminalLockWait(int value);
     // The ordering source (tzdrojeobj) this seat's terminal drivers serve; 0: the first one that
     // stands for terminals.
     int TerminalZdroj() const;

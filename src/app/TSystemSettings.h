@@ -24,6 +24,8 @@ struct TSystemSettings
     bool kodovaniTextu = false;
     int timeOut = 0;
     int timeOutData = 0;
+    // Seconds a one-boarder write or read waits for a source another seat is using.
+    int lockWait = 10;
     QString grouterPath;
     int komunikace = 0;
     TNumberPattern faktura;

@@ -17,6 +17,7 @@ TTerminalSetup::TSettings TTerminalSetup::FromSeat(const TNastaveni &settings,
     result.routerDir = settings.GrouterPath1();
     result.commandTimeout = settings.TimeOut();
     result.dataTimeout = settings.TimeOutData();
+    result.lockWait = settings.TerminalLockWait();
     result.sourceId = settings.TerminalZdroj();
     result.mainSetFile = mainSetFile;
     return result;
@@ -41,6 +42,7 @@ void TTerminalSetup::Apply(const TSettings &settings, TAktualizaceStrav &layer,
     m_router = std::make_unique<TTerminalKD>(settings.dataTimeout, settings.commandTimeout,
                                              settings.routerDir, sourceId);
     m_router->SetMainSetFile(settings.mainSetFile);
+    m_router->SetLockWait(settings.lockWait);
     m_router->SetOnStatus(status);
     m_router->SetOnLog(log);
     m_queue = std::make_unique<TIOTerminal>(sourceId);

@@ -23,6 +23,7 @@ public:
         QString routerDir;
         int commandTimeout = 15;
         int dataTimeout = 180;
+        int lockWait = 10; // seconds a one-boarder operation waits for the source
         int sourceId = 0; // 0: the first row that stands for terminals
         QString mainSetFile;
     };

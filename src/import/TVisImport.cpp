@@ -7,6 +7,7 @@
 #include "data/TFormat.h"
 #include "data/TNamedLock.h"
 #include "data/TTransaction.h"
+#include "orders/TPendingBoarders.h"
 #include "platform/OdbcInstaller.h"
 
 #include <QDateTime>
@@ -344,7 +345,10 @@ TVisImport::TResult TVisImport::ImportTemplates(const TSettings &settings,
     // The day list of the period writing-out (day 0) stays.
     if (!run.runner.Exec(u"DELETE FROM tsabl WHERE CisloDne > 0"_s)
         || !run.Insert(u"INSERT INTO tsabl (Stravnik_Id, CisloDne, Kusu, Chod_Id, Vydejna_Id) VALUES "_s,
-                       values))
+                       values)
+        // The terminals holding those days are to be given every boarder again.
+        || !run.runner.Exec(TPendingBoarders::HeldWeeksStatement(
+            TPendingBoarders::ChipHolders(), settings.from, settings.to)))
         return run.Fail();
     run.result.written = int(values.size());
     Report(progress, total, total);
@@ -422,7 +426,10 @@ TVisImport::TResult TVisImport::ImportOrders(const TSettings &settings, const TP
                                    {settings.from, settings.to}))
         || !run.Insert(u"INSERT INTO tobjednavky (Datum, Kusu, Vydejna_Id, Stravnik_Id, Chod_Id, "
                        "ZdrojObj_Id) VALUES "_s,
-                       values))
+                       values)
+        // The terminals holding those days are to be given every boarder again.
+        || !run.runner.Exec(TPendingBoarders::HeldWeeksStatement(
+            u"SELECT Stravnik_Id FROM tstravnicistat"_s, settings.from, settings.to)))
         return run.Fail();
     run.result.written = int(values.size());
     Report(progress, total, total);
@@ -481,7 +488,10 @@ TVisImport::TResult TVisImport::ImportMenu(const TSettings &settings, const TPro
     if (!run.runner.Exec(FormatSql(u"DELETE FROM jidlo WHERE datum BETWEEN '%0:s' AND '%1:s'"_s,
                                    {settings.from, settings.to}))
         || !run.Insert(u"INSERT INTO jidlo (datum, cid, str, id_misto, schvaleno, poradi) VALUES "_s,
-                       values))
+                       values)
+        // The terminals holding those days are to be given every boarder again.
+        || !run.runner.Exec(TPendingBoarders::HeldWeeksStatement(
+            u"SELECT Stravnik_Id FROM tstravnicistat"_s, settings.from, settings.to)))
         return run.Fail();
     run.result.written = int(values.size());
     Report(progress, total, total);

@@ -6,6 +6,7 @@
 #include "data/TFormat.h"
 #include "data/TNamedLock.h"
 #include "data/TTransaction.h"
+#include "orders/TPendingBoarders.h"
 #include "orders/TSablony.h"
 #include "prices/TDotCeny.h"
 
@@ -120,6 +121,12 @@ bool TObdobi::Write(bool deleteFirst, const QDate &first, const QDate &last, TRe
     }
     result.inserted = rows(u"RozpisSabl"_s);
     if (result.inserted < 0)
+        return false;
+    // The period is written out for everybody: every boarder waits for the terminals holding
+    // those days, so that their next exchange does not bring back what was there before.
+    if ((result.inserted > 0 || result.deleted > 0)
+        && !run({TPendingBoarders::HeldWeeksStatement(TPendingBoarders::ChipHolders(),
+                                                      first, last)}))
         return false;
     return run({FormatSql(u"INSERT INTO tobdobi (DatumOd, DatumDo, DT) VALUES ('%0:s', '%1:s', NOW()) "
                           "ON DUPLICATE KEY UPDATE DatumOd = '%0:s', DatumDo = '%1:s', DT = NOW()"_s,

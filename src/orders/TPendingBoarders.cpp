@@ -41,6 +41,11 @@ QString TPendingBoarders::HeldWeeksStatement(const QString &boarderSelect, const
            + kLatestChange;
 }
 
+QString TPendingBoarders::ChipHolders()
+{
+    return u"SELECT DISTINCT Stravnik_Id FROM tstravnici WHERE IFNULL(Cip_Id, 0) > 0"_s;
+}
+
 QString TPendingBoarders::Now()
 {
     TADOQueryX query(nullptr, u"qCekajici"_s);

@@ -19,6 +19,9 @@ public:
     // `to`: a writer of orders runs it on its own connection, in its own transaction.
     static QString HeldWeeksStatement(const QString &boarderSelect, const QDate &from,
                                       const QDate &to);
+    // The boarders the terminals can know (those with a chip), for a writer that changed
+    // everybody's orders.
+    static QString ChipHolders();
     // The server's moment, to be taken before the boarders' records are read for a write.
     static QString Now();
     // The boarders were written with what they had at `writtenFrom` (Now()); one changed since

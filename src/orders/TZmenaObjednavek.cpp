@@ -129,6 +129,11 @@ TZmenaObjednavek::TResult TZmenaObjednavek::Move(const TFilter &filter, int from
     if (moved < 0
         || !ReadBoarders(u"SELECT DISTINCT Stravnik_Id FROM tmp_presun ORDER BY Stravnik_Id"_s,
                          boarders)
+        // The terminals holding these days are to be given the boarders moved.
+        || (!boarders.isEmpty()
+            && exec(TPendingBoarders::HeldWeeksStatement(
+                   u"SELECT DISTINCT Stravnik_Id FROM tmp_presun"_s, filter.from, filter.to))
+                   < 0)
         || exec(u"DROP TEMPORARY TABLE tmp_presun"_s) < 0 || !transaction.Commit()) {
         result.message = kFailed;
         return result;

@@ -173,7 +173,7 @@ void TfZmenaVydejny::Execute()
 
 void TfZmenaVydejny::UpdateTerminals(const QDate &from, const QDate &to, const QList<int> &boarders)
 {
-    if (boarders.isEmpty() || !m_context.dataInTerminal || !m_context.writeBoarder
+    if (boarders.isEmpty() || !m_context.dataInTerminal || !m_context.writeBoarders
         || !m_context.dataInTerminal())
         return;
     // The terminals hold two weeks; a change outside them leaves them as they are.
@@ -184,17 +184,9 @@ void TfZmenaVydejny::UpdateTerminals(const QDate &from, const QDate &to, const Q
         if (to < qMin(week1, week2.isValid() ? week2 : week1) || from > held)
             return;
     }
-    if (boarders.size() > kTerminalBoarders) {
-        const QString text =
-            FormatText(u"Změna se týká %0:d strávníků, data v terminálech obnovte odesláním."_s,
-                       {int(boarders.size())});
-        if (m_context.log)
-            m_context.log(text);
-        ShowInfo(text);
-        return;
-    }
-    for (const int boarder : boarders)
-        m_context.writeBoarder(boarder);
+    // However many they are: the change put them on the terminals' pending list, which a
+    // write works through.
+    m_context.writeBoarders(boarders);
 }
 
 void TfZmenaVydejny::PrintOverview()

@@ -27,15 +27,13 @@ public:
         TGlobalStatus *status = nullptr;
         std::function<bool(int right)> hasRight;
         // The terminals: whether they hold the orders, the weeks they hold (false: not known),
-        // a boarder written to them, a line into the program's log. Empty: no terminals.
+        // the changed boarders written to them, a line into the program's log. Empty: no
+        // terminals.
         std::function<bool()> dataInTerminal;
         std::function<bool(QDate &week1, QDate &week2)> heldWeeks;
-        std::function<void(int boarderId)> writeBoarder;
+        std::function<void(const QList<int> &boarders)> writeBoarders;
         std::function<void(const QString &line)> log;
     };
-
-    // Up to this many changed boarders are written to the terminals after a change.
-    static constexpr int kTerminalBoarders = 50;
 
     explicit TfZmenaVydejny(TContext context, QWidget *parent = nullptr);
 

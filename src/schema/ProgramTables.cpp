@@ -30,7 +30,7 @@ const QStringList &ProgramTables()
         QStringLiteral("bufskup"),        QStringLiteral("tuserset"),
         QStringLiteral("timportstrav"),   QStringLiteral("tsluzby"),
         QStringLiteral("verze"),          QStringLiteral("tterminalodeslano"),
-        QStringLiteral("tterminalcekajici"),
+        QStringLiteral("tterminalcekajici"), QStringLiteral("tterminalslouceni"),
     };
     return tables;
 }

@@ -169,6 +169,17 @@ bool TAktualizaceStrav::FlushPending()
     return true;
 }
 
+bool TAktualizaceStrav::WriteChanged(const QList<int> &boarders)
+{
+    if (m_mode == Router)
+        return FlushPending();
+    bool written = true;
+    for (const int boarderId : boarders)
+        written = WriteBoarder(boarderId) && written;
+    m_success = written;
+    return written;
+}
+
 bool TAktualizaceStrav::ReadBoarder(int boarderId)
 {
     m_success = true;

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 class TIOTerminal;
@@ -44,6 +45,9 @@ public:
     bool ReadBoarder(int boarderId);
     // Writes the boarders that wait to be written to the terminals (the router's source).
     bool FlushPending();
+    // Boarders a bulk change of held weeks touched: the router's source has them on its pending
+    // list already and works through it; the queue is given a write of each.
+    bool WriteChanged(const QList<int> &boarders);
     // Reads the boarder, marks his chips blocked (state 2) and writes him back.
     bool BlockChip(int boarderId);
     // Sets state 0 on the boarder's blocked chips only (lost, broken or damaged chips stay as

@@ -6,6 +6,8 @@
 #include "data/TTransaction.h"
 #include "terminals/TTerminalAnswer.h"
 
+#include <QSet>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -56,10 +58,13 @@ TSentRecords::TData TSentRecords::Parse(const QStringList &lines)
 QList<int> TSentRecords::Boarders(const QStringList &lines)
 {
     QList<int> boarders;
+    QSet<int> seen;
     for (const QString &line : lines) {
         int boarderId = 0;
-        if (WholeRecord(line, &boarderId) && !boarders.contains(boarderId))
+        if (WholeRecord(line, &boarderId) && !seen.contains(boarderId)) {
+            seen.insert(boarderId);
             boarders.append(boarderId);
+        }
     }
     return boarders;
 }
@@ -100,6 +105,28 @@ bool TSentRecords::ReplaceBoarders(int sourceId, const QList<int> &boarders,
                                {sourceId, TSqlFragment{SqlNumberList(boarders)}})
                   >= 0
            && Insert(sourceId, lines) && transaction.Commit();
+}
+
+bool TSentRecords::NoteMerge(int sourceId, int boarders, int conflicts)
+{
+    TADOQueryX query(nullptr, u"qSlouceni"_s);
+    return query.ExecFormat(u"REPLACE INTO tterminalslouceni (ZdrojObj_Id, Kdy, Stravniku, "
+                            "Konflikty) VALUES (%0:d, NOW(), %1:d, %2:d)"_s,
+                            {sourceId, boarders, conflicts})
+           >= 0;
+}
+
+QList<TSentRecords::TMerge> TSentRecords::LastMerges()
+{
+    QList<TMerge> merges;
+    TADOQueryX query(nullptr, u"qSlouceni"_s);
+    if (!query.OpenText(u"SELECT ZdrojObj_Id, DATE_FORMAT(Kdy, '%e.%c.%Y %H:%i') AS Kdy, "
+                        "Stravniku, Konflikty FROM tterminalslouceni ORDER BY ZdrojObj_Id"_s))
+        return merges;
+    for (query.First(); !query.Eof(); query.Next())
+        merges.append({query.AsInteger(u"ZdrojObj_Id"_s), query.AsString(u"Kdy"_s),
+                       query.AsInteger(u"Stravniku"_s), query.AsInteger(u"Konflikty"_s)});
+    return merges;
 }
 
 bool TSentRecords::Clear(int sourceId)

@@ -30,4 +30,16 @@ public:
     static bool ReplaceBoarders(int sourceId, const QList<int> &boarders, const QStringList &lines);
     // The data are back in the PC.
     static bool Clear(int sourceId);
+
+    // The last merge of an answer against what was sent: when, how many boarders, and in how
+    // many cells both the terminal and the desk had changed the same order differently.
+    struct TMerge
+    {
+        int sourceId = 0;
+        QString when; // as the server writes it
+        int boarders = 0;
+        int conflicts = 0;
+    };
+    static bool NoteMerge(int sourceId, int boarders, int conflicts);
+    static QList<TMerge> LastMerges();
 };

@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -375,7 +376,9 @@ int TTerminalKD::ApplyAnswer()
     if (conflicts > 0)
         Log(u"Změny v terminálu i u pokladny (konflikty): %1"_s.arg(conflicts));
     // The terminals hold what they answered: the base of the next merge.
-    if (result == 1 && !TSentRecords::ReplaceBoarders(m_sourceId, answered, answerLines))
+    if (result == 1
+        && (!TSentRecords::ReplaceBoarders(m_sourceId, answered, answerLines)
+            || !TSentRecords::NoteMerge(m_sourceId, int(answered.size()), conflicts)))
         result = 99;
     if (!splitOk)
         Log(u"Rozpis dotovaných cen po převodu se nepodařil"_s);
@@ -440,9 +443,12 @@ int TTerminalKD::WriteOne(int boarderId)
 
 int TTerminalKD::WritePending()
 {
+    const QList<int> pending = TPendingBoarders::Of(m_sourceId);
+    if (pending.size() > kPendingOneByOne)
+        return WritePendingPackets(pending);
     // Written one by one: a boarder that fails waits on, the others are done.
     int result = 1;
-    for (const int boarderId : TPendingBoarders::Of(m_sourceId)) {
+    for (const int boarderId : pending) {
         const QString writtenFrom = TPendingBoarders::Now();
         const int written = WriteOne(boarderId);
         if (written == 1 || written == BoarderUnfit) {
@@ -453,6 +459,42 @@ int TTerminalKD::WritePending()
         }
     }
     return result;
+}
+
+int TTerminalKD::WritePendingPackets(const QList<int> &pending)
+{
+    // A bulk change: the records of the whole canteen are built once (as fast as those of a few
+    // boarders) and the waiting boarders' lines go in packets.
+    const QString writtenFrom = TPendingBoarders::Now();
+    TRecordNotes notes;
+    const QStringList all = RecordsOffThread(m_week1, m_week2, 0, notes);
+    if (notes.failed || writtenFrom.isEmpty())
+        return 99;
+    QHash<int, QStringList> linesOf;
+    for (const QString &line : all) {
+        const QList<int> boarder = TSentRecords::Boarders({line});
+        if (!boarder.isEmpty())
+            linesOf[boarder.constFirst()].append(line);
+    }
+    for (qsizetype first = 0; first < pending.size(); first += kPendingPacket) {
+        const QList<int> packet = pending.mid(first, kPendingPacket);
+        QStringList lines;
+        for (const int boarderId : packet)
+            lines += linesOf.value(boarderId);
+        Status(u"Zápis čekajících strávníků do terminálu (%1 z %2)"_s.arg(first + packet.size())
+                   .arg(pending.size()));
+        if (!lines.isEmpty()) {
+            const int result = Exchange(lines.join(u"\r\n"_s), int(lines.size()), 0, false);
+            if (result != 1)
+                return result;
+            if (!TSentRecords::ReplaceBoarders(m_sourceId, TSentRecords::Boarders(lines), lines))
+                return 99;
+        }
+        // Those without a record (no chip, a record no line can carry) have nothing to write.
+        if (!TPendingBoarders::Remove(m_sourceId, packet, writtenFrom))
+            return 99;
+    }
+    return 1;
 }
 
 int TTerminalKD::WriteBoarder(int boarderId)

@@ -173,8 +173,12 @@ private:
     int ApplyAnswer();
     // Writes one boarder's records under the held lock; keeps what was sent.
     int WriteOne(int boarderId);
-    // Writes the pending boarders under the held lock, one by one; 1 when none is left.
+    // Writes the pending boarders under the held lock, one by one, or in packets when a bulk
+    // change left many; 1 when none is left.
     int WritePending();
+    int WritePendingPackets(const QList<int> &pending);
+    static constexpr int kPendingOneByOne = 20;
+    static constexpr int kPendingPacket = 200;
     // The status text with the seconds elapsed (and the share done, when known).
     void Progress(const QString &text, int seconds, int percent = -1);
     void ApplyTimeoutOverride();

@@ -166,6 +166,8 @@ void TFormNastaveni::BuildProgramPage()
     m_timeOutData = Spin(1, 3000);
     terminalLayout->addRow(u"Příkazy (s) :"_s, m_timeOut);
     terminalLayout->addRow(u"Data (s) :"_s, m_timeOutData);
+    m_lockWait = Spin(0, 120);
+    terminalLayout->addRow(u"Čekání na jiné pracoviště (s) :"_s, m_lockWait);
     m_grouterPath = new QLineEdit;
     auto *find = new QPushButton(u"Najít cestu"_s);
     auto *pathRow = new QHBoxLayout;
@@ -745,6 +747,7 @@ void TFormNastaveni::Fill()
     m_utf->setChecked(s.kodovaniTextu);
     m_timeOut->setValue(s.timeOut);
     m_timeOutData->setValue(s.timeOutData);
+    m_lockWait->setValue(s.lockWait);
     m_grouterPath->setText(s.grouterPath);
     m_komunikace->setCurrentIndex(s.komunikace);
     m_klavCtecka->setCurrentIndex(s.klavCtecka == 1 ? 1 : 0);
@@ -793,6 +796,7 @@ void TFormNastaveni::Save()
     s.kodovaniTextu = m_utf->isChecked();
     s.timeOut = m_timeOut->value();
     s.timeOutData = m_timeOutData->value();
+    s.lockWait = m_lockWait->value();
     s.grouterPath = m_grouterPath->text();
     s.komunikace = m_komunikace->currentIndex();
     s.klavCtecka = m_klavCtecka->currentIndex();

@@ -111,6 +111,7 @@ private:
     QCheckBox *m_utf = nullptr;
     QSpinBox *m_timeOut = nullptr;
     QSpinBox *m_timeOutData = nullptr;
+    QSpinBox *m_lockWait = nullptr;
     QLineEdit *m_grouterPath = nullptr;
     QComboBox *m_komunikace = nullptr;
     QComboBox *m_klavCtecka = nullptr;

@@ -782,7 +782,9 @@ void TfMainOld::ShowBulkChanges()
     context.heldWeeks = [&terminals](QDate &week1, QDate &week2) {
         return terminals.HeldWeeks(week1, week2);
     };
-    context.writeBoarder = [&terminals](int boarderId) { terminals.WriteBoarder(boarderId); };
+    context.writeBoarders = [&terminals](const QList<int> &boarders) {
+        terminals.WriteChanged(boarders);
+    };
     context.log = [this](const QString &line) { m_vars.Logger.Log(line); };
     TfZmenaVydejny window(context, this);
     window.Run();

@@ -84,6 +84,26 @@ private slots:
         QCOMPARE(Text(u"SELECT DT > '2000-01-02' FROM tobdobi"_s), u"1"_s);
     }
 
+    // The terminals hold the week of 9 March: every boarder with a chip waits to be given it
+    // again, whatever the writing-out did to him.
+    void writingOutReachesTheTerminals()
+    {
+        QVERIFY(ExecMulti(QStringList{
+                    u"INSERT INTO tzdrojeobj (ZdrojObj_Id, DataVT, Datum1, Datum2) VALUES "
+                    "(4, 1, '2026-03-09', '2026-03-16'), (5, 0, '2026-03-09', '2026-03-16')"_s,
+                    u"UPDATE tstravnici SET Cip_Id = Stravnik_Id WHERE Stravnik_Id IN (1, 3)"_s})
+                >= 0);
+        const TObdobi::TResult result =
+            TObdobi(m_db.MainSetFile()).WriteOut(true, QDate(2026, 3, 2), QDate(2026, 3, 13));
+        QVERIFY2(result.ok, qPrintable(result.message));
+        QCOMPARE(Text(u"SELECT GROUP_CONCAT(CONCAT(ZdrojObj_Id, ':', Stravnik_Id) ORDER BY "
+                      "Stravnik_Id) FROM tterminalcekajici"_s),
+                 u"4:1,4:3"_s);
+        QVERIFY(ExecMulti(QStringList{u"DELETE FROM tzdrojeobj"_s, u"DELETE FROM tterminalcekajici"_s,
+                                      u"UPDATE tstravnici SET Cip_Id = NULL"_s})
+                >= 0);
+    }
+
     // Another seat writing out holds the lock: refused, its day list untouched.
     void secondRunIsRefused()
     {

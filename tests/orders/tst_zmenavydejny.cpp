@@ -76,7 +76,7 @@ private slots:
             week2 = QDate(2030, 3, 11);
             return true;
         };
-        context.writeBoarder = [&written](int boarderId) { written << boarderId; };
+        context.writeBoarders = [&written](const QList<int> &boarders) { written << boarders; };
         TfZmenaVydejny window(context);
         window.LoadLists();
         QCOMPARE(window.windowTitle(), u"Hromadné změny objednávek"_s);

@@ -361,6 +361,11 @@ private slots:
         QCOMPARE(driver.ReadBoarder(7), 1);
         QCOMPARE(Orders(7), orders);
         QCOMPARE(driver.LastConflicts(), conflicts);
+        // What `velimo terminal status` tells of the last merge.
+        const QList<TSentRecords::TMerge> merges = TSentRecords::LastMerges();
+        QCOMPARE(merges.size(), 1);
+        QCOMPARE(merges.constFirst().boarders, 1);
+        QCOMPARE(merges.constFirst().conflicts, conflicts);
         // The terminal's answer is the base of the next merge: read again, nothing moves.
         router.Script(TSimulatedRouter::Counts(1, int(answer.size()), answer));
         QCOMPARE(driver.ReadBoarder(7), 1);
@@ -430,6 +435,33 @@ private slots:
         QCOMPARE(router.Requests().size(), 3);
         QVERIFY(router.Requests().constLast().startsWith(u"Q0007"_s));
         QVERIFY(TPendingBoarders::Of(4).isEmpty());
+    }
+
+    // A bulk change leaves many boarders waiting: they go in one packet of all their records,
+    // those without a record (no chip, no such boarder) leave the list with nothing to write.
+    void manyWaitingBoardersGoInPackets()
+    {
+        ResetOrders();
+        QTemporaryDir folder;
+        TSimulatedRouter router(folder.path());
+        TTerminalKD driver = Driver(folder.path());
+        const QStringList sent = MarkSent(driver);
+        QCOMPARE(sent.size(), 4);
+        QList<int> waiting{7, 8, 9, 11};
+        for (int id = 100; id < 125; ++id)
+            waiting << id;
+        QVERIFY(TPendingBoarders::Add(4, waiting));
+        QVERIFY(ExecSQL(u"DELETE FROM tobjednavky WHERE Stravnik_Id = 8"_s) >= 0);
+        router.Script(TSimulatedRouter::Counts(4, 0));
+        QCOMPARE(driver.FlushPending(), 1);
+        QCOMPARE(router.Requests().size(), 1);
+        const QStringList written = router.Requests().constFirst().split(u"\r\n"_s);
+        QCOMPARE(written.size(), 4);
+        QVERIFY(TPendingBoarders::Of(4).isEmpty());
+        // What was written is the base of the next merge.
+        TSentRecords::TData base;
+        QVERIFY(TSentRecords::Load(4, base));
+        QCOMPARE(base, TSentRecords::Parse(written));
     }
 
     void missingSourceStopsEverything()

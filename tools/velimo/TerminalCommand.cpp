@@ -9,6 +9,7 @@
 #include "terminals/TAktualizaceStrav.h"
 #include "terminals/TIOTerminal.h"
 #include "orders/TPendingBoarders.h"
+#include "terminals/TSentRecords.h"
 #include "terminals/TTerminalKD.h"
 
 #include <QDateTime>
@@ -99,7 +100,8 @@ QString TerminalCommand::Help() const
            "  block | unblock     zablokuje nebo odblokuje objednávání i výdej\n"
            "  read ID | write ID  přečte strávníka z terminálů nebo jej do nich zapíše\n"
            "  flush               zapíše do terminálů strávníky, kteří čekají na zápis\n"
-           "  status              vypíše, kolik strávníků čeká na zápis, po zdrojích\n"
+           "  status              vypíše po zdrojích, kolik strávníků čeká na zápis, a konflikty\n"
+           "                      posledního převodu z terminálů\n"
            "\n"
            "Typ komunikace, složka programu GRouter, časové limity a zdroj objednávek se berou\n"
            "z nastavení místa; --mode, --router a --source je pro tento běh nahradí, --wait\n"
@@ -184,6 +186,13 @@ int TerminalCommand::Run(TToolContext &context, QStringList arguments)
         for (const auto &[source, count] : counts)
             TToolContext::PrintLine(
                 u"Zdroj %1: na zápis do terminálů čeká strávníků: %2."_s.arg(source).arg(count));
+        for (const TSentRecords::TMerge &merge : TSentRecords::LastMerges())
+            TToolContext::PrintLine(
+                u"Zdroj %1: poslední převod z terminálů %2, strávníků %3, konfliktů %4."_s
+                    .arg(merge.sourceId)
+                    .arg(merge.when)
+                    .arg(merge.boarders)
+                    .arg(merge.conflicts));
         return ToolSuccess;
     }
     if (settings.mode == TAktualizaceStrav::Router && settings.routerDir.isEmpty())
