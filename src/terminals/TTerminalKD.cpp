@@ -25,6 +25,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <thread>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -219,6 +220,18 @@ void TTerminalKD::SetWeek2(const QDate &week)
     SaveSourceState();
 }
 
+QString TTerminalKD::StretchOfDay(const QString &boarderFilter) const
+{
+    TADOQueryX query(nullptr, u"qWork"_s);
+    if (!query.OpenText(FormatSql(Statement(u"ExportZlomy"_s, false),
+                                  {TSqlFragment{boarderFilter}})))
+        return QString();
+    QStringList days;
+    for (query.First(); !query.Eof(); query.Next())
+        days.append(QString::number(query.Value(0).toLongLong()));
+    return days.isEmpty() ? u"0"_s : u"interval(to_days(datum), "_s + days.join(u", "_s) + u')';
+}
+
 QStringList TTerminalKD::Records(const QDate &week1, const QDate &week2, int boarderId,
                                  TRecordNotes *notes)
 {
@@ -226,51 +239,88 @@ QStringList TTerminalKD::Records(const QDate &week1, const QDate &week2, int boa
     const QDate w2 = TAktualizaceStrav::Monday(week2);
     const bool one = boarderId > 0;
     const QString id = QString::number(boarderId);
-    const QString text
-        = FormatSql(Statement(u"QExport_C1"_s, false),
-                    {w1, w1.addDays(6), w2, w2.addDays(6),
-                     TSqlFragment{one ? u"and ts.stravnik_id = "_s + id : QString()},
-                     TSqlFragment{one ? u"where ts.stravnik_id = "_s + id : QString()},
-                     TSqlFragment{one ? u"and stravnik_id = "_s + id : QString()}});
-    TADOQueryX query(nullptr, u"qWork"_s);
-    // The sums per boarder are to be materialized once: the server's choice to work them out
-    // again for every boarder (split materialization) made a whole canteen take many minutes.
-    query.ExecText(u"SET SESSION optimizer_switch = 'split_materialized=off'"_s);
-    const bool opened = query.OpenText(text);
-    query.ExecText(u"SET SESSION optimizer_switch = 'split_materialized=default'"_s);
-    if (!opened) {
+
+    // The boarders with their balances (a pass over every order since the last closing) are
+    // read on a connection of their own while this one reads the two weeks' orders: the server
+    // works at both at once. Both come by boarder and are joined here.
+    std::vector<TTerminalRow> heads;
+    bool headsRead = false;
+    std::thread balances([&] {
+        const QString stretch = StretchOfDay(one ? u"and stravnik_id = "_s + id : QString());
+        if (stretch.isEmpty())
+            return;
+        TADOQueryX query(nullptr, u"qWork"_s);
+        // The sums per boarder are to be materialized once: the server's choice to work them
+        // out again for every boarder (split materialization) made a whole canteen take many
+        // minutes.
+        query.ExecText(u"SET SESSION optimizer_switch = 'split_materialized=off'"_s);
+        headsRead = query.OpenText(
+            FormatSql(Statement(u"ExportStravnici"_s, false),
+                      {w1, w2.addDays(6),
+                       TSqlFragment{one ? u"and ts.stravnik_id = "_s + id : QString()},
+                       TSqlFragment{one ? u"and stravnik_id = "_s + id : QString()},
+                       TSqlFragment{stretch}}));
+        if (!headsRead)
+            return;
+        heads.reserve(std::size_t(query.RecordCount()));
+        const int balance = query.FieldIndex(u"ZustatekKonta"_s);
+        const int category = query.FieldIndex(u"CisloKateg"_s);
+        const int name = query.FieldIndex(u"jmenot"_s);
+        const int chip = query.FieldIndex(u"CipKod"_s);
+        const int strid = query.FieldIndex(u"strid"_s);
+        const int boarder = query.FieldIndex(u"Stravnik_id"_s);
+        const int portion = query.FieldIndex(u"velikostporce"_s);
+        for (query.First(); !query.Eof(); query.Next()) {
+            TTerminalRow head;
+            head.balance = query.Value(balance).toDouble();
+            head.category = query.Value(category).toInt();
+            head.name = query.Value(name).toString();
+            head.chip = query.Value(chip).toString();
+            head.strid = query.Value(strid).toString();
+            head.boarderId = query.Value(boarder).toInt();
+            head.portion = query.Value(portion).toString();
+            heads.push_back(std::move(head));
+        }
+    });
+
+    TADOQueryX orders(nullptr, u"qWork"_s);
+    const bool ordersRead = orders.OpenText(
+        FormatSql(Statement(u"ExportObjednavky"_s, false),
+                  {w1, w1.addDays(6), w2, w2.addDays(6),
+                   TSqlFragment{one ? u"and o.stravnik_id = "_s + id : QString()}}));
+    balances.join();
+    if (!headsRead || !ordersRead) {
         if (notes)
             notes->failed = true;
         return {};
     }
+
     std::vector<TTerminalRow> rows;
-    rows.reserve(std::size_t(query.RecordCount()));
-    const int datum = query.FieldIndex(u"Datum"_s);
-    const int balance = query.FieldIndex(u"ZustatekKonta"_s);
-    const int symbol = query.FieldIndex(u"SymbolTerminalu"_s);
-    const int category = query.FieldIndex(u"CisloKateg"_s);
-    const int name = query.FieldIndex(u"jmenot"_s);
-    const int chip = query.FieldIndex(u"CipKod"_s);
-    const int strid = query.FieldIndex(u"strid"_s);
-    const int boarder = query.FieldIndex(u"Stravnik_id"_s);
-    const int value = query.FieldIndex(u"symbol"_s);
-    const int portion = query.FieldIndex(u"velikostporce"_s);
-    // An installation's own statement without the pieces counts every order as one piece.
-    const int pieces = query.FieldIndex(u"kusu"_s);
-    for (query.First(); !query.Eof(); query.Next()) {
-        TTerminalRow row;
-        row.day = query.Value(datum).toDate();
-        row.balance = query.Value(balance).toDouble();
-        row.courseSymbol = query.Value(symbol).toString().toUpper();
-        row.category = query.Value(category).toInt();
-        row.name = query.Value(name).toString();
-        row.chip = query.Value(chip).toString();
-        row.strid = query.Value(strid).toString();
-        row.boarderId = query.Value(boarder).toInt();
-        row.dayValue = query.Value(value).toString();
-        row.portion = query.Value(portion).toString();
-        row.pieces = pieces >= 0 ? query.Value(pieces).toInt() : 1;
-        rows.push_back(std::move(row));
+    rows.reserve(heads.size() + std::size_t(orders.RecordCount()));
+    const int orderBoarder = orders.FieldIndex(u"Stravnik_id"_s);
+    const int day = orders.FieldIndex(u"Datum"_s);
+    const int symbol = orders.FieldIndex(u"SymbolTerminalu"_s);
+    const int value = orders.FieldIndex(u"symbol"_s);
+    const int pieces = orders.FieldIndex(u"kusu"_s);
+    orders.First();
+    for (TTerminalRow &head : heads) {
+        // Orders of boarders the terminals are not given (no chip in the weeks) are passed by.
+        while (!orders.Eof() && orders.Value(orderBoarder).toInt() < head.boarderId)
+            orders.Next();
+        bool any = false;
+        for (; !orders.Eof() && orders.Value(orderBoarder).toInt() == head.boarderId;
+             orders.Next()) {
+            TTerminalRow row = head;
+            row.day = orders.Value(day).toDate();
+            row.courseSymbol = orders.Value(symbol).toString().toUpper();
+            row.dayValue = orders.Value(value).toString();
+            row.pieces = orders.Value(pieces).toInt();
+            rows.push_back(std::move(row));
+            any = true;
+        }
+        // Without an order his lines still carry his chip, name and balance.
+        if (!any)
+            rows.push_back(std::move(head));
     }
     return BuildRecords(
         rows, w1, w2, [this](const QString &line) { Log(line); }, notes);

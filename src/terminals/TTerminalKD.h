@@ -171,6 +171,9 @@ private:
     // whole months the two weeks touch for the boarders changed, off the user-interface thread;
     // 1, or 99 when a boarder could not be merged.
     int ApplyAnswer();
+    // The expression that numbers the stretch of an order's day between the days a period, a
+    // price or a closing starts or ends (ExportZlomy); empty when they could not be read.
+    QString StretchOfDay(const QString &boarderFilter) const;
     // Writes one boarder's records under the held lock; keeps what was sent.
     int WriteOne(int boarderId);
     // Writes the pending boarders under the held lock, one by one, or in packets when a bulk
