@@ -194,6 +194,63 @@ private slots:
         QCOMPARE(one, lines.mid(0, 2));
     }
 
+    // The balance a record carries is the account's however prices, categories and a closing
+    // cut the orders: boarder 13 closed his account on 15 February with 100, paid 400 after it;
+    // lunch costs 33/66 instead of 30/60 from 5 March, and from 8 March he is a guest (lunch
+    // 70, supper 45). After the closing: 30 + 30 + (33 + 66, one piece not split) + 70 + 45.
+    void balanceAcrossPricesCategoriesAndAClosing()
+    {
+        ResetOrders();
+        QVERIFY(ExecMulti(QStringList{
+                    u"INSERT INTO tkategorie (Kategorie_Id, KategorieTxt, CisloKateg, "
+                    "VelikostPorce) VALUES (2, 'Hosté', 2, 1)"_s,
+                    u"UPDATE tcenik SET PlatnostCenyDo = '2026-03-04' WHERE Kategorie_Id = 1 "
+                    "AND Chod_Id = 1"_s,
+                    u"INSERT INTO tcenik (Kategorie_Id, Chod_Id, PlatnostCenyOd, PlatnostCenyDo, "
+                    "Cena1VcetneDPH, Cena2VcetneDPH) VALUES (1, 1, '2026-03-05', NULL, 33, 66), "
+                    "(2, 1, '2026-01-01', NULL, 70, 90), (2, 3, '2026-01-01', NULL, 45, 80)"_s,
+                    u"INSERT INTO tcipy (Cip_Id, CipKod, CipPoradCislo, CipStav) VALUES "
+                    "(6, '13131313', '0006', 0)"_s,
+                    u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni, StravnikJmeno, "
+                    "DefaultVydejna) VALUES (13, 'Host', 'Karel', 1)"_s,
+                    u"INSERT INTO tstravnici (Stravnik_Id, PlatnostOd, PlatnostDo, Kategorie_Id, "
+                    "Cip_Id, Vydejna_Id) VALUES (13, '2026-01-01', '2026-03-07', 1, 6, 1), "
+                    "(13, '2026-03-08', NULL, 2, 6, 1)"_s,
+                    u"INSERT INTO tuzaverka (Stravnik_Id, DatumUzaverky, ZustatekKontaUz) VALUES "
+                    "(13, '2026-02-15', 100)"_s,
+                    u"INSERT INTO tplatby (Stravnik_Id, DatumPlatby, Castka, DruhPlatby_Id) VALUES "
+                    "(13, '2026-02-10', 999, 1), (13, '2026-02-20', 400, 1)"_s,
+                    u"INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Vydejna_Id, Kusu, "
+                    "KusuC1) VALUES (13, '2026-02-12', 1, 1, 1, 1), (13, '2026-02-16', 1, 1, 1, 1), "
+                    "(13, '2026-03-04', 1, 1, 1, 1), (13, '2026-03-05', 1, 1, 2, 1), "
+                    "(13, '2026-03-09', 1, 1, 1, 1), (13, '2026-03-10', 3, 1, 1, 1)"_s})
+                >= 0);
+        QTemporaryDir folder;
+        TTerminalKD driver = Driver(folder.path());
+        const QStringList all = driver.Records(QDate(2026, 3, 2), QDate(2026, 3, 9), 0);
+        const QStringList his = all.filter(QRegularExpression(u"^Q0013"_s));
+        const std::optional<double> balance = TKonto(m_db.MainSetFile()).AccountBalance(13);
+        const bool cleaned
+            = ExecMulti(QStringList{
+                  u"DELETE FROM tobjednavky WHERE Stravnik_Id = 13"_s,
+                  u"DELETE FROM tplatby WHERE Stravnik_Id = 13"_s, u"DELETE FROM tuzaverka"_s,
+                  u"DELETE FROM tstravnici WHERE Stravnik_Id = 13"_s,
+                  u"DELETE FROM tstravnicistat WHERE Stravnik_Id = 13"_s,
+                  u"DELETE FROM tcipy WHERE Cip_Id = 6"_s,
+                  u"DELETE FROM tcenik WHERE Kategorie_Id = 2 OR PlatnostCenyOd = '2026-03-05'"_s,
+                  u"UPDATE tcenik SET PlatnostCenyDo = NULL"_s,
+                  u"DELETE FROM tkategorie WHERE Kategorie_Id = 2"_s})
+              >= 0;
+        QVERIFY(cleaned);
+        QCOMPARE(his.size(), 1);
+        QVERIFY(balance.has_value());
+        QCOMPARE(*balance, 226.0);
+        QVERIFY2(his.constFirst().endsWith(TTerminalKD::BalanceText(226.0)),
+                 qPrintable(his.constFirst()));
+        // Guest category from 8 March: his record carries category 2.
+        QCOMPARE(his.constFirst().at(70), u'2');
+    }
+
     // Sending: block, copy, clear, the records, the check and unblock, then the state is the
     // terminals'. Downloading applies the answer: orders of the courses with a symbol are what
     // the terminals say, their prices split again, and the data are back in the PC.
