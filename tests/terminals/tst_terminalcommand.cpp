@@ -187,7 +187,9 @@ private slots:
                     u"INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Kusu) VALUES "
                     "(7, '2026-03-03', 1, 1)"_s,
                     u"INSERT INTO tterminalcekajici (ZdrojObj_Id, Stravnik_Id, Od) VALUES "
-                    "(4, 7, NOW())"_s})
+                    "(4, 7, NOW())"_s,
+                    u"REPLACE INTO tterminalslouceni (ZdrojObj_Id, Kdy, Stravniku, Konflikty) "
+                    "VALUES (4, '2026-03-06 14:05:00', 120, 3)"_s})
                 >= 0);
         QTemporaryDir folder;
         TSimulatedRouter router(folder.path());
@@ -197,6 +199,9 @@ private slots:
         TResult status = Run(options.mid(3) + QStringList{u"status"_s});
         QCOMPARE(status.exit, 0);
         QVERIFY2(status.out.contains(u"Zdroj 4: na zápis do terminálů čeká strávníků: 1."_s),
+                 qPrintable(status.out));
+        QVERIFY2(status.out.contains(u"Zdroj 4: poslední převod z terminálů 6.3.2026 14:05, "
+                                     "strávníků 120, konfliktů 3."_s),
                  qPrintable(status.out));
         router.Script(TSimulatedRouter::Counts(1, 0));
         const TResult flushed = Run(options.mid(3) + QStringList{u"flush"_s});
