@@ -24,5 +24,5 @@ CREATE TABLE `%0:s` (
   PRIMARY KEY (`Objednavka_Id`),
   UNIQUE KEY `ixObjednavka` (`Stravnik_Id`,`Datum`,`Chod_Id`,`Vydejna_Id`),
   KEY `ixDatum` (`Datum`,`Vydejna_Id`),
-  KEY `ixStravnikChod` (`Stravnik_Id`,`Chod_Id`,`Datum`)
+  KEY `ixStravnikChod` (`Stravnik_Id`,`Chod_Id`,`Datum`,`Kusu`,`KusuC1`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci/*	*/
