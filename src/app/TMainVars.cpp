@@ -5,6 +5,7 @@
 #include "base/SetIni.h"
 #include "base/RegistryStore.h"
 #include "base/TProgram.h"
+#include "data/TMoneyLog.h"
 
 namespace {
 
@@ -25,6 +26,8 @@ TMainVars::TMainVars()
     Prices.SetOnProgress([this](const QString &text) { Status.SetStatus(text); });
     Logger.SetUserIdSource([this] { return int(Rights.UserId()); });
     Logger.SetIdentSource([this] { return InstallationId(); });
+    TMoneyLog::SetSink([this](const QString &line) { Logger.Log(line); });
+    TMoneyLog::SetOperatorSource([this] { return Rights.UserName(); });
     Struktura.SetStatus(StructureStatus());
     Terminals.FollowOrders(OrderEvents);
     DeclareMainVarsOptions(Nastaveni, nullptr);
@@ -44,6 +47,8 @@ TMainVars::~TMainVars()
 {
     if (g_instance == this)
         g_instance = nullptr;
+    TMoneyLog::SetSink({});
+    TMoneyLog::SetOperatorSource({});
 }
 
 TMainVars *TMainVars::Instance()

@@ -117,6 +117,18 @@ QString TLogger::EncodeText(const QString &text, int r)
     return encoded;
 }
 
+bool TLogger::LogDirect(const QString &text, int userId)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    ExecSQLFmt(kInsertUlog, {QString(ProgramCode),
+                             EncodeText(text, int(QRandomGenerator::global()->bounded(1000))),
+                             QString(), userId});
+    const QString folder = Folder();
+    QDir().mkpath(folder);
+    return AppendLine(folder + ProgramFileName(now.date()),
+                      now.toString(u"dd.MM.yy hh:mm:ss") + u" - "_s + text);
+}
+
 bool TLogger::WriteEvent(const QString &fileName, const QDateTime &now, const QString &text)
 {
     const QString folder = Folder();

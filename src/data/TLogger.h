@@ -44,6 +44,10 @@ public:
                  int boarderId, int chipId, const QString &text1, const QString &text2,
                  const QString &description);
 
+    // A line written without a logger object, by the command tool (no start-up, no dialog hook):
+    // the day's program file and a ulog row with the operator's id.
+    static bool LogDirect(const QString &text, int userId);
+
     // The file names of that day.
     static QString ProgramFileName(const QDate &day);
     static QString TerminalFileName(int terminal, const QDate &day);

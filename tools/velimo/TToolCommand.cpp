@@ -33,7 +33,7 @@ namespace {
 QString ToolHelp(const std::vector<std::unique_ptr<TToolCommand>> &commands)
 {
     QString text = QStringLiteral(
-        "Použití: velimo [--seat SLOŽKA | --dsn ZDROJ] PŘÍKAZ [ARGUMENTY]\n"
+        "Použití: velimo [--seat SLOŽKA | --dsn ZDROJ] [--operator JMÉNO] PŘÍKAZ [ARGUMENTY]\n"
         "\n"
         "Dávkové práce stravovacího systému bez oken, pro techniky a noční úlohy.\n"
         "Připojí se jako program: připojovacím řetězcem ze Set.ini a volbami LocalSet.dat\n"
@@ -41,6 +41,8 @@ QString ToolHelp(const std::vector<std::unique_ptr<TToolCommand>> &commands)
         "složka programu, smí-li do ní uživatel zapisovat a nejde-li o instalovaný program,\n"
         "jinak $XDG_DATA_HOME/velimo (obvykle ~/.local/share/velimo).\n"
         "Data se zadávají jako 2026-03-01 nebo 1.3.2026.\n"
+        "Operace s penězi zapisuje do protokolu se jménem obsluhy: --operator, jinak\n"
+        "přihlašovací jméno uživatele systému.\n"
         "\n"
         "Příkazy:\n");
     for (const auto &command : commands)
@@ -103,11 +105,13 @@ int RunTool(const QStringList &commandLine, bool terminal)
     // The global options come before the command.
     QString seat;
     QString dataSource;
+    QString operatorName;
     while (!arguments.isEmpty() && arguments.first().startsWith(QLatin1String("--"))) {
         const QString option = arguments.takeFirst();
         const qsizetype equals = option.indexOf(QLatin1Char('='));
         const QString key = equals > 0 ? option.left(equals) : option;
-        if (key != QLatin1String("--seat") && key != QLatin1String("--dsn")) {
+        if (key != QLatin1String("--seat") && key != QLatin1String("--dsn")
+            && key != QLatin1String("--operator")) {
             err << "velimo: neznámá volba " << option << Qt::endl;
             return ToolBadUsage;
         }
@@ -118,7 +122,9 @@ int RunTool(const QStringList &commandLine, bool terminal)
             err << "velimo: volbě " << key << " chybí hodnota" << Qt::endl;
             return ToolBadUsage;
         }
-        (key == QLatin1String("--seat") ? seat : dataSource) = value;
+        (key == QLatin1String("--seat")  ? seat
+         : key == QLatin1String("--dsn") ? dataSource
+                                         : operatorName) = value;
     }
     if (!seat.isEmpty() && !dataSource.isEmpty()) {
         err << "velimo: --seat a --dsn nelze zadat zároveň" << Qt::endl;
@@ -145,6 +151,7 @@ int RunTool(const QStringList &commandLine, bool terminal)
         }
         TProgram::SetFolder(folder.folder);
         TToolContext context(seat, dataSource, terminal);
+        context.SetOperator(operatorName);
         // A damaged settings file or any other failure ends the command with its message, never
         // with an abort: a nightly job must see exit status 1 and the reason.
         try {

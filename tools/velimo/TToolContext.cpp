@@ -6,7 +6,10 @@
 #include "app/TTables.h"
 #include "base/TDialogs.h"
 #include "base/TProgram.h"
+#include "data/TADOQueryX.h"
 #include "data/TDbConnection.h"
+#include "data/TLogger.h"
+#include "data/TMoneyLog.h"
 
 #include <QFile>
 #include <QTextStream>
@@ -35,15 +38,44 @@ TToolContext::TToolContext(const QString &seatFolder, const QString &dataSource,
 
 TToolContext::~TToolContext()
 {
+    TMoneyLog::SetSink({});
+    TMoneyLog::SetOperatorSource({});
     m_status.AttachWindow(nullptr);
     TDbConnection::SetProgram(nullptr);
     SetDialogPresenter(nullptr);
+}
+
+void TToolContext::SetOperator(const QString &name)
+{
+    m_operator = name.trimmed();
+    if (m_operator.isEmpty())
+        m_operator = qEnvironmentVariable("USER", qEnvironmentVariable("LOGNAME"));
+    const QString shown = m_operator;
+    TMoneyLog::SetOperatorSource([shown] { return shown; });
+}
+
+int TToolContext::OperatorId()
+{
+    if (!m_operatorId) {
+        m_operatorId = 0;
+        if (Connection() && !m_operator.isEmpty()) {
+            TADOQueryX query;
+            if (query.OpenFormat(QStringLiteral("SELECT id FROM users WHERE jmeno = '%0:s' "
+                                                "ORDER BY id LIMIT 1"),
+                                 {m_operator})
+                && query.HasRecords())
+                m_operatorId = query.AsInteger(QStringLiteral("id"));
+        }
+    }
+    return *m_operatorId;
 }
 
 bool TToolContext::Connect()
 {
     if (Connection())
         return true;
+    // Money operations leave their line in ulog, as the program's do.
+    TMoneyLog::SetSink([this](const QString &line) { TLogger::LogDirect(line, OperatorId()); });
     if (!m_dataSource.isEmpty()) {
         auto connection = std::make_unique<TDbConnection>();
         if (!connection->Open(m_dataSource)) {

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 
 class TDbConnection;
 class TTables;
@@ -36,6 +37,13 @@ public:
     QString SeatFolder() const { return m_seatFolder; }
 
     TGlobalStatus &Status() { return m_status; }
+
+    // Who runs the command, for the money log and the rows that record an operator: the name
+    // given (--operator), else the system user's.
+    void SetOperator(const QString &name);
+    QString Operator() const { return m_operator; }
+    // The operator's users.id when a user of that name exists, else 0; read once connected.
+    int OperatorId();
     // Error boxes shown since the start (the query component reports failures through them).
     int ErrorCount() const { return m_dialogs.ErrorCount(); }
 
@@ -54,6 +62,8 @@ private:
     };
 
     QString m_seatFolder;
+    QString m_operator;
+    std::optional<int> m_operatorId;
     QString m_dataSource;
     TDialogs m_dialogs;
     TGlobalStatus m_status;
