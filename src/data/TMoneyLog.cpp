@@ -55,5 +55,8 @@ void TMoneyLog::Record(const QString &what)
 
 QString TMoneyLog::Amount(double amount)
 {
-    return QLocale(QLocale::Czech).toString(amount, 'f', 2) + u" Kč"_s;
+    QLocale czech(QLocale::Czech);
+    // One word for a reader of the log and for grep.
+    czech.setNumberOptions(QLocale::OmitGroupSeparator);
+    return czech.toString(amount, 'f', 2) + u" Kč"_s;
 }

@@ -23,6 +23,6 @@ public:
     // "Operátor NAME: what". On any thread: the line is handed to the user-interface thread,
     // where the logger lives and the log-in is read.
     static void Record(const QString &what);
-    // An amount as the lines write it: "1 234,50 Kč".
+    // An amount as the lines write it: "1234,50 Kč".
     static QString Amount(double amount);
 };

@@ -1,5 +1,6 @@
 #include "TFinancePanel.h"
 
+#include "TPlatebniDenik.h"
 #include "TTiskDokladu.h"
 
 #include "reports/TGenerator.h"
@@ -420,11 +421,12 @@ void TFinancePanel::DeletePayment()
         u"Mazání platby..."_s, {u"Ano"_s, u"Ne"_s});
     if (answer.result != mrYes)
         return;
-    const int deleted
-        = ExecSQLFmt(u"DELETE FROM tplatby WHERE (Platba_Id = %0:d)"_s, {paymentId});
-    if (deleted < 0)
+    const TPlatebniDenik::TDeleteResult deleted = TPlatebniDenik::DeletePayment(paymentId);
+    if (deleted.outcome == TPlatebniDenik::TDeletion::Failed)
         return;
-    if (deleted == 0)
+    if (deleted.outcome == TPlatebniDenik::TDeletion::Refused)
+        ShowWarning(deleted.refusal);
+    else if (deleted.outcome == TPlatebniDenik::TDeletion::Gone)
         ShowWarning(u"Platba mezitím byla smazána jiným pracovištěm."_s);
     else if (m_context.logger)
         m_context.logger->Log(FormatText(

@@ -293,7 +293,12 @@ void TFormPlatebniDenik::DeletePayment()
     const qint64 id = CurrentPaymentId();
     if (id <= 0 || !AskQuestion(u"Skutečně zrušit vybranou platbu ?"_s))
         return;
-    if (TPlatebniDenik::DeletePayment(id))
+    const TPlatebniDenik::TDeleteResult deleted = TPlatebniDenik::DeletePayment(id);
+    if (deleted.outcome == TPlatebniDenik::TDeletion::Refused)
+        ShowWarning(deleted.refusal);
+    else if (deleted.outcome == TPlatebniDenik::TDeletion::Gone)
+        ShowWarning(u"Platba mezitím byla smazána jiným pracovištěm."_s);
+    if (deleted.outcome != TPlatebniDenik::TDeletion::Failed)
         Load();
 }
 

@@ -1,7 +1,11 @@
 #include "TPlatebniDenik.h"
 
 #include "data/SqlRoutines.h"
+#include "data/TADOQueryX.h"
 #include "data/TFormat.h"
+#include "data/TMoneyLog.h"
+#include "data/TTransaction.h"
+#include "TPokladna.h"
 
 using namespace Qt::StringLiterals;
 
@@ -43,7 +47,55 @@ bool TPlatebniDenik::InRange(const QDate &date, const QDate &from, const QDate &
     return (!from.isValid() || date >= from) && (!to.isValid() || date <= to);
 }
 
-bool TPlatebniDenik::DeletePayment(qint64 paymentId)
+TPlatebniDenik::TDeleteResult TPlatebniDenik::DeletePayment(qint64 paymentId)
 {
-    return ExecSQLFmt(u"DELETE FROM tplatby WHERE (Platba_Id = %0:d)"_s, {paymentId}) >= 0;
+    TDeleteResult result;
+    const QString rowStatement
+        = u"SELECT p.Stravnik_Id, p.DatumPlatby, p.Castka, p.Pokladna_id, "
+          "IFNULL(z.ZpusobPlabtyHotovost, 0) AS Hotovost FROM tplatby p LEFT JOIN tzpusobplatby z "
+          "ON z.ZpusobPlatby_Id = p.ZpusobPlatby_Id WHERE p.Platba_Id = %0:d"_s;
+    TADOQueryX row(nullptr, u"qPlatba"_s);
+    if (!row.OpenFormat(rowStatement, {paymentId}))
+        return result;
+    if (!row.HasRecords()) {
+        result.outcome = TDeletion::Gone;
+        return result;
+    }
+    const bool cash = row.AsInteger(u"Hotovost"_s) == 1;
+    const int desk = int(row.AsIntegerDef(u"Pokladna_id"_s));
+    TTransaction transaction;
+    if (!transaction.Active() || (cash && !TPokladna::LockDesk(desk)))
+        return result;
+    // Read again under the lock: what is deleted is what is logged.
+    if (!row.OpenFormat(rowStatement + u" FOR UPDATE"_s, {paymentId}))
+        return result;
+    if (!row.HasRecords()) {
+        result.outcome = TDeletion::Gone;
+        return result;
+    }
+    const QDate date = row.AsDate(u"DatumPlatby"_s);
+    const double amount = row.AsFloatDef(u"Castka"_s);
+    const qint64 boarderId = row.AsInt64(u"Stravnik_Id"_s);
+    if (cash) {
+        const std::optional<QString> closed = TPokladna::ClosedBy(desk, date);
+        if (!closed)
+            return result;
+        if (!closed->isEmpty()) {
+            result.outcome = TDeletion::Refused;
+            result.refusal = *closed;
+            return result;
+        }
+    }
+    const int deleted = ExecSQLFmt(u"DELETE FROM tplatby WHERE Platba_Id = %0:d"_s, {paymentId});
+    if (deleted < 0 || !transaction.Commit())
+        return result;
+    if (deleted == 0) {
+        result.outcome = TDeletion::Gone;
+        return result;
+    }
+    result.outcome = TDeletion::Deleted;
+    TMoneyLog::Record(FormatText(u"platba %0:d smazána, strávník %1:d, %2:s, datum %3:s"_s,
+                                 {paymentId, boarderId, TMoneyLog::Amount(amount),
+                                  date.toString(u"d.M.yyyy"_s)}));
+    return result;
 }

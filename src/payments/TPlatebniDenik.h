@@ -15,6 +15,14 @@ public:
     static QDate DefaultFrom(const QDate &today);
     // Whether a row dated `date` lies in the range.
     static bool InRange(const QDate &date, const QDate &from, const QDate &to);
-    // Deletes the payment; false when the statement failed.
-    static bool DeletePayment(qint64 paymentId);
+    // Deletes the payment, for the journal and the boarder's finance panel alike: a cash row
+    // under its desk's lock, refused when a printed hand-over covers its day. The outcome tells
+    // the window what to say; a refusal carries its text.
+    enum class TDeletion { Deleted, Gone, Refused, Failed };
+    struct TDeleteResult
+    {
+        TDeletion outcome = TDeletion::Failed;
+        QString refusal;
+    };
+    static TDeleteResult DeletePayment(qint64 paymentId);
 };

@@ -6,6 +6,7 @@
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
 #include "data/TLogger.h"
+#include "data/TMoneyLog.h"
 #include "data/TTransaction.h"
 #include "reports/TReportNumber.h"
 
@@ -194,12 +195,28 @@ qint64 TPokladna::Write(TOperation operation, int deskId, const QDate &date,
     const QString name = OperationName(operation);
     qint64 id = 0;
     bool found = false;
+    QString refusal;
     {
         // No message is shown while the desk is locked: the other seats would wait on it.
         TTransaction transaction;
         if (!transaction.Active() || !LockDesk(deskId, &found))
             return 0;
         if (found) {
+            const std::optional<QString> closed = ClosedBy(deskId, date);
+            if (!closed)
+                return 0;
+            refusal = *closed;
+        }
+        if (found && refusal.isEmpty() && amount < 0) {
+            // More than the desk holds cannot be handed over: the state would go below zero.
+            const std::optional<qint64> state = State(deskId);
+            if (!state)
+                return 0;
+            if (-amount > *state)
+                refusal = FormatText(u"Odvod %0:s Kč je vyšší než stav pokladny %1:s Kč."_s,
+                                     {AmountText(-amount), AmountText(*state)});
+        }
+        if (found && refusal.isEmpty()) {
             id = InsertGetIdFmt(statement, {QTime::currentTime().toString(u"HH:mm:ss"_s), date,
                                             SqlAmount(amount), name, deskId,
                                             m_context.Number(m_context.userId)});
@@ -211,14 +228,68 @@ qint64 TPokladna::Write(TOperation operation, int deskId, const QDate &date,
         ShowWarning(FormatText(u"Pokladna %0:d neexistuje."_s, {deskId}));
         return 0;
     }
+    if (!refusal.isEmpty()) {
+        ShowWarning(refusal);
+        return 0;
+    }
     if (id <= 0)
         return 0;
+    TMoneyLog::Record(FormatText(u"%0:s %1:s, pokladna %2:d, datum %3:s"_s,
+                                 {name, TMoneyLog::Amount(double(amount) / 100.0), deskId,
+                                  date.toString(u"d.M.yyyy"_s)}));
     if (m_context.logger)
         m_context.logger->Log(FormatText(u"%0:s : Pokladna : %1:d, Datum : %2:s, Částka : %3:s, "
                                          "UID : %4:d"_s,
                                          {name, deskId, date.toString(u"yyyy-MM-dd"_s),
                                           SqlAmount(amount), m_context.Number(m_context.userId)}));
     return id;
+}
+
+std::optional<QString> TPokladna::ClosedBy(int deskId, const QDate &date)
+{
+    TADOQueryX query(nullptr, u"UzavrenaPokladna"_s);
+    if (!query.OpenFormat(
+            u"SELECT p.Platba_Id, p.DatumPlatby, b.nazev FROM bufpokladny b "
+            "JOIN (SELECT IFNULL(MIN(id), 0) AS id FROM bufpokladny) m "
+            "JOIN tplatby p ON p.Pokladna_id IN (b.id, IF(b.id = m.id, 0, -1)) "
+            "WHERE b.id = IF(%0:d = 0, m.id, %0:d) AND p.Stravnik_Id = 0 AND p.Castka < 0 "
+            "AND p.PRN > 0 AND p.DatumPlatby >= '%1:s' AND p.ZpusobPlatby_Id IN "
+            "(SELECT ZpusobPlatby_Id FROM tzpusobplatby WHERE ZpusobPlabtyHotovost = 1) "
+            "ORDER BY p.DatumPlatby DESC, p.Platba_Id DESC LIMIT 1"_s,
+            {deskId, date}))
+        return std::nullopt;
+    if (!query.HasRecords())
+        return QString();
+    return FormatText(u"Pokladna %0:s je k %1:s uzavřena předávacím dokladem %2:d."_s,
+                      {query.AsStringDef(u"nazev"_s),
+                       query.AsDate(u"DatumPlatby"_s).toString(u"d.M.yyyy"_s),
+                       query.AsInt64(u"Platba_Id"_s)});
+}
+
+std::optional<qint64> TPokladna::State(int deskId)
+{
+    TADOQueryX query(nullptr, u"StavPokladny"_s);
+    if (!query.OpenFormat(u"SELECT Stav FROM ("_s + kDeskStates
+                              + u") s WHERE s.id = IF(%0:d = 0, (SELECT MIN(id) FROM "
+                                "bufpokladny), %0:d)"_s,
+                          {deskId}))
+        return std::nullopt;
+    return query.HasRecords() ? ToHellers(query.AsFloatDef(u"Stav"_s)) : 0;
+}
+
+bool TPokladna::MarkHandOverPrinted(qint64 rowId)
+{
+    TADOQueryX row(nullptr, u"Odvod"_s);
+    if (!row.OpenFormat(u"SELECT Pokladna_id FROM tplatby WHERE Platba_Id = %0:d"_s, {rowId})
+        || !row.HasRecords())
+        return false;
+    // Under the desk's lock: a payment being written meanwhile either precedes the mark or is
+    // refused by it.
+    TTransaction transaction;
+    return transaction.Active() && LockDesk(int(row.AsIntegerDef(u"Pokladna_id"_s)))
+           && ExecSQLFmt(u"UPDATE tplatby SET PRN = PRN + 1 WHERE Platba_Id = %0:d"_s, {rowId})
+                  == 1
+           && transaction.Commit();
 }
 
 TPokladna::TDocument TPokladna::DocumentOf(qint64 boarderId, double amount)

@@ -5,6 +5,8 @@
 #include "base/TDialogs.h"
 #include "data/TADOQueryX.h"
 #include "data/TLogger.h"
+#include "data/TMoneyLog.h"
+#include "TPokladna.h"
 #include "reports/PrintOrPreview.h"
 #include "reports/ReceiptPrinters.h"
 #include "reports/TPreviewForm.h"
@@ -113,5 +115,12 @@ bool TTiskDokladu::PrintTransferDocument(qint64 rowId)
         return false;
     TPreviewForm preview(*built, texts, m_parent);
     preview.exec();
-    return preview.Printed();
+    if (!preview.Printed())
+        return false;
+    // Handed out: the desk is closed up to its day, so it never says other amounts on reprint.
+    if (!TPokladna::MarkHandOverPrinted(rowId))
+        return false;
+    TMoneyLog::Record(FormatText(u"předávací doklad %0:d vytištěn, období %1:s - %2:s"_s,
+                                 {rowId, texts.dateFrom, texts.dateTo}));
+    return true;
 }

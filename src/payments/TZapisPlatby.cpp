@@ -7,6 +7,7 @@
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
 #include "data/TLogger.h"
+#include "data/TMoneyLog.h"
 #include "data/TTransaction.h"
 
 #include <QTime>
@@ -156,8 +157,20 @@ TZapisPlatby::TOutcome TZapisPlatby::Save(const TBoarder &boarder, const TPaymen
     TTransaction transaction;
     // A cash payment joins its desk's rows in the order of their ids, as the desk's own
     // movements do: a hand-over document read meanwhile never misses one that precedes it.
-    if (cash && !TPokladna::LockDesk(m_context.Number(m_context.pokladnaId)))
+    const int desk = m_context.Number(m_context.pokladnaId);
+    if (cash && !TPokladna::LockDesk(desk))
         return outcome;
+    if (cash) {
+        // A printed hand-over covers its days: a payment among them would change it.
+        const std::optional<QString> closed = TPokladna::ClosedBy(desk, payment.date);
+        if (!closed)
+            return outcome;
+        if (!closed->isEmpty()) {
+            transaction.Rollback();
+            ShowWarning(*closed);
+            return outcome;
+        }
+    }
     QString number = payment.number.trimmed().isEmpty() ? QString() : payment.number;
     if (number.isEmpty()) {
         number = generator.MakeDocumentNumber(payment.methodId);
@@ -180,6 +193,11 @@ TZapisPlatby::TOutcome TZapisPlatby::Save(const TBoarder &boarder, const TPaymen
     outcome.paymentId = id;
     outcome.number = number;
     outcome.result = TResult::Saved;
+    TMoneyLog::Record(FormatText(u"platba %0:d zapsána, strávník %1:d, %2:s, %3:s, %4:s, "
+                                 "datum %5:s"_s,
+                                 {id, boarder.boarderId, TMoneyLog::Amount(*amount),
+                                  payment.methodText, payment.kindText,
+                                  payment.date.toString(u"d.M.yyyy"_s)}));
 
     if (OpenFmtInteger(u"SELECT druhplatbytyp FROM tdruhplatby WHERE druhplatby_id = %0:d"_s,
                        u"druhplatbytyp"_s, {payment.kindId})

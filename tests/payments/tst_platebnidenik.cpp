@@ -152,9 +152,10 @@ private slots:
         QVERIFY(WaitLoaded(journal));
         const QDate early = m_today.addYears(-1);
         journal.runCashDesk = [&](bool odvod) {
-            const qint64 id = TPokladna(Context()).Write(
-                odvod ? TPokladna::TOperation::Odvod : TPokladna::TOperation::Prijem, 2, early,
-                u"40"_s);
+            // Desk 2 is in debt: a hand-over would be refused, a receipt shows the same.
+            Q_UNUSED(odvod)
+            const qint64 id = TPokladna(Context()).Write(TPokladna::TOperation::Prijem, 2, early,
+                                                         u"40"_s);
             std::unique_ptr<QThread> other(QThread::create([] {
                 ExecSQL(u"INSERT INTO tplatby (Stravnik_Id, DatumPlatby, Pokladna_id, "
                         "ZpusobPlatby_Id, Castka) VALUES (0, CURDATE(), 1, 1, 5)"_s);
@@ -165,7 +166,7 @@ private slots:
         };
         journal.CashDeskOperation(true);
         QVERIFY(WaitLoaded(journal));
-        const qint64 own = Text(u"SELECT Platba_Id FROM tplatby WHERE Castka = -40"_s).toLongLong();
+        const qint64 own = Text(u"SELECT Platba_Id FROM tplatby WHERE Castka = 40"_s).toLongLong();
         QVERIFY(own > 0);
         QCOMPARE(journal.CurrentPaymentId(), own);
         QCOMPARE(journal.From(), early);
@@ -268,14 +269,23 @@ private slots:
             QVERIFY(script.Done());
             QCOMPARE(dialog.WrittenId(), 0);
         }
-        dialog.AmountField()->setText(u"500"_s);
+        {
+            // More than the desk holds is not handed over.
+            TDialogScript script;
+            script.Expect(u"Odvod 500,00 Kč je vyšší než stav pokladny 380,50 Kč."_s, u"Ok"_s);
+            dialog.AmountField()->setText(u"500"_s);
+            dialog.Confirm();
+            QVERIFY(script.Done());
+            QCOMPARE(dialog.WrittenId(), 0);
+        }
+        dialog.AmountField()->setText(u"300"_s);
         dialog.Confirm();
         QVERIFY(dialog.WrittenId() > 0);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(Text(FormatSql(u"SELECT CONCAT(Pokladna_id, '|', CAST(Castka AS CHAR)) FROM "
                                 "tplatby WHERE Platba_Id = %0:d"_s,
                                 {dialog.WrittenId()})),
-                 u"1|-500"_s);
+                 u"1|-300"_s);
     }
 
     void periodDialog()

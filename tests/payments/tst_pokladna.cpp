@@ -1,6 +1,7 @@
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryTorvik.h"
 #include "data/TDbConnection.h"
+#include "data/TMoneyLog.h"
 #include "data/TSQLFuncions.h"
 #include "payments/TPlatebniDenik.h"
 #include "payments/TPokladna.h"
@@ -116,6 +117,11 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, written);
         QVERIFY(ExecSQL(u"DELETE FROM tplatby"_s) >= 0);
+        // A hand-over needs the money in the desk.
+        if (odvod)
+            QVERIFY(TPokladna(Context()).Write(TPokladna::TOperation::Prijem, 2, QDate(2024, 4, 1),
+                                               u"1000"_s)
+                    > 0);
         TDialogScript script;
         if (written.isEmpty())
             script.Expect(u"Částka musí být číslo."_s, u"Ok"_s);
@@ -253,15 +259,84 @@ private slots:
         list.First();
         QCOMPARE(list.AsString(u"Stravnik"_s), QString());
         QCOMPARE(TPlatebniDenik::DefaultFrom(QDate(2024, 1, 20)), QDate(2023, 12, 1));
-        QVERIFY(TPlatebniDenik::DeletePayment(9));
+        QVERIFY(TPlatebniDenik::DeletePayment(9).outcome == TPlatebniDenik::TDeletion::Deleted);
         QCOMPARE(Text(u"SELECT COUNT(*) FROM tplatby WHERE Platba_Id = 9"_s), u"0"_s);
+        QVERIFY(TPlatebniDenik::DeletePayment(9).outcome == TPlatebniDenik::TDeletion::Gone);
     }
 
     // Two seats on desk 1 at once, 100 rows each (hand-overs, receipts into the desk, cash
     // payments of a boarder), while a third reads a hand-over document again and again.
+    // A printed hand-over closes its desk up to its day: no cash row of that desk dated on or
+    // before it is written or deleted; other desks, other methods and later days go on. A
+    // hand-over larger than the desk holds is refused. Each operation leaves one money-log line.
+    void printedHandOverClosesTheDesk()
+    {
+        LoadFixture();
+        QStringList logged;
+        TMoneyLog::SetSink([&logged](const QString &line) { logged << line; });
+        TMoneyLog::SetOperatorSource([] { return u"pokladni"_s; });
+        QVERIFY(TPokladna::MarkHandOverPrinted(8));
+        const QString closed = u"Pokladna Hlavní pokladna je k 15.3.2024 uzavřena předávacím dokladem 8."_s;
+        QCOMPARE(TPokladna::ClosedBy(1, QDate(2024, 3, 15)), std::optional<QString>(closed));
+        // Desk 0 is the desk with the lowest id.
+        QCOMPARE(TPokladna::ClosedBy(0, QDate(2024, 3, 1)), std::optional<QString>(closed));
+        QCOMPARE(TPokladna::ClosedBy(1, QDate(2024, 3, 16)), std::optional<QString>(QString()));
+        QCOMPARE(TPokladna::ClosedBy(2, QDate(2024, 3, 1)), std::optional<QString>(QString()));
+
+        TPokladna desk(Context());
+        {
+            TDialogScript script;
+            script.Expect(closed, u"Ok"_s);
+            QCOMPARE(desk.Write(TPokladna::TOperation::Prijem, 1, QDate(2024, 3, 14), u"10"_s), 0);
+            script.Expect(u"Odvod 2000,00 Kč je vyšší než stav pokladny 460,50 Kč."_s, u"Ok"_s);
+            QCOMPARE(desk.Write(TPokladna::TOperation::Odvod, 1, QDate(2024, 3, 21), u"2000"_s), 0);
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        }
+        QVERIFY(desk.Write(TPokladna::TOperation::Odvod, 1, QDate(2024, 3, 21), u"460,50"_s) > 0);
+        QVERIFY(desk.Write(TPokladna::TOperation::Prijem, 2, QDate(2024, 3, 14), u"10"_s) > 0);
+
+        const auto boarder = TZapisPlatby::ReadBoarder(5);
+        QVERIFY(boarder.has_value());
+        TZapisPlatby payments(Context());
+        TZapisPlatby::TPayment payment;
+        payment.date = QDate(2024, 3, 15);
+        payment.amountText = u"20"_s;
+        payment.methodId = 1;
+        payment.kindId = 1;
+        {
+            TDialogScript script;
+            script.Expect(closed, u"Ok"_s);
+            QVERIFY(payments.Save(*boarder, payment, false).result != TZapisPlatby::TResult::Saved);
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        }
+        // Not in cash: no desk's document counts it.
+        payment.methodId = 4;
+        QVERIFY(payments.Save(*boarder, payment, false).result == TZapisPlatby::TResult::Saved);
+
+        const TPlatebniDenik::TDeleteResult refused = TPlatebniDenik::DeletePayment(4);
+        QVERIFY(refused.outcome == TPlatebniDenik::TDeletion::Refused);
+        QCOMPARE(refused.refusal, closed);
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tplatby WHERE Platba_Id = 4"_s), u"1"_s);
+        QVERIFY(TPlatebniDenik::DeletePayment(3).outcome == TPlatebniDenik::TDeletion::Deleted);
+
+        QCoreApplication::processEvents();
+        TMoneyLog::SetSink({});
+        TMoneyLog::SetOperatorSource({});
+        QCOMPARE(logged.size(), 4);
+        for (const QString &line : std::as_const(logged))
+            QVERIFY2(line.startsWith(u"Operátor pokladni: "_s), qPrintable(line));
+        QVERIFY2(logged.at(0).contains(u"Odvod z pokladny -460,50 Kč, pokladna 1"_s),
+                 qPrintable(logged.at(0)));
+        QVERIFY2(logged.at(3).contains(u"platba 3 smazána, strávník 5, 5000,00 Kč"_s),
+                 qPrintable(logged.at(3)));
+    }
+
     void twoSeatsOnOneDesk()
     {
         QVERIFY(ExecSQL(u"DELETE FROM tplatby"_s) >= 0);
+        QVERIFY(TPokladna(Context()).Write(TPokladna::TOperation::Prijem, 1, QDate(2024, 4, 30),
+                                           u"10000"_s)
+                > 0);
         const qint64 first = TPokladna(Context()).Write(TPokladna::TOperation::Odvod, 1,
                                                         QDate(2024, 5, 1), u"1"_s);
         QVERIFY(first > 0);
@@ -325,7 +400,7 @@ private slots:
         running = false;
         QVERIFY(reader->wait(60000));
         QCOMPARE(failures.load(), 0);
-        QCOMPARE(Text(u"SELECT COUNT(*) FROM tplatby"_s), u"201"_s);
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tplatby"_s), u"202"_s);
         const auto desks = TPokladna::Desks();
         QVERIFY(desks);
         QCOMPARE(desks->at(0).state,

@@ -417,7 +417,7 @@ bool TSoakSeat::DeletePayment()
     m_pending.paymentId = payment.id;
     m_pending.note = payment.note;
     m_pending.number = payment.number;
-    if (!TPlatebniDenik::DeletePayment(payment.id))
+    if (TPlatebniDenik::DeletePayment(payment.id).outcome != TPlatebniDenik::TDeletion::Deleted)
         return false;
     m_payments.removeAt(index);
     m_ledger.ExpectPayment(payment.note, TSoakLedger::TExpect::Absent);
