@@ -45,9 +45,13 @@ struct TSheetCell
 
 struct TSheetRow
 {
-    enum Kind { Heading, Group, Detail, Total };
+    // A part starts with its Heading row. Note: the text printed under a detail row.
+    enum Kind { Heading, Group, Detail, Total, Note };
     Kind kind = Detail;
     QVector<TSheetCell> cells;
+    // A group's header and footer: its depth (0 the outermost); -1 for every other row, a
+    // part's own totals included.
+    int level = -1;
 };
 
 struct TBuiltReport

@@ -3,6 +3,7 @@
 #include "base/TDialogs.h"
 #include "reports/TPagePainter.h"
 #include "reports/TReportFile.h"
+#include "reports/TCsvWriter.h"
 #include "reports/TXlsxWriter.h"
 
 #include <QAction>
@@ -168,6 +169,7 @@ TPreviewForm::TPreviewForm(TBuiltReport report, TReportTexts texts, QWidget *par
     add(u"Uložit"_s, QKeySequence(Qt::CTRL | Qt::Key_S), [this] { SaveReport(); });
     add(u"Uložit jako PDF"_s, QKeySequence(), [this] { SavePdf(); });
     add(u"Uložit jako sešit XLSX"_s, QKeySequence(), [this] { SaveXlsx(); });
+    add(u"Uložit jako tabulku CSV"_s, QKeySequence(), [this] { SaveCsv(); });
 
     resize(1000, 740);
     Refresh();
@@ -301,6 +303,17 @@ void TPreviewForm::SaveXlsx()
     if (file.isEmpty())
         return;
     const QString message = TXlsxWriter::Write(m_report, m_texts, file);
+    if (!message.isEmpty())
+        ShowError(message);
+}
+
+void TPreviewForm::SaveCsv()
+{
+    const QString file =
+        ChooseTarget(u"Uložit jako tabulku CSV"_s, u"Tabulka CSV (*.csv)"_s, u".csv"_s);
+    if (file.isEmpty())
+        return;
+    const QString message = TCsvWriter::Write(m_report, file, {});
     if (!message.isEmpty())
         ShowError(message);
 }

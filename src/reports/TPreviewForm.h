@@ -64,6 +64,7 @@ public:
     void SaveReport();
     void SavePdf();
     void SaveXlsx();
+    void SaveCsv();
 
 private:
     void Refresh();

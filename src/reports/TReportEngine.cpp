@@ -620,6 +620,7 @@ void TLayout::LayPart(const TReportPart &part, int &rowsDone, int rowsTotal)
             if (!group.footerLabel.isEmpty()) {
                 TSheetRow sheet;
                 PlaceBand(TotalsBand(group.footerLabel, part, groupTotals.at(g), sheet));
+                sheet.level = int(g);
                 m_report.sheetRows << sheet;
             }
             groupTotals[g].fill(0);
@@ -734,6 +735,7 @@ void TLayout::LayPart(const TReportPart &part, int &rowsDone, int rowsTotal)
                       band.first().height);
             TSheetRow groupRow;
             groupRow.kind = TSheetRow::Group;
+            groupRow.level = int(g);
             groupRow.cells.resize(std::max<qsizetype>(1, n));
             groupRow.cells[0].type = TSheetCell::Text;
             groupRow.cells[0].text = groupKeys.at(g);
@@ -743,6 +745,7 @@ void TLayout::LayPart(const TReportPart &part, int &rowsDone, int rowsTotal)
         m_report.sheetRows << sheet;
         if (!memo.isEmpty()) {
             TSheetRow memoRow;
+            memoRow.kind = TSheetRow::Note;
             memoRow.cells.resize(std::max<qsizetype>(1, n));
             memoRow.cells[0].type = TSheetCell::Text;
             memoRow.cells[0].text = memo;

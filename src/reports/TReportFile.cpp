@@ -7,7 +7,7 @@
 using namespace Qt::StringLiterals;
 
 static constexpr quint32 Magic = 0x56534553; // "VSES"
-static constexpr quint32 Version = 1;
+static constexpr quint32 Version = 2;
 
 // A list as Qt streams it (a 32-bit count, then the items), read without Qt's reserve of the
 // count: a crafted count must not allocate before its items are there. Every item takes bytes of
@@ -80,9 +80,12 @@ static QDataStream &operator>>(QDataStream &in, TSheetCell &cell)
     return in;
 }
 
+// Files of version 1 have no group depth: their rows read with none.
+static quint32 g_readingVersion = Version;
+
 static QDataStream &operator<<(QDataStream &out, const TSheetRow &row)
 {
-    return out << qint32(row.kind) << row.cells;
+    return out << qint32(row.kind) << row.cells << qint32(row.level);
 }
 
 static QDataStream &operator>>(QDataStream &in, TSheetRow &row)
@@ -90,9 +93,13 @@ static QDataStream &operator>>(QDataStream &in, TSheetRow &row)
     qint32 kind;
     in >> kind;
     ReadList(in, row.cells);
-    if (kind < TSheetRow::Heading || kind > TSheetRow::Total)
+    qint32 level = -1;
+    if (g_readingVersion >= 2)
+        in >> level;
+    if (kind < TSheetRow::Heading || kind > TSheetRow::Note || level < -1)
         in.setStatus(QDataStream::ReadCorruptData);
     row.kind = TSheetRow::Kind(kind);
+    row.level = level;
     return in;
 }
 
@@ -123,8 +130,9 @@ QString TReportFile::Open(const QString &fileName, TBuiltReport &report, TReport
     quint32 magic = 0;
     quint32 version = 0;
     in >> magic >> version;
-    if (in.status() != QDataStream::Ok || magic != Magic || version != Version)
+    if (in.status() != QDataStream::Ok || magic != Magic || version < 1 || version > Version)
         return foreign;
+    g_readingVersion = version;
     TBuiltReport read;
     TReportTexts readTexts;
     in >> read.title;

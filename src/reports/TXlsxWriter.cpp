@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSaveFile>
 #include <QTemporaryFile>
 
 #include <xlsxwriter.h>
@@ -133,7 +134,7 @@ QString TXlsxWriter::Write(const TBuiltReport &report, const TReportTexts &texts
     for (const TSheetRow &sheetRow : report.sheetRows) {
         if (error != LXW_NO_ERROR)
             break;
-        const bool bold = sheetRow.kind != TSheetRow::Detail;
+        const bool bold = sheetRow.kind != TSheetRow::Detail && sheetRow.kind != TSheetRow::Note;
         if (sheetRow.kind == TSheetRow::Heading && !frozen) {
             worksheet_freeze_panes(sheet, row + 1, 0);
             frozen = true;
@@ -169,10 +170,23 @@ QString TXlsxWriter::Write(const TBuiltReport &report, const TReportTexts &texts
     error = book.Close();
     if (error != LXW_NO_ERROR)
         return fail(QString::fromUtf8(lxw_strerror(error)));
-    // rename() replaces the target in one step: a reader sees the old file or the new one.
-    if (std::rename(QFile::encodeName(temporaryName).constData(),
-                    QFile::encodeName(target.absoluteFilePath()).constData())
-        != 0)
-        return fail(u"soubor nelze přejmenovat."_s);
+    // The workbook library writes to a private temporary file (mode 0600); the target is
+    // written through QSaveFile, which replaces it in one step (a reader sees the old file or
+    // the new one) and gives a new file the user's usual permissions, as PDFs get.
+    QFile written(temporaryName);
+    QSaveFile saved(target.absoluteFilePath());
+    if (!written.open(QIODevice::ReadOnly) || !saved.open(QIODevice::WriteOnly))
+        return fail(saved.errorString());
+    while (!written.atEnd()) {
+        const QByteArray chunk = written.read(1 << 20);
+        if (chunk.isEmpty() || saved.write(chunk) != chunk.size()) {
+            saved.cancelWriting();
+            return fail(saved.errorString());
+        }
+    }
+    written.close();
+    if (!saved.commit())
+        return fail(saved.errorString());
+    QFile::remove(temporaryName);
     return {};
 }

@@ -1,4 +1,5 @@
 #include "GoldenText.h"
+#include "reports/TCsvWriter.h"
 #include "reports/TReportEngine.h"
 #include "reports/TReportFonts.h"
 #include "reports/TReportNumber.h"
@@ -194,6 +195,61 @@ private slots:
         const int count = int(built.pages.size());
         QCOMPARE(TextsOf(built, u"Strana %1 z %1"_s.arg(count)).size(), 1);
         QCOMPARE(TextsOf(built, u"%1"_s.arg(300 * 301 / 2) + u",00"_s).size(), 1);
+    }
+
+    // The table a spreadsheet sums: every detail row carries its group keys, a value printed once
+    // per run stays once, totals are marked, a formula-like text is quoted; the separator decides
+    // the decimal mark.
+    void csvOfGroupsAndTotals_data()
+    {
+        QTest::addColumn<QChar>("separator");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("semicolon, decimal comma")
+            << QChar(u';')
+            << QStringList{u"Řádek;Skupina 1;Skupina 2;osoba;jmeno;castka"_s,
+                           u";Žáci;Oběd;Jan;'=SUM(A1);1,50"_s,
+                           u";Žáci;Oběd;;'-b;2,00"_s,
+                           u"součet;Žáci;Oběd;Za skupinu;;3,50"_s,
+                           u";Žáci;\"Večeře; pozdní\";Eva;c;-4,25"_s,
+                           u"součet;Žáci;\"Večeře; pozdní\";Za skupinu;;-4,25"_s,
+                           u"součet;Žáci;;Za skupinu;;-0,75"_s,
+                           u"součet;;;Celkem;;-0,75"_s};
+        QTest::newRow("comma, decimal point")
+            << QChar(u',')
+            << QStringList{u"Řádek,Skupina 1,Skupina 2,osoba,jmeno,castka"_s,
+                           u",Žáci,Oběd,Jan,'=SUM(A1),1.50"_s,
+                           u",Žáci,Oběd,,'-b,2.00"_s,
+                           u"součet,Žáci,Oběd,Za skupinu,,3.50"_s,
+                           u",Žáci,Večeře; pozdní,Eva,c,-4.25"_s,
+                           u"součet,Žáci,Večeře; pozdní,Za skupinu,,-4.25"_s,
+                           u"součet,Žáci,,Za skupinu,,-0.75"_s,
+                           u"součet,,,Celkem,,-0.75"_s};
+    }
+    void csvOfGroupsAndTotals()
+    {
+        QFETCH(QChar, separator);
+        QFETCH(QStringList, lines);
+        TReportDefinition report = AmountReport();
+        TReportColumn person = Column(u"osoba"_s, TColumnType::Text, 30);
+        person.repeatKey = u"osoba"_s;
+        report.parts[0].columns.prepend(person);
+        for (const QString &key : {u"kat"_s, u"chod"_s}) {
+            TReportGroup group;
+            group.keyFields = {key};
+            group.footerLabel = u"Za skupinu"_s;
+            report.parts[0].groups << group;
+        }
+        const TBuiltReport built = TReportEngine::Build(
+            report,
+            Rows({u"kat"_s, u"chod"_s, u"osoba"_s, u"jmeno"_s, u"castka"_s},
+                 {{u"Žáci"_s, u"Oběd"_s, u"Jan"_s, u"=SUM(A1)"_s, 1.5},
+                  {u"Žáci"_s, u"Oběd"_s, u"Jan"_s, u"-b"_s, 2},
+                  {u"Žáci"_s, u"Večeře; pozdní"_s, u"Eva"_s, u"c"_s, -4.25}}),
+            FixedTexts());
+        TCsvWriter::TOptions options;
+        options.separator = separator;
+        QString expected = lines.join(u"\r\n"_s) + u"\r\n"_s;
+        QCOMPARE(TCsvWriter::Text(built, options), expected);
     }
 
     void groupKeys_data()

@@ -207,11 +207,17 @@ private slots:
         QFile csvFile(csv);
         QVERIFY(csvFile.open(QIODevice::ReadOnly));
         const QByteArray bytes = csvFile.readAll();
-        // The three meal payments under the headings, then the sum lines; CP1250, CR LF.
-        QVERIFY2(bytes.startsWith("Datum,\xC8\xEDslo,Jm\xE9no,"), bytes.constData());
-        QVERIFY(bytes.contains("2.3.2026,P1,\"Nov\xE1k Jan\",A,Zam\xECstnanci,Stravn\xE9,Hotov\xEC,100,z\xE1loha,Spr\xE1vce\r\n"));
-        QVERIFY(bytes.contains("\"P\xF8\xEDjmy :\",100,"));
-        QVERIFY(bytes.contains("\"Rozd\xEDl :\",70,"));
+        // The table of the built report: UTF-8 with its mark, semicolons, decimal commas, CR LF.
+        QVERIFY2(bytes.startsWith("\xEF\xBB\xBF"), bytes.constData());
+        const QString text = QString::fromUtf8(bytes.mid(3));
+        QVERIFY2(text.startsWith(u"Řádek;Datum;Číslo;Jméno;"_s), qPrintable(text));
+        QVERIFY2(text.contains(u";2.3.2026;P1;Novák Jan;A;Zaměstnanci;Stravné;Hotově;100,00;záloha;"
+                               "Správce\r\n"_s),
+                 qPrintable(text));
+        // The sums are a part of their own, under a heading row of its own.
+        QVERIFY2(text.endsWith(u"Řádek;;\r\n;Příjmy :;100,00\r\n;Výdaje :;-30,00\r\n"
+                               ";Rozdíl :;70,00\r\n"_s),
+                 qPrintable(text));
     }
 
     void reportKvsExportTwice()

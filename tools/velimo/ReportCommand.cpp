@@ -11,6 +11,7 @@
 #include "reports/TPagePainter.h"
 #include "reports/TPrintSelection.h"
 #include "reports/TReportCatalogue.h"
+#include "reports/TCsvWriter.h"
 #include "reports/TXlsxWriter.h"
 #include "terminals/TAktualizaceStrav.h"
 
@@ -86,49 +87,16 @@ bool HasBuffetTables()
     return query.Value(u"n"_s).toInt() == 3;
 }
 
-// Each part's rows under its column headings, parts one after the other.
-QString WritePartsCsv(const TCatalogueEntry &entry, const TReportDefinition &definition,
-                      const QHash<QString, TReportDataSet> &sets, const QString &fileName)
+// The export file of subsidised meals the authority reads, in its own fixed form.
+QString WriteKvsExport(const QHash<QString, TReportDataSet> &sets, const QString &fileName)
 {
-    if (entry.Has(KvsExport)) {
-        TDataExports exports;
-        exports.Headings = {u"Jméno"_s, u"Rodné číslo"_s, u"Třída"_s, u"Počet dotovaných jídel"_s,
-                            u"Cena"_s, u"Příspěvek"_s};
-        return exports.Export(sets.value(u"JmenPrehledyC1"_s), fileName, u',',
-                              {u"stravjm"_s, u"rodcislo"_s, u"tridatxt"_s, u"kusu"_s,
-                               u"dotacena"_s, u"prisp"_s},
-                              {{u"dotacena"_s, 2}, {u"prisp"_s, 2}});
-    }
-    TReportDataSet all;
-    for (const TReportPart &part : definition.parts) {
-        TReportDataSet set;
-        for (auto it = sets.cbegin(); it != sets.cend(); ++it)
-            if (it.key().compare(part.dataSet, Qt::CaseInsensitive) == 0)
-                set = it.value();
-        QStringList fields, headings;
-        for (const TReportColumn &column : part.columns) {
-            if (column.field.isEmpty())
-                continue;
-            fields << column.field;
-            headings << (column.heading.isEmpty() ? column.spanHeading : column.heading);
-        }
-        const int width = int(std::max<qsizetype>(all.fields.size(), fields.size()));
-        while (all.fields.size() < width)
-            all.fields << u"c%1"_s.arg(all.fields.size());
-        for (QVector<QVariant> &row : all.rows)
-            row.resize(width);
-        QVector<QVariant> headingRow(width);
-        for (qsizetype i = 0; i < headings.size(); ++i)
-            headingRow[i] = headings.at(i);
-        all.rows << headingRow;
-        for (int r = 0; r < set.rows.size(); ++r) {
-            QVector<QVariant> row(width);
-            for (qsizetype i = 0; i < fields.size(); ++i)
-                row[i] = set.Value(r, set.FieldIndex(fields.at(i)));
-            all.rows << row;
-        }
-    }
-    return TDataExports().Export(all, fileName, u',');
+    TDataExports exports;
+    exports.Headings = {u"Jméno"_s, u"Rodné číslo"_s, u"Třída"_s, u"Počet dotovaných jídel"_s,
+                        u"Cena"_s, u"Příspěvek"_s};
+    return exports.Export(sets.value(u"JmenPrehledyC1"_s), fileName, u',',
+                          {u"stravjm"_s, u"rodcislo"_s, u"tridatxt"_s, u"kusu"_s, u"dotacena"_s,
+                           u"prisp"_s},
+                          {{u"dotacena"_s, 2}, {u"prisp"_s, 2}});
 }
 
 } // namespace
@@ -143,14 +111,18 @@ QString ReportCommand::Help() const
     return u"Použití: velimo [--seat SLOŽKA | --dsn ZDROJ] report NÁZEV [--from OD --to DO]\n"
            "    [--filter SEZNAM=ID,ID…]… [--zustatek \"OP ČÁSTKA\"] [--kalendar] [--pracovni-dny N]\n"
            "    [--hotovost] [--soucet-na-nove-strane] (--pdf SOUBOR | --xlsx SOUBOR | --csv SOUBOR)…\n"
+           "    [--encoding utf-8|cp1250] [--separator ZNAK]\n"
            "       velimo report --list\n"
            "\n"
            "Vytvoří sestavu okna Tiskové sestavy jednou a zapíše ji do všech zadaných souborů.\n"
            "SEZNAM je trida, kategorie, skupina, zpusob-platby, druh-platby, chod, vydejna,\n"
            "stredisko, firma, pokladna, stravnik nebo bufet-skupina; jen ty, podle kterých sestava\n"
            "filtruje (--list). --zustatek omezí uzávěrku zůstatkem (\"> 100\"; =, >, <, <>).\n"
-           "CSV je u sestavy kvs exportní soubor dotovaných jídel, jinak řádky částí sestavy pod\n"
-           "nadpisy sloupců. Bez dotace podle LocalSet.dat místa. Na terminály se neptá.\n"_s;
+           "CSV je u sestavy kvs exportní soubor dotovaných jídel, jinak tabulka sestavy: řádek\n"
+           "za každý řádek sestavy, klíče skupin ve vlastních sloupcích, součty označené\n"
+           "\"součet\" v prvním sloupci; UTF-8 (--encoding cp1250 pro starší tabulkové\n"
+           "programy), oddělovač středník a desetinná čárka (--separator ,  dá desetinnou tečku).\n"
+           "Bez dotace podle LocalSet.dat místa. Na terminály se neptá.\n"_s;
 }
 
 int ReportCommand::Run(TToolContext &context, QStringList arguments)
@@ -188,8 +160,23 @@ int ReportCommand::Run(TToolContext &context, QStringList arguments)
     const QStringList pdf = takeAll(u"--pdf"_s);
     const QStringList xlsx = takeAll(u"--xlsx"_s);
     const QStringList csv = takeAll(u"--csv"_s);
+    const std::optional<QString> encodingText = take(u"--encoding"_s);
+    const std::optional<QString> separatorText = take(u"--separator"_s);
     if (missing)
         return BadUsage(u"volbě chybí hodnota"_s);
+    TCsvWriter::TOptions csvOptions;
+    if (encodingText) {
+        if (encodingText->compare(u"cp1250"_s, Qt::CaseInsensitive) == 0)
+            csvOptions.encoding = TCsvWriter::TEncoding::Cp1250;
+        else if (encodingText->compare(u"utf-8"_s, Qt::CaseInsensitive) != 0)
+            return BadUsage(u"kódování je utf-8 nebo cp1250"_s);
+    }
+    if (separatorText) {
+        const QString separator = *separatorText == u"tab"_s ? u"\t"_s : *separatorText;
+        if (separator.size() != 1 || separator.at(0) == u'"' || separator.at(0).isLetterOrNumber())
+            return BadUsage(u"oddělovač je jeden znak (například ; , nebo tab)"_s);
+        csvOptions.separator = separator.at(0);
+    }
     const bool calendar = TakeFlag(arguments, u"--kalendar"_s);
     const bool cashOnly = TakeFlag(arguments, u"--hotovost"_s);
     const bool newPage = TakeFlag(arguments, u"--soucet-na-nove-strane"_s);
@@ -325,7 +312,6 @@ int ReportCommand::Run(TToolContext &context, QStringList arguments)
         TToolContext::PrintError(u"Sestava %1 se nepodařila; nic nebylo zapsáno."_s.arg(entry->command));
         return ToolFailure;
     }
-    const TReportDefinition definition = TCatalogueReport::Definition(*entry, options);
     int failures = 0;
     auto report = [&](const QString &file, const QString &error) {
         if (error.isEmpty()) {
@@ -340,6 +326,7 @@ int ReportCommand::Run(TToolContext &context, QStringList arguments)
     for (const QString &file : xlsx)
         report(file, TXlsxWriter::Write(*built, texts, file));
     for (const QString &file : csv)
-        report(file, WritePartsCsv(*entry, definition, sets, file));
+        report(file, entry->Has(KvsExport) ? WriteKvsExport(sets, file)
+                                           : TCsvWriter::Write(*built, file, csvOptions));
     return failures == 0 ? ToolSuccess : ToolFailure;
 }
