@@ -969,9 +969,10 @@ TFakturace::TResult TFakturace::Credit(int id, const QDate &date, int userId) co
         "'%1:s', %2:d, %3:d, DatumObjOd, DatumObjDo, CURDATE(), CURTIME() FROM tplatby "
         "WHERE Faktura_Id = %4:d ORDER BY Platba_Id"_s,
         {date, saved.cislo, userId, saved.id, id});
-    if (written < 0 || !query.OpenFormat(u"SELECT IFNULL(SUM(Castka), 0) AS Celkem FROM tplatby "
-                                         "WHERE Faktura_Id = %0:d"_s,
-                                         {saved.id}))
+    if (written < 0
+        || !query.OpenFormat(u"SELECT IFNULL(SUM(Castka), 0) AS Celkem FROM tplatby "
+                             "WHERE Faktura_Id = %0:d"_s,
+                             {saved.id}))
         return fail();
     const qint64 reversed = ToHellers(query.AsFloatDef(u"Celkem"_s));
     if (!transaction.Commit())

@@ -61,9 +61,9 @@ public:
         QString detail;  // the server's words on a failure
         int id = 0;
         QString cislo;
-        int count = 0;       // payments written by a posting, invoices issued
-        int nextCounter = 0; // the shared counter after a number was taken
-        qint64 hellers = 0;  // the invoiced (issued) or posted amount
+        int count = 0;        // payments written by a posting, invoices issued
+        int nextCounter = 0;  // the shared counter after a number was taken
+        qint64 hellers = 0;   // the invoiced (issued) or posted amount
         bool overlap = false; // refused for an invoice of the payer already there
         QStringList skipped;  // issuing for every payer: why a payer was left out
     };

@@ -279,8 +279,8 @@ void TFormFaktury::CreditInvoice()
                                 {CurrentNumber()})))
         return;
     const int userId = m_context.userId ? m_context.userId() : 0;
-    const TFakturace::TResult result
-        = TFakturace(m_context.mainSetFile, m_context.localSetFile).Credit(id, PostingDate(), userId);
+    const TFakturace::TResult result = TFakturace(m_context.mainSetFile, m_context.localSetFile)
+                                           .Credit(id, PostingDate(), userId);
     Report(result, FormatText(u"Opravný daňový doklad číslo %0:s byl vystaven a zaúčtován."_s,
                               {result.cislo}));
 }

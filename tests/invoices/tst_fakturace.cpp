@@ -3,8 +3,8 @@
 #include "base/DataFileRoutines.h"
 #include "data/SqlRoutines.h"
 #include "data/TDbConnection.h"
-#include "data/TSQLFuncions.h"
 #include "data/TMoneyLog.h"
+#include "data/TSQLFuncions.h"
 #include "invoices/TFakturace.h"
 
 #include <QFile>
@@ -128,8 +128,7 @@ private slots:
         QTest::newRow("only the first fill character counts")
             << QString() << u"xy"_s << 4 << 42 << u"-Z"_s << u"xx42-Z"_s << u"42"_s;
         QTest::newRow("more than ten digits keep the last ten")
-            << u"2026"_s << u"0"_s << 8 << 5 << QString() << u"202600000005"_s
-            << u"2600000005"_s;
+            << u"2026"_s << u"0"_s << 8 << 5 << QString() << u"202600000005"_s << u"2600000005"_s;
     }
     void number()
     {
@@ -351,12 +350,12 @@ private slots:
                                 "AND Druh = 0"_s,
                                 {id})),
                  u"249"_s);
-        QVERIFY(ExecMulti(QStringList{
-                    u"INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Kusu) "
-                    "VALUES (3, '2026-03-30', 2, 1)"_s,
-                    u"UPDATE tcenik SET FNVcetneDPH = 99, MzdovaRezie = 77"_s,
-                    u"UPDATE tchody SET ChodTxt = 'Přejmenováno'"_s})
-                >= 0);
+        QVERIFY(
+            ExecMulti(QStringList{u"INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Kusu) "
+                                  "VALUES (3, '2026-03-30', 2, 1)"_s,
+                                  u"UPDATE tcenik SET FNVcetneDPH = 99, MzdovaRezie = 77"_s,
+                                  u"UPDATE tchody SET ChodTxt = 'Přejmenováno'"_s})
+            >= 0);
         QVERIFY(Store().Post(id, QDate(2026, 4, 2), 7).ok);
         QCOMPARE(Lines(id), lines);
         QCOMPARE(Payments(id), u"1:5.00 2:1.00 3:107.50 4:35.50"_s);
@@ -377,8 +376,8 @@ private slots:
             << 0 << kEmployer << 0 << endOfMarch << QDate(2026, 4, 30) << true;
         QTest::newRow("inside the period")
             << 0 << kEmployer << 0 << QDate(2026, 3, 10) << QDate(2026, 3, 12) << true;
-        QTest::newRow("next month") << 0 << kEmployer << 0 << QDate(2026, 4, 1)
-                                    << QDate(2026, 4, 30) << false;
+        QTest::newRow("next month")
+            << 0 << kEmployer << 0 << QDate(2026, 4, 1) << QDate(2026, 4, 30) << false;
         QTest::newRow("another payer") << 0 << kSchool << 0 << march << endOfMarch << false;
         QTest::newRow("one category of an invoice of all")
             << 0 << kEmployer << kStaff << march << endOfMarch << true;
@@ -404,8 +403,9 @@ private slots:
         QCOMPARE(second.ok, !refused);
         if (!refused)
             return;
-        QCOMPARE(second.message,
-                 u"Plátce Strojírny O'Brien a.s. má za období 1.3.2026 – 31.3.2026 již fakturu 1."_s);
+        QCOMPARE(
+            second.message,
+            u"Plátce Strojírny O'Brien a.s. má za období 1.3.2026 – 31.3.2026 již fakturu 1."_s);
         QCOMPARE(Text(u"SELECT COUNT(*) FROM tfaktury"_s), u"1"_s);
         QCOMPARE(Text(u"SELECT FakturaCounter FROM tnastaveni"_s), u"2"_s);
         // Cancelled, the first invoice no longer holds the period.
@@ -435,9 +435,9 @@ private slots:
     void twoSeatsIssueOnce()
     {
         for (int round = 0; round < 5; ++round) {
-            QVERIFY(ExecMulti(QStringList{u"DELETE FROM tfaktury"_s,
-                                          u"DELETE FROM tfakturyradky"_s})
-                    >= 0);
+            QVERIFY(
+                ExecMulti(QStringList{u"DELETE FROM tfaktury"_s, u"DELETE FROM tfakturyradky"_s})
+                >= 0);
             std::atomic<int> issued = 0;
             std::atomic<int> refused = 0;
             auto seat = [&] {
@@ -510,8 +510,7 @@ private slots:
 
         QVERIFY(store.Cancel(id).ok);
         QCOMPARE(store.Cancel(id).message, u"Faktura číslo 1 je již stornovaná."_s);
-        QCOMPARE(store.Post(id, QDate(2026, 4, 2), 7).message,
-                 u"Faktura číslo 1 je stornovaná."_s);
+        QCOMPARE(store.Post(id, QDate(2026, 4, 2), 7).message, u"Faktura číslo 1 je stornovaná."_s);
         QCOMPARE(store.PostedCount(id), 0);
 
         const int other = SaveNew(kSchool);

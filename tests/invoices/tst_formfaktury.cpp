@@ -157,9 +157,9 @@ private slots:
         QStringList headings;
         for (int column = 0; column < model->columnCount(); ++column)
             headings << model->headerData(column, Qt::Horizontal).toString();
-        QCOMPARE(headings, (QStringList{u"Číslo"_s, u"Splatnost"_s, u"Vystavení"_s, u"Plnění"_s,
-                                        u"Plátce"_s, u"Platba"_s, u"Stav"_s, u"Fakturováno"_s,
-                                        u"Zaúčtováno"_s}));
+        QCOMPARE(headings,
+                 (QStringList{u"Číslo"_s, u"Splatnost"_s, u"Vystavení"_s, u"Plnění"_s, u"Plátce"_s,
+                              u"Platba"_s, u"Stav"_s, u"Fakturováno"_s, u"Zaúčtováno"_s}));
         QCOMPARE(model->index(1, 4).data().toString(), u"Strojírny O'Brien a.s."_s);
         window.resize(900, 400);
         window.show();

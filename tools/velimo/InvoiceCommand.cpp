@@ -60,7 +60,8 @@ QString InvoiceCommand::Help() const
            "žádnou), a vypíše jejich čísla. Čísla jsou společná všem místům; texty záhlaví,\n"
            "zápatí, konstantní symbol a způsob platby jsou zapamatované z LocalSet.dat místa.\n"
            "Datum vystavení a plnění je --date (dnes), splatnost o 14 dní později; dodavatel je\n"
-           "--issuer, jinak první provozovna. Plátce, který má za období fakturu (ne stornovanou),\n"
+           "--issuer, jinak první provozovna. Plátce, který má za období fakturu (ne "
+           "stornovanou),\n"
            "odmítne; s --all jej vynechá. Řádky faktury se uloží při vystavení.\n"
            "\n"
            "post: zaúčtuje uložené řádky faktury jako platby strávníků s datem spuštění příkazu.\n"
@@ -126,26 +127,21 @@ int InvoiceCommand::List(TToolContext &context, QStringList arguments) const
     if (!query.OpenText(TFakturace::ListStatement(from, to)))
         return ToolFailure;
     const auto amount = [&](const QString &field) {
-        return query.IsNull(field) ? u"-"_s
-                                   : QString::number(query.AsFloatDef(field), 'f', 2);
+        return query.IsNull(field) ? u"-"_s : QString::number(query.AsFloatDef(field), 'f', 2);
     };
     for (query.First(); !query.Eof(); query.Next())
-        TToolContext::PrintLine(u"%1  %2  %3  %4  %5 - %6  %7  %8  fakturováno %9  "
-                                "zaúčtováno %10  plateb %11"_s
-                                    .arg(QString::number(query.AsIntegerDef(u"Faktury_Id"_s))
-                                             .rightJustified(5, u' '),
-                                         query.AsStringDef(u"FakturaCislo"_s)
-                                             .leftJustified(12, u' '),
-                                         DateText(query.AsDate(u"DatumVystaveni"_s)),
-                                         DateText(query.AsDate(u"DatumSplatnosti"_s)),
-                                         DateText(query.AsDate(u"DatumOd"_s)),
-                                         DateText(query.AsDate(u"DatumDo"_s)),
-                                         query.AsStringDef(u"Platce"_s),
-                                         TFakturace::StavText(int(query.AsIntegerDef(u"Stav"_s))),
-                                         amount(u"Celkem"_s))
-                                    .arg(query.IsNull(u"Zauctovano"_s) ? u"0.00"_s
-                                                                       : amount(u"Zauctovano"_s),
-                                         QString::number(query.AsIntegerDef(u"Platby"_s))));
+        TToolContext::PrintLine(
+            u"%1  %2  %3  %4  %5 - %6  %7  %8  fakturováno %9  "
+            "zaúčtováno %10  plateb %11"_s
+                .arg(QString::number(query.AsIntegerDef(u"Faktury_Id"_s)).rightJustified(5, u' '),
+                     query.AsStringDef(u"FakturaCislo"_s).leftJustified(12, u' '),
+                     DateText(query.AsDate(u"DatumVystaveni"_s)),
+                     DateText(query.AsDate(u"DatumSplatnosti"_s)),
+                     DateText(query.AsDate(u"DatumOd"_s)), DateText(query.AsDate(u"DatumDo"_s)),
+                     query.AsStringDef(u"Platce"_s),
+                     TFakturace::StavText(int(query.AsIntegerDef(u"Stav"_s))), amount(u"Celkem"_s))
+                .arg(query.IsNull(u"Zauctovano"_s) ? u"0.00"_s : amount(u"Zauctovano"_s),
+                     QString::number(query.AsIntegerDef(u"Platby"_s))));
     TToolContext::PrintLine(u"Faktur: %1"_s.arg(query.RecordCount()));
     return ToolSuccess;
 }
@@ -251,8 +247,7 @@ int InvoiceCommand::Post(TToolContext &context, QStringList arguments) const
     if (mainSet.isEmpty())
         return ToolFailure;
     context.Status().SetStatus(u"Zaúčtování faktury..."_s);
-    const TFakturace::TResult result
-        = TFakturace(mainSet).Post(*id, started, context.OperatorId());
+    const TFakturace::TResult result = TFakturace(mainSet).Post(*id, started, context.OperatorId());
     context.Status().SetStatus(QString());
     return Finish(result, u"Faktura číslo %1 byla zaúčtována. Plateb: %2"_s.arg(
                               result.cislo, QString::number(result.count)));
@@ -297,8 +292,9 @@ int InvoiceCommand::Credit(TToolContext &context, QStringList arguments) const
         TToolContext::PrintError(u"LocalSet.dat místa nelze přečíst ani zapsat."_s);
         return ToolFailure;
     }
-    return Finish(result, u"Opravný daňový doklad číslo %1 byl vystaven a zaúčtován. Plateb: %2"_s
-                              .arg(result.cislo, QString::number(result.count)));
+    return Finish(result,
+                  u"Opravný daňový doklad číslo %1 byl vystaven a zaúčtován. Plateb: %2"_s.arg(
+                      result.cislo, QString::number(result.count)));
 }
 
 int InvoiceCommand::Pdf(TToolContext &context, QStringList arguments) const
