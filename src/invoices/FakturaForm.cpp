@@ -152,7 +152,7 @@ TReportPart Recapitulation()
     return vat;
 }
 
-TReportPart Due(bool platceDph)
+TReportPart Due(bool platceDph, const QString &note)
 {
     TReportPart due;
     due.dataSet = u"Faktura"_s;
@@ -168,6 +168,10 @@ TReportPart Due(bool platceDph)
     }
     due.items << Field(0, y, 190, u"Zapati"_s);
     y += 8;
+    if (!note.isEmpty()) {
+        due.items << Label(0, y, 190, note);
+        y += 6;
+    }
     due.items << Label(0, y, 25, u"Vystavil :"_s) << Field(25, y, 100, u"Vystavil"_s);
     due.bandHeightMm = y + 6;
     return due;
@@ -194,17 +198,21 @@ TReportPart Attachment(const QString &cislo)
 
 } // namespace
 
-TReportDefinition FakturaForm(const QString &cislo, bool platceDph)
+TReportDefinition FakturaForm(const QString &cislo, bool platceDph, const QString &kind,
+                              const QString &note)
 {
     TReportDefinition report;
     report.name = u"faktura"_s;
-    report.title = (platceDph ? u"Faktura - daňový doklad "_s : u"Faktura "_s) + cislo;
+    report.title = (!kind.isEmpty() ? kind + u" "_s
+                    : platceDph     ? u"Faktura - daňový doklad "_s
+                                    : u"Faktura "_s)
+                   + cislo;
     report.showPeriod = false;
     report.showAddress = false;
     report.showFilter = false;
     report.parts << Head(platceDph) << Lines(platceDph);
     if (platceDph)
         report.parts << Recapitulation();
-    report.parts << Due(platceDph) << Attachment(cislo);
+    report.parts << Due(platceDph, note) << Attachment(cislo);
     return report;
 }

@@ -9,6 +9,7 @@
 #include "data/TADOQueryX.h"
 #include "data/TDbConnection.h"
 #include "data/TFormat.h"
+#include "data/TMoneyLog.h"
 #include "data/TTransaction.h"
 #include "prices/TDotCeny.h"
 
@@ -93,6 +94,99 @@ QString DateOrNull(const QDate &date)
     return date.isValid() ? FormatSql(u"'%0:s'"_s, {date}) : u"NULL"_s;
 }
 
+double FromHellers(qint64 hellers)
+{
+    return double(hellers) / 100;
+}
+
+QString PeriodText(const QDate &od, const QDate &to)
+{
+    return od.toString(u"d.M.yyyy"_s) + u" – "_s + to.toString(u"d.M.yyyy"_s);
+}
+
+// The head line of the stored lines (kind 0): the state, the invoice a credit note corrects,
+// whether the amounts are recomputed from the orders (an invoice from before the lines were
+// stored) and the invoiced total. An invoice without one was issued before it existed.
+struct THead
+{
+    bool exists = false;
+    int stav = TFakturace::Vystavena;
+    int puvodniId = 0;
+    bool prepocet = true;
+    qint64 hellers = 0;
+    int posted = 0; // payments posted from the invoice
+};
+
+bool ReadHead(TADOQueryX &query, int id, THead &head, bool lock)
+{
+    head = THead();
+    if (!query.OpenFormat(u"SELECT Stav, Puvodni_Id, Prepocet, Castka FROM tfakturyradky "
+                          "WHERE Faktura_Id = %0:d AND Druh = 0 ORDER BY Radek_Id LIMIT 1%1:s"_s,
+                          {id, TSqlFragment{lock ? u" FOR UPDATE"_s : QString()}}))
+        return false;
+    if (query.HasRecords()) {
+        head.exists = true;
+        head.stav = int(query.AsIntegerDef(u"Stav"_s));
+        head.puvodniId = int(query.AsIntegerDef(u"Puvodni_Id"_s));
+        head.prepocet = query.AsIntegerDef(u"Prepocet"_s) != 0;
+        head.hellers = ToHellers(query.AsFloatDef(u"Castka"_s));
+    }
+    if (!query.OpenFormat(u"SELECT COUNT(*) AS Pocet FROM tplatby WHERE Faktura_Id = %0:d"_s, {id}))
+        return false;
+    head.posted = int(query.AsIntegerDef(u"Pocet"_s));
+    // An invoice from before the head line counts as posted once it has payments.
+    if (!head.exists && head.posted > 0)
+        head.stav = TFakturace::Zauctovana;
+    return true;
+}
+
+// Writes the head line, or sets its state when there is one.
+bool WriteState(TADOQueryX &query, int id, const THead &head, int stav)
+{
+    if (head.exists)
+        return query.ExecFormat(u"UPDATE tfakturyradky SET Stav = %0:d WHERE Faktura_Id = %1:d "
+                                "AND Druh = 0"_s,
+                                {stav, id})
+               >= 0;
+    return query.ExecFormat(u"INSERT INTO tfakturyradky (Faktura_Id, Druh, Stav, Prepocet) "
+                            "VALUES (%0:d, 0, %1:d, 1)"_s,
+                            {id, stav})
+           == 1;
+}
+
+// The invoice of the payer whose period overlaps od-to, for the same category or where either
+// bills every category, that is neither cancelled, nor a credit note, nor credited; `message`
+// names it, empty when there is none. A locking read, so that a seat that waited for the
+// settings row sees what the other one committed meanwhile.
+bool FindOverlap(TADOQueryX &query, int payer, const QDate &od, const QDate &to, int category,
+                 QString &message)
+{
+    message.clear();
+    if (!query.OpenFormat(
+            u"SELECT TF.FakturaCislo, TF.DatumOd, TF.DatumDo, DD.nazev FROM tfaktury TF "
+            "LEFT JOIN tfakturyradky TH ON (TH.Faktura_Id = TF.Faktury_Id AND TH.Druh = 0) "
+            "LEFT JOIN dodavatel DD ON (DD.id = TF.FirmaPlatce_Id) "
+            "WHERE TF.FirmaPlatce_Id = %0:d AND TF.DatumOd <= '%2:s' AND TF.DatumDo >= '%1:s' "
+            "AND (IFNULL(TF.KategorieID, 0) = 0 OR %3:d = 0 OR TF.KategorieID = %3:d) "
+            "AND IFNULL(TH.Stav, 0) <> %4:d AND IFNULL(TH.Puvodni_Id, 0) = 0 "
+            "AND NOT EXISTS (SELECT 1 FROM tfakturyradky TC WHERE TC.Druh = 0 "
+            "AND TC.Puvodni_Id = TF.Faktury_Id) "
+            "ORDER BY TF.Faktury_Id LIMIT 1 LOCK IN SHARE MODE"_s,
+            {payer, od, to, category, int(TFakturace::Stornovana)}))
+        return false;
+    if (query.HasRecords())
+        message = FormatText(u"Plátce %0:s má za období %1:s již fakturu %2:s."_s,
+                             {query.AsStringDef(u"nazev"_s),
+                              PeriodText(query.AsDate(u"DatumOd"_s), query.AsDate(u"DatumDo"_s)),
+                              query.AsStringDef(u"FakturaCislo"_s)});
+    return true;
+}
+
+const QString kPostedRefused
+    = u"Faktura číslo %0:s je zaúčtována, nelze ji změnit ani smazat. Opravte ji opravným "
+      "daňovým dokladem."_s;
+const QString kCancelledRefused = u"Faktura číslo %0:s je stornovaná."_s;
+
 } // namespace
 
 TFakturace::TFakturace(QString mainSetFile, QString localSetFile)
@@ -118,6 +212,27 @@ QString TFakturace::StoredStatement(const QString &section, const QString &key) 
     return parts.isEmpty() ? QString() : parts.first();
 }
 
+QString TFakturace::StavText(int stav)
+{
+    switch (stav) {
+    case Zauctovana:
+        return u"zaúčtovaná"_s;
+    case Stornovana:
+        return u"stornovaná"_s;
+    default:
+        return u"vystavená"_s;
+    }
+}
+
+QString TFakturace::VariableSymbol(const QString &cislo)
+{
+    QString digits;
+    for (const QChar c : cislo)
+        if (c >= u'0' && c <= u'9')
+            digits += c;
+    return digits.right(10);
+}
+
 QString TFakturace::ListStatement(const QDate &from, const QDate &to)
 {
     const QString condition
@@ -127,9 +242,14 @@ QString TFakturace::ListStatement(const QDate &from, const QDate &to)
     return u"SELECT TF.Faktury_Id, TF.DatumVystaveni, TF.DatumPlneni, TF.DatumSplatnosti, "
            "TF.FakturaCislo, TF.ZpusobPlatby, (DDP.Nazev) AS Platce, (DDV.Nazev) AS Vystavitel, "
            "TF.FirmaPlatce_Id, TF.FirmaVystavitel_Id, TF.DatumOd, TF.DatumDo, TF.KategorieID, "
-           "(SELECT COUNT(*) FROM tplatby TP WHERE TP.Faktura_Id = TF.Faktury_Id) AS Platby "
+           "(SELECT COUNT(*) FROM tplatby TP WHERE TP.Faktura_Id = TF.Faktury_Id) AS Platby, "
+           "IFNULL(TH.Stav, IF(EXISTS (SELECT 1 FROM tplatby TP WHERE TP.Faktura_Id = "
+           "TF.Faktury_Id), 1, 0)) AS Stav, TH.Castka AS Celkem, IFNULL(TH.Puvodni_Id, 0) AS "
+           "Puvodni_Id, (SELECT SUM(TP.Castka) FROM tplatby TP WHERE TP.Faktura_Id = "
+           "TF.Faktury_Id) AS Zauctovano "
            "FROM tfaktury AS TF LEFT JOIN dodavatel AS DDP ON (TF.FirmaPlatce_Id = DDP.id) "
-           "LEFT JOIN dodavatel AS DDV ON (TF.FirmaVystavitel_Id = DDV.id) "_s
+           "LEFT JOIN dodavatel AS DDV ON (TF.FirmaVystavitel_Id = DDV.id) "
+           "LEFT JOIN tfakturyradky AS TH ON (TH.Faktura_Id = TF.Faktury_Id AND TH.Druh = 0) "_s
            + condition + u"ORDER BY TF.Faktury_Id"_s;
 }
 
@@ -250,7 +370,7 @@ TFakturace::TFaktura TFakturace::NewInvoice(const QDate &today) const
 {
     TFaktura faktura;
     faktura.cislo = OfferedNumber();
-    faktura.vSymbol = faktura.cislo;
+    faktura.vSymbol = VariableSymbol(faktura.cislo);
     const TTexty texty = RememberedTexts();
     faktura.zahlavi = texty.zahlavi;
     faktura.zapati = texty.zapati;
@@ -285,10 +405,22 @@ bool TFakturace::Read(int id, TFaktura &faktura) const
     faktura.zpusobPlatby = query.AsStringDef(u"ZpusobPlatby"_s);
     faktura.zahlavi = query.AsStringDef(u"Zahlavi"_s);
     faktura.zapati = query.AsStringDef(u"Zapati"_s);
+    THead head;
+    if (ReadHead(query, id, head, false)) {
+        faktura.stav = head.stav;
+        faktura.puvodniId = head.puvodniId;
+        faktura.radkyUlozeny = head.exists && !head.prepocet;
+    }
     return true;
 }
 
 TFakturace::TResult TFakturace::Save(TFaktura faktura, const QString &offeredNumber) const
+{
+    return SaveInvoice(std::move(faktura), offeredNumber, 0);
+}
+
+TFakturace::TResult TFakturace::SaveInvoice(TFaktura faktura, const QString &offeredNumber,
+                                            int creditOf) const
 {
     TResult result;
     if (faktura.vystavitelId <= 0) {
@@ -303,6 +435,20 @@ TFakturace::TResult TFakturace::Save(TFaktura faktura, const QString &offeredNum
         result.message = u"Období od nesmí být po období do."_s;
         return result;
     }
+    const bool isNew = faktura.id <= 0;
+    if (isNew && (!faktura.od.isValid() || !faktura.do_.isValid())) {
+        result.message = u"Zadejte období faktury."_s;
+        return result;
+    }
+    // A bank pays only a numeric variable symbol: spaces are dropped, other signs refused.
+    faktura.vSymbol.remove(u' ');
+    const bool symbolFollows = isNew
+                               && (faktura.vSymbol.isEmpty() || faktura.vSymbol == faktura.cislo
+                                   || faktura.vSymbol == VariableSymbol(faktura.cislo));
+    if (!symbolFollows && VariableSymbol(faktura.vSymbol) != faktura.vSymbol) {
+        result.message = u"Variabilní symbol smí obsahovat jen číslice (nejvýše 10)."_s;
+        return result;
+    }
 
     TADOQueryX query(nullptr, u"UlozeniFaktury"_s);
     query.SetShowErrors(false);
@@ -314,16 +460,28 @@ TFakturace::TResult TFakturace::Save(TFaktura faktura, const QString &offeredNum
     if (!EnsureCounterColumn(query))
         return fail(kSaveFailed);
 
-    const bool isNew = faktura.id <= 0;
     const bool takeNumber
         = isNew && (faktura.cislo.trimmed().isEmpty() || faktura.cislo == offeredNumber);
     int nextCounter = 0;
+    // A new invoice bills the orders as split now; the split writes on its own, before.
+    if (isNew && creditOf <= 0 && !InTransaction()
+        && !TDotCeny(m_mainSetFile).Prepare(0, faktura.od, faktura.do_)) {
+        result.message = u"Příprava dotovaných cen se nezdařila."_s;
+        return result;
+    }
+    const QString linesStatement = StoredStatement(kSection, u"RadkyFaktury"_s);
+    if (isNew && creditOf <= 0 && linesStatement.isEmpty()) {
+        result.message = kSaveFailed;
+        result.detail = u"V nastavení chybí příkaz RadkyFaktury."_s;
+        return result;
+    }
 
     TTransaction transaction;
     if (!transaction.Active())
         return fail(kSaveFailed);
     // The settings row is the seats' turnstile: whoever holds it numbers, and a typed number is
-    // checked under it too, so two seats never store one number twice.
+    // checked under it too, so two seats never store one number twice. It keeps two seats that
+    // issue for one payer apart as well: the second sees the first one's invoice.
     if (!query.OpenText(u"SELECT Nastaveni_id, FakturaCounter FROM tnastaveni "
                         "ORDER BY Nastaveni_id LIMIT 1 FOR UPDATE"_s))
         return fail(kSaveFailed);
@@ -335,10 +493,54 @@ TFakturace::TResult TFakturace::Save(TFaktura faktura, const QString &offeredNum
             return fail(kSaveFailed);
     }
     const int settingsId = int(query.AsIntegerDef(u"Nastaveni_id"_s));
+    const bool settingsCounterNull = query.IsNull(u"FakturaCounter"_s);
+    const int settingsCounter = int(query.AsIntegerDef(u"FakturaCounter"_s, 1));
+
+    if (!isNew) {
+        // What was handed out stays: a posted or cancelled invoice is not edited, and an issued
+        // one bills what its stored lines say, so who and what it bills stays too.
+        TFaktura stored;
+        THead head;
+        if (!query.OpenFormat(u"SELECT Faktury_Id FROM tfaktury WHERE Faktury_Id = %0:d "
+                              "FOR UPDATE"_s,
+                              {faktura.id})
+            || !ReadHead(query, faktura.id, head, true))
+            return fail(kSaveFailed);
+        if (!Read(faktura.id, stored)) {
+            result.message = u"Faktura nebyla nalezena."_s;
+            return result;
+        }
+        if (head.stav == Zauctovana || head.posted > 0 || head.puvodniId > 0) {
+            result.message = FormatText(kPostedRefused, {stored.cislo});
+            return result;
+        }
+        if (head.stav == Stornovana) {
+            result.message = FormatText(kCancelledRefused, {stored.cislo});
+            return result;
+        }
+        if (head.exists && !head.prepocet
+            && (stored.platceId != faktura.platceId || stored.od != faktura.od
+                || stored.do_ != faktura.do_ || stored.kategorieId != faktura.kategorieId)) {
+            result.message
+                = FormatText(u"Plátce, období a kategorii vystavené faktury číslo %0:s nelze "
+                             "změnit. Stornujte ji a vystavte novou."_s,
+                             {stored.cislo});
+            return result;
+        }
+    } else if (creditOf <= 0) {
+        if (!FindOverlap(query, faktura.platceId, faktura.od, faktura.do_, faktura.kategorieId,
+                         result.message))
+            return fail(kSaveFailed);
+        if (!result.message.isEmpty()) {
+            result.overlap = true;
+            return result;
+        }
+    }
+
     if (takeNumber) {
         TNumberPattern pattern = SeatPattern();
-        if (!query.IsNull(u"FakturaCounter"_s))
-            pattern.counter = int(query.AsIntegerDef(u"FakturaCounter"_s, 1));
+        if (!settingsCounterNull)
+            pattern.counter = settingsCounter;
         bool taken = true;
         while (taken) {
             if (!NumberTaken(query, pattern.Number(), 0, taken))
@@ -347,8 +549,8 @@ TFakturace::TResult TFakturace::Save(TFaktura faktura, const QString &offeredNum
                 ++pattern.counter;
         }
         const QString number = pattern.Number();
-        if (faktura.vSymbol == faktura.cislo || faktura.vSymbol.trimmed().isEmpty())
-            faktura.vSymbol = number;
+        if (symbolFollows)
+            faktura.vSymbol = VariableSymbol(number);
         faktura.cislo = number;
         nextCounter = pattern.counter + 1;
         if (query.ExecFormat(u"UPDATE tnastaveni SET FakturaCounter = %0:d "
@@ -357,6 +559,8 @@ TFakturace::TResult TFakturace::Save(TFaktura faktura, const QString &offeredNum
             < 0)
             return fail(kSaveFailed);
     } else {
+        if (symbolFollows)
+            faktura.vSymbol = VariableSymbol(faktura.cislo);
         bool taken = false;
         if (!NumberTaken(query, faktura.cislo, faktura.id, taken))
             return fail(kSaveFailed);
@@ -393,6 +597,34 @@ TFakturace::TResult TFakturace::Save(TFaktura faktura, const QString &offeredNum
             || !query.OpenText(u"SELECT LAST_INSERT_ID() AS Id"_s) || !query.HasRecords())
             return fail(kSaveFailed);
         faktura.id = int(query.AsIntegerDef(u"Id"_s));
+        // The lines as issued: a credit note's are its invoice's negated.
+        const bool linesWritten
+            = creditOf > 0
+                  ? query.ExecFormat(
+                        u"INSERT INTO tfakturyradky (Faktura_Id, Druh, Stravnik_Id, "
+                        "StravnikJmeno, Chod_Id, ChodTxt, Kategorie_Id, KategorieTxt, Slozka, "
+                        "Kusu, Cena, SazbaDPH, Castka) SELECT %0:d, Druh, Stravnik_Id, "
+                        "StravnikJmeno, Chod_Id, ChodTxt, Kategorie_Id, KategorieTxt, Slozka, "
+                        "-Kusu, Cena, SazbaDPH, -Castka FROM tfakturyradky WHERE Faktura_Id = "
+                        "%1:d AND Druh > 0 ORDER BY Radek_Id"_s,
+                        {faktura.id, creditOf})
+                        >= 0
+                  : query.ExecFormat(linesStatement, {faktura.od, faktura.do_, faktura.platceId,
+                                                      faktura.id, faktura.kategorieId})
+                        >= 0;
+        if (!linesWritten
+            || query.ExecFormat(
+                   u"INSERT INTO tfakturyradky (Faktura_Id, Druh, Stav, Puvodni_Id, Prepocet, "
+                   "Castka) SELECT %0:d, 0, %1:d, %2:d, 0, IFNULL(SUM(Castka), 0) FROM "
+                   "tfakturyradky WHERE Faktura_Id = %0:d AND Druh IN (1, 3)"_s,
+                   {faktura.id, creditOf > 0 ? int(Zauctovana) : int(Vystavena), creditOf})
+                   != 1
+            || !query.OpenFormat(u"SELECT Castka FROM tfakturyradky WHERE Faktura_Id = %0:d "
+                                 "AND Druh = 0"_s,
+                                 {faktura.id})
+            || !query.HasRecords())
+            return fail(kSaveFailed);
+        result.hellers = ToHellers(query.AsFloatDef(u"Castka"_s));
     } else if (query.ExecFormat(
                    u"UPDATE tfaktury SET FakturaCislo = '%0:s', DatumVystaveni = %1:s, "
                    "DatumPlneni = %2:s, DatumSplatnosti = %3:s, DatumOd = %4:s, DatumDo = %5:s, "
@@ -407,12 +639,18 @@ TFakturace::TResult TFakturace::Save(TFaktura faktura, const QString &offeredNum
         return fail(kSaveFailed);
 
     result.nextCounter = nextCounter;
-    // Inside a caller's transaction the caller writes the seat's counter once it committed.
-    if (nextCounter > 0 && !InTransaction())
-        FollowCounter(nextCounter);
     result.ok = true;
     result.id = faktura.id;
     result.cislo = faktura.cislo;
+    // Inside a caller's transaction the caller writes the seat's counter and the money log once
+    // it committed.
+    if (!InTransaction()) {
+        if (nextCounter > 0)
+            FollowCounter(nextCounter);
+        if (isNew && creditOf <= 0)
+            TMoneyLog::Record(u"Faktura %1 vystavena, %2"_s.arg(
+                result.cislo, TMoneyLog::Amount(FromHellers(result.hellers))));
+    }
     return result;
 }
 
@@ -491,7 +729,38 @@ TFakturace::TResult TFakturace::Issue(const TIssue &issue, QStringList &numbers)
         result.message = kSaveFailed;
         return result;
     }
+    if (issue.payerId <= 0) {
+        // Every payer: those invoiced for the period already are left out, under the settings
+        // row that numbering takes anyway, so a second run issues nothing twice.
+        TADOQueryX query(nullptr, u"VystaveniFaktur"_s);
+        query.SetShowErrors(false);
+        if (!query.OpenText(u"SELECT Nastaveni_id FROM tnastaveni ORDER BY Nastaveni_id "
+                            "LIMIT 1 FOR UPDATE"_s)) {
+            result.message = kSaveFailed;
+            result.detail = query.LastError();
+            return result;
+        }
+        QList<int> open;
+        for (int payer : payers) {
+            QString overlap;
+            if (!FindOverlap(query, payer, issue.od, issue.do_, issue.categoryId, overlap)) {
+                result.message = kSaveFailed;
+                result.detail = query.LastError();
+                return result;
+            }
+            if (overlap.isEmpty())
+                open << payer;
+            else
+                result.skipped << overlap;
+        }
+        payers = open;
+        if (payers.isEmpty()) {
+            result.message = result.skipped.join(u"\n"_s);
+            return result;
+        }
+    }
     int nextCounter = 0;
+    QList<qint64> totals;
     for (int payer : payers) {
         TFaktura faktura;
         faktura.vystavitelId = issuer;
@@ -511,6 +780,7 @@ TFakturace::TResult TFakturace::Issue(const TIssue &issue, QStringList &numbers)
             return saved;
         }
         numbers << saved.cislo;
+        totals << saved.hellers;
         nextCounter = saved.nextCounter;
     }
     if (!transaction.Commit()) {
@@ -520,6 +790,9 @@ TFakturace::TResult TFakturace::Issue(const TIssue &issue, QStringList &numbers)
     }
     if (nextCounter > 0)
         FollowCounter(nextCounter);
+    for (qsizetype i = 0; i < numbers.size(); ++i)
+        TMoneyLog::Record(u"Faktura %1 vystavena, %2"_s.arg(
+            numbers.at(i), TMoneyLog::Amount(FromHellers(totals.at(i)))));
     result.ok = true;
     result.count = int(numbers.size());
     return result;
@@ -528,15 +801,189 @@ TFakturace::TResult TFakturace::Issue(const TIssue &issue, QStringList &numbers)
 TFakturace::TResult TFakturace::Delete(int id) const
 {
     TResult result;
+    result.id = id;
     TADOQueryX query(nullptr, u"SmazaniFaktury"_s);
     query.SetShowErrors(false);
-    if (query.ExecFormat(u"DELETE FROM tfaktury WHERE Faktury_Id = %0:d"_s, {id}) < 0) {
+    const auto fail = [&] {
         result.message = u"Fakturu se nepodařilo smazat."_s;
         result.detail = query.LastError();
         return result;
+    };
+    TFaktura faktura;
+    if (!Read(id, faktura)) {
+        result.message = u"Faktura nebyla nalezena."_s;
+        return result;
     }
+    result.cislo = faktura.cislo;
+    TTransaction transaction;
+    THead head;
+    if (!transaction.Active()
+        || !query.OpenFormat(u"SELECT Faktury_Id FROM tfaktury WHERE Faktury_Id = %0:d "
+                             "FOR UPDATE"_s,
+                             {id})
+        || !ReadHead(query, id, head, true))
+        return fail();
+    if (head.stav == Zauctovana || head.posted > 0 || head.puvodniId > 0) {
+        result.message = FormatText(kPostedRefused, {faktura.cislo});
+        return result;
+    }
+    if (query.ExecFormat(u"DELETE FROM tfakturyradky WHERE Faktura_Id = %0:d"_s, {id}) < 0
+        || query.ExecFormat(u"DELETE FROM tfaktury WHERE Faktury_Id = %0:d"_s, {id}) < 0
+        || !transaction.Commit())
+        return fail();
+    TMoneyLog::Record(u"Faktura %1 smazána, %2"_s.arg(
+        faktura.cislo, TMoneyLog::Amount(FromHellers(head.hellers))));
     result.ok = true;
+    return result;
+}
+
+TFakturace::TResult TFakturace::Cancel(int id) const
+{
+    TResult result;
     result.id = id;
+    TADOQueryX query(nullptr, u"StornoFaktury"_s);
+    query.SetShowErrors(false);
+    const auto fail = [&] {
+        result.message = u"Fakturu se nepodařilo stornovat."_s;
+        result.detail = query.LastError();
+        return result;
+    };
+    TFaktura faktura;
+    if (!Read(id, faktura)) {
+        result.message = u"Faktura nebyla nalezena."_s;
+        return result;
+    }
+    result.cislo = faktura.cislo;
+    TTransaction transaction;
+    THead head;
+    // Posting locks the same row, so an invoice is either posted or cancelled, never both.
+    if (!transaction.Active()
+        || !query.OpenFormat(u"SELECT Faktury_Id FROM tfaktury WHERE Faktury_Id = %0:d "
+                             "FOR UPDATE"_s,
+                             {id})
+        || !ReadHead(query, id, head, true))
+        return fail();
+    if (head.stav == Stornovana) {
+        result.message = FormatText(u"Faktura číslo %0:s je již stornovaná."_s, {faktura.cislo});
+        return result;
+    }
+    if (head.stav == Zauctovana || head.posted > 0 || head.puvodniId > 0) {
+        result.message = FormatText(u"Zaúčtovanou fakturu číslo %0:s nelze stornovat. Opravte ji "
+                                    "opravným daňovým dokladem."_s,
+                                    {faktura.cislo});
+        return result;
+    }
+    if (!WriteState(query, id, head, Stornovana) || !transaction.Commit())
+        return fail();
+    TMoneyLog::Record(u"Faktura %1 stornována, %2"_s.arg(
+        faktura.cislo, TMoneyLog::Amount(FromHellers(head.hellers))));
+    result.ok = true;
+    result.hellers = head.hellers;
+    return result;
+}
+
+TFakturace::TResult TFakturace::Credit(int id, const QDate &date, int userId) const
+{
+    TResult result;
+    TADOQueryX query(nullptr, u"DobropisFaktury"_s);
+    query.SetShowErrors(false);
+    TFaktura faktura;
+    if (!Read(id, faktura)) {
+        result.message = u"Faktura nebyla nalezena."_s;
+        return result;
+    }
+    const QString failed = FormatText(
+        u"Opravný daňový doklad k faktuře číslo %0:s se nepodařilo vystavit, nic nebylo "
+        "zapsáno."_s,
+        {faktura.cislo});
+    const auto fail = [&] {
+        result.message = failed;
+        if (result.detail.isEmpty())
+            result.detail = query.LastError();
+        return result;
+    };
+    if (!EnsureCounterColumn(query))
+        return fail();
+    TTransaction transaction;
+    THead head;
+    // The settings row first, as numbering takes it, then the invoice: the order every writer
+    // of invoices keeps.
+    if (!transaction.Active()
+        || !query.OpenText(u"SELECT Nastaveni_id FROM tnastaveni ORDER BY Nastaveni_id LIMIT 1 "
+                           "FOR UPDATE"_s)
+        || !query.OpenFormat(u"SELECT Faktury_Id FROM tfaktury WHERE Faktury_Id = %0:d "
+                             "FOR UPDATE"_s,
+                             {id})
+        || !ReadHead(query, id, head, true))
+        return fail();
+    if (head.puvodniId > 0) {
+        result.message = FormatText(u"Doklad číslo %0:s je opravný daňový doklad, opravit jej "
+                                    "nelze."_s,
+                                    {faktura.cislo});
+        return result;
+    }
+    if (head.stav != Zauctovana && head.posted == 0) {
+        result.message = FormatText(u"Faktura číslo %0:s není zaúčtována, opravný daňový doklad "
+                                    "k ní nelze vystavit. Stornujte ji."_s,
+                                    {faktura.cislo});
+        return result;
+    }
+    if (!head.exists || head.prepocet) {
+        result.message = FormatText(u"Faktura číslo %0:s byla vystavena před uložením řádků, "
+                                    "opravný daňový doklad k ní nelze vystavit."_s,
+                                    {faktura.cislo});
+        return result;
+    }
+    if (!query.OpenFormat(u"SELECT TF.FakturaCislo FROM tfakturyradky TH JOIN tfaktury TF ON "
+                          "(TF.Faktury_Id = TH.Faktura_Id) WHERE TH.Druh = 0 AND "
+                          "TH.Puvodni_Id = %0:d LIMIT 1"_s,
+                          {id}))
+        return fail();
+    if (query.HasRecords()) {
+        result.message = FormatText(u"K faktuře číslo %0:s byl již vystaven opravný daňový "
+                                    "doklad %1:s."_s,
+                                    {faktura.cislo, query.AsStringDef(u"FakturaCislo"_s)});
+        return result;
+    }
+
+    TFaktura credit = faktura;
+    credit.id = 0;
+    credit.cislo.clear();
+    credit.vSymbol.clear();
+    credit.vystaveni = credit.plneni = date;
+    credit.splatnost = date.addDays(kDueDays);
+    credit.zahlavi = FormatText(u"Opravný daňový doklad k faktuře číslo %0:s."_s, {faktura.cislo});
+    const TResult saved = SaveInvoice(credit, {}, id);
+    if (!saved.ok) {
+        result = saved;
+        return result;
+    }
+    result.id = saved.id;
+    result.cislo = saved.cislo;
+    result.hellers = saved.hellers;
+    // Each payment of the invoice reversed, so the accounts come back exactly where they were.
+    const int written = query.ExecFormat(
+        u"INSERT INTO tplatby (Stravnik_Id, DatumPlatby, CasPlatby, Castka, ZpusobPlatby_Id, "
+        "DruhPlatby_Id, CisloDokladu, U_id, Faktura_Id, DatumObjOd, DatumObjDo, DZPL, CZPL) "
+        "SELECT Stravnik_Id, '%0:s', CURTIME(), -Castka, ZpusobPlatby_Id, DruhPlatby_Id, "
+        "'%1:s', %2:d, %3:d, DatumObjOd, DatumObjDo, CURDATE(), CURTIME() FROM tplatby "
+        "WHERE Faktura_Id = %4:d ORDER BY Platba_Id"_s,
+        {date, saved.cislo, userId, saved.id, id});
+    if (written < 0
+        || !query.OpenFormat(u"SELECT IFNULL(SUM(Castka), 0) AS Celkem FROM tplatby "
+                             "WHERE Faktura_Id = %0:d"_s,
+                             {saved.id}))
+        return fail();
+    const qint64 reversed = ToHellers(query.AsFloatDef(u"Celkem"_s));
+    if (!transaction.Commit())
+        return fail();
+    if (saved.nextCounter > 0)
+        FollowCounter(saved.nextCounter);
+    TMoneyLog::Record(u"Opravný daňový doklad %1 k faktuře %2 vystaven, %3, zaúčtováno %4"_s.arg(
+        saved.cislo, faktura.cislo, TMoneyLog::Amount(FromHellers(saved.hellers)),
+        TMoneyLog::Amount(FromHellers(reversed))));
+    result.ok = true;
+    result.count = written;
     return result;
 }
 
@@ -548,8 +995,7 @@ int TFakturace::PostedCount(int id) const
     return int(query.AsIntegerDef(u"Pocet"_s));
 }
 
-TFakturace::TResult TFakturace::Post(int id, const QDate &postingDate, int userId,
-                                     bool replace) const
+TFakturace::TResult TFakturace::Post(int id, const QDate &postingDate, int userId) const
 {
     TResult result;
     result.id = id;
@@ -569,11 +1015,6 @@ TFakturace::TResult TFakturace::Post(int id, const QDate &postingDate, int userI
         return result;
     };
 
-    const QString statement = StoredStatement(kSection, u"ZadaniPlateb"_s);
-    if (statement.isEmpty()) {
-        result.detail = u"V nastavení chybí příkaz ZadaniPlateb."_s;
-        return fail(failed);
-    }
     if (!faktura.od.isValid() || !faktura.do_.isValid() || faktura.od > faktura.do_) {
         result.detail = u"Faktura nemá platné období."_s;
         return fail(failed);
@@ -584,7 +1025,9 @@ TFakturace::TResult TFakturace::Post(int id, const QDate &postingDate, int userI
             "WHERE DruhPlatbyTyp = %1:d ORDER BY DruhPlatby_Id LIMIT 1) AS Druh"_s,
             {kMethodClassInvoice, kKindTypeMeals}))
         return fail(failed);
-    if (query.AsIntegerDef(u"Zpusob"_s) <= 0 || query.AsIntegerDef(u"Druh"_s) <= 0) {
+    const int method = int(query.AsIntegerDef(u"Zpusob"_s));
+    const int kind = int(query.AsIntegerDef(u"Druh"_s));
+    if (method <= 0 || kind <= 0) {
         result.detail = kNoBooking;
         return fail(failed);
     }
@@ -592,32 +1035,54 @@ TFakturace::TResult TFakturace::Post(int id, const QDate &postingDate, int userI
     TTransaction transaction;
     if (!transaction.Active())
         return fail(failed);
-    // Two seats posting one invoice: the second waits here and then sees the first one's
-    // payments, so it replaces them only when its operator agreed to.
+    // Two seats posting one invoice: the second waits here and then finds it posted.
+    THead head;
     if (!query.OpenFormat(u"SELECT Faktury_Id FROM tfaktury WHERE Faktury_Id = %0:d FOR UPDATE"_s,
                           {id})
-        || !query.HasRecords())
+        || !query.HasRecords() || !ReadHead(query, id, head, true))
         return fail(failed);
-    if (!query.OpenFormat(u"SELECT COUNT(*) AS Pocet FROM tplatby WHERE Faktura_Id = %0:d"_s, {id}))
-        return fail(failed);
-    if (query.AsIntegerDef(u"Pocet"_s) > 0 && !replace) {
+    if (head.stav == Stornovana) {
+        result.message = FormatText(kCancelledRefused, {faktura.cislo});
+        return result;
+    }
+    if (head.stav == Zauctovana || head.posted > 0) {
         result.message = FormatText(u"Faktura číslo %0:s byla již zaúčtována."_s, {faktura.cislo});
         return result;
     }
-    // Orders from the terminals and imports arrive unsplit and would be billed as nothing.
-    TDotCeny split(m_mainSetFile);
-    if (!split.Prepare(0, faktura.od, faktura.do_)) {
-        result.detail = u"Příprava dotovaných cen se nezdařila."_s;
-        return fail(failed);
+    int written = 0;
+    if (head.exists && !head.prepocet) {
+        written = query.ExecFormat(
+            u"INSERT INTO tplatby (Stravnik_Id, DatumPlatby, CasPlatby, Castka, ZpusobPlatby_Id, "
+            "DruhPlatby_Id, CisloDokladu, U_id, Faktura_Id, DatumObjOd, DatumObjDo, DZPL, CZPL) "
+            "SELECT Stravnik_Id, '%0:s', CURTIME(), SUM(Castka), %1:d, %2:d, '%3:s', %4:d, %5:d, "
+            "'%6:s', '%7:s', CURDATE(), CURTIME() FROM tfakturyradky WHERE Faktura_Id = %5:d "
+            "AND Druh = 1 GROUP BY Stravnik_Id HAVING SUM(Castka) <> 0 ORDER BY Stravnik_Id"_s,
+            {postingDate, method, kind, faktura.cislo, userId, id, faktura.od, faktura.do_});
+    } else {
+        // Issued before the lines were stored: billed from the orders as it always was.
+        const QString statement = StoredStatement(kSection, u"ZadaniPlateb"_s);
+        if (statement.isEmpty()) {
+            result.detail = u"V nastavení chybí příkaz ZadaniPlateb."_s;
+            return fail(failed);
+        }
+        TDotCeny split(m_mainSetFile);
+        if (!split.Prepare(0, faktura.od, faktura.do_)) {
+            result.detail = u"Příprava dotovaných cen se nezdařila."_s;
+            return fail(failed);
+        }
+        written = query.ExecFormat(statement, {faktura.od, faktura.do_, faktura.platceId,
+                                               postingDate, id, faktura.kategorieId, userId});
     }
-    if (query.ExecFormat(u"DELETE FROM tplatby WHERE Faktura_Id = %0:d"_s, {id}) < 0)
+    if (written < 0 || !WriteState(query, id, head, Zauctovana)
+        || !query.OpenFormat(u"SELECT IFNULL(SUM(Castka), 0) AS Celkem FROM tplatby "
+                             "WHERE Faktura_Id = %0:d"_s,
+                             {id}))
         return fail(failed);
-    const int written = query.ExecFormat(statement, {faktura.od, faktura.do_, faktura.platceId,
-                                                     postingDate, id, faktura.kategorieId, userId});
-    if (written < 0)
-        return fail(failed);
+    result.hellers = ToHellers(query.AsFloatDef(u"Celkem"_s));
     if (!transaction.Commit())
         return fail(failed);
+    TMoneyLog::Record(u"Faktura %1 zaúčtována, %2, plateb %3"_s.arg(
+        faktura.cislo, TMoneyLog::Amount(FromHellers(result.hellers)), QString::number(written)));
     result.ok = true;
     result.count = written;
     return result;

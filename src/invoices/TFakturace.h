@@ -9,12 +9,17 @@
 
 #include <optional>
 
-// The invoices without their windows: the list statement, a new invoice's defaults, saving with
-// the invoice numbers shared by all seats, deleting and posting an invoice as payments. Works
-// on the calling thread's connection; the windows and `velimo invoice` call it.
+// The invoices without their windows: the list statement, a new invoice's defaults, issuing with
+// the invoice numbers shared by all seats and the lines stored as issued, posting the stored
+// lines as payments, cancelling, crediting and deleting. Works on the calling thread's
+// connection; the windows and `velimo invoice` call it.
 class TFakturace
 {
 public:
+    // The states of an invoice. A posted invoice is corrected by a credit note, never edited.
+    enum TStav { Vystavena = 0, Zauctovana = 1, Stornovana = 2 };
+    static QString StavText(int stav);
+
     // One row of tfaktury as the dialog edits it.
     struct TFaktura
     {
@@ -33,6 +38,11 @@ public:
         QString zpusobPlatby;
         QString zahlavi;
         QString zapati;
+        // Read, never saved: the state, the invoice a credit note corrects, and whether the
+        // lines were stored when it was issued (not so for invoices from before).
+        int stav = Vystavena;
+        int puvodniId = 0;
+        bool radkyUlozeny = false;
     };
 
     // The texts a seat remembers for its next invoice.
@@ -51,8 +61,11 @@ public:
         QString detail;  // the server's words on a failure
         int id = 0;
         QString cislo;
-        int count = 0;       // payments written by a posting, invoices issued
-        int nextCounter = 0; // the shared counter after a number was taken
+        int count = 0;        // payments written by a posting, invoices issued
+        int nextCounter = 0;  // the shared counter after a number was taken
+        qint64 hellers = 0;   // the invoiced (issued) or posted amount
+        bool overlap = false; // refused for an invoice of the payer already there
+        QStringList skipped;  // issuing for every payer: why a payer was left out
     };
 
     // Invoices made without the dialog: for one payer, or for every payer with something to
@@ -110,22 +123,36 @@ public:
 
     // Saves the invoice in one transaction. A new invoice whose number is still `offeredNumber`
     // (or empty) gets the next shared number, and its variable symbol too when it was left equal;
-    // a typed number is kept and refused while another invoice has it.
+    // a typed number is kept and refused while another invoice has it. A new invoice is issued:
+    // its lines are stored with it, and it is refused while the payer has an invoice for an
+    // overlapping period that is not cancelled or credited. A posted or cancelled invoice is
+    // refused; an issued one keeps its payer, period and category.
     TResult Save(TFaktura faktura, const QString &offeredNumber = {}) const;
-    // Issues the invoices in one transaction, all or none; `numbers` gets their numbers.
+    // Issues the invoices in one transaction, all or none; `numbers` gets their numbers. For
+    // every payer, the payers with an invoice of the period already are left out.
     TResult Issue(const TIssue &issue, QStringList &numbers) const;
     // What the payer is billed for the period (chip deposits included), in hellers; -1 when it
     // cannot be read.
     qint64 BilledHellers(int payerId, const QDate &od, const QDate &to, int categoryId = 0) const;
-    // Deletes the invoice; its posted payments stay.
+    // Deletes an invoice that is not posted, with its lines.
     TResult Delete(int id) const;
+    // Cancels an issued invoice: it posts nothing and no longer holds its period. A posted one
+    // is refused (it is credited instead).
+    TResult Cancel(int id) const;
+    // Issues the credit note of a posted invoice: a number of its own, the invoice's lines
+    // negated, and the reversal of each payment posted from the invoice, dated `date`, booked
+    // by `userId`; all or nothing, once per invoice.
+    TResult Credit(int id, const QDate &date, int userId) const;
 
     // The number of payments posted from the invoice; -1 when it cannot be read.
     int PostedCount(int id) const;
-    // Posts the invoice as payments dated `postingDate`, booked by `userId`: the split of the
-    // period brought up to date, the earlier payments of the invoice removed when `replace`
-    // (refused when there are some and not `replace`), "ZadaniPlateb" run; all or nothing.
-    TResult Post(int id, const QDate &postingDate, int userId, bool replace) const;
+    // Posts the invoice's stored lines as one payment per boarder dated `postingDate`, booked by
+    // `userId`; refused when it is posted or cancelled already. An invoice issued before the
+    // lines were stored is posted from the orders ("ZadaniPlateb", the split brought up to
+    // date first).
+    TResult Post(int id, const QDate &postingDate, int userId) const;
+    // The variable symbol of a number: its digits, at most the last ten (a bank pays no other).
+    static QString VariableSymbol(const QString &cislo);
 
     // The name of the kind of payment the print statements treat apart.
     static QString ChipDepositKind();
@@ -134,6 +161,7 @@ private:
     QString StoredStatement(const QString &section, const QString &key) const;
     QString LocalSet() const;
     void FollowCounter(int nextCounter) const;
+    TResult SaveInvoice(TFaktura faktura, const QString &offeredNumber, int creditOf) const;
 
     QString m_mainSetFile;
     QString m_localSetFile;

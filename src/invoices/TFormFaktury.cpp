@@ -30,6 +30,9 @@ const QList<std::pair<QString, QString>> kColumns = {
     {u"Plnění"_s, u"DatumPlneni"_s},
     {u"Plátce"_s, u"Platce"_s},
     {u"Platba"_s, u"ZpusobPlatby"_s},
+    {u"Stav"_s, u"Stav"_s},
+    {u"Fakturováno"_s, u"Celkem"_s},
+    {u"Zaúčtováno"_s, u"Zauctovano"_s},
 };
 
 constexpr int kIdRole = Qt::UserRole + 1;
@@ -71,6 +74,8 @@ TFormFaktury::TFormFaktury(TFakturyContext context, QWidget *parent)
     command(u"Opravit fakturu"_s, &TFormFaktury::EditInvoice);
     command(u"Smazat fakturu"_s, &TFormFaktury::DeleteInvoice);
     command(u"Zaúčtovat fakturu"_s, &TFormFaktury::PostInvoice);
+    command(u"Stornovat fakturu"_s, &TFormFaktury::CancelInvoice);
+    command(u"Opravný doklad"_s, &TFormFaktury::CreditInvoice);
     command(u"Tisk faktury"_s, &TFormFaktury::PrintInvoice);
     command(u"Zavřít"_s, &QDialog::reject);
     buttons->addStretch();
@@ -106,6 +111,8 @@ void TFormFaktury::UpdateActions()
     Action(u"Opravit fakturu"_s)->setEnabled(any && m_context.HasRight(Right::InvoicesEdit));
     Action(u"Smazat fakturu"_s)->setEnabled(any && m_context.HasRight(Right::InvoicesDelete));
     Action(u"Zaúčtovat fakturu"_s)->setEnabled(any && m_context.HasRight(Right::InvoicesPost));
+    Action(u"Stornovat fakturu"_s)->setEnabled(any && m_context.HasRight(Right::InvoicesEdit));
+    Action(u"Opravný doklad"_s)->setEnabled(any && m_context.HasRight(Right::InvoicesPost));
     Action(u"Tisk faktury"_s)->setEnabled(any);
 }
 
@@ -119,10 +126,21 @@ void TFormFaktury::Load(int selectId)
             QList<QStandardItem *> items;
             for (const auto &[heading, field] : kColumns) {
                 const QDate date = query.Value(field).toDate();
-                auto *item = new QStandardItem(
-                    field.startsWith(u"Datum"_s)
-                        ? (date.isValid() ? date.toString(u"d.M.yyyy"_s) : QString())
-                        : query.AsStringDef(field));
+                QString text;
+                if (field.startsWith(u"Datum"_s))
+                    text = date.isValid() ? date.toString(u"d.M.yyyy"_s) : QString();
+                else if (field == u"Stav"_s)
+                    text = query.AsIntegerDef(u"Puvodni_Id"_s) > 0
+                               ? u"opravný doklad"_s
+                               : TFakturace::StavText(int(query.AsIntegerDef(field)));
+                else if (field == u"Celkem"_s || field == u"Zauctovano"_s)
+                    text = query.IsNull(field) ? (field == u"Celkem"_s ? QString() : u"0.00"_s)
+                                               : QString::number(query.AsFloatDef(field), 'f', 2);
+                else
+                    text = query.AsStringDef(field);
+                auto *item = new QStandardItem(text);
+                if (field == u"Celkem"_s || field == u"Zauctovano"_s)
+                    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
                 item->setData(int(query.AsIntegerDef(u"Faktury_Id"_s)), kIdRole);
                 items << item;
             }
@@ -177,6 +195,18 @@ void TFormFaktury::EditInvoice()
     const int id = CurrentId();
     if (id <= 0)
         return;
+    // What the store would refuse on saving is said before anything is typed.
+    const TFakturace store(m_context.mainSetFile, m_context.localSetFile);
+    TFakturace::TFaktura faktura;
+    if (store.Read(id, faktura)
+        && (faktura.stav != TFakturace::Vystavena || faktura.puvodniId > 0)) {
+        ShowWarning(faktura.stav == TFakturace::Stornovana
+                        ? FormatText(u"Faktura číslo %0:s je stornovaná."_s, {faktura.cislo})
+                        : FormatText(u"Faktura číslo %0:s je zaúčtována, nelze ji změnit ani "
+                                     "smazat. Opravte ji opravným daňovým dokladem."_s,
+                                     {faktura.cislo}));
+        return;
+    }
     const int saved = Edit(id);
     if (saved > 0)
         Load(saved);
@@ -187,20 +217,25 @@ void TFormFaktury::DeleteInvoice()
     const int id = CurrentId();
     if (id <= 0)
         return;
-    TFakturace store(m_context.mainSetFile, m_context.localSetFile);
-    const int posted = store.PostedCount(id);
-    QString question = u"Opravdu smazat vybranou fakturu ?"_s;
-    if (posted > 0)
-        question
-            += u"\n"_s
-               + FormatText(u"Platby zaúčtované z faktury (%0:d) zůstanou na kontech strávníků."_s,
-                            {posted});
-    if (!AskQuestion(question))
+    if (!AskQuestion(u"Opravdu smazat vybranou fakturu ?"_s))
         return;
-    const TFakturace::TResult result = store.Delete(id);
+    Report(TFakturace(m_context.mainSetFile, m_context.localSetFile).Delete(id), QString());
+}
+
+// Shows the outcome of an invoice operation and lists the invoices again.
+void TFormFaktury::Report(const TFakturace::TResult &result, const QString &done)
+{
     if (!result.ok)
-        ShowError(result.message + u"\n"_s + result.detail);
-    Load();
+        ShowError(result.detail.isEmpty() ? result.message
+                                          : result.message + u"\n"_s + result.detail);
+    else if (!done.isEmpty())
+        ShowInfo(done);
+    Load(result.ok && result.id > 0 ? result.id : CurrentId());
+}
+
+QDate TFormFaktury::PostingDate() const
+{
+    return m_context.postingDate.isValid() ? m_context.postingDate : QDate::currentDate();
 }
 
 void TFormFaktury::PostInvoice()
@@ -211,28 +246,43 @@ void TFormFaktury::PostInvoice()
     const QString number = CurrentNumber();
     if (!AskQuestion(FormatText(u"Skutečně provést zaúčtování faktury číslo %0:s"_s, {number})))
         return;
-    TFakturace store(m_context.mainSetFile, m_context.localSetFile);
-    const int posted = store.PostedCount(id);
-    if (posted < 0)
-        return;
-    const bool replace = posted > 0;
-    if (replace
-        && !AskQuestion(
-            FormatText(u"Faktura číslo %0:s byla již zaúčtována.Přepsat původní ?"_s, {number})))
-        return;
-    const QDate postingDate
-        = m_context.postingDate.isValid() ? m_context.postingDate : QDate::currentDate();
+    const TFakturace store(m_context.mainSetFile, m_context.localSetFile);
+    const QDate postingDate = PostingDate();
     const int userId = m_context.userId ? m_context.userId() : 0;
     TFakturace::TResult result;
-    // The split and the posting run on a connection of their own; the window stays painted.
+    // The posting runs on a connection of their own; the window stays painted.
     setEnabled(false);
-    TBackgroundWork::Run([&] { result = store.Post(id, postingDate, userId, replace); });
+    TBackgroundWork::Run([&] { result = store.Post(id, postingDate, userId); });
     setEnabled(true);
-    if (result.ok)
-        ShowInfo(FormatText(u"Faktura číslo %0:s byla zaúčtována."_s, {result.cislo}));
-    else
-        ShowError(result.detail.isEmpty() ? result.message
-                                          : result.message + u"\n"_s + result.detail);
+    Report(result, FormatText(u"Faktura číslo %0:s byla zaúčtována."_s, {result.cislo}));
+}
+
+void TFormFaktury::CancelInvoice()
+{
+    const int id = CurrentId();
+    if (id <= 0)
+        return;
+    if (!AskQuestion(FormatText(u"Stornovat fakturu číslo %0:s ?"_s, {CurrentNumber()})))
+        return;
+    const TFakturace::TResult result
+        = TFakturace(m_context.mainSetFile, m_context.localSetFile).Cancel(id);
+    Report(result, FormatText(u"Faktura číslo %0:s byla stornována."_s, {result.cislo}));
+}
+
+void TFormFaktury::CreditInvoice()
+{
+    const int id = CurrentId();
+    if (id <= 0)
+        return;
+    if (!AskQuestion(FormatText(u"Vystavit k faktuře číslo %0:s opravný daňový doklad a vrátit "
+                                "její zaúčtované platby ?"_s,
+                                {CurrentNumber()})))
+        return;
+    const int userId = m_context.userId ? m_context.userId() : 0;
+    const TFakturace::TResult result = TFakturace(m_context.mainSetFile, m_context.localSetFile)
+                                           .Credit(id, PostingDate(), userId);
+    Report(result, FormatText(u"Opravný daňový doklad číslo %0:s byl vystaven a zaúčtován."_s,
+                              {result.cislo}));
 }
 
 void TFormFaktury::PrintInvoice()

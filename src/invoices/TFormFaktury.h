@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TFakturace.h"
 #include "TFakturyContext.h"
 
 #include <QDialog>
@@ -10,8 +11,8 @@ class QAction;
 class QStandardItemModel;
 class QTableView;
 
-// "Faktury": the list of invoices and their commands: a new invoice, editing, deleting,
-// posting as payments and the print.
+// "Faktury": the list of invoices with their state and amounts, and their commands: a new
+// invoice, editing, deleting, posting as payments, cancelling, a credit note and the print.
 class TFormFaktury : public QDialog
 {
     Q_OBJECT
@@ -33,6 +34,8 @@ public:
     void EditInvoice();
     void DeleteInvoice();
     void PostInvoice();
+    void CancelInvoice();
+    void CreditInvoice();
     void PrintInvoice();
 
     // Opens the invoice dialog for an id (below 1: a new invoice) and gives the saved id, 0
@@ -44,6 +47,8 @@ public:
 private:
     int Edit(int id);
     void UpdateActions();
+    void Report(const TFakturace::TResult &result, const QString &done);
+    QDate PostingDate() const;
 
     TFakturyContext m_context;
     QTableView *m_list = nullptr;

@@ -103,6 +103,11 @@ TFormFakturyUdaje::TFormFakturyUdaje(TFakturyContext context, int id, QWidget *p
 
     if (id > 0 && m_store.Read(id, m_faktura)) {
         Show(m_faktura);
+        // An issued invoice bills what its stored lines say: who and what for stays.
+        if (m_faktura.radkyUlozeny)
+            for (QWidget *field : std::initializer_list<QWidget *>{m_platce, m_kategorie, m_od,
+                                                                   m_do})
+                field->setEnabled(false);
     } else {
         m_faktura = m_store.NewInvoice(QDate::currentDate());
         m_offered = m_faktura.cislo;

@@ -130,22 +130,38 @@ std::optional<TBuiltReport> TTiskFaktury::Build(int id, const TReportTexts &text
     if (!od.isValid() || !to.isValid() || od > to)
         return fail(u"Faktura nemá platné období."_s);
 
-    // Orders from the terminals and imports arrive unsplit and would be billed as nothing.
-    if (!TDotCeny(m_context.mainSetFile).Prepare(0, od, to))
-        return fail(u"Příprava dotovaných cen se nezdařila."_s);
-
+    TFakturace::TFaktura faktura;
+    if (!TFakturace(m_context.mainSetFile).Read(id, faktura))
+        return fail(u"Fakturu se nepodařilo načíst."_s);
     const QString kind = TFakturace::ChipDepositKind();
     QList<TReportBuilder::TStatement> statements;
-    if (category > 0)
-        statements
-            = {{u"FakturaPriloha"_s, u"FakturaPrilohaK"_s, {od, to, payer, cislo, kind, category}},
-               {u"FakturaUdaje"_s, u"FakturaUdajeK"_s, {od, to, payer, kind, category}},
-               {u"FakturaDPH"_s, u"FakturaDPHK"_s, {od, to, payer, category}}};
-    else
-        statements = {{u"FakturaPriloha"_s, u"FakturaPriloha"_s, {od, to, payer, cislo, kind}},
-                      {u"FakturaUdaje"_s, u"FakturaUdaje"_s, {od, to, payer, kind}},
-                      {u"FakturaDPH"_s, u"FakturaDPH"_s, {od, to, payer}}};
-    const TReportDefinition definition = FakturaForm(cislo, platceDph);
+    QString note;
+    if (faktura.radkyUlozeny) {
+        // The invoice as it was issued: its stored lines, nothing computed and nothing written.
+        statements = {{u"FakturaPriloha"_s, u"FakturaRadkyPriloha"_s, {id, cislo, kind}},
+                      {u"FakturaUdaje"_s, u"FakturaRadky"_s, {id, kind}},
+                      {u"FakturaDPH"_s, u"FakturaRadkyDPH"_s, {id}}};
+    } else {
+        note = u"Faktura vystavená před uložením řádků, částky přepočteny z objednávek."_s;
+        // Orders from the terminals and imports arrive unsplit and would be billed as nothing.
+        if (!TDotCeny(m_context.mainSetFile).Prepare(0, od, to))
+            return fail(u"Příprava dotovaných cen se nezdařila."_s);
+        if (category > 0)
+            statements = {
+                {u"FakturaPriloha"_s, u"FakturaPrilohaK"_s, {od, to, payer, cislo, kind, category}},
+                {u"FakturaUdaje"_s, u"FakturaUdajeK"_s, {od, to, payer, kind, category}},
+                {u"FakturaDPH"_s, u"FakturaDPHK"_s, {od, to, payer, category}}};
+        else
+            statements = {{u"FakturaPriloha"_s, u"FakturaPriloha"_s, {od, to, payer, cislo, kind}},
+                          {u"FakturaUdaje"_s, u"FakturaUdaje"_s, {od, to, payer, kind}},
+                          {u"FakturaDPH"_s, u"FakturaDPH"_s, {od, to, payer}}};
+    }
+    QString title;
+    if (faktura.puvodniId > 0)
+        title = u"Opravný daňový doklad"_s;
+    else if (faktura.stav == TFakturace::Stornovana)
+        title = platceDph ? u"Stornovaná faktura - daňový doklad"_s : u"Stornovaná faktura"_s;
+    const TReportDefinition definition = FakturaForm(cislo, platceDph, title, note);
     const QString operatorName = m_context.operatorName;
     const TReportDataSet headSet = *head;
     auto built = builder.Build(definition, statements, texts,

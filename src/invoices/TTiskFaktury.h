@@ -11,9 +11,10 @@
 
 class TGlobalStatus;
 
-// The invoice print without a window: brings the split of the invoice's period up to date,
-// opens the four stored statements (the category variants for an invoice limited to one),
-// computes the head's texts and lays out the invoice form. The preview, printing and
+// The invoice print without a window: reads the lines stored when the invoice was issued (an
+// invoice from before they were stored: brings the split of its period up to date and opens the
+// statements over the orders, the category variants for an invoice limited to one, with a note
+// saying so), computes the head's texts and lays out the invoice form. The preview, printing and
 // `velimo invoice pdf` take the built report.
 class TTiskFaktury
 {

@@ -31,6 +31,7 @@ const QStringList &ProgramTables()
         QStringLiteral("timportstrav"),   QStringLiteral("tsluzby"),
         QStringLiteral("verze"),          QStringLiteral("tterminalodeslano"),
         QStringLiteral("tterminalcekajici"), QStringLiteral("tterminalslouceni"),
+        QStringLiteral("tfakturyradky"),
     };
     return tables;
 }

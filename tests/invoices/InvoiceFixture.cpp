@@ -7,11 +7,11 @@ using namespace Qt::StringLiterals;
 bool InvoiceFixture::Load()
 {
     return ExecMulti(QStringList{
-               u"DELETE FROM tfaktury"_s, u"DELETE FROM tplatby"_s, u"DELETE FROM dodavatel"_s,
-               u"DELETE FROM tkategorie"_s, u"DELETE FROM tchody"_s, u"DELETE FROM tcenik"_s,
-               u"DELETE FROM tstravnici"_s, u"DELETE FROM tstravnicistat"_s,
-               u"DELETE FROM tobjednavky"_s, u"DELETE FROM tzpusobplatby"_s,
-               u"DELETE FROM tdruhplatby"_s,
+               u"DELETE FROM tfaktury"_s, u"DELETE FROM tfakturyradky"_s, u"DELETE FROM tplatby"_s,
+               u"DELETE FROM dodavatel"_s, u"DELETE FROM tkategorie"_s, u"DELETE FROM tchody"_s,
+               u"DELETE FROM tcenik"_s, u"DELETE FROM tstravnici"_s,
+               u"DELETE FROM tstravnicistat"_s, u"DELETE FROM tobjednavky"_s,
+               u"DELETE FROM tzpusobplatby"_s, u"DELETE FROM tdruhplatby"_s,
                u"INSERT INTO dodavatel (id, nazev, ulice, obec, psc, ico, dico, cislo_uctu, "
                "kod_banky, nazev_banky, telefon, email, pracovnik, ss, provozovna) VALUES "
                "(1, 'Jídelna Velimo s.r.o.', 'Polní 12', 'Brno', '60200', '12345678', "

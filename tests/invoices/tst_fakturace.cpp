@@ -3,6 +3,7 @@
 #include "base/DataFileRoutines.h"
 #include "data/SqlRoutines.h"
 #include "data/TDbConnection.h"
+#include "data/TMoneyLog.h"
 #include "data/TSQLFuncions.h"
 #include "invoices/TFakturace.h"
 
@@ -17,7 +18,8 @@
 using namespace Qt::StringLiterals;
 using namespace InvoiceFixture;
 
-// The invoice store: numbers shared by the seats, saving, deleting and posting as payments.
+// The invoice store: numbers shared by the seats, issuing with stored lines, one invoice of a
+// payer per period, posting, cancelling, crediting and deleting.
 class TstFakturace : public QObject
 {
     Q_OBJECT
@@ -61,6 +63,32 @@ private:
                               {invoice}));
     }
 
+    // The stored lines of an invoice (not its head), a line each.
+    static QString Lines(int invoice)
+    {
+        return Text(FormatSql(
+            u"SELECT IFNULL(GROUP_CONCAT(CONCAT_WS('|', Druh, Stravnik_Id, StravnikJmeno, "
+            "Chod_Id, IFNULL(ChodTxt, '-'), Kategorie_Id, Slozka, Kusu, IFNULL(Cena, '-'), "
+            "IFNULL(SazbaDPH, '-'), Castka) ORDER BY Druh, Stravnik_Id, Chod_Id, Kategorie_Id, "
+            "Slozka, Cena SEPARATOR '\\n'), '') FROM tfakturyradky WHERE Faktura_Id = %0:d "
+            "AND Druh > 0"_s,
+            {invoice}));
+    }
+
+    // The lines with their pieces and amounts negated, as a credit note has them.
+    static QString Negated(const QString &lines)
+    {
+        QStringList out;
+        for (const QString &line : lines.split(u'\n')) {
+            QStringList fields = line.split(u'|');
+            for (const int field : {7, 10})
+                if (fields.at(field) != u"0"_s && fields.at(field) != u"0.00"_s)
+                    fields[field] = u"-"_s + fields.at(field);
+            out << fields.join(u'|');
+        }
+        return out.join(u'\n');
+    }
+
 private slots:
     void initTestCase()
     {
@@ -88,16 +116,19 @@ private slots:
         QTest::addColumn<int>("counter");  // 0: no entry
         QTest::addColumn<QString>("suffix");
         QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("symbol"); // the variable symbol: digits only
         QTest::newRow("filled to the width")
-            << u"F"_s << u"0"_s << 5 << 17 << QString() << u"F00017"_s;
+            << u"F"_s << u"0"_s << 5 << 17 << QString() << u"F00017"_s << u"00017"_s;
         QTest::newRow("counter longer than the width")
-            << u"F"_s << u"0"_s << 5 << 123456 << QString() << u"F123456"_s;
+            << u"F"_s << u"0"_s << 5 << 123456 << QString() << u"F123456"_s << u"123456"_s;
         QTest::newRow("no counter and no width")
-            << QString() << u"-"_s << 0 << 0 << QString() << u"1"_s;
+            << QString() << u"-"_s << 0 << 0 << QString() << u"1"_s << u"1"_s;
         QTest::newRow("empty fill character")
-            << u"F"_s << QString() << 3 << 7 << u"/26"_s << u"F007/26"_s;
+            << u"F"_s << QString() << 3 << 7 << u"/26"_s << u"F007/26"_s << u"00726"_s;
         QTest::newRow("only the first fill character counts")
-            << QString() << u"xy"_s << 4 << 42 << u"-Z"_s << u"xx42-Z"_s;
+            << QString() << u"xy"_s << 4 << 42 << u"-Z"_s << u"xx42-Z"_s << u"42"_s;
+        QTest::newRow("more than ten digits keep the last ten")
+            << u"2026"_s << u"0"_s << 8 << 5 << QString() << u"202600000005"_s << u"2600000005"_s;
     }
     void number()
     {
@@ -107,6 +138,7 @@ private slots:
         QFETCH(int, counter);
         QFETCH(QString, suffix);
         QFETCH(QString, expected);
+        QFETCH(QString, symbol);
         WriteDataFileString(LocalSet(), u"Faktury"_s, u"Predpona"_s, prefix);
         WriteDataFileString(LocalSet(), u"Faktury"_s, u"Pripona"_s, suffix);
         if (fill != u"-"_s)
@@ -119,12 +151,13 @@ private slots:
         TFakturace store = Store();
         const TFakturace::TFaktura offered = store.NewInvoice(QDate(2026, 4, 1));
         QCOMPARE(offered.cislo, expected);
-        QCOMPARE(offered.vSymbol, expected);
+        QCOMPARE(offered.vSymbol, symbol);
         // Offering takes nothing: a second look offers the same number.
         QCOMPARE(store.OfferedNumber(), expected);
 
         TFakturace::TFaktura f = Invoice();
-        f.cislo = f.vSymbol = offered.cislo;
+        f.cislo = offered.cislo;
+        f.vSymbol = offered.vSymbol;
         const auto saved = store.Save(f, offered.cislo);
         QVERIFY2(saved.ok, qPrintable(saved.message + saved.detail));
         QCOMPARE(saved.cislo, expected);
@@ -134,7 +167,7 @@ private slots:
         QCOMPARE(Text(FormatSql(u"SELECT CONCAT(FakturaCislo, '|', VSymbol) FROM tfaktury "
                                 "WHERE Faktury_Id = %0:d"_s,
                                 {saved.id})),
-                 expected + u'|' + expected);
+                 expected + u'|' + symbol);
     }
 
     // The shared counter wins over the seat's own, and numbers held already are skipped.
@@ -174,12 +207,14 @@ private slots:
         QCOMPARE(first.cislo, u"Z'1"_s);
         QCOMPARE(Text(u"SELECT IFNULL(FakturaCounter, 'NULL') FROM tnastaveni"_s), u"NULL"_s);
 
+        f.od = QDate(2026, 4, 1);
+        f.do_ = QDate(2026, 4, 30);
         const auto again = store.Save(f, u"1"_s);
         QVERIFY(!again.ok);
         QCOMPARE(again.message, u"Faktura číslo Z'1 již existuje."_s);
         QCOMPARE(Text(u"SELECT COUNT(*) FROM tfaktury"_s), u"1"_s);
 
-        const int other = SaveNew();
+        const int other = SaveNew(kEmployer);
         QVERIFY(other > 0);
         TFakturace::TFaktura edited;
         QVERIFY(store.Read(other, edited));
@@ -231,20 +266,22 @@ private slots:
         QVERIFY(QFile::copy(LocalSet(), LocalSet(u"second.dat"_s)));
         constexpr int kEach = 100;
         std::atomic<int> failures = 0;
-        auto seat = [&](const QString &localSet) {
-            return QThread::create([&, localSet] {
+        // A day of its own for each invoice, so that no two bill the same.
+        auto seat = [&](const QString &localSet, const QDate &first) {
+            return QThread::create([&, localSet, first] {
                 TFakturace store(m_db.MainSetFile(), localSet);
                 for (int i = 0; i < kEach; ++i) {
                     const QString offered = store.OfferedNumber();
                     TFakturace::TFaktura f = Invoice();
+                    f.od = f.do_ = first.addDays(i);
                     f.cislo = f.vSymbol = offered;
                     if (!store.Save(f, offered).ok)
                         ++failures;
                 }
             });
         };
-        std::unique_ptr<QThread> first(seat(LocalSet()));
-        std::unique_ptr<QThread> second(seat(LocalSet(u"second.dat"_s)));
+        std::unique_ptr<QThread> first(seat(LocalSet(), QDate(2025, 1, 1)));
+        std::unique_ptr<QThread> second(seat(LocalSet(u"second.dat"_s), QDate(2025, 7, 1)));
         first->start();
         second->start();
         QVERIFY(first->wait(100000));
@@ -253,7 +290,8 @@ private slots:
         QCOMPARE(Text(u"SELECT COUNT(DISTINCT FakturaCislo) FROM tfaktury"_s), u"200"_s);
         QCOMPARE(Text(u"SELECT CONCAT(MIN(FakturaCislo), '-', MAX(FakturaCislo)) FROM tfaktury"_s),
                  u"F0500-F0699"_s);
-        QCOMPARE(Text(u"SELECT COUNT(*) FROM tfaktury WHERE VSymbol = FakturaCislo"_s), u"200"_s);
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tfaktury WHERE CONCAT('F', VSymbol) = FakturaCislo"_s),
+                 u"200"_s);
         QCOMPARE(Text(u"SELECT FakturaCounter FROM tnastaveni"_s), u"700"_s);
     }
 
@@ -279,7 +317,7 @@ private slots:
         QFETCH(QString, payments);
         const int id = SaveNew(payer, category);
         QVERIFY(id > 0);
-        const auto result = Store().Post(id, QDate(2026, 4, 2), 7, false);
+        const auto result = Store().Post(id, QDate(2026, 4, 2), 7);
         QVERIFY2(result.ok, qPrintable(result.message + u' ' + result.detail));
         QCOMPARE(Payments(id), payments);
         QCOMPARE(result.count, payments.isEmpty() ? 0 : int(payments.split(u' ').size()));
@@ -293,81 +331,250 @@ private slots:
                            "DatumObjDo, DZPL IS NOT NULL)) FROM tplatby WHERE Faktura_Id = %0:d"_s,
                            {id})),
             u"2026-04-02|2|2|%1|7|2026-03-01|2026-03-31|1"_s.arg(result.cislo));
-        // The split was brought up to date: the unsplit order of the 19th is one subsidised piece.
+        // The split was brought up to date when the invoice was issued: the unsplit order of the
+        // 19th is one subsidised piece.
         QCOMPARE(Text(u"SELECT CONCAT(KusuC1, '/', KusuC2) FROM tobjednavky "
                       "WHERE Stravnik_Id = 1 AND Datum = '2026-03-19'"_s),
                  u"1/0"_s);
     }
 
-    // Posted twice: refused unless replacing; replacing writes the payments anew. Deleting the
-    // invoice keeps them.
-    void postAgainAndDelete()
-    {
-        const int id = SaveNew(kEmployer);
-        TFakturace store = Store();
-        QVERIFY(store.Post(id, QDate(2026, 4, 2), 7, false).ok);
-        QCOMPARE(store.PostedCount(id), 4);
-        const QString firstIds = Text(FormatSql(
-            u"SELECT GROUP_CONCAT(Platba_Id ORDER BY Platba_Id) FROM tplatby WHERE Faktura_Id = %0:d"_s,
-            {id}));
-
-        const auto refused = store.Post(id, QDate(2026, 4, 3), 8, false);
-        QVERIFY(!refused.ok);
-        QCOMPARE(refused.message, u"Faktura číslo 1 byla již zaúčtována."_s);
-        QCOMPARE(Text(FormatSql(u"SELECT GROUP_CONCAT(Platba_Id ORDER BY Platba_Id) FROM tplatby "
-                                "WHERE Faktura_Id = %0:d"_s,
-                                {id})),
-                 firstIds);
-
-        // An order added since is billed by the new posting, which replaces the old payments.
-        QCOMPARE(ExecSQL(u"INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Kusu) "
-                         "VALUES (3, '2026-03-30', 2, 1)"_s),
-                 1);
-        QVERIFY(store.Post(id, QDate(2026, 4, 3), 8, true).ok);
-        QCOMPARE(Payments(id), u"1:5.00 2:1.00 3:118.50 4:35.50"_s);
-        QCOMPARE(Text(FormatSql(u"SELECT GROUP_CONCAT(DISTINCT CONCAT(DatumPlatby, '|', U_id)) "
-                                "FROM tplatby WHERE Faktura_Id = %0:d"_s,
-                                {id})),
-                 u"2026-04-03|8"_s);
-
-        QVERIFY(store.Delete(id).ok);
-        QCOMPARE(Text(u"SELECT COUNT(*) FROM tfaktury"_s), u"0"_s);
-        QCOMPARE(store.PostedCount(id), 4);
-    }
-
-    // Two seats posting one invoice at the same moment, neither replacing: one posts, the other
-    // finds its payments and is refused, so nothing is credited twice.
-    void twoSeatsPostOnce()
+    // What an invoice bills is fixed when it is issued: orders and prices changed afterwards
+    // change neither its lines nor what posting it pays.
+    void issuedLinesAreFrozen()
     {
         const int id = SaveNew(kEmployer);
         QVERIFY(id > 0);
-        std::atomic<int> posted = 0;
-        std::atomic<int> refused = 0;
-        auto seat = [&] {
-            return QThread::create([&] {
-                const auto result = Store().Post(id, QDate(2026, 4, 2), 7, false);
-                if (result.ok)
-                    ++posted;
-                else if (result.message == u"Faktura číslo 1 byla již zaúčtována."_s)
-                    ++refused;
-            });
-        };
-        std::unique_ptr<QThread> first(seat());
-        std::unique_ptr<QThread> second(seat());
-        first->start();
-        second->start();
-        QVERIFY(first->wait(60000));
-        QVERIFY(second->wait(60000));
-        QCOMPARE(posted.load(), 1);
-        QCOMPARE(refused.load(), 1);
+        const QString lines = Lines(id);
+        QVERIFY(!lines.isEmpty());
+        QCOMPARE(Text(FormatSql(u"SELECT Castka FROM tfakturyradky WHERE Faktura_Id = %0:d "
+                                "AND Druh = 0"_s,
+                                {id})),
+                 u"249"_s);
+        QVERIFY(
+            ExecMulti(QStringList{u"INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Kusu) "
+                                  "VALUES (3, '2026-03-30', 2, 1)"_s,
+                                  u"UPDATE tcenik SET FNVcetneDPH = 99, MzdovaRezie = 77"_s,
+                                  u"UPDATE tchody SET ChodTxt = 'Přejmenováno'"_s})
+            >= 0);
+        QVERIFY(Store().Post(id, QDate(2026, 4, 2), 7).ok);
+        QCOMPARE(Lines(id), lines);
         QCOMPARE(Payments(id), u"1:5.00 2:1.00 3:107.50 4:35.50"_s);
     }
 
-    // A posting statement that fails leaves the earlier payments and says so.
-    void failedPostingChangesNothing()
+    void overlap_data()
+    {
+        QTest::addColumn<int>("firstCategory");
+        QTest::addColumn<int>("payer");
+        QTest::addColumn<int>("category");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<bool>("refused");
+        const QDate march(2026, 3, 1);
+        const QDate endOfMarch(2026, 3, 31);
+        QTest::newRow("same period") << 0 << kEmployer << 0 << march << endOfMarch << true;
+        QTest::newRow("last day shared")
+            << 0 << kEmployer << 0 << endOfMarch << QDate(2026, 4, 30) << true;
+        QTest::newRow("inside the period")
+            << 0 << kEmployer << 0 << QDate(2026, 3, 10) << QDate(2026, 3, 12) << true;
+        QTest::newRow("next month")
+            << 0 << kEmployer << 0 << QDate(2026, 4, 1) << QDate(2026, 4, 30) << false;
+        QTest::newRow("another payer") << 0 << kSchool << 0 << march << endOfMarch << false;
+        QTest::newRow("one category of an invoice of all")
+            << 0 << kEmployer << kStaff << march << endOfMarch << true;
+        QTest::newRow("all categories after one")
+            << kStaff << kEmployer << 0 << march << endOfMarch << true;
+        QTest::newRow("another category")
+            << kStaff << kEmployer << kPupils << march << endOfMarch << false;
+    }
+    void overlap()
+    {
+        QFETCH(int, firstCategory);
+        QFETCH(int, payer);
+        QFETCH(int, category);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(bool, refused);
+        const int first = SaveNew(kEmployer, firstCategory);
+        QVERIFY(first > 0);
+        TFakturace::TFaktura f = Invoice(payer, category);
+        f.od = from;
+        f.do_ = to;
+        const auto second = Store().Save(f);
+        QCOMPARE(second.ok, !refused);
+        if (!refused)
+            return;
+        QCOMPARE(
+            second.message,
+            u"Plátce Strojírny O'Brien a.s. má za období 1.3.2026 – 31.3.2026 již fakturu 1."_s);
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tfaktury"_s), u"1"_s);
+        QCOMPARE(Text(u"SELECT FakturaCounter FROM tnastaveni"_s), u"2"_s);
+        // Cancelled, the first invoice no longer holds the period.
+        QVERIFY(Store().Cancel(first).ok);
+        QVERIFY(Store().Save(f).ok);
+    }
+
+    // Issuing for every payer twice: the second run finds every payer invoiced and issues
+    // nothing.
+    void issueAllTwice()
+    {
+        const TFakturace::TIssue issue{QDate(2026, 3, 1), QDate(2026, 3, 31), 0, kIssuer, 0,
+                                       QDate(2026, 4, 1)};
+        QStringList numbers;
+        const auto first = Store().Issue(issue, numbers);
+        QVERIFY2(first.ok, qPrintable(first.message + first.detail));
+        QCOMPARE(numbers, QStringList({u"1"_s, u"2"_s}));
+        const auto second = Store().Issue(issue, numbers);
+        QVERIFY(!second.ok);
+        QCOMPARE(second.skipped.size(), 2);
+        QVERIFY(numbers.isEmpty());
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tfaktury"_s), u"2"_s);
+    }
+
+    // Two seats issuing for one payer and period at the same moment: one invoice, the other
+    // seat told which one.
+    void twoSeatsIssueOnce()
+    {
+        for (int round = 0; round < 5; ++round) {
+            QVERIFY(
+                ExecMulti(QStringList{u"DELETE FROM tfaktury"_s, u"DELETE FROM tfakturyradky"_s})
+                >= 0);
+            std::atomic<int> issued = 0;
+            std::atomic<int> refused = 0;
+            auto seat = [&] {
+                return QThread::create([&] {
+                    const auto result = Store().Save(Invoice(kSchool));
+                    if (result.ok)
+                        ++issued;
+                    else if (result.overlap)
+                        ++refused;
+                });
+            };
+            std::unique_ptr<QThread> first(seat());
+            std::unique_ptr<QThread> second(seat());
+            first->start();
+            second->start();
+            QVERIFY(first->wait(60000));
+            QVERIFY(second->wait(60000));
+            QCOMPARE(issued.load(), 1);
+            QCOMPARE(refused.load(), 1);
+            QCOMPARE(Text(u"SELECT COUNT(*) FROM tfaktury"_s), u"1"_s);
+        }
+    }
+
+    // A posted invoice is neither posted again, edited, deleted nor cancelled: it is credited.
+    void postedInvoiceRefusals()
+    {
+        const int id = SaveNew(kEmployer);
+        TFakturace store = Store();
+        QVERIFY(store.Post(id, QDate(2026, 4, 2), 7).ok);
+        const QString payments = Payments(id);
+
+        QCOMPARE(store.Post(id, QDate(2026, 4, 3), 8).message,
+                 u"Faktura číslo 1 byla již zaúčtována."_s);
+        TFakturace::TFaktura f;
+        QVERIFY(store.Read(id, f));
+        QCOMPARE(f.stav, int(TFakturace::Zauctovana));
+        f.zahlavi = u"Jinak"_s;
+        const QString posted = u"Faktura číslo 1 je zaúčtována, nelze ji změnit ani smazat. "
+                               "Opravte ji opravným daňovým dokladem."_s;
+        QCOMPARE(store.Save(f).message, posted);
+        QCOMPARE(store.Delete(id).message, posted);
+        QCOMPARE(store.Cancel(id).message,
+                 u"Zaúčtovanou fakturu číslo 1 nelze stornovat. Opravte ji opravným daňovým "
+                 "dokladem."_s);
+        QCOMPARE(Payments(id), payments);
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tfaktury WHERE Zahlavi = 'Jinak'"_s), u"0"_s);
+    }
+
+    // An issued invoice keeps what it bills; its texts may change; cancelled, it posts nothing;
+    // unposted, it may be deleted with its lines.
+    void issuedInvoiceChanges()
     {
         const int id = SaveNew(kSchool);
-        QVERIFY(Store().Post(id, QDate(2026, 4, 2), 7, false).ok);
+        TFakturace store = Store();
+        TFakturace::TFaktura f;
+        QVERIFY(store.Read(id, f));
+        f.zapati = u"Děkujeme."_s;
+        QVERIFY(store.Save(f).ok);
+        f.do_ = QDate(2026, 3, 15);
+        QCOMPARE(store.Save(f).message, u"Plátce, období a kategorii vystavené faktury číslo 1 "
+                                        "nelze změnit. Stornujte ji a vystavte novou."_s);
+        f.do_ = QDate(2026, 3, 31);
+        f.vSymbol = u"12A"_s;
+        QCOMPARE(store.Save(f).message,
+                 u"Variabilní symbol smí obsahovat jen číslice (nejvýše 10)."_s);
+        f.vSymbol = u"12 34"_s;
+        QVERIFY(store.Save(f).ok);
+        QCOMPARE(Text(FormatSql(u"SELECT VSymbol FROM tfaktury WHERE Faktury_Id = %0:d"_s, {id})),
+                 u"1234"_s);
+
+        QVERIFY(store.Cancel(id).ok);
+        QCOMPARE(store.Cancel(id).message, u"Faktura číslo 1 je již stornovaná."_s);
+        QCOMPARE(store.Post(id, QDate(2026, 4, 2), 7).message, u"Faktura číslo 1 je stornovaná."_s);
+        QCOMPARE(store.PostedCount(id), 0);
+
+        const int other = SaveNew(kSchool);
+        QVERIFY(other > 0);
+        QVERIFY(store.Delete(other).ok);
+        QCOMPARE(Text(FormatSql(u"SELECT COUNT(*) FROM tfakturyradky WHERE Faktura_Id = %0:d"_s,
+                                {other})),
+                 u"0"_s);
+    }
+
+    // The credit note reverses exactly what was posted, once, with a number of its own, and
+    // frees the period for a new invoice.
+    void creditNote()
+    {
+        const int id = SaveNew(kEmployer);
+        TFakturace store = Store();
+        QCOMPARE(store.Credit(id, QDate(2026, 4, 5), 9).message,
+                 u"Faktura číslo 1 není zaúčtována, opravný daňový doklad k ní nelze vystavit. "
+                 "Stornujte ji."_s);
+        QVERIFY(store.Post(id, QDate(2026, 4, 2), 7).ok);
+        // Orders changed since do not change what is reversed.
+        QCOMPARE(ExecSQL(u"INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Kusu) "
+                         "VALUES (3, '2026-03-30', 2, 1)"_s),
+                 1);
+        const auto credit = store.Credit(id, QDate(2026, 4, 5), 9);
+        QVERIFY2(credit.ok, qPrintable(credit.message + credit.detail));
+        QCOMPARE(credit.cislo, u"2"_s);
+        QCOMPARE(credit.hellers, -24900);
+        QCOMPARE(Payments(credit.id), u"1:-5.00 2:-1.00 3:-107.50 4:-35.50"_s);
+        QCOMPARE(Text(FormatSql(u"SELECT GROUP_CONCAT(DISTINCT CONCAT_WS('|', DatumPlatby, "
+                                "CisloDokladu, U_id)) FROM tplatby WHERE Faktura_Id = %0:d"_s,
+                                {credit.id})),
+                 u"2026-04-05|2|9"_s);
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM (SELECT Stravnik_Id FROM tplatby WHERE "
+                      "Faktura_Id > 0 GROUP BY Stravnik_Id HAVING SUM(Castka) <> 0) t"_s),
+                 u"0"_s);
+        QCOMPARE(Lines(credit.id), Negated(Lines(id)));
+        TFakturace::TFaktura note;
+        QVERIFY(store.Read(credit.id, note));
+        QCOMPARE(note.puvodniId, id);
+        QCOMPARE(note.vSymbol, u"2"_s);
+
+        QCOMPARE(store.Credit(id, QDate(2026, 4, 6), 9).message,
+                 u"K faktuře číslo 1 byl již vystaven opravný daňový doklad 2."_s);
+        QCOMPARE(store.Credit(credit.id, QDate(2026, 4, 6), 9).message,
+                 u"Doklad číslo 2 je opravný daňový doklad, opravit jej nelze."_s);
+        QCOMPARE(store.Delete(credit.id).ok, false);
+        // The period is free again: the corrected invoice bills the changed orders.
+        const int corrected = SaveNew(kEmployer);
+        QVERIFY(corrected > 0);
+        QVERIFY(store.Post(corrected, QDate(2026, 4, 6), 9).ok);
+        QCOMPARE(Payments(corrected), u"1:5.00 2:1.00 3:118.50 4:35.50"_s);
+    }
+
+    // An invoice from before the lines were stored is posted from the orders as before, and a
+    // posting statement that fails leaves nothing behind.
+    void invoiceWithoutStoredLines()
+    {
+        const int id = SaveNew(kSchool);
+        QVERIFY(ExecSQL(FormatSql(u"DELETE FROM tfakturyradky WHERE Faktura_Id = %0:d"_s, {id}))
+                > 0);
+        TFakturace::TFaktura f;
+        QVERIFY(Store().Read(id, f));
+        QVERIFY(!f.radkyUlozeny);
         const QString broken = m_dir.filePath(u"BrokenMainSet.dat"_s);
         QFile::remove(broken);
         QVERIFY(QFile::copy(m_db.MainSetFile(), broken));
@@ -376,15 +583,48 @@ private slots:
                                     u"INSERT INTO tplatby (Stravnik_Id, Castka) SELECT "
                                     "Stravnik_Id, Castka FROM chybejici_tabulka"_s)
                 > 0);
-        const auto result = Store(broken).Post(id, QDate(2026, 4, 5), 9, true);
+        const auto result = Store(broken).Post(id, QDate(2026, 4, 5), 9);
         QVERIFY(!result.ok);
         QCOMPARE(result.message, u"Zaúčtování faktury číslo 1 se nezdařilo, nic nebylo změněno."_s);
         QVERIFY(result.detail.contains(u"chybejici_tabulka"_s));
+        QCOMPARE(Payments(id), QString());
+        QVERIFY(Store().Post(id, QDate(2026, 4, 2), 7).ok);
         QCOMPARE(Payments(id), u"1:52.70 2:12.35"_s);
-        QCOMPARE(Text(FormatSql(u"SELECT GROUP_CONCAT(DISTINCT U_id) FROM tplatby "
-                                "WHERE Faktura_Id = %0:d"_s,
-                                {id})),
-                 u"7"_s);
+        QCOMPARE(Store().Post(id, QDate(2026, 4, 2), 7).message,
+                 u"Faktura číslo 1 byla již zaúčtována."_s);
+    }
+
+    // One line in the money log per operation, naming what and how much.
+    void moneyLog()
+    {
+        QStringList lines;
+        TMoneyLog::SetSink([&](const QString &line) { lines << line; });
+        TMoneyLog::SetOperatorSource([] { return u"Jana"_s; });
+        TFakturace store = Store();
+        const int id = SaveNew(kEmployer);
+        QVERIFY(store.Post(id, QDate(2026, 4, 2), 7).ok);
+        QVERIFY(store.Credit(id, QDate(2026, 4, 5), 7).ok);
+        const int cancelled = SaveNew(kSchool);
+        QVERIFY(store.Cancel(cancelled).ok);
+        TFakturace::TFaktura april = Invoice(kSchool);
+        april.od = QDate(2026, 4, 1);
+        april.do_ = QDate(2026, 4, 30);
+        const auto deleted = store.Save(april);
+        QVERIFY(deleted.ok);
+        QVERIFY(store.Delete(deleted.id).ok);
+        QCOMPARE(store.Post(cancelled, QDate(2026, 4, 2), 7).ok, false);
+        QCoreApplication::processEvents();
+        TMoneyLog::SetSink({});
+        TMoneyLog::SetOperatorSource({});
+        QCOMPARE(lines,
+                 QStringList({u"Operátor Jana: Faktura 1 vystavena, 249,00 Kč"_s,
+                              u"Operátor Jana: Faktura 1 zaúčtována, 149,00 Kč, plateb 4"_s,
+                              u"Operátor Jana: Opravný daňový doklad 2 k faktuře 1 vystaven, "
+                              "-249,00 Kč, zaúčtováno -149,00 Kč"_s,
+                              u"Operátor Jana: Faktura 3 vystavena, 145,05 Kč"_s,
+                              u"Operátor Jana: Faktura 3 stornována, 145,05 Kč"_s,
+                              u"Operátor Jana: Faktura 4 vystavena, 0,00 Kč"_s,
+                              u"Operátor Jana: Faktura 4 smazána, 0,00 Kč"_s}));
     }
 
     // The texts remembered for the next invoice, and the new invoice's dates.

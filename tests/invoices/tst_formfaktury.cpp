@@ -157,8 +157,9 @@ private slots:
         QStringList headings;
         for (int column = 0; column < model->columnCount(); ++column)
             headings << model->headerData(column, Qt::Horizontal).toString();
-        QCOMPARE(headings, (QStringList{u"Číslo"_s, u"Splatnost"_s, u"Vystavení"_s, u"Plnění"_s,
-                                        u"Plátce"_s, u"Platba"_s}));
+        QCOMPARE(headings,
+                 (QStringList{u"Číslo"_s, u"Splatnost"_s, u"Vystavení"_s, u"Plnění"_s, u"Plátce"_s,
+                              u"Platba"_s, u"Stav"_s, u"Fakturováno"_s, u"Zaúčtováno"_s}));
         QCOMPARE(model->index(1, 4).data().toString(), u"Strojírny O'Brien a.s."_s);
         window.resize(900, 400);
         window.show();
@@ -176,27 +177,60 @@ private slots:
                                 "FROM tplatby WHERE Faktura_Id = %0:d"_s,
                                 {savedId})),
                  u"4|2026-04-02|5"_s);
+        const QString posted = u"Faktura číslo "_s + number
+                               + u" je zaúčtována, nelze ji změnit ani smazat. Opravte ji "
+                                 "opravným daňovým dokladem."_s;
         {
-            // Posted again: "Ne" leaves the payments.
+            // Posted again, deleted, edited or cancelled: refused, the payments stay.
             TDialogScript script;
             script.Expect(u"Skutečně provést zaúčtování"_s, u"Ano"_s);
-            script.Expect(u"Faktura číslo "_s + number
-                              + u" byla již zaúčtována.Přepsat původní ?"_s,
-                          u"Ne"_s);
+            script.Expect(u"Faktura číslo "_s + number + u" byla již zaúčtována."_s, u"Ok"_s);
             window.Action(u"Zaúčtovat fakturu"_s)->trigger();
-            QVERIFY(script.Done());
+            script.Expect(u"Opravdu smazat vybranou fakturu ?"_s, u"Ano"_s);
+            script.Expect(posted, u"Ok"_s);
+            window.Action(u"Smazat fakturu"_s)->trigger();
+            script.Expect(posted, u"Ok"_s);
+            window.Action(u"Opravit fakturu"_s)->trigger();
+            script.Expect(u"Stornovat fakturu číslo "_s + number + u" ?"_s, u"Ano"_s);
+            script.Expect(u"Zaúčtovanou fakturu číslo "_s + number
+                              + u" nelze stornovat. Opravte ji opravným daňovým dokladem."_s,
+                          u"Ok"_s);
+            window.Action(u"Stornovat fakturu"_s)->trigger();
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
         }
+        QCOMPARE(window.RowCount(), 2);
         QCOMPARE(Text(u"SELECT COUNT(*) FROM tplatby WHERE Faktura_Id > 0"_s), u"4"_s);
         {
             TDialogScript script;
-            script.Expect(u"Opravdu smazat vybranou fakturu ?\n"
-                          "Platby zaúčtované z faktury (4) zůstanou na kontech strávníků."_s,
+            script.Expect(u"Vystavit k faktuře číslo "_s + number
+                              + u" opravný daňový doklad a vrátit její zaúčtované platby ?"_s,
                           u"Ano"_s);
-            window.Action(u"Smazat fakturu"_s)->trigger();
-            QVERIFY(script.Done());
+            script.Expect(u"Opravný daňový doklad číslo "_s, u"Ok"_s);
+            window.Action(u"Opravný doklad"_s)->trigger();
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
         }
-        QCOMPARE(window.RowCount(), 1);
-        QCOMPARE(Text(u"SELECT COUNT(*) FROM tplatby WHERE Faktura_Id > 0"_s), u"4"_s);
+        QCOMPARE(Text(u"SELECT SUM(Castka) FROM tplatby WHERE Faktura_Id > 0"_s), u"0"_s);
+        // The list: state, invoiced and posted amounts of the school's issued invoice, the
+        // posted one and its credit note.
+        QCOMPARE(window.RowCount(), 3);
+        QStringList states;
+        for (int row = 0; row < window.RowCount(); ++row)
+            states << QStringList{model->index(row, 6).data().toString(),
+                                  model->index(row, 7).data().toString(),
+                                  model->index(row, 8).data().toString()}
+                          .join(u'|');
+        QCOMPARE(states, (QStringList{u"vystavená|145.05|0.00"_s, u"zaúčtovaná|249.00|149.00"_s,
+                                      u"opravný doklad|-249.00|-149.00"_s}));
+        // The issued, unposted invoice may be cancelled.
+        window.Load(first.id);
+        {
+            TDialogScript script;
+            script.Expect(u"Stornovat fakturu číslo "_s, u"Ano"_s);
+            script.Expect(u"Faktura číslo "_s + first.cislo + u" byla stornována."_s, u"Ok"_s);
+            window.Action(u"Stornovat fakturu"_s)->trigger();
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        }
+        QCOMPARE(model->index(0, 6).data().toString(), u"stornovaná"_s);
     }
 
     // Without the rights the commands are off.
@@ -207,6 +241,8 @@ private slots:
                         TFakturace::TFaktura f;
                         f.vystavitelId = kIssuer;
                         f.platceId = kSchool;
+                        f.od = QDate(2026, 3, 1);
+                        f.do_ = QDate(2026, 3, 31);
                         return f;
                     }())
                     .ok);

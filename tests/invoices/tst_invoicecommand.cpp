@@ -29,11 +29,13 @@ private:
         QString err;
     };
 
-    TResult Run(const QStringList &arguments) const
+    TResult Run(const QStringList &arguments, const QString &operatorName = {}) const
     {
         QProcess tool;
-        tool.start(TestPath(VELIMO_TOOL),
-                   QStringList{u"--seat"_s, m_seat.path(), u"invoice"_s} + arguments);
+        QStringList global{u"--seat"_s, m_seat.path()};
+        if (!operatorName.isEmpty())
+            global << u"--operator"_s << operatorName;
+        tool.start(TestPath(VELIMO_TOOL), global + QStringList{u"invoice"_s} + arguments);
         if (!tool.waitForFinished(60000))
             return {-1, {}, u"the tool did not finish"_s};
         return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1,
@@ -81,7 +83,7 @@ private slots:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no action") << QStringList() << u"chybí list, issue, post nebo pdf"_s;
+        QTest::newRow("no action") << QStringList() << u"chybí list, issue, post, cancel, credit nebo pdf"_s;
         QTest::newRow("unknown action") << QStringList{u"smazat"_s} << u"neznámá akce smazat"_s;
         QTest::newRow("issue without a payer")
             << QStringList{u"issue"_s, u"1.3.2026"_s, u"31.3.2026"_s}
@@ -94,6 +96,11 @@ private slots:
             << QStringList{u"issue"_s, u"1.3.2026"_s, u"32.3.2026"_s, u"--all"_s}
             << u"chybné datum 32.3.2026"_s;
         QTest::newRow("post without an id") << QStringList{u"post"_s} << u"chybí id faktury"_s;
+        QTest::newRow("reposting is gone")
+            << QStringList{u"post"_s, u"1"_s, u"--replace"_s} << u"nečekaný argument --replace"_s;
+        QTest::newRow("cancel without an id") << QStringList{u"cancel"_s} << u"chybí id faktury"_s;
+        QTest::newRow("credit with a bad date")
+            << QStringList{u"credit"_s, u"1"_s, u"--date"_s, u"x"_s} << u"chybné datum x"_s;
         QTest::newRow("pdf without a file")
             << QStringList{u"pdf"_s, u"1"_s} << u"zadejte id faktury a soubor"_s;
     }
@@ -107,7 +114,7 @@ private slots:
     }
 
     // One invoice for every payer with something to bill, numbered from the shared counter;
-    // then listed, posted once and refused a second time unless replacing.
+    // then listed, posted once and refused a second time; issuing again issues nothing.
     void issueAllListAndPost()
     {
         const TResult issued = Run(
@@ -130,17 +137,24 @@ private slots:
 
         const TResult again = Run({u"post"_s, id});
         QCOMPARE(again.exit, 1);
-        QVERIFY2(again.err.contains(
-                     u"Faktura číslo V2 byla již zaúčtována; k přepsání použijte --replace."_s),
+        QVERIFY2(again.err.contains(u"Faktura číslo V2 byla již zaúčtována."_s),
                  qPrintable(again.err));
-        const TResult replaced = Run({u"post"_s, id, u"--replace"_s});
-        QVERIFY2(replaced.exit == 0, qPrintable(replaced.err));
         QCOMPARE(Text(u"SELECT COUNT(*) FROM tplatby WHERE Faktura_Id > 0"_s), u"2"_s);
 
+        // Issued again for every payer: nothing to issue, each payer named with its invoice.
+        const TResult reissued = Run({u"issue"_s, u"1.3.2026"_s, u"31.3.2026"_s, u"--all"_s});
+        QCOMPARE(reissued.exit, 1);
+        QVERIFY2(reissued.err.contains(u"Plátce Základní škola Lipová má za období 1.3.2026 – "
+                                       "31.3.2026 již fakturu V2."_s),
+                 qPrintable(reissued.err));
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tfaktury"_s), u"2"_s);
         const TResult listed = Run({u"list"_s, u"1.4.2026"_s, u"30.4.2026"_s});
         QVERIFY2(listed.exit == 0, qPrintable(listed.err));
         QVERIFY2(listed.out.contains(u"V2            2026-04-01  2026-04-15  2026-03-01 - "
-                                     "2026-03-31  Základní škola Lipová  plateb 2"_s),
+                                     "2026-03-31  Základní škola Lipová  zaúčtovaná  fakturováno "
+                                     "145.05  zaúčtováno 65.05  plateb 2"_s),
+                 qPrintable(listed.out));
+        QVERIFY2(listed.out.contains(u"vystavená  fakturováno 249.00  zaúčtováno 0.00  plateb 0"_s),
                  qPrintable(listed.out));
         QVERIFY(listed.out.endsWith(u"Faktur: 2\n"_s));
 
@@ -174,13 +188,12 @@ private slots:
         QCOMPARE(ReadDataFileInteger(LocalSet(), u"Faktury"_s, u"Counter"_s, 0), 0);
     }
 
-    // A number longer than its column (or than the variable symbol it also becomes) is refused
-    // with the field and its length: nothing is cut, nothing written.
+    // A number longer than its column is refused with the field and its length: nothing is
+    // cut, nothing written. (Its variable symbol is its last ten digits.)
     void overLongNumberRefused_data()
     {
         QTest::addColumn<QString>("prefix");
         QTest::addColumn<QString>("message");
-        QTest::newRow("variable symbol") << u"FAKTURA-X-"_s << u"Text pole VSymbol je delší než 10 znaků."_s;
         QTest::newRow("invoice number") << u"FAKTURA-STRAVNE-2026-"_s
                                         << u"Text pole FakturaCislo je delší než 20 znaků."_s;
     }
@@ -199,7 +212,55 @@ private slots:
     {
         const TResult run = Run({u"post"_s, u"999"_s});
         QCOMPARE(run.exit, 1);
-        QVERIFY2(run.err.contains(u"Faktura 999 neexistuje."_s), qPrintable(run.err));
+        QVERIFY2(run.err.contains(u"Faktura nebyla nalezena."_s), qPrintable(run.err));
+    }
+
+    // Posting, cancelling and crediting as an operator: what the window refuses is refused
+    // with its words, the payments carry the operator's id.
+    void cancelAndCredit()
+    {
+        QVERIFY(ExecSQL(u"UPDATE tnastaveni SET FakturaCounter = NULL"_s) >= 0);
+        QVERIFY(ExecSQL(u"DELETE FROM users WHERE jmeno = 'Eva'"_s) >= 0);
+        QCOMPARE(ExecSQL(u"INSERT INTO users (jmeno) VALUES ('Eva')"_s), 1);
+        const QString eva = Text(u"SELECT id FROM users WHERE jmeno = 'Eva'"_s);
+        const TResult issued = Run({u"issue"_s, u"1.3.2026"_s, u"31.3.2026"_s, u"--payer"_s,
+                                    u"3"_s, u"--date"_s, u"2026-04-01"_s});
+        QVERIFY2(issued.exit == 0, qPrintable(issued.err));
+        const QString id = Text(u"SELECT Faktury_Id FROM tfaktury WHERE FakturaCislo = 'V1'"_s);
+
+        const TResult early = Run({u"credit"_s, id});
+        QCOMPARE(early.exit, 1);
+        QVERIFY2(early.err.contains(u"Faktura číslo V1 není zaúčtována, opravný daňový doklad k "
+                                    "ní nelze vystavit. Stornujte ji."_s),
+                 qPrintable(early.err));
+        QCOMPARE(Run({u"post"_s, id}, u"Eva"_s).exit, 0);
+        QCOMPARE(Text(u"SELECT GROUP_CONCAT(DISTINCT U_id) FROM tplatby WHERE Faktura_Id > 0"_s),
+                 eva);
+        const TResult cancel = Run({u"cancel"_s, id});
+        QCOMPARE(cancel.exit, 1);
+        QVERIFY2(cancel.err.contains(u"Zaúčtovanou fakturu číslo V1 nelze stornovat. Opravte ji "
+                                     "opravným daňovým dokladem."_s),
+                 qPrintable(cancel.err));
+
+        const TResult credit
+            = Run({u"credit"_s, id, u"--date"_s, u"5.4.2026"_s}, u"Eva"_s);
+        QVERIFY2(credit.exit == 0, qPrintable(credit.err));
+        QVERIFY2(credit.out.contains(u"Opravný daňový doklad číslo V2 byl vystaven a zaúčtován. "
+                                     "Plateb: 4"_s),
+                 qPrintable(credit.out));
+        QCOMPARE(Text(u"SELECT CONCAT(SUM(Castka), '|', COUNT(DISTINCT U_id)) FROM tplatby "
+                      "WHERE Faktura_Id > 0"_s),
+                 u"0|1"_s);
+        QCOMPARE(Run({u"credit"_s, id}).exit, 1);
+
+        // A new invoice of the period after the credit note, cancelled before posting.
+        QCOMPARE(Run({u"issue"_s, u"1.3.2026"_s, u"31.3.2026"_s, u"--payer"_s, u"3"_s}).exit, 0);
+        const QString third = Text(u"SELECT Faktury_Id FROM tfaktury WHERE FakturaCislo = 'V3'"_s);
+        const TResult cancelled = Run({u"cancel"_s, third});
+        QVERIFY2(cancelled.exit == 0, qPrintable(cancelled.err));
+        const TResult posted = Run({u"post"_s, third});
+        QCOMPARE(posted.exit, 1);
+        QVERIFY2(posted.err.contains(u"Faktura číslo V3 je stornovaná."_s), qPrintable(posted.err));
     }
 
 private:

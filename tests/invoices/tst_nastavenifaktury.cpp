@@ -56,6 +56,7 @@ private slots:
         TFakturace::TFaktura f;
         f.vystavitelId = 1;
         f.platceId = 2;
+        f.od = f.do_ = QDate(2026, 3, 1);
         const auto saved = TFakturace(m_db.MainSetFile(), m_dir.filePath(u"other.dat"_s)).Save(f);
         QVERIFY(saved.ok);
         QCOMPARE(saved.cislo, u"40"_s);

@@ -3,6 +3,7 @@
 #include "TProgramDatabase.h"
 #include "data/SqlRoutines.h"
 #include "data/TDbConnection.h"
+#include "data/TSQLFuncions.h"
 #include "invoices/InvoiceAmountInWords.h"
 #include "invoices/TFakturace.h"
 #include "invoices/TTiskFaktury.h"
@@ -211,6 +212,9 @@ private slots:
     // The window-free PDF output: two pages, the amount due and the attachment readable.
     void pdf()
     {
+        // The invoices of the prints above hold the period.
+        QVERIFY(ExecMulti(QStringList{u"DELETE FROM tfaktury"_s, u"DELETE FROM tfakturyradky"_s})
+                >= 0);
         const int id = SaveNew(kIssuer, kSchool, 0);
         QVERIFY(id > 0);
         const auto built = TTiskFaktury({m_db.MainSetFile(), {}, nullptr}).Build(id, FixedTexts());
@@ -225,6 +229,49 @@ private slots:
         QVERIFY2(out.contains(u"Jednostočtyřicetpětkorunpět"_s), qPrintable(out));
         QVERIFY2(out.contains(u"Příloha k faktuře číslo"_s), qPrintable(out));
         QCOMPARE(out.count(u'\f'), 2);
+    }
+
+    // The print is the invoice as it was issued: the same after orders, prices and course names
+    // changed, and printing writes nothing (an order left unsplit stays so). An invoice from
+    // before its lines were stored is recomputed and says so; a credit note is titled as one.
+    void printIsFrozen()
+    {
+        QVERIFY(ExecMulti(QStringList{u"DELETE FROM tfaktury"_s, u"DELETE FROM tfakturyradky"_s})
+                >= 0);
+        const int id = SaveNew(kIssuer, kEmployer, 0);
+        QVERIFY(id > 0);
+        TTiskFaktury print({m_db.MainSetFile(), {}, nullptr});
+        const auto issued = print.Build(id, FixedTexts());
+        QVERIFY(issued);
+        QVERIFY(ExecMulti(QStringList{
+                    u"INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Kusu, KusuC1, KusuC2) "
+                    "VALUES (3, '2026-03-30', 1, 1, 0, 0)"_s,
+                    u"UPDATE tcenik SET FNVcetneDPH = 99 WHERE Kategorie_Id = 2"_s,
+                    u"UPDATE tchody SET ChodTxt = 'Oběd nový' WHERE Chod_Id = 1"_s})
+                >= 0);
+        const auto again = print.Build(id, FixedTexts());
+        QVERIFY(again);
+        QCOMPARE(again->ModelText(), issued->ModelText());
+        const QString unsplit = u"SELECT CONCAT(KusuC1, '/', KusuC2) FROM tobjednavky WHERE "
+                                "Stravnik_Id = 3 AND Datum = '2026-03-30' AND Chod_Id = 1"_s;
+        QCOMPARE(TSQLFuncions().FirstText(unsplit), u"0/0"_s);
+
+        TFakturace store(m_db.MainSetFile(), m_dir.filePath(u"LocalSet.dat"_s));
+        QVERIFY(store.Post(id, QDate(2026, 4, 2), 1).ok);
+        const auto credit = store.Credit(id, QDate(2026, 4, 5), 1);
+        QVERIFY2(credit.ok, qPrintable(credit.message + credit.detail));
+        QVERIFY(print.Build(credit.id, FixedTexts()));
+        QCOMPARE(print.Title(), u"Opravný daňový doklad "_s + credit.cislo);
+
+        QVERIFY(ExecSQL(FormatSql(u"DELETE FROM tfakturyradky WHERE Faktura_Id = %0:d"_s, {id}))
+                > 0);
+        const auto recomputed = print.Build(id, FixedTexts());
+        QVERIFY(recomputed);
+        QVERIFY(recomputed->ModelText().contains(
+            u"Faktura vystavená před uložením řádků, částky přepočteny z objednávek."_s));
+        QVERIFY(recomputed->ModelText().contains(u"Oběd nový"_s));
+        QCOMPARE(TSQLFuncions().FirstText(unsplit), u"1/0"_s);
+        QVERIFY(ExecSQL(u"UPDATE tchody SET ChodTxt = 'Oběd' WHERE Chod_Id = 1"_s) >= 0);
     }
 
     void missingInvoice()

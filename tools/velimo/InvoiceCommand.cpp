@@ -38,7 +38,7 @@ std::optional<int> ParseId(const QString &text)
 
 QString InvoiceCommand::Summary() const
 {
-    return u"seznam faktur, vystavení, zaúčtování a tisk do PDF"_s;
+    return u"seznam faktur, vystavení, zaúčtování, storno, opravný doklad a tisk do PDF"_s;
 }
 
 QString InvoiceCommand::Help() const
@@ -46,21 +46,31 @@ QString InvoiceCommand::Help() const
     return u"Použití: velimo [--seat SLOŽKA | --dsn ZDROJ] invoice list [OD DO]\n"
            "        velimo invoice issue OD DO (--payer ID | --all) [--issuer ID]\n"
            "            [--category ID] [--date DATUM]\n"
-           "        velimo invoice post ID [--replace]\n"
+           "        velimo invoice post ID\n"
+           "        velimo invoice cancel ID\n"
+           "        velimo invoice credit ID [--date DATUM]\n"
            "        velimo invoice pdf ID SOUBOR\n"
            "\n"
            "list: vypíše faktury (vystavené od OD do DO): id, číslo, datum vystavení, splatnost,\n"
-           "období, plátce a počet zaúčtovaných plateb.\n"
+           "období, plátce, stav (vystavená, zaúčtovaná, stornovaná), fakturovaná a zaúčtovaná\n"
+           "částka a počet zaúčtovaných plateb.\n"
            "\n"
            "issue: vystaví fakturu za období OD až DO plátci --payer, nebo s --all jednu fakturu\n"
            "každému plátci, kterému je v období co fakturovat, všechny v jedné transakci (nebo\n"
            "žádnou), a vypíše jejich čísla. Čísla jsou společná všem místům; texty záhlaví,\n"
            "zápatí, konstantní symbol a způsob platby jsou zapamatované z LocalSet.dat místa.\n"
            "Datum vystavení a plnění je --date (dnes), splatnost o 14 dní později; dodavatel je\n"
-           "--issuer, jinak první provozovna.\n"
+           "--issuer, jinak první provozovna. Plátce, který má za období fakturu (ne "
+           "stornovanou),\n"
+           "odmítne; s --all jej vynechá. Řádky faktury se uloží při vystavení.\n"
            "\n"
-           "post: zaúčtuje fakturu jako platby strávníků s datem spuštění příkazu. Fakturu už\n"
-           "zaúčtovanou nechá být a skončí kódem 1; --replace její platby nahradí.\n"
+           "post: zaúčtuje uložené řádky faktury jako platby strávníků s datem spuštění příkazu.\n"
+           "Fakturu zaúčtovanou nebo stornovanou odmítne a skončí kódem 1.\n"
+           "\n"
+           "cancel: stornuje vystavenou fakturu; zaúčtovanou odmítne (opravte ji dokladem).\n"
+           "\n"
+           "credit: vystaví k zaúčtované faktuře opravný daňový doklad s vlastním číslem a\n"
+           "zaúčtuje platby, které vrátí platby faktury; datum je --date (dnes).\n"
            "\n"
            "pdf: zapíše tisk faktury s přílohou do souboru PDF.\n"_s;
 }
@@ -68,7 +78,7 @@ QString InvoiceCommand::Help() const
 int InvoiceCommand::Run(TToolContext &context, QStringList arguments)
 {
     if (arguments.isEmpty())
-        return BadUsage(u"chybí list, issue, post nebo pdf"_s);
+        return BadUsage(u"chybí list, issue, post, cancel, credit nebo pdf"_s);
     const QString action = arguments.takeFirst();
     if (action == u"list"_s)
         return List(context, arguments);
@@ -76,6 +86,10 @@ int InvoiceCommand::Run(TToolContext &context, QStringList arguments)
         return Issue(context, arguments);
     if (action == u"post"_s)
         return Post(context, arguments);
+    if (action == u"cancel"_s)
+        return Cancel(context, arguments);
+    if (action == u"credit"_s)
+        return Credit(context, arguments);
     if (action == u"pdf"_s)
         return Pdf(context, arguments);
     return BadUsage(u"neznámá akce %1"_s.arg(action));
@@ -112,14 +126,22 @@ int InvoiceCommand::List(TToolContext &context, QStringList arguments) const
     TADOQueryX query(nullptr, u"Faktury"_s);
     if (!query.OpenText(TFakturace::ListStatement(from, to)))
         return ToolFailure;
+    const auto amount = [&](const QString &field) {
+        return query.IsNull(field) ? u"-"_s : QString::number(query.AsFloatDef(field), 'f', 2);
+    };
     for (query.First(); !query.Eof(); query.Next())
-        TToolContext::PrintLine(u"%1  %2  %3  %4  %5 - %6  %7  plateb %8"_s.arg(
-            QString::number(query.AsIntegerDef(u"Faktury_Id"_s)).rightJustified(5, u' '),
-            query.AsStringDef(u"FakturaCislo"_s).leftJustified(12, u' '),
-            DateText(query.AsDate(u"DatumVystaveni"_s)),
-            DateText(query.AsDate(u"DatumSplatnosti"_s)), DateText(query.AsDate(u"DatumOd"_s)),
-            DateText(query.AsDate(u"DatumDo"_s)), query.AsStringDef(u"Platce"_s),
-            QString::number(query.AsIntegerDef(u"Platby"_s))));
+        TToolContext::PrintLine(
+            u"%1  %2  %3  %4  %5 - %6  %7  %8  fakturováno %9  "
+            "zaúčtováno %10  plateb %11"_s
+                .arg(QString::number(query.AsIntegerDef(u"Faktury_Id"_s)).rightJustified(5, u' '),
+                     query.AsStringDef(u"FakturaCislo"_s).leftJustified(12, u' '),
+                     DateText(query.AsDate(u"DatumVystaveni"_s)),
+                     DateText(query.AsDate(u"DatumSplatnosti"_s)),
+                     DateText(query.AsDate(u"DatumOd"_s)), DateText(query.AsDate(u"DatumDo"_s)),
+                     query.AsStringDef(u"Platce"_s),
+                     TFakturace::StavText(int(query.AsIntegerDef(u"Stav"_s))), amount(u"Celkem"_s))
+                .arg(query.IsNull(u"Zauctovano"_s) ? u"0.00"_s : amount(u"Zauctovano"_s),
+                     QString::number(query.AsIntegerDef(u"Platby"_s))));
     TToolContext::PrintLine(u"Faktur: %1"_s.arg(query.RecordCount()));
     return ToolSuccess;
 }
@@ -177,6 +199,8 @@ int InvoiceCommand::Issue(TToolContext &context, QStringList arguments) const
         TToolContext::PrintError(u"LocalSet.dat místa nelze přečíst ani zapsat."_s);
         return ToolFailure;
     }
+    for (const QString &skipped : result.skipped)
+        TToolContext::PrintError(skipped);
     if (!result.ok) {
         PrintFailure(result.message, result.detail);
         return ToolFailure;
@@ -187,50 +211,90 @@ int InvoiceCommand::Issue(TToolContext &context, QStringList arguments) const
     return ToolSuccess;
 }
 
+// One invoice given by its id: the id, or empty after a bad usage (`exit` then says how to end).
+std::optional<int> InvoiceCommand::InvoiceId(const QStringList &arguments, int &exit) const
+{
+    if (arguments.size() != 1) {
+        exit = BadUsage(arguments.isEmpty() ? u"chybí id faktury"_s
+                                            : u"nečekaný argument %1"_s.arg(arguments.at(1)));
+        return std::nullopt;
+    }
+    const std::optional<int> id = ParseId(arguments.first());
+    if (!id)
+        exit = BadUsage(u"chybné id %1"_s.arg(arguments.first()));
+    return id;
+}
+
+int InvoiceCommand::Finish(const TFakturace::TResult &result, const QString &done)
+{
+    if (!result.ok) {
+        PrintFailure(result.message, result.detail);
+        return ToolFailure;
+    }
+    TToolContext::PrintLine(done);
+    return ToolSuccess;
+}
+
 int InvoiceCommand::Post(TToolContext &context, QStringList arguments) const
 {
     // The payments are dated the day the command started, also when it runs past midnight.
     const QDate started = QDate::currentDate();
-    const bool replace = TakeFlag(arguments, u"--replace"_s);
-    if (arguments.size() != 1)
-        return BadUsage(arguments.isEmpty() ? u"chybí id faktury"_s
-                                            : u"nečekaný argument %1"_s.arg(arguments.at(1)));
-    const std::optional<int> id = ParseId(arguments.first());
+    int exit = ToolSuccess;
+    const std::optional<int> id = InvoiceId(arguments, exit);
     if (!id)
-        return BadUsage(u"chybné id %1"_s.arg(arguments.first()));
+        return exit;
     const QString mainSet = Connect(context);
     if (mainSet.isEmpty())
         return ToolFailure;
-    TFakturace store(mainSet);
-    TFakturace::TFaktura faktura;
-    if (!store.Read(*id, faktura)) {
-        TToolContext::PrintError(u"Faktura %1 neexistuje."_s.arg(*id));
-        return ToolFailure;
-    }
-    const int posted = store.PostedCount(*id);
-    if (posted < 0)
-        return ToolFailure;
-    const QString refused
-        = u"Faktura číslo %1 byla již zaúčtována; k přepsání použijte --replace."_s.arg(
-            faktura.cislo);
-    if (posted > 0 && !replace) {
-        TToolContext::PrintError(refused);
-        return ToolFailure;
-    }
     context.Status().SetStatus(u"Zaúčtování faktury..."_s);
-    const TFakturace::TResult result = store.Post(*id, started, 0, replace);
+    const TFakturace::TResult result = TFakturace(mainSet).Post(*id, started, context.OperatorId());
     context.Status().SetStatus(QString());
-    if (!result.ok) {
-        // Another seat may have posted it since it was looked at.
-        if (!replace && store.PostedCount(*id) > 0)
-            TToolContext::PrintError(refused);
-        else
-            PrintFailure(result.message, result.detail);
+    return Finish(result, u"Faktura číslo %1 byla zaúčtována. Plateb: %2"_s.arg(
+                              result.cislo, QString::number(result.count)));
+}
+
+int InvoiceCommand::Cancel(TToolContext &context, QStringList arguments) const
+{
+    int exit = ToolSuccess;
+    const std::optional<int> id = InvoiceId(arguments, exit);
+    if (!id)
+        return exit;
+    const QString mainSet = Connect(context);
+    if (mainSet.isEmpty())
+        return ToolFailure;
+    const TFakturace::TResult result = TFakturace(mainSet).Cancel(*id);
+    return Finish(result, u"Faktura číslo %1 byla stornována."_s.arg(result.cislo));
+}
+
+int InvoiceCommand::Credit(TToolContext &context, QStringList arguments) const
+{
+    QDate date = QDate::currentDate();
+    bool missing = false;
+    if (const std::optional<QString> text = TakeOption(arguments, u"--date"_s, missing)) {
+        const std::optional<QDate> parsed = ParseToolDate(*text);
+        if (!parsed)
+            return BadUsage(u"chybné datum %1 (zadejte 2026-03-01 nebo 1.3.2026)"_s.arg(*text));
+        date = *parsed;
+    }
+    if (missing)
+        return BadUsage(u"--date bez hodnoty"_s);
+    int exit = ToolSuccess;
+    const std::optional<int> id = InvoiceId(arguments, exit);
+    if (!id)
+        return exit;
+    const QString mainSet = Connect(context);
+    if (mainSet.isEmpty())
+        return ToolFailure;
+    TFakturace::TResult result;
+    try {
+        result = TFakturace(mainSet).Credit(*id, date, context.OperatorId());
+    } catch (const TDataFileError &) {
+        TToolContext::PrintError(u"LocalSet.dat místa nelze přečíst ani zapsat."_s);
         return ToolFailure;
     }
-    TToolContext::PrintLine(u"Faktura číslo %1 byla zaúčtována. Plateb: %2"_s.arg(
-        result.cislo, QString::number(result.count)));
-    return ToolSuccess;
+    return Finish(result,
+                  u"Opravný daňový doklad číslo %1 byl vystaven a zaúčtován. Plateb: %2"_s.arg(
+                      result.cislo, QString::number(result.count)));
 }
 
 int InvoiceCommand::Pdf(TToolContext &context, QStringList arguments) const

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "TToolCommand.h"
+#include "invoices/TFakturace.h"
 
 // velimo invoice: the list of invoices, issuing them with the numbers shared by the seats,
-// posting one as payments and writing its print as PDF, without windows.
+// posting, cancelling and crediting one, and writing its print as PDF, without windows. Refuses
+// what the invoice windows refuse, with their words.
 class InvoiceCommand : public TToolCommand
 {
 public:
@@ -17,5 +19,9 @@ private:
     int List(TToolContext &context, QStringList arguments) const;
     int Issue(TToolContext &context, QStringList arguments) const;
     int Post(TToolContext &context, QStringList arguments) const;
+    int Cancel(TToolContext &context, QStringList arguments) const;
+    std::optional<int> InvoiceId(const QStringList &arguments, int &exit) const;
+    static int Finish(const TFakturace::TResult &result, const QString &done);
+    int Credit(TToolContext &context, QStringList arguments) const;
     int Pdf(TToolContext &context, QStringList arguments) const;
 };
