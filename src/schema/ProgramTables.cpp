@@ -31,6 +31,8 @@ const QStringList &ProgramTables()
         QStringLiteral("timportstrav"),   QStringLiteral("tsluzby"),
         QStringLiteral("verze"),          QStringLiteral("tterminalodeslano"),
         QStringLiteral("tterminalcekajici"), QStringLiteral("tterminalslouceni"),
+        QStringLiteral("tsrazky"),        QStringLiteral("tsrazkyradky"),
+        QStringLiteral("tdavky"),         QStringLiteral("tdavkyradky"),
     };
     return tables;
 }
