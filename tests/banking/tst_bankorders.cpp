@@ -1,4 +1,6 @@
 #include "TProgramDatabase.h"
+#include "TStatementWriter.h"
+#include "banking/TImportPlatby.h"
 #include "banking/TBankOrders.h"
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryTorvik.h"
@@ -11,7 +13,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -316,6 +320,87 @@ private slots:
         QVERIFY2(log.at(1).contains(u"zrušena"_s), qPrintable(log.at(1)));
         TMoneyLog::SetSink({});
         QVERIFY(ExecMulti(QStringList{u"DELETE FROM tdavky"_s, u"DELETE FROM tdavkyradky"_s}) >= 0);
+    }
+
+    // Pairing a statement settles the rows of waiting batches whose boarder was paid the row's
+    // amount; a batch is paired once every row is settled, and its boarders then come into
+    // the next run again. The statement's import and pairing each leave an operator's line.
+    void pairingSettlesBatches()
+    {
+        QStringList log;
+        TMoneyLog::SetSink([&log](const QString &line) { log << line; });
+        const auto cleanup = qScopeGuard([] {
+            TMoneyLog::SetSink({});
+            ExecMulti(QStringList{u"DELETE FROM tplatby WHERE ImportPlatby_Id IS NOT NULL"_s,
+                                  u"DELETE FROM timportplatby"_s,
+                                  u"DELETE FROM tzpusobplatby WHERE ZpusobPlatby_Id = 2"_s,
+                                  u"DELETE FROM tdavky"_s, u"DELETE FROM tdavkyradky"_s});
+        });
+        QVERIFY(ExecSQL(u"INSERT INTO tzpusobplatby (ZpusobPlatby_Id, ZpusobPlatbyTxt, "
+                        "ZpusobPlabtyHotovost) VALUES (2, 'Banka', 4)"_s) == 1);
+        const TBankOrders orders = Orders();
+        const QDateTime now(QDate(2026, 4, 1), QTime(8, 0));
+        const QDate asOf(2026, 3, 31);
+        int collection = 0;
+        int refunds = 0;
+        const TExportPlateb::TFile collected = orders.Collection(u"0308"_s, asOf, now);
+        QCOMPARE(orders.WriteBatch(TBankOrders::Inkaso, collected, asOf,
+                                   m_dir.filePath(u"p.kpc"_s), true, 7, &collection),
+                 QString());
+        const TExportPlateb::TFile refunded = orders.Transfer(TransferInput(), asOf);
+        // Boarders 1 and 7; boarder 3 is in class 50 by now.
+        QCOMPARE(refunded.count, 2);
+        QCOMPARE(orders.WriteBatch(TBankOrders::Uhrada, refunded, asOf, m_dir.filePath(u"p.ikm"_s),
+                                   true, 7, &refunds),
+                 QString());
+
+        // Booked on the day, so that the refunds count in a run as of it.
+        const auto pair = [this](const QDate &date, const QList<std::tuple<QString, QString, int>> &items) {
+            TStatementWriter writer(2);
+            writer.AddStatement(date);
+            for (const auto &[code, symbol, hellers] : items) {
+                auto item = writer.Credit(hellers / 100, hellers % 100);
+                item.code = code;
+                item.symbol = symbol;
+                item.booking = QDate(2026, 3, 31);
+                writer.AddItem(item);
+            }
+            const QString name = m_dir.filePath(date.toString(u"yyyyMMdd"_s) + u".gpc"_s);
+            TImportPlatby import(m_db.MainSetFile());
+            return writer.Save(name) && import.ImportStatement(2, name, date).ok
+                   && import.PairStatement(date, false, 1, 7).ok;
+        };
+        const auto states = [] {
+            return TSQLFuncions().FirstText(
+                u"SELECT GROUP_CONCAT(CONCAT(d.Davka_Id, ':', d.Stav, ':', r.Stravnik_Id, ':', "
+                "r.Platba_Id IS NOT NULL) ORDER BY d.Davka_Id, r.Stravnik_Id) FROM tdavky d JOIN "
+                "tdavkyradky r ON r.Davka_Id = d.Davka_Id"_s);
+        };
+        // The collection is paid; of the refunds boarder 1's, and boarder 7's with 1,00 less.
+        QVERIFY(pair(QDate(2026, 4, 2), {{u"2"_s, u"104"_s, 8000}, {u"1"_s, u"101"_s, 1},
+                                         {u"1"_s, u"107"_s, 2900}}));
+        QCOMPARE(states(), u"%1:1:4:1,%2:0:1:1,%2:0:7:0"_s.arg(collection).arg(refunds));
+        // Boarder 4 is collected again for what he still owes; 7 waits for his refund.
+        TExportPlateb::TFile file = orders.Collection(u"0308"_s, asOf, now);
+        QVERIFY(file.pending.isEmpty());
+        QCOMPARE(file.count, 1);
+        QCOMPARE(file.totalHellers, 2000);
+        file = orders.Transfer(TransferInput(), asOf);
+        QCOMPARE(file.count, 0);
+        QCOMPARE(file.pending,
+                 QStringList{u"1 strávníků je v dávce %1 z %2, která ještě nebyla spárována."_s.arg(
+                     refunds).arg(QDate::currentDate().toString(u"d.M.yyyy"_s))});
+
+        QVERIFY(pair(QDate(2026, 4, 3), {{u"1"_s, u"107"_s, 3000}}));
+        QCOMPARE(states(), u"%1:1:4:1,%2:1:1:1,%2:1:7:1"_s.arg(collection).arg(refunds));
+        file = orders.Transfer(TransferInput(), asOf);
+        QVERIFY(file.pending.isEmpty());
+
+        QTRY_COMPARE(log.size(), 6);
+        for (const QString &line : log)
+            QVERIFY2(line.startsWith(u"Operátor "_s), qPrintable(line));
+        QVERIFY2(log.at(2).contains(u"výpis 2.4.2026 importován: 3 položek"_s), qPrintable(log.at(2)));
+        QVERIFY2(log.at(3).contains(u"výpis 2.4.2026 spárován: 3 plateb"_s), qPrintable(log.at(3)));
     }
 
     // The command refuses to replace a file that is there.
