@@ -209,10 +209,13 @@ private slots:
             QCOMPARE(QDir(folder.filePath(u"Inkaso"_s)).entryList(QDir::Files).size(), 1);
     }
 
-    // A boarder without a bank code: the problem file, his periods in class 50, no orders, and
-    // a payment-order file already there kept byte for byte.
+    // A boarder without a bank code: the problem file, his periods in class 50 with an operator's
+    // line, no orders, and a payment-order file already there kept byte for byte.
     void problemsMoveToClass50AndKeepAnExistingFile()
     {
+        QStringList log;
+        TMoneyLog::SetSink([&log](const QString &line) { log << line; });
+        const auto noSink = qScopeGuard([] { TMoneyLog::SetSink({}); });
         QVERIFY(ExecSQL(u"UPDATE tstravnici SET StravnikKodBanky = '' WHERE Stravnik_Id = 3"_s) >= 0);
         const TBankOrders orders = Orders();
         const TExportPlateb::TFile file = orders.Transfer(TransferInput(), QDate(2026, 3, 31));
@@ -241,6 +244,11 @@ private slots:
         QCOMPARE(orders.SettleProblems(file, fresh), QString());
         QVERIFY(QFile::exists(fresh));
         QCOMPARE(QFileInfo(fresh).size(), 0);
+        // Each move names the operator and the boarders moved.
+        QTRY_COMPARE(log.size(), 2);
+        QVERIFY2(log.at(0).startsWith(u"Operátor "_s)
+                     && log.at(0).endsWith(u"přesunuti do třídy 50: 3"_s),
+                 qPrintable(log.at(0)));
     }
 
     // Meals ordered after the day are not paid back: the leaver of class 11 with 30 and a
