@@ -3,7 +3,8 @@
 -- StravnikKodBanky, StravnikJmeno, StravnikPrijmeni, Stravnik_id, tridatxt.
 -- Arguments: 0 the selection clause ("WHERE ..." over trida_id and zustatekkont, the balance as
 -- of the day), 1 the day (yyyy-mm-dd): everything dated up to it counts, 2 the amount branches
--- ("WHEN ... THEN ..." parts over the same columns); without them the whole balance is paid.
+-- ("WHEN ... THEN ..." parts over the same columns and objednanopo, the meals ordered after the
+-- day); without them the whole balance is paid.
 -- The balance is that of the account statement (Konto, KontoSQL): the latest closing balance, plus
 -- the payments of the kinds that move the account (DruhPlatbyKonto = 1) and minus the ordered
 -- meals dated after it, priced by the boarder's periods and the price rows valid on each day
@@ -62,6 +63,23 @@ WITH periods AS (
     ON o.Stravnik_Id BETWEEN i.SOd AND i.SDo AND o.Chod_Id BETWEEN i.ChOd AND i.ChDo
    AND o.Datum BETWEEN i.Od AND i.Do
   GROUP BY o.Stravnik_Id
+), spansahead AS (
+  -- The stretches after the day: meals ordered ahead are spent already and are not paid back.
+  SELECT DISTINCT v.Stravnik_Id AS SOd, v.Stravnik_Id AS SDo, pe.Chod_Id AS ChOd, pe.Chod_Id AS ChDo,
+         pe.Cena1 AS C1, pe.Cena2 AS C2,
+         CAST(GREATEST(pe.Od, v.Od, DATE('%1:s') + INTERVAL 1 DAY) AS DATE) AS Od,
+         CAST(LEAST(pe.Do, v.Do) AS DATE) AS Do
+  FROM periods v
+  JOIN prices pe ON pe.Kategorie_Id = v.Kategorie_Id
+  WHERE GREATEST(pe.Od, v.Od, DATE('%1:s') + INTERVAL 1 DAY) <= LEAST(pe.Do, v.Do)
+), ahead AS (
+  SELECT o.Stravnik_Id,
+         SUM(o.Kusu * i.C1) AS Cena
+  FROM spansahead i
+  STRAIGHT_JOIN tobjednavky o
+    ON o.Stravnik_Id BETWEEN i.SOd AND i.SDo AND o.Chod_Id BETWEEN i.ChOd AND i.ChDo
+   AND o.Datum BETWEEN i.Od AND i.Do
+  GROUP BY o.Stravnik_Id
 ), paid AS (
   SELECT pl.Stravnik_Id, SUM(pl.Castka) AS Castka
   FROM tplatby pl
@@ -83,13 +101,15 @@ WITH periods AS (
          s.InkMin, s.InkMax, t.StravnikVarSymbol, t.StravnikSpecSymbol, t.StravnikKodBanky,
          IF(TRIM(IFNULL(t.StravnikPredcisli, '')) <> '' AND LOCATE('-', IFNULL(t.StravnikCisloUctu, '')) = 0,
             CONCAT(TRIM(t.StravnikPredcisli), '-', TRIM(t.StravnikCisloUctu)), t.StravnikCisloUctu) AS StravnikCisloUctu,
-         ROUND(IFNULL(cl.Zustatek, 0) + IFNULL(p.Castka, 0) - IFNULL(c.Cena, 0), 2) AS Zustatek
+         ROUND(IFNULL(cl.Zustatek, 0) + IFNULL(p.Castka, 0) - IFNULL(c.Cena, 0), 2) AS Zustatek,
+         ROUND(IFNULL(ah.Cena, 0), 2) AS Objednano
   FROM chosen b
   JOIN tstravnici t ON t.Stravnici_Id = b.Stravnici_Id
   JOIN tstravnicistat s ON s.Stravnik_Id = b.Stravnik_Id
   LEFT JOIN closing cl ON cl.Stravnik_Id = b.Stravnik_Id
   LEFT JOIN paid p ON p.Stravnik_Id = b.Stravnik_Id
   LEFT JOIN charged c ON c.Stravnik_Id = b.Stravnik_Id
+  LEFT JOIN ahead ah ON ah.Stravnik_Id = b.Stravnik_Id
 )
 SELECT x.Stravnik_Id AS Stravnik_id, x.tridatxt, x.StravnikJmeno, x.StravnikPrijmeni,
        x.StravnikCisloUctu, x.StravnikVarSymbol, x.StravnikSpecSymbol, x.StravnikKodBanky,
@@ -97,7 +117,7 @@ SELECT x.Stravnik_Id AS Stravnik_id, x.tridatxt, x.StravnikJmeno, x.StravnikPrij
 FROM (
   SELECT a.Stravnik_Id, a.Trida_Id AS trida_id, tr.TridaTxt AS tridatxt, a.StravnikJmeno,
          a.StravnikPrijmeni, a.StravnikCisloUctu, a.StravnikVarSymbol, a.StravnikSpecSymbol,
-         a.StravnikKodBanky, a.Zustatek AS zustatekkont
+         a.StravnikKodBanky, a.Zustatek AS zustatekkont, a.Objednano AS objednanopo
   FROM accounts a
   LEFT JOIN ttridy tr ON tr.Trida_Id = a.Trida_Id
 ) x

@@ -28,6 +28,23 @@ public:
 
     // The fixed selection of the boarders to pay back.
     static const QString TransferClause;
+    // The amount paid back: the balance less the meals ordered after the day less what is kept
+    // on the account, never more than the balance.
+    static const QString TransferBranches;
+
+    enum TBatchType { Inkaso = 1, Uhrada = 2 };
+    enum TBatchState { Waiting = 0, Paired = 1, Cancelled = 2 };
+
+    struct TBatch
+    {
+        int davkaId = 0;
+        int typ = 0;
+        QDate datum;
+        QString soubor;
+        int count = 0;
+        qint64 hellers = 0;
+        int stav = Waiting;
+    };
 
     explicit TBankOrders(TContext context);
 
@@ -55,6 +72,20 @@ public:
     QString SettleProblems(const TExportPlateb::TFile &file, const QString &target) const;
     QString ProblemFilePath() const;
 
+    // Writes the file to `target` and records it as a batch with its rows, in one transaction:
+    // the file is written before the commit and removed when the commit fails. An existing
+    // file is refused unless `replace`. Empty on success, else the message; `davkaId` receives
+    // the batch.
+    QString WriteBatch(TBatchType typ, const TExportPlateb::TFile &file, const QDate &due,
+                       const QString &target, bool replace, int userId, int *davkaId = nullptr) const;
+    // Cancels a batch not yet paired: its boarders go into the next batch again.
+    QString CancelBatch(int davkaId) const;
+    // The batches, newest first; none when the statement failed.
+    std::optional<QList<TBatch>> Batches() const;
+    static QString ExistingFileRefusal(const QString &target);
 private:
+    // Drops the rows of boarders in a batch not yet paired; the notice lines name each batch.
+    bool LeaveOutPending(QVector<TExportPlateb::TRow> &rows, QStringList &pending) const;
+
     TContext m_context;
 };

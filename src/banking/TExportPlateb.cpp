@@ -204,6 +204,7 @@ TExportPlateb::TFile TExportPlateb::WriteCollectionFile(const TCollectionInput &
                      + fields.Digits(u"specifický symbol"_s, row.specSymbol, 10);
         file.totalHellers += hellers;
         ++file.count;
+        file.written << row;
     }
     fields.SetOwner(u"Provozovna"_s);
     const QString total = fields.Number(u"součet"_s, file.totalHellers, 12);
@@ -246,6 +247,7 @@ TExportPlateb::TFile TExportPlateb::WriteTransferFile(const TTransferInput &inpu
             return file;
         }
         paid << &row;
+        file.written << row;
         file.totalHellers += hellers;
         const QString details = u"%1 %2 (%3) Účet : %4 / %5, VS : %6, Částka : %7"_s.arg(
             row.surname, row.firstName, row.className, row.account, row.bankCode, row.varSymbol,

@@ -65,6 +65,8 @@ public:
         // without a variable symbol or a bank code, who move to class 50.
         QStringList problems;
         QList<int> moveToClass50;
+        QVector<TRow> written; // the rows the file orders, recorded with its batch
+        QStringList pending;   // boarders left out for a batch not yet paired, one line a batch
     };
 
     // Czech account numbers: prefix and number (the last ten digits) each weighted from the

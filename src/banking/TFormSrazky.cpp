@@ -172,6 +172,10 @@ void TFormSrazky::Open()
          u"zpusobplatbytxt"_s, u"zpusobplatby_id"_s);
     Fill(m_druh, u"SELECT * FROM tdruhplatby ORDER BY druhplatbytxt"_s, u"druhplatbytxt"_s,
          u"druhplatby_id"_s);
+    // The operator chooses how the deductions are booked; a preselected first item booked them
+    // as a transfer of a kind outside the balance.
+    m_zpusob->setCurrentIndex(-1);
+    m_druh->setCurrentIndex(-1);
 }
 
 void TFormSrazky::Run()
@@ -194,8 +198,8 @@ TSrazky::TParams TFormSrazky::Params() const
     params.kategorieId = m_kategorie->currentIndex() >= 0 ? m_kategorie->currentData().toInt() : 0;
     params.skupinaId = m_skupina->currentIndex() >= 0 ? m_skupina->currentData().toInt() : 0;
     params.source = m_zdroj->currentIndex();
-    params.zpusobPlatbyId = m_zpusob->currentData().toInt();
-    params.druhPlatbyId = m_druh->currentData().toInt();
+    params.zpusobPlatbyId = m_zpusob->currentIndex() >= 0 ? m_zpusob->currentData().toInt() : 0;
+    params.druhPlatbyId = m_druh->currentIndex() >= 0 ? m_druh->currentData().toInt() : 0;
     bool ok = false;
     const int days = m_dny->text().toInt(&ok);
     if (ok)
@@ -268,7 +272,27 @@ TSrazky::TProgress TFormSrazky::ProgressSink()
     };
 }
 
-void TFormSrazky::Book()
+TSrazkyExport::TPage TFormSrazky::Page() const
+{
+    TSrazkyExport::TPage page;
+    page.company = m_podnik->text();
+    page.period = m_obdobi->text();
+    page.component = m_slozka->text();
+    page.number = m_cislo->text();
+    return page;
+}
+
+QString TFormSrazky::ChooseTarget(TSrazkyExport::TFormat format) const
+{
+    QString target = ChooseSaveFile(u"Uložit soubor exportu"_s, QString(),
+                                    TSrazkyExport::ProposedName(format, QDate::currentDate()),
+                                    u"Text (*.txt);;Všechny soubory (*.*)"_s);
+    if (!target.isEmpty() && QFileInfo(target).suffix().isEmpty())
+        target += u".txt"_s;
+    return target;
+}
+
+void TFormSrazky::Book(const QString &fileName)
 {
     if (m_busy)
         return;
@@ -277,20 +301,38 @@ void TFormSrazky::Book()
         ShowError(refusal);
         return;
     }
+    if (params.zpusobPlatbyId <= 0 || params.druhPlatbyId <= 0) {
+        ShowError(u"Zvolte způsob platby a druh platby."_s);
+        return;
+    }
+    // Sources with a payroll file book what the file deducts, so both come from one run.
+    TSrazky::TPayrollFile file;
+    const bool withFile = params.source >= 1 && params.source <= 3;
+    if (withFile) {
+        file.format = Format();
+        if (!file.format) {
+            ShowError(u"Zvolte typ exportu."_s);
+            return;
+        }
+        file.page = Page();
+        file.tarmo = TSrazky::ReadTarmo();
+    }
     if (!AskQuestion(u"Skutečně provést zápis plateb ?"_s))
         return;
+    if (withFile) {
+        file.target = fileName.isEmpty() ? ChooseTarget(*file.format) : fileName;
+        if (file.target.isEmpty())
+            return;
+    }
     TSrazky logic = Logic();
     logic.SetOnProgress(ProgressSink());
     TSrazky::TBookResult result;
     SetBusy(true, u"Probíhá zápis plateb..."_s);
-    TBackgroundWork::Run([&] { result = logic.Book(params, false); });
+    TBackgroundWork::Run([&] { result = logic.Book(params, file); });
     SetBusy(false);
-    if (result.alreadyBooked) {
-        if (!AskQuestion(result.message))
-            return;
-        SetBusy(true, u"Probíhá zápis plateb..."_s);
-        TBackgroundWork::Run([&] { result = logic.Book(params, true); });
-        SetBusy(false);
+    if (!result.warning.isEmpty()) {
+        ShowWarning(result.warning);
+        return;
     }
     if (!result.message.isEmpty()) {
         ShowError(result.message);
@@ -320,36 +362,20 @@ void TFormSrazky::Export(const QString &fileName)
     }
     if (!AskQuestion(u"Skutečně vytvořit soubor exportu ?"_s))
         return;
-    TSrazkyExport::TPage page;
-    page.company = m_podnik->text();
-    page.period = m_obdobi->text();
-    page.component = m_slozka->text();
-    page.number = m_cislo->text();
-    const TSrazkyExport::TTarmo tarmo = TSrazky::ReadTarmo();
+    // The file of the booking as stored: what was credited is what is deducted.
     TSrazky logic = Logic();
-    logic.SetOnProgress(ProgressSink());
     TSrazkyExport::TFile file;
+    const TSrazkyExport::TPage page = Page();
     SetBusy(true, u"Probíhá generování souboru exportu ..."_s);
-    TBackgroundWork::Run([&] { file = logic.Export(params, *format, page, tarmo); });
+    TBackgroundWork::Run([&] { file = logic.ExportBooked(params, *format, page); });
     SetBusy(false);
-    if (!file.warning.isEmpty()) {
-        ShowWarning(file.warning);
-        return;
-    }
     if (!file.refusal.isEmpty()) {
         ShowError(file.refusal);
         return;
     }
-    QString target = fileName;
-    if (target.isEmpty()) {
-        target = ChooseSaveFile(u"Uložit soubor exportu"_s, QString(),
-                                TSrazkyExport::ProposedName(*format, QDate::currentDate()),
-                                u"Text (*.txt);;Všechny soubory (*.*)"_s);
-        if (target.isEmpty())
-            return;
-        if (QFileInfo(target).suffix().isEmpty())
-            target += u".txt"_s;
-    }
+    const QString target = fileName.isEmpty() ? ChooseTarget(*format) : fileName;
+    if (target.isEmpty())
+        return;
     if (const QString error = WriteFileWhole(target, file.bytes); !error.isEmpty()) {
         ShowError(error);
         return;

@@ -47,7 +47,9 @@ public:
     void Open();
 
     // The commands, callable from tests as from the buttons. `fileName` empty: the dialog asks.
-    void Book();
+    // Books the deductions; for the sources with a payroll file writes it in the same run.
+    void Book(const QString &fileName = {});
+    // Writes the payroll file of the period's stored booking again.
     void Export(const QString &fileName = {});
     void Import(const QString &fileName = {});
     void PrintDoklad();
@@ -81,6 +83,9 @@ private:
     TSrazky Logic() const;
     // The format of the page shown; none on "Rast" without a type.
     std::optional<TSrazkyExport::TFormat> Format() const;
+    TSrazkyExport::TPage Page() const;
+    // The save dialog for the payroll file; empty when cancelled.
+    QString ChooseTarget(TSrazkyExport::TFormat format) const;
 
     TContext m_context;
     QDateEdit *m_datumPlatby = nullptr;

@@ -1,5 +1,7 @@
 #include "TImportPlatby.h"
 
+#include "data/TMoneyLog.h"
+
 #include "base/DecimalRounding.h"
 #include "base/NamedTexts.h"
 #include "data/SqlRoutines.h"
@@ -222,6 +224,12 @@ TImportPlatby::TImportResult TImportPlatby::ImportParsed(TParsedStatement statem
         return result;
     }
     result.ok = true;
+    QStringList dates;
+    for (const QDate &date : result.statement.StatementDates())
+        dates << date.toString(u"d.M.yyyy"_s);
+    TMoneyLog::Record(u"výpis %1 importován: %2 položek, celkem %3"_s.arg(
+        dates.join(u", "_s), QString::number(result.statement.ItemCount()),
+        TMoneyLog::Amount(double(result.statement.ItemHellers()) / 100)));
     return result;
 }
 
@@ -346,11 +354,32 @@ TImportPlatby::TPairResult TImportPlatby::PairStatement(const QDate &vypisDatum,
             < 0
         || query.ExecText(u"UPDATE timportplatby SET StavImportu = 2 WHERE StavImportu = 0"_s) < 0)
         return fail(kPairFailed);
+    // A payment of a boarder with the amount of his row in a waiting collection or refund
+    // batch settles that row; a batch whose rows are all settled is paired.
+    if (!rows.isEmpty()) {
+        QStringList items;
+        for (const TRow &row : rows)
+            items << QString::number(row.itemId);
+        if (query.ExecFormat(u"UPDATE tdavkyradky r JOIN tdavky d ON d.Davka_Id = r.Davka_Id AND "
+                             "d.Stav = 0 JOIN tplatby p ON p.Stravnik_Id = r.Stravnik_Id AND "
+                             "ROUND(ABS(p.Castka), 2) = r.Castka AND p.ImportPlatby_Id IN (%0:s) "
+                             "SET r.Platba_Id = p.Platba_Id WHERE r.Platba_Id IS NULL"_s,
+                             {TSqlFragment{items.join(u',')}})
+                < 0
+            || query.ExecText(u"UPDATE tdavky d SET d.Stav = 1 WHERE d.Stav = 0 AND NOT EXISTS "
+                              "(SELECT 1 FROM tdavkyradky r WHERE r.Davka_Id = d.Davka_Id AND "
+                              "r.Platba_Id IS NULL)"_s)
+                   < 0)
+            return fail(kPairFailed);
+    }
     if (!transaction.Commit())
         return fail(kPairFailed);
     result.ok = true;
     result.count = int(rows.size());
     for (const TRow &row : rows)
         result.hellers += row.hellers;
+    TMoneyLog::Record(u"výpis %1 spárován: %2 plateb, celkem %3"_s.arg(
+        vypisDatum.toString(u"d.M.yyyy"_s), QString::number(result.count),
+        TMoneyLog::Amount(double(result.hellers) / 100)));
     return result;
 }

@@ -4,10 +4,14 @@
 #include "prices/TNarokyWalk.h"
 #include "base/DecimalRounding.h"
 #include "base/SetIni.h"
+#include "base/FileRoutines.h"
+#include "data/TMoneyLog.h"
 #include "data/TADOQueryTorvik.h"
 #include "data/TNamedLock.h"
 #include "data/TTransaction.h"
 #include "prices/TDotCeny.h"
+
+#include <QFile>
 
 using namespace Qt::StringLiterals;
 
@@ -26,8 +30,6 @@ QString DateText(const QDate &date)
 
 } // namespace
 
-const QString TSrazky::AlreadyBookedQuestion
-    = u"Srážky s tímto datem, způsobem a druhem platby už jsou zapsány. Zapsat je znovu ?"_s;
 const QString TSrazky::NothingFound = u"Nebyl nalezen žádný záznam."_s;
 
 TSrazky::TSrazky(TContext context) : m_context(std::move(context)) {}
@@ -52,12 +54,7 @@ TSrazky::TParams TSrazky::Opening(const QDate &today)
                                u"kategorie_id"_s);
     params.skupinaId = first(u"SELECT skupina_id FROM tskupiny ORDER BY skupinatxt LIMIT 1"_s,
                              u"skupina_id"_s);
-    params.zpusobPlatbyId = first(
-        u"SELECT zpusobplatby_id FROM tzpusobplatby ORDER BY zpusobplatbytxt LIMIT 1"_s,
-        u"zpusobplatby_id"_s);
-    params.druhPlatbyId = first(
-        u"SELECT druhplatby_id FROM tdruhplatby ORDER BY druhplatbytxt LIMIT 1"_s,
-        u"druhplatby_id"_s);
+    // No method and kind: the first by name is a guess that books money as the wrong kind.
     return params;
 }
 
@@ -77,6 +74,9 @@ QString TSrazky::CheckParams(const TParams &params)
         return u"Zadejte datum od a datum do."_s;
     if (params.od > params.doDne)
         return u"Datum od je pozdější než datum do."_s;
+    // The booking is kept by its month; a stretch over two months would belong to neither.
+    if (params.od.year() != params.doDne.year() || params.od.month() != params.doDne.month())
+        return u"Datum od a datum do musí ležet ve stejném měsíci."_s;
     // Without these the source's condition would be cut short and the statement broken.
     if ((params.source == 2 && params.kategorieId <= 0)
         || (params.source == 3
@@ -85,7 +85,60 @@ QString TSrazky::CheckParams(const TParams &params)
     return {};
 }
 
-TSrazky::TBookResult TSrazky::Book(const TParams &params, bool again)
+QString TSrazky::PeriodText(const QDate &obdobi)
+{
+    return u"%1/%2"_s.arg(obdobi.month()).arg(obdobi.year());
+}
+
+namespace {
+
+QString BookedRefusal(const QDate &obdobi, int srazkaId)
+{
+    return u"Srážky za období %1 s tímto způsobem a druhem platby jsou již zapsány (zápis č. %2). "
+           "Znovu je lze zapsat až po zrušení tohoto zápisu."_s
+        .arg(TSrazky::PeriodText(obdobi))
+        .arg(srazkaId);
+}
+
+QString NotBooked(const QDate &obdobi)
+{
+    return u"Srážky za období %1 s tímto způsobem a druhem platby nejsou zapsány."_s.arg(
+        TSrazky::PeriodText(obdobi));
+}
+
+const QString kSelectBooking
+    = u"SELECT Srazka_Id, Obdobi, Zdroj, Format, Pocet, Castka FROM tsrazky WHERE Obdobi = '%0:s' "
+      "AND ZpusobPlatby_Id = %1:d AND DruhPlatby_Id = %2:d AND Platna = 1"_s;
+
+TSrazky::TBooking ReadBooking(const TADOQueryX &query)
+{
+    TSrazky::TBooking booking;
+    booking.srazkaId = int(query.AsIntegerDef(u"Srazka_Id"_s));
+    booking.obdobi = query.AsDate(u"Obdobi"_s);
+    booking.source = int(query.AsIntegerDef(u"Zdroj"_s));
+    const int format = int(query.AsIntegerDef(u"Format"_s));
+    if (format >= 0)
+        booking.format = TSrazkyExport::TFormat(format);
+    booking.count = int(query.AsIntegerDef(u"Pocet"_s));
+    booking.hellers = ToHellers(query.AsFloatDef(u"Castka"_s));
+    return booking;
+}
+
+} // namespace
+
+std::optional<std::optional<TSrazky::TBooking>> TSrazky::Booked(const QDate &obdobi,
+                                                                int zpusobPlatbyId,
+                                                                int druhPlatbyId)
+{
+    TADOQueryX query(nullptr, u"Srazka"_s);
+    if (!query.OpenFormat(kSelectBooking, {obdobi, zpusobPlatbyId, druhPlatbyId}))
+        return std::nullopt;
+    if (!query.HasRecords())
+        return std::optional<TBooking>();
+    return std::optional<TBooking>(ReadBooking(query));
+}
+
+TSrazky::TBookResult TSrazky::Book(const TParams &params, const TPayrollFile &file)
 {
     TBookResult result;
     if (result.message = CheckParams(params); !result.message.isEmpty())
@@ -94,94 +147,245 @@ TSrazky::TBookResult TSrazky::Book(const TParams &params, bool again)
         result.message = u"Zadejte datum platby."_s;
         return result;
     }
-    // A second seat booking the same at the same moment waits here and then finds these rows
-    // booked, so one click of each never deducts twice unasked.
+    if (params.zpusobPlatbyId <= 0 || params.druhPlatbyId <= 0) {
+        result.message = u"Zvolte způsob platby a druh platby."_s;
+        return result;
+    }
+    const bool fromFile = params.source >= 1 && params.source <= 3;
+    if (fromFile && !file.format) {
+        result.message = u"Zvolte formát souboru pro mzdy: srážky se zapíší v částkách, které "
+                         "soubor strhne."_s;
+        return result;
+    }
+    if (!fromFile && !file.target.isEmpty()) {
+        result.message = TSrazkyExport::Assemble(TSrazkyExport::TFormat::Vema, {}, params.source,
+                                                 {}, {})
+                             .refusal;
+        return result;
+    }
+    const QDate obdobi = Period(params);
+    // A second seat booking the same at the same moment waits here and then finds the period
+    // booked.
     TNamedLock lock(u"velimo_srazky"_s, kPayrollLockWaitSeconds);
     if (!lock.Held()) {
         result.message = u"Srážky právě zapisuje jiné pracoviště, zkuste to později."_s;
         return result;
     }
-    TADOQueryTorvik query(nullptr, u"Srazka"_s);
-    QString amountField;
-    bool opened = false;
-    if (params.source == 3) {
-        amountField = u"zustatek"_s;
-        const QString condition = u" AND kategorie_id = %1 AND skupina_id = %2"_s.arg(
-            params.kategorieId).arg(params.skupinaId);
-        opened = query.DataSQLOpen(m_context.mainSetFile, u"SQLCommand"_s, 4,
-                                   {params.od, params.doDne, TSqlFragment{condition},
-                                    *params.pocetDnu},
-                                   u"RastExp"_s);
+    const auto booked = Booked(obdobi, params.zpusobPlatbyId, params.druhPlatbyId);
+    if (!booked) {
+        result.message = kBookFailed;
+        return result;
+    }
+    if (*booked) {
+        result.message = BookedRefusal(obdobi, (*booked)->srazkaId);
+        return result;
+    }
+
+    // One selection gives both the payments and the file's lines.
+    TSrazkyExport::TFile deductions;
+    if (fromFile) {
+        deductions = Export(params, *file.format, file.page, file.tarmo);
+        if (!deductions.Ok()) {
+            result.message = deductions.refusal;
+            result.warning = deductions.warning;
+            return result;
+        }
     } else {
-        amountField = u"platbacelkem"_s;
+        TADOQueryTorvik query(nullptr, u"Srazka"_s);
         QString condition;
         if (params.kategorieId > 0)
             condition += u" AND ts.kategorie_id = %1"_s.arg(params.kategorieId);
         if (params.skupinaId > 0)
             condition += u" AND ts.skupina_id = %1"_s.arg(params.skupinaId);
-        opened = query.DataSQLOpen(m_context.mainSetFile, u"SQLCommand"_s, 3,
-                                   {params.od, params.doDne, TSqlFragment{condition}},
-                                   m_context.bezDotace ? u"Srazka_C1"_s : u"Srazka"_s);
-    }
-    if (!opened) {
-        result.message = kBookFailed;
-        return result;
-    }
-    if (!query.HasRecords()) {
-        result.message = NothingFound;
-        return result;
-    }
-    QStringList ids;
-    for (query.First(); !query.Eof(); query.Next())
-        ids << QString::number(query.AsIntegerDef(u"stravnik_id"_s));
-    if (!again) {
-        TADOQueryX check(nullptr, u"Srazka"_s);
-        if (!check.OpenFormat(u"SELECT COUNT(*) AS CNT FROM tplatby WHERE DatumPlatby = '%0:s' "
-                              "AND ZpusobPlatby_Id = %1:d AND DruhPlatby_Id = %2:d "
-                              "AND Stravnik_Id IN (%3:s)"_s,
-                              {params.datumPlatby, params.zpusobPlatbyId, params.druhPlatbyId,
-                               TSqlFragment{ids.join(u',')}})) {
+        if (!query.DataSQLOpen(m_context.mainSetFile, u"SQLCommand"_s, 3,
+                               {params.od, params.doDne, TSqlFragment{condition}},
+                               m_context.bezDotace ? u"Srazka_C1"_s : u"Srazka"_s)) {
             result.message = kBookFailed;
             return result;
         }
-        if (check.AsIntegerDef(u"CNT"_s) > 0) {
-            result.alreadyBooked = true;
-            result.message = AlreadyBookedQuestion;
+        if (!query.HasRecords()) {
+            result.message = NothingFound;
             return result;
         }
+        for (query.First(); !query.Eof(); query.Next()) {
+            const qint64 hellers = ToHellers(query.AsFloatDef(u"platbacelkem"_s));
+            if (hellers == 0)
+                continue;
+            deductions.deducted << TSrazkyExport::TDeducted{
+                int(query.AsIntegerDef(u"stravnik_id"_s)),
+                query.AsStringDef(u"stravnikvarsymbol"_s), query.AsStringDef(u"stravjm"_s), hellers};
+            deductions.hellers += hellers;
+        }
     }
+    if (deductions.deducted.isEmpty() || deductions.hellers == 0) {
+        result.message = u"Zápis by nepřevedl žádnou částku, nic nebylo zapsáno."_s;
+        return result;
+    }
+
     TTransaction transaction;
     if (!transaction.Active()) {
         result.message = kBookFailed;
         return result;
     }
-    TADOQueryX insert(nullptr, u"Srazka"_s);
-    const int total = query.RecordCount();
-    int done = 0;
-    for (query.First(); !query.Eof(); query.Next()) {
-        const qint64 hellers = ToHellers(query.AsFloatDef(amountField));
-        if (insert.ExecFormat(
+    TADOQueryX query(nullptr, u"Srazka"_s);
+    // Inside the transaction again: the lock keeps seats apart, the row lock and the unique key
+    // keep out a writer that does not take it.
+    if (!query.OpenFormat(kSelectBooking + u" FOR UPDATE"_s,
+                          {obdobi, params.zpusobPlatbyId, params.druhPlatbyId})) {
+        result.message = kBookFailed;
+        return result;
+    }
+    if (query.HasRecords()) {
+        result.message = BookedRefusal(obdobi, int(query.AsIntegerDef(u"Srazka_Id"_s)));
+        return result;
+    }
+    const int format = file.format && fromFile ? int(*file.format) : -1;
+    if (query.ExecFormat(
+            u"INSERT INTO tsrazky (Obdobi, DatumOd, DatumDo, DatumPlatby, ZpusobPlatby_Id, "
+            "DruhPlatby_Id, Zdroj, Format, Kategorie_Id, Skupina_Id, Pocet, Castka, Soubor, Platna, "
+            "U_id, DT) VALUES ('%0:s', '%1:s', '%2:s', '%3:s', %4:d, %5:d, %6:d, %7:d, %8:d, %9:d, "
+            "%10:d, '%11:s', '%12:s', 1, %13:d, NOW())"_s,
+            {obdobi, params.od, params.doDne, params.datumPlatby, params.zpusobPlatbyId,
+             params.druhPlatbyId, params.source, format, params.kategorieId, params.skupinaId,
+             int(deductions.deducted.size()), TSrazkyExport::FixedText(deductions.hellers, 2, u'.'),
+             file.target, m_context.userId})
+            < 0
+        || !query.OpenText(u"SELECT LAST_INSERT_ID() AS Id"_s) || !query.HasRecords()) {
+        result.message = kBookFailed;
+        return result;
+    }
+    result.srazkaId = int(query.AsIntegerDef(u"Id"_s));
+    const int total = int(deductions.deducted.size());
+    for (const TSrazkyExport::TDeducted &row : deductions.deducted) {
+        if (query.ExecFormat(
                 u"INSERT INTO tplatby(DatumPlatby, ZpusobPlatby_Id, DruhPlatby_id, Castka, "
                 "Pokladna_id, Stravnik_id) VALUES (\"%0:s\", %1:d, %2:d, \"%3:s\", %4:d, %5:d)"_s,
                 {params.datumPlatby, params.zpusobPlatbyId, params.druhPlatbyId,
-                 TSrazkyExport::FixedText(hellers, 2, u'.'), m_context.pokladnaId,
-                 query.AsIntegerDef(u"stravnik_id"_s)})
-            < 0) {
+                 TSrazkyExport::FixedText(row.hellers, 2, u'.'), m_context.pokladnaId,
+                 row.boarderId})
+                < 0
+            || query.ExecFormat(
+                   u"INSERT INTO tsrazkyradky (Srazka_Id, Stravnik_Id, Platba_Id, "
+                   "StravnikVarSymbol, StravJm, Castka) VALUES (%0:d, %1:d, LAST_INSERT_ID(), "
+                   "'%2:s', '%3:s', '%4:s')"_s,
+                   {result.srazkaId, row.boarderId, row.varSymbol.left(10), row.name.left(60),
+                    TSrazkyExport::FixedText(row.hellers, 2, u'.')})
+                   < 0) {
             result.message = kBookFailed;
             return result;
         }
-        result.hellers += hellers;
-        ++done;
-        Progress(u"Zápis plateb %1 / %2"_s.arg(done).arg(total), done, total);
+        ++result.count;
+        Progress(u"Zápis plateb %1 / %2"_s.arg(result.count).arg(total), result.count, total);
+    }
+    if (!file.target.isEmpty()) {
+        if (const QString error = WriteFileWhole(file.target, deductions.bytes); !error.isEmpty()) {
+            result.message = error;
+            result.count = 0;
+            return result;
+        }
     }
     if (!transaction.Commit()) {
+        if (!file.target.isEmpty())
+            QFile::remove(file.target);
         result.message = kBookFailed;
-        result.hellers = 0;
+        result.count = 0;
         return result;
     }
-    result.count = total;
+    result.hellers = deductions.hellers;
+    result.lines = deductions.lines;
+    TMoneyLog::Record(u"srážky za období %1 zapsány (zápis č. %2): %3 plateb, celkem %4%5"_s.arg(
+        PeriodText(obdobi), QString::number(result.srazkaId), QString::number(result.count),
+        TMoneyLog::Amount(double(result.hellers) / 100),
+        file.target.isEmpty() ? QString() : u", soubor "_s + file.target));
     Progress({});
     return result;
+}
+
+TSrazkyExport::TFile TSrazky::ExportBooked(const TParams &params, TSrazkyExport::TFormat format,
+                                           const TSrazkyExport::TPage &page)
+{
+    TSrazkyExport::TFile file;
+    const QDate obdobi = Period(params);
+    const auto booked = Booked(obdobi, params.zpusobPlatbyId, params.druhPlatbyId);
+    if (!booked) {
+        file.refusal = u"Čtení srážek z databáze se nezdařilo."_s;
+        return file;
+    }
+    if (!*booked) {
+        file.refusal = NotBooked(obdobi);
+        return file;
+    }
+    const TBooking &booking = **booked;
+    if (!booking.format) {
+        file.refusal = TSrazkyExport::Assemble(format, {}, booking.source, {}, {}).refusal;
+        return file;
+    }
+    // Another format rounds otherwise and would deduct other amounts than were credited.
+    if (*booking.format != format) {
+        file.refusal = u"Srážky za období %1 byly zapsány pro jiný formát souboru."_s.arg(
+            PeriodText(obdobi));
+        return file;
+    }
+    TADOQueryX query(nullptr, u"Srazka"_s);
+    if (!query.OpenFormat(u"SELECT Stravnik_Id, StravnikVarSymbol, StravJm, Castka FROM "
+                          "tsrazkyradky WHERE Srazka_Id = %0:d ORDER BY SrazkaRadek_Id"_s,
+                          {booking.srazkaId})) {
+        file.refusal = u"Čtení srážek z databáze se nezdařilo."_s;
+        return file;
+    }
+    QList<TSrazkyExport::TRow> rows;
+    for (query.First(); !query.Eof(); query.Next())
+        rows << TSrazkyExport::TRow{int(query.AsIntegerDef(u"Stravnik_Id"_s)),
+                                    query.AsStringDef(u"StravJm"_s),
+                                    query.AsStringDef(u"StravnikVarSymbol"_s),
+                                    query.AsFloatDef(u"Castka"_s)};
+    return TSrazkyExport::AssembleValues(format, page, booking.source, rows);
+}
+
+QString TSrazky::Cancel(const TParams &params, const QDate &datum, TBookResult *cancelled)
+{
+    const QDate obdobi = Period(params);
+    if (!datum.isValid())
+        return u"Zadejte datum platby."_s;
+    TNamedLock lock(u"velimo_srazky"_s, kPayrollLockWaitSeconds);
+    if (!lock.Held())
+        return u"Srážky právě zapisuje jiné pracoviště, zkuste to později."_s;
+    const QString failed = u"Zrušení srážek se nezdařilo, nic nebylo změněno."_s;
+    TTransaction transaction;
+    if (!transaction.Active())
+        return failed;
+    TADOQueryX query(nullptr, u"Srazka"_s);
+    if (!query.OpenFormat(kSelectBooking + u" FOR UPDATE"_s,
+                          {obdobi, params.zpusobPlatbyId, params.druhPlatbyId}))
+        return failed;
+    if (!query.HasRecords())
+        return NotBooked(obdobi);
+    const TBooking booking = ReadBooking(query);
+    // The payments stay as handed out; a payment of the opposite amount reverses each.
+    if (query.ExecFormat(
+            u"INSERT INTO tplatby (DatumPlatby, ZpusobPlatby_Id, DruhPlatby_id, Castka, "
+            "Pokladna_id, Stravnik_id) SELECT '%0:s', p.ZpusobPlatby_Id, p.DruhPlatby_Id, "
+            "-p.Castka, %1:d, p.Stravnik_Id FROM tsrazkyradky r JOIN tplatby p ON p.Platba_Id = "
+            "r.Platba_Id WHERE r.Srazka_Id = %2:d ORDER BY r.SrazkaRadek_Id"_s,
+            {datum, m_context.pokladnaId, booking.srazkaId})
+            < 0
+        || query.ExecFormat(u"UPDATE tsrazky SET Platna = NULL, Zruseno = NOW() WHERE "
+                            "Srazka_Id = %0:d"_s,
+                            {booking.srazkaId})
+               < 0)
+        return failed;
+    if (!transaction.Commit())
+        return failed;
+    if (cancelled) {
+        cancelled->srazkaId = booking.srazkaId;
+        cancelled->count = booking.count;
+        cancelled->hellers = booking.hellers;
+    }
+    TMoneyLog::Record(u"srážky za období %1 zrušeny (zápis č. %2): %3 plateb vráceno, celkem %4"_s
+                          .arg(PeriodText(obdobi), QString::number(booking.srazkaId),
+                               QString::number(booking.count),
+                               TMoneyLog::Amount(-double(booking.hellers) / 100)));
+    return {};
 }
 
 TSrazkyExport::TFile TSrazky::Export(const TParams &params, TSrazkyExport::TFormat format,

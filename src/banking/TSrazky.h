@@ -23,6 +23,7 @@ public:
         QString mainSetFile;    // empty: the seat's
         bool bezDotace = false; // "Srazka_C1": price 1 for every piece
         int pokladnaId = 0;     // the seat's cash desk
+        int userId = 0;         // the operator, written with the booking
     };
 
     // What the window's group " Nastavení " holds.
@@ -39,12 +40,34 @@ public:
         std::optional<int> pocetDnu; // "Počet dnů :"
     };
 
+    // The payroll file written with a booking: sources 1 to 3 credit what it deducts.
+    struct TPayrollFile
+    {
+        std::optional<TSrazkyExport::TFormat> format; // required for sources 1 to 3
+        TSrazkyExport::TPage page;
+        TSrazkyExport::TTarmo tarmo;
+        QString target; // empty: booked without writing the file
+    };
+
     struct TBookResult
     {
+        int srazkaId = 0;
         int count = 0;
         qint64 hellers = 0;
-        QString message;          // refusal or failure; empty on success
-        bool alreadyBooked = false; // message is the question; run again with `again`
+        int lines = 0;   // of the file written
+        QString message; // refusal or failure; empty on success
+        QString warning; // the negative deduction: nothing booked
+    };
+
+    // A booking as stored.
+    struct TBooking
+    {
+        int srazkaId = 0;
+        QDate obdobi;
+        int source = -1;
+        std::optional<TSrazkyExport::TFormat> format;
+        int count = 0;
+        qint64 hellers = 0;
     };
 
     struct TImportResult
@@ -57,14 +80,13 @@ public:
 
     using TProgress = std::function<void(const QString &text, int done, int total)>;
 
-    static const QString AlreadyBookedQuestion;
     static const QString NothingFound;
 
     explicit TSrazky(TContext context);
     void SetOnProgress(TProgress progress) { m_progress = std::move(progress); }
 
     // The window's opening values for the day: the payment that day, its month, the first
-    // category, group, method and kind by their names, no source.
+    // category and group by their names; no source, method or kind.
     static TParams Opening(const QDate &today);
 
     // Set.ini section Tarmo, with its defaults.
@@ -73,8 +95,29 @@ public:
     // A refusal of the window's fields before anything runs, else empty.
     static QString CheckParams(const TParams &params);
 
-    // Books every row in one transaction.
-    TBookResult Book(const TParams &params, bool again);
+    // The period of a booking: the month of "Datum od :", as "3/2026".
+    static QDate Period(const TParams &params) { return QDate(params.od.year(), params.od.month(), 1); }
+    static QString PeriodText(const QDate &obdobi);
+
+    // Books the deductions of the period in one transaction with its record and rows, and with
+    // `file.target` the payroll file too (written before the commit, removed when it fails).
+    // Sources 1 to 3 book what the file of `file.format` deducts; the others the orders' value.
+    // A period booked with the same method and kind is refused until that booking is cancelled.
+    TBookResult Book(const TParams &params, const TPayrollFile &file = {});
+
+    // The booking of the period, method and kind that stands; none when there is none, nullopt
+    // inside when the statement failed.
+    std::optional<std::optional<TBooking>> Booked(const QDate &obdobi, int zpusobPlatbyId,
+                                                  int druhPlatbyId);
+
+    // The payroll file of a stored booking, read back from its rows (never recomputed).
+    TSrazkyExport::TFile ExportBooked(const TParams &params, TSrazkyExport::TFormat format,
+                                      const TSrazkyExport::TPage &page);
+
+    // Cancels the booking of the period, method and kind: its payments reversed by payments of
+    // the opposite amount dated `datum`, the booking marked cancelled; one transaction. Empty on
+    // success, else the message.
+    QString Cancel(const TParams &params, const QDate &datum, TBookResult *cancelled = nullptr);
 
     // The payroll file (not written) of the chosen source.
     TSrazkyExport::TFile Export(const TParams &params, TSrazkyExport::TFormat format,

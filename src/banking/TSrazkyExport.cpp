@@ -189,7 +189,7 @@ TSrazkyExport::TFile TSrazkyExport::Assemble(TFormat format, const TPage &page, 
     }
     if (file.refusal = CheckPage(format, page); !file.refusal.isEmpty())
         return file;
-    QString text;
+    QList<TRow> valued;
     for (const TRow &row : rows) {
         double exact = 0;
         const double v = Value(source, row.amount, tarmo, &exact);
@@ -203,6 +203,35 @@ TSrazkyExport::TFile TSrazkyExport::Assemble(TFormat format, const TPage &page, 
                            + u"Exportní soubor nemůže být vytvořen."_s;
             return file;
         }
+        TRow withValue = row;
+        withValue.amount = v;
+        valued << withValue;
+    }
+    return AssembleValues(format, page, source, valued);
+}
+
+qint64 TSrazkyExport::WrittenHellers(TFormat format, double v)
+{
+    switch (format) {
+    case TFormat::Vema:
+        return RoundToUnits(v, 0) * 100;
+    case TFormat::Fonda:
+        return RoundToUnits(TarmoAmount(v, {1, 1, 3, 3}), 0) * 100;
+    default:
+        // Nugget writes hellers; Pelvo and Sirbo six decimals of a value that has at most two.
+        return RoundToUnits(v, 2);
+    }
+}
+
+TSrazkyExport::TFile TSrazkyExport::AssembleValues(TFormat format, const TPage &page, int source,
+                                                   const QList<TRow> &rows)
+{
+    TFile file;
+    if (file.refusal = CheckPage(format, page); !file.refusal.isEmpty())
+        return file;
+    QString text;
+    for (const TRow &row : rows) {
+        const double v = row.amount;
         if (v <= 0)
             continue;
         QString refusal;
@@ -217,6 +246,9 @@ TSrazkyExport::TFile TSrazkyExport::Assemble(TFormat format, const TPage &page, 
             text += VemaHeader + kLineBreak;
         text += *line + kLineBreak;
         ++file.lines;
+        const qint64 hellers = WrittenHellers(format, v);
+        file.deducted << TDeducted{row.boarderId, row.varSymbol, row.name, hellers};
+        file.hellers += hellers;
     }
     if (file.lines == 0) {
         file.refusal = u"Nebyl nalezen žádný záznam."_s;

@@ -42,10 +42,21 @@ public:
         QString number;    // "Číslo podniku :"
     };
 
+    // A boarder's deduction as his line writes it: what the booking credits him.
+    struct TDeducted
+    {
+        int boarderId = 0;
+        QString varSymbol;
+        QString name;
+        qint64 hellers = 0;
+    };
+
     struct TFile
     {
         QByteArray bytes;
         int lines = 0;
+        QList<TDeducted> deducted; // one per line, in the file's order
+        qint64 hellers = 0;        // their sum
         QString refusal; // an error: nothing to write
         QString warning; // the negative deduction: nothing to write
         bool Ok() const { return refusal.isEmpty() && warning.isEmpty(); }
@@ -70,6 +81,11 @@ public:
     // The whole file of the rows in their order.
     static TFile Assemble(TFormat format, const TPage &page, int source, const QList<TRow> &rows,
                           const TTarmo &tarmo);
+    // The file of rows whose amounts are the values already (a stored booking read back).
+    static TFile AssembleValues(TFormat format, const TPage &page, int source,
+                                const QList<TRow> &rows);
+    // The value a line of the format writes, in hellers.
+    static qint64 WrittenHellers(TFormat format, double v);
 
     // The name the save dialog proposes, with its extension.
     static QString ProposedName(TFormat format, const QDate &today);

@@ -3,7 +3,6 @@
 #include "TBankOrders.h"
 #include "TImportPlatby.h"
 #include "TVypisyBanky.h"
-#include "base/FileRoutines.h"
 #include "base/TDialogs.h"
 #include "base/TProgram.h"
 #include "controls/TDBGridDelegate.h"
@@ -310,16 +309,15 @@ void TfBanky::MakeCollectionFile()
         ShowError(copyError);
         return;
     }
+    ShowPending(file);
     QString target = ChooseSaveFile(u"Uložit soubor inkasa"_s, QString(), file.proposedName,
                                     u"Formát ČSOB ABO (*.gpc) (*.kpc);;Všechny soubory (*)"_s);
     if (target.isEmpty())
         return;
     if (QFileInfo(target).suffix().isEmpty())
         target += u".kpc"_s;
-    if (const QString error = WriteFileWhole(target, file.bytes); !error.isEmpty()) {
-        ShowError(error);
+    if (!WriteBatch(orders, TBankOrders::Inkaso, file, due, target))
         return;
-    }
     ShowInfo(u"Soubor inkasa uložen."_s);
 }
 
@@ -348,6 +346,8 @@ void TfBanky::MakeTransferFile()
         ShowError(file.refusal);
         return;
     }
+    // Before the total, so that the operator knows why it may be smaller than expected.
+    ShowPending(file);
     const qint64 total = file.totalHellers;
     if (!AskQuestion(u"Úhrady celkem : %1,%2"_s.arg(total / 100).arg(
             QString::number(total % 100).rightJustified(2, u'0'))))
@@ -363,11 +363,36 @@ void TfBanky::MakeTransferFile()
         ShowError(file.problems.join(u"\r\n"_s).left(1500));
         return;
     }
-    if (const QString error = WriteFileWhole(target, file.bytes); !error.isEmpty()) {
-        ShowError(error);
+    if (!WriteBatch(orders, TBankOrders::Uhrada, file, input.due, target))
         return;
-    }
     ShowInfo(u"Soubor úhrad uložen: %1"_s.arg(target));
+}
+
+void TfBanky::ShowPending(const TExportPlateb::TFile &file)
+{
+    if (!file.pending.isEmpty())
+        ShowInfo(file.pending.join(u"\n"_s));
+}
+
+bool TfBanky::WriteBatch(const TBankOrders &orders, int typ, const TExportPlateb::TFile &file,
+                         const QDate &due, const QString &target)
+{
+    // The operator decides here; the batch then replaces only what was agreed to.
+    if (QFileInfo::exists(target)
+        && !AskQuestion(u"Soubor %1 již existuje. Přepsat ?"_s.arg(target)))
+        return false;
+    const int user = m_context.Number(m_context.userId);
+    QString error;
+    SetBusy(true, u"Zápis dávky příkazů..."_s);
+    TBackgroundWork::Run([&] {
+        error = orders.WriteBatch(TBankOrders::TBatchType(typ), file, due, target, true, user);
+    });
+    SetBusy(false);
+    if (!error.isEmpty()) {
+        ShowError(error);
+        return false;
+    }
+    return true;
 }
 
 int TfBanky::View() const

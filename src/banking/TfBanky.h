@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TBankyContext.h"
+#include "TExportPlateb.h"
 
 #include <QDate>
 #include <QDialog>
@@ -13,12 +14,14 @@ class QProgressBar;
 class QPushButton;
 class QTabWidget;
 class TADOQueryX;
+class TBankOrders;
 class TDBGridX;
 
 // The window "Bankovní operace". Its page "Bankovní výpisy" lists the imported statement items
 // in four views, imports a statement file and pairs the items of the selected statement with the
 // boarders; both run on a connection of their own while the window keeps painting. The pages
-// "Inkaso" and "Úhrada" write the collection and payment-order files the same way.
+// "Inkaso" and "Úhrada" write the collection and payment-order files the same way, each
+// recorded as a bank order batch.
 class TfBanky : public QDialog
 {
     Q_OBJECT
@@ -70,6 +73,12 @@ private:
     QWidget *CollectionPage();
     QWidget *TransferPage();
     void FillCanteenFields();
+    // The lines of the boarders left out for a batch not yet paired, when there are any.
+    void ShowPending(const TExportPlateb::TFile &file);
+    // Records the file as a batch and writes it; an existing file only after the operator's
+    // "Ano". False when nothing was written (refused or failed, the operator told).
+    bool WriteBatch(const TBankOrders &orders, int typ, const TExportPlateb::TFile &file,
+                    const QDate &due, const QString &target);
     QString ProgramFolder() const;
     void ReadList();
     void CurrentMoved();

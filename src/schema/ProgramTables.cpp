@@ -32,6 +32,8 @@ const QStringList &ProgramTables()
         QStringLiteral("verze"),          QStringLiteral("tterminalodeslano"),
         QStringLiteral("tterminalcekajici"), QStringLiteral("tterminalslouceni"),
         QStringLiteral("tfakturyradky"),
+        QStringLiteral("tsrazky"),        QStringLiteral("tsrazkyradky"),
+        QStringLiteral("tdavky"),         QStringLiteral("tdavkyradky"),
     };
     return tables;
 }

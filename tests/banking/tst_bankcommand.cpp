@@ -81,7 +81,7 @@ private slots:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no action") << QStringList() << u"chybí import, pair nebo orders"_s;
+        QTest::newRow("no action") << QStringList() << u"chybí import, pair, orders nebo batches"_s;
         QTest::newRow("unknown action") << QStringList{u"vybrat"_s} << u"neznámá akce vybrat"_s;
         QTest::newRow("import without a file") << QStringList{u"import"_s}
                                                << u"chybí soubor výpisu"_s;

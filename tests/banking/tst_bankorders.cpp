@@ -1,15 +1,21 @@
 #include "TProgramDatabase.h"
+#include "TStatementWriter.h"
+#include "banking/TImportPlatby.h"
 #include "banking/TBankOrders.h"
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryTorvik.h"
 #include "data/TDbConnection.h"
+#include "data/TMoneyLog.h"
+#include "base/DecimalRounding.h"
 #include "data/TSQLFuncions.h"
 #include "prices/TKonto.h"
 #include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -102,6 +108,9 @@ private slots:
 
     void cleanupTestCase() { TDbConnection::SetProgram(nullptr); }
 
+    // Every case starts without batches: a batch left waiting keeps its boarders out.
+    void init() { QVERIFY(ExecMulti(QStringList{u"DELETE FROM tdavky"_s, u"DELETE FROM tdavkyradky"_s}) >= 0); }
+
     // The fixed selection: class 11 from 0,01 on, class 1 only from 550 on; the leaver with his
     // latest period; nothing dated after the day counts.
     void transferSelection()
@@ -111,8 +120,9 @@ private slots:
         const TExportPlateb::TFile file = Orders().Transfer(TransferInput(), QDate(2026, 3, 31));
         QVERIFY2(file.refusal.isEmpty(), qPrintable(file.refusal));
         QVERIFY2(file.problems.isEmpty(), qPrintable(file.problems.join(u'\n')));
+        // Class 1 keeps 500 on the account: boarder 3 gets 50.
         QCOMPARE(file.count, 3);
-        QCOMPARE(file.totalHellers, qint64(58001));
+        QCOMPARE(file.totalHellers, qint64(8001));
         // Boarder 3's account with the prefix of his current period.
         QVERIFY(file.bytes.contains("03000000351234567899"));
     }
@@ -166,13 +176,13 @@ private slots:
                                     << u"chybné datum 31.2.2026"_s << QString();
         QTest::newRow("payment orders asked only")
             << QStringList{u"uhrada"_s, u"--as-of"_s, u"2026-03-31"_s} << 0
-            << u"Úhrady celkem : 580,01"_s << QString();
+            << u"Úhrady celkem : 80,01"_s << QString();
         QTest::newRow("invalid canteen account")
             << QStringList{u"uhrada"_s, u"--account"_s, u"27-4455667"_s, u"--yes"_s} << 1
             << u"Účet provozovny je chybný : 27-4455667"_s << QString();
         QTest::newRow("payment orders")
             << QStringList{u"uhrada"_s, u"--as-of"_s, u"31.3.2026"_s, u"--yes"_s, u"--out"_s, u"u.ikm"_s}
-            << 0 << u"Úhrad: 3, celkem 580,01"_s << u"u.ikm"_s;
+            << 0 << u"Úhrad: 3, celkem 80,01"_s << u"u.ikm"_s;
         QTest::newRow("collection")
             << QStringList{u"inkaso"_s, u"--due"_s, u"2026-04-10"_s, u"--out"_s, u"i.kpc"_s} << 0
             << u"Příkazů: 1, celkem 80,00"_s << u"i.kpc"_s;
@@ -199,15 +209,18 @@ private slots:
             QCOMPARE(QDir(folder.filePath(u"Inkaso"_s)).entryList(QDir::Files).size(), 1);
     }
 
-    // A boarder without a bank code: the problem file, his periods in class 50, no orders, and
-    // a payment-order file already there kept byte for byte.
+    // A boarder without a bank code: the problem file, his periods in class 50 with an operator's
+    // line, no orders, and a payment-order file already there kept byte for byte.
     void problemsMoveToClass50AndKeepAnExistingFile()
     {
+        QStringList log;
+        TMoneyLog::SetSink([&log](const QString &line) { log << line; });
+        const auto noSink = qScopeGuard([] { TMoneyLog::SetSink({}); });
         QVERIFY(ExecSQL(u"UPDATE tstravnici SET StravnikKodBanky = '' WHERE Stravnik_Id = 3"_s) >= 0);
         const TBankOrders orders = Orders();
         const TExportPlateb::TFile file = orders.Transfer(TransferInput(), QDate(2026, 3, 31));
         QCOMPARE(file.problems,
-                 QStringList{u"Cibulka Ota (1.A) Účet : 35-1234567899 / , VS : 103, Částka : 550"_s});
+                 QStringList{u"Cibulka Ota (1.A) Účet : 35-1234567899 / , VS : 103, Částka : 50"_s});
         const QString target = m_dir.filePath(u"uhrada_01-04-2026.ikm"_s);
         {
             QFile good(target);
@@ -219,7 +232,7 @@ private slots:
         QVERIFY(problems.open(QIODevice::ReadOnly));
         QCOMPARE(problems.readAll(),
                  QByteArray("Cibulka Ota (1.A) \xda" "\xe8" "et : 35-1234567899 / , VS : 103, "
-                            "\xc8\xe1" "stka : 550\r\n"));
+                            "\xc8\xe1" "stka : 50\r\n"));
         QFile kept(target);
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), QByteArray("GOOD\r\n"));
@@ -231,6 +244,192 @@ private slots:
         QCOMPARE(orders.SettleProblems(file, fresh), QString());
         QVERIFY(QFile::exists(fresh));
         QCOMPARE(QFileInfo(fresh).size(), 0);
+        // Each move names the operator and the boarders moved.
+        QTRY_COMPARE(log.size(), 2);
+        QVERIFY2(log.at(0).startsWith(u"Operátor "_s)
+                     && log.at(0).endsWith(u"přesunuti do třídy 50: 3"_s),
+                 qPrintable(log.at(0)));
+    }
+
+    // Meals ordered after the day are not paid back: the leaver of class 11 with 30 and a
+    // lunch of 60 ahead gets nothing, never a negative balance; with one of 20 ahead, 10.
+    void refundLessMealsAhead_data()
+    {
+        QTest::addColumn<double>("ahead");
+        QTest::addColumn<double>("paid");
+        QTest::newRow("more ahead than the balance") << 60.0 << 0.0;
+        QTest::newRow("part ahead") << 20.0 << 10.0;
+    }
+    void refundLessMealsAhead()
+    {
+        QFETCH(double, ahead);
+        QFETCH(double, paid);
+        QVERIFY(ExecSQLFmt(u"UPDATE tcenik SET Cena2VcetneDPH = %0:s WHERE Kategorie_Id = 1"_s,
+                              {QString::number(ahead)}) >= 0);
+        QVERIFY(ExecSQL(u"INSERT INTO tstravnici (Stravnik_Id, PlatnostOd, PlatnostDo, Kategorie_Id, "
+                        "Trida_Id, StravnikVarSymbol, StravnikCisloUctu, StravnikKodBanky) VALUES "
+                        "(7, '2026-04-01', '2026-04-30', 1, 11, '107', '123', '0800')"_s) >= 0);
+        QVERIFY(ExecSQL(u"INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Kusu, KusuC1, KusuC2) "
+                        "VALUES (7, '2026-04-02', 1, 1, 0, 1)"_s) >= 0);
+        const TExportPlateb::TFile file = Orders().Transfer(TransferInput(), QDate(2026, 3, 31));
+        QVERIFY2(file.refusal.isEmpty(), qPrintable(file.refusal));
+        qint64 boarder7 = 0;
+        for (const TExportPlateb::TRow &row : file.written)
+            if (row.boarderId == 7)
+                boarder7 = ToHellers(row.amount);
+        QCOMPARE(boarder7, ToHellers(paid));
+        QVERIFY(ExecMulti(QStringList{
+                    u"DELETE FROM tobjednavky WHERE Stravnik_Id = 7"_s,
+                    u"DELETE FROM tstravnici WHERE Stravnik_Id = 7 AND PlatnostOd = '2026-04-01'"_s,
+                    u"UPDATE tcenik SET Cena2VcetneDPH = 60 WHERE Kategorie_Id = 1"_s}) >= 0);
+    }
+
+    // A collection written is a batch; until a statement pairs it, its boarders stay out of the
+    // next run, which says so; cancelling the batch lets them in again. An existing file is
+    // kept unless replaced on purpose. One money log line per batch written or cancelled.
+    void batchesLeaveOutWaitingBoarders()
+    {
+        QStringList log;
+        TMoneyLog::SetSink([&log](const QString &line) { log << line; });
+        const TBankOrders orders = Orders();
+        const QDateTime now(QDate(2026, 4, 1), QTime(8, 0));
+        const QString target = m_dir.filePath(u"inkaso.kpc"_s);
+        TExportPlateb::TFile file = orders.Collection(u"0308"_s, QDate(2026, 4, 10), now);
+        QCOMPARE(file.count, 1);
+        int davka = 0;
+        QCOMPARE(orders.WriteBatch(TBankOrders::Inkaso, file, QDate(2026, 4, 10), target, false, 7,
+                                   &davka),
+                 QString());
+        QCOMPARE(TSQLFuncions().FirstText(u"SELECT CONCAT(Stravnik_Id, ':', Castka, ':', VSymbol, "
+                                          "':', Ucet) FROM tdavkyradky"_s),
+                 u"4:80.00:104:2000145399"_s);
+
+        file = orders.Collection(u"0308"_s, QDate(2026, 4, 10), now);
+        QCOMPARE(file.count, 0);
+        QCOMPARE(file.pending,
+                 QStringList{u"1 strávníků je v dávce %1 z %2, která ještě nebyla spárována."_s.arg(
+                     davka).arg(QDate::currentDate().toString(u"d.M.yyyy"_s))});
+
+        QCOMPARE(orders.CancelBatch(davka), QString());
+        file = orders.Collection(u"0308"_s, QDate(2026, 4, 10), now);
+        QCOMPARE(file.count, 1);
+        QVERIFY(file.pending.isEmpty());
+        QFile::resize(target, 3);
+        QCOMPARE(orders.WriteBatch(TBankOrders::Inkaso, file, QDate(2026, 4, 10), target, false, 7),
+                 TBankOrders::ExistingFileRefusal(target));
+        QCOMPARE(QFileInfo(target).size(), 3);
+        QCOMPARE(TSQLFuncions().FirstText(u"SELECT COUNT(*) FROM tdavky"_s), u"1"_s);
+        QCOMPARE(orders.WriteBatch(TBankOrders::Inkaso, file, QDate(2026, 4, 10), target, true, 7),
+                 QString());
+        QCOMPARE(QFileInfo(target).size(), qint64(file.bytes.size()));
+        QTRY_COMPARE(log.size(), 3);
+        QVERIFY2(log.at(0).contains(u"dávka inkasa"_s) && log.at(0).contains(u"80,00 Kč"_s),
+                 qPrintable(log.at(0)));
+        QVERIFY2(log.at(1).contains(u"zrušena"_s), qPrintable(log.at(1)));
+        TMoneyLog::SetSink({});
+        QVERIFY(ExecMulti(QStringList{u"DELETE FROM tdavky"_s, u"DELETE FROM tdavkyradky"_s}) >= 0);
+    }
+
+    // Pairing a statement settles the rows of waiting batches whose boarder was paid the row's
+    // amount; a batch is paired once every row is settled, and its boarders then come into
+    // the next run again. The statement's import and pairing each leave an operator's line.
+    void pairingSettlesBatches()
+    {
+        QStringList log;
+        TMoneyLog::SetSink([&log](const QString &line) { log << line; });
+        const auto cleanup = qScopeGuard([] {
+            TMoneyLog::SetSink({});
+            ExecMulti(QStringList{u"DELETE FROM tplatby WHERE ImportPlatby_Id IS NOT NULL"_s,
+                                  u"DELETE FROM timportplatby"_s,
+                                  u"DELETE FROM tzpusobplatby WHERE ZpusobPlatby_Id = 2"_s,
+                                  u"DELETE FROM tdavky"_s, u"DELETE FROM tdavkyradky"_s});
+        });
+        QVERIFY(ExecSQL(u"INSERT INTO tzpusobplatby (ZpusobPlatby_Id, ZpusobPlatbyTxt, "
+                        "ZpusobPlabtyHotovost) VALUES (2, 'Banka', 4)"_s) == 1);
+        const TBankOrders orders = Orders();
+        const QDateTime now(QDate(2026, 4, 1), QTime(8, 0));
+        const QDate asOf(2026, 3, 31);
+        int collection = 0;
+        int refunds = 0;
+        const TExportPlateb::TFile collected = orders.Collection(u"0308"_s, asOf, now);
+        QCOMPARE(orders.WriteBatch(TBankOrders::Inkaso, collected, asOf,
+                                   m_dir.filePath(u"p.kpc"_s), true, 7, &collection),
+                 QString());
+        const TExportPlateb::TFile refunded = orders.Transfer(TransferInput(), asOf);
+        // Boarders 1 and 7; boarder 3 is in class 50 by now.
+        QCOMPARE(refunded.count, 2);
+        QCOMPARE(orders.WriteBatch(TBankOrders::Uhrada, refunded, asOf, m_dir.filePath(u"p.ikm"_s),
+                                   true, 7, &refunds),
+                 QString());
+
+        // Booked on the day, so that the refunds count in a run as of it.
+        const auto pair = [this](const QDate &date, const QList<std::tuple<QString, QString, int>> &items) {
+            TStatementWriter writer(2);
+            writer.AddStatement(date);
+            for (const auto &[code, symbol, hellers] : items) {
+                auto item = writer.Credit(hellers / 100, hellers % 100);
+                item.code = code;
+                item.symbol = symbol;
+                item.booking = QDate(2026, 3, 31);
+                writer.AddItem(item);
+            }
+            const QString name = m_dir.filePath(date.toString(u"yyyyMMdd"_s) + u".gpc"_s);
+            TImportPlatby import(m_db.MainSetFile());
+            return writer.Save(name) && import.ImportStatement(2, name, date).ok
+                   && import.PairStatement(date, false, 1, 7).ok;
+        };
+        const auto states = [] {
+            return TSQLFuncions().FirstText(
+                u"SELECT GROUP_CONCAT(CONCAT(d.Davka_Id, ':', d.Stav, ':', r.Stravnik_Id, ':', "
+                "r.Platba_Id IS NOT NULL) ORDER BY d.Davka_Id, r.Stravnik_Id) FROM tdavky d JOIN "
+                "tdavkyradky r ON r.Davka_Id = d.Davka_Id"_s);
+        };
+        // The collection is paid; of the refunds boarder 1's, and boarder 7's with 1,00 less.
+        QVERIFY(pair(QDate(2026, 4, 2), {{u"2"_s, u"104"_s, 8000}, {u"1"_s, u"101"_s, 1},
+                                         {u"1"_s, u"107"_s, 2900}}));
+        QCOMPARE(states(), u"%1:1:4:1,%2:0:1:1,%2:0:7:0"_s.arg(collection).arg(refunds));
+        // Boarder 4 is collected again for what he still owes; 7 waits for his refund.
+        TExportPlateb::TFile file = orders.Collection(u"0308"_s, asOf, now);
+        QVERIFY(file.pending.isEmpty());
+        QCOMPARE(file.count, 1);
+        QCOMPARE(file.totalHellers, 2000);
+        file = orders.Transfer(TransferInput(), asOf);
+        QCOMPARE(file.count, 0);
+        QCOMPARE(file.pending,
+                 QStringList{u"1 strávníků je v dávce %1 z %2, která ještě nebyla spárována."_s.arg(
+                     refunds).arg(QDate::currentDate().toString(u"d.M.yyyy"_s))});
+
+        QVERIFY(pair(QDate(2026, 4, 3), {{u"1"_s, u"107"_s, 3000}}));
+        QCOMPARE(states(), u"%1:1:4:1,%2:1:1:1,%2:1:7:1"_s.arg(collection).arg(refunds));
+        file = orders.Transfer(TransferInput(), asOf);
+        QVERIFY(file.pending.isEmpty());
+
+        QTRY_COMPARE(log.size(), 6);
+        for (const QString &line : log)
+            QVERIFY2(line.startsWith(u"Operátor "_s), qPrintable(line));
+        QVERIFY2(log.at(2).contains(u"výpis 2.4.2026 importován: 3 položek"_s), qPrintable(log.at(2)));
+        QVERIFY2(log.at(3).contains(u"výpis 2.4.2026 spárován: 3 plateb"_s), qPrintable(log.at(3)));
+    }
+
+    // The command refuses to replace a file that is there.
+    void commandKeepsExistingFile()
+    {
+        QTemporaryDir folder;
+        QFile existing(folder.filePath(u"i.kpc"_s));
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.write("OLD");
+        existing.close();
+        QProcess tool;
+        tool.setWorkingDirectory(folder.path());
+        tool.start(TestPath(VELIMO_TOOL),
+                   QStringList{u"--dsn"_s, m_db.ConnectionString(), u"bank"_s, u"orders"_s,
+                               u"inkaso"_s, u"--out"_s, u"i.kpc"_s});
+        QVERIFY(tool.waitForFinished(60000));
+        QCOMPARE(tool.exitCode(), 1);
+        QVERIFY(QString::fromUtf8(tool.readAllStandardError())
+                    .contains(u"Soubor i.kpc již existuje a nebyl nahrazen."_s));
+        QVERIFY(existing.open(QIODevice::ReadOnly));
+        QCOMPARE(existing.readAll(), QByteArray("OLD"));
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "TDialogScript.h"
 #include "TProgramDatabase.h"
 #include "TStatementWriter.h"
+#include "banking/TBankOrders.h"
 #include "banking/TVypisyBanky.h"
 #include "banking/TfBanky.h"
 #include "base/TProgram.h"
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTimer>
 #include <QMetaProperty>
@@ -245,7 +247,8 @@ private slots:
     }
 
     // The pages "Inkaso" and "Úhrada": the canteen's fields filled on showing, the questions,
-    // and the files where they belong.
+    // the files where they belong, each recorded as a batch, boarders of a waiting batch left
+    // out with a word to the operator, and an existing file replaced only after "Ano".
     void orderPages()
     {
         QVERIFY(ExecMulti(QStringList{
@@ -296,6 +299,21 @@ private slots:
         }
         QVERIFY(QFile::exists(target + u".kpc"_s));
         QCOMPARE(QDir(folder.filePath(u"Inkaso"_s)).entryList(QDir::Files).size(), 1);
+        // The file is recorded as a collection batch of the operator.
+        QCOMPARE(Text(u"SELECT CONCAT(Typ, ' ', Stav, ' ', U_id, ' ', Soubor) FROM tdavky"_s),
+                 u"1 0 5 "_s + target + u".kpc"_s);
+        // Saving over it again asks first; "Ne" keeps the file and records nothing.
+        {
+            QFile::resize(target + u".kpc"_s, 3);
+            TDialogScript script;
+            script.Expect(u"Skutečně vytvořit soubor inkasa ?"_s, u"Ano"_s);
+            script.ExpectFile(u"Uložit soubor inkasa"_s, target);
+            script.Expect(u"Soubor %1.kpc již existuje. Přepsat ?"_s.arg(target), u"Ne"_s);
+            window.MakeCollectionFile();
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        }
+        QCOMPARE(QFileInfo(target + u".kpc"_s).size(), qint64(3));
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tdavky"_s), u"1"_s);
 
         // Payment orders: "Ne" to the total writes nothing; "Ano" the file in the program folder.
         window.TransferAsOf()->setDate(QDate(2026, 3, 31));
@@ -315,10 +333,42 @@ private slots:
             window.MakeTransferFile();
             QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
         }
-        QFile written(orders);
-        QVERIFY(written.open(QIODevice::ReadOnly));
         // Header, the one payment order (Malá, class 11) and the trailer.
-        QCOMPARE(written.size(), qint64(3 * 353));
+        QCOMPARE(QFileInfo(orders).size(), qint64(3 * 353));
+        const QString refunds = Text(u"SELECT MAX(Davka_Id) FROM tdavky WHERE Typ = 2"_s);
+        QCOMPARE(Text(u"SELECT CONCAT(r.Stravnik_Id, ' ', r.Castka, ' ', d.Soubor) FROM tdavky d "
+                      "JOIN tdavkyradky r ON r.Davka_Id = d.Davka_Id WHERE d.Typ = 2"_s),
+                 u"2 12.50 "_s + orders);
+
+        // While that batch waits, Malá is left out and the operator is told why; the file of
+        // the day exists, and "Ne" to replacing it writes nothing.
+        QFile::resize(orders, 5);
+        {
+            TDialogScript script;
+            script.Expect(u"1 strávníků je v dávce %1 z %2, která ještě nebyla spárována."_s.arg(
+                              refunds, QDate::currentDate().toString(u"d.M.yyyy"_s)),
+                          u"Ok"_s);
+            script.Expect(u"Úhrady celkem : 0,00"_s, u"Ano"_s);
+            script.Expect(u"Soubor %1 již existuje. Přepsat ?"_s.arg(orders), u"Ne"_s);
+            window.MakeTransferFile();
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        }
+        QCOMPARE(QFileInfo(orders).size(), qint64(5));
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tdavky WHERE Typ = 2"_s), u"1"_s);
+
+        // Cancelled, the batch gives her back; "Ano" replaces the file with a new batch.
+        QVERIFY(TBankOrders({m_db.MainSetFile(), {}, folder.path(), nullptr}).CancelBatch(refunds.toInt()).isEmpty());
+        {
+            TDialogScript script;
+            script.Expect(u"Úhrady celkem : 12,50"_s, u"Ano"_s);
+            script.Expect(u"Soubor %1 již existuje. Přepsat ?"_s.arg(orders), u"Ano"_s);
+            script.Expect(u"Soubor úhrad uložen"_s, u"Ok"_s);
+            window.MakeTransferFile();
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        }
+        QCOMPARE(QFileInfo(orders).size(), qint64(3 * 353));
+        QCOMPARE(Text(u"SELECT GROUP_CONCAT(Stav ORDER BY Davka_Id) FROM tdavky WHERE Typ = 2"_s),
+                 u"2,0"_s);
 
         // A wrong canteen account stops before anything is read.
         window.TransferAccount()->setText(u"27-4455667"_s);

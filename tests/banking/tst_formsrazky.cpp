@@ -92,7 +92,9 @@ private slots:
         QCOMPARE(window.Od()->date(), QDate(today.year(), today.month(), 1));
         QCOMPARE(window.Do()->date().addDays(1).day(), 1);
         QCOMPARE(window.Kategorie()->currentText(), u"Důchodci"_s);
-        QCOMPARE(window.Zpusob()->currentText(), u"Hotovost"_s);
+        // No method or kind until the operator chooses one.
+        QCOMPARE(window.Zpusob()->currentIndex(), -1);
+        QCOMPARE(window.Druh()->currentIndex(), -1);
         QCOMPARE(window.Zdroj()->currentIndex(), -1);
         QCOMPARE(window.Zdroj()->count(), 4);
         QStringList pages;
@@ -170,21 +172,48 @@ private slots:
             window.Export();
             QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
         }
-        // Kelto on the page Vema, the save dialog's name completed with ".txt".
+        // No method and kind chosen: refused before the question.
         window.Zdroj()->setCurrentIndex(2);
+        {
+            TDialogScript script;
+            script.Expect(u"Zvolte způsob platby a druh platby."_s, u"Ok"_s);
+            window.Book();
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        }
+        // Kelto on the page Vema: booked and written in one run, the save dialog's name
+        // completed with ".txt"; the payments are what the file deducts.
+        window.Zpusob()->setCurrentIndex(window.Zpusob()->findText(u"Srážka ze mzdy"_s));
+        window.Druh()->setCurrentIndex(0);
         const QString target = m_dir.filePath(u"srazky"_s);
         {
             TDialogScript script;
-            script.Expect(u"Skutečně vytvořit soubor exportu ?"_s, u"Ano"_s);
+            script.Expect(u"Skutečně provést zápis plateb ?"_s, u"Ano"_s);
             script.ExpectFile(u"Uložit soubor exportu"_s, target);
+            script.Expect(u"Zápis plateb ukončen."_s, u"Ok"_s);
+            window.Book();
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        }
+        const QByteArray expected("*f80y;oscis,srjd,srzvar=8,srj8pr,srj8ca,srj8ba;\r\n"
+                                  "815,40,8,100,420,;\r\n");
+        QFile written(target + u".txt"_s);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), expected);
+        QCOMPARE(Text(u"SELECT GROUP_CONCAT(CONCAT(Stravnik_Id, ':', Castka, ':', Pokladna_id, ':', "
+                      "ZpusobPlatby_Id)) FROM tplatby"_s),
+                 u"1:420:2:4"_s);
+        // The file of the stored booking again.
+        const QString again = m_dir.filePath(u"znovu.txt"_s);
+        {
+            TDialogScript script;
+            script.Expect(u"Skutečně vytvořit soubor exportu ?"_s, u"Ano"_s);
+            script.ExpectFile(u"Uložit soubor exportu"_s, again);
             script.Expect(u"Soubor exportu vytvořen."_s, u"Ok"_s);
             window.Export();
             QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
         }
-        QFile written(target + u".txt"_s);
-        QVERIFY(written.open(QIODevice::ReadOnly));
-        QCOMPARE(written.readAll(), QByteArray("*f80y;oscis,srjd,srzvar=8,srj8pr,srj8ca,srj8ba;\r\n"
-                                               "815,40,8,100,420,;\r\n"));
+        QFile rewritten(again);
+        QVERIFY(rewritten.open(QIODevice::ReadOnly));
+        QCOMPARE(rewritten.readAll(), expected);
         // Rast without a group's days: refused before the question.
         window.Zdroj()->setCurrentIndex(3);
         {
@@ -194,23 +223,13 @@ private slots:
             window.Export();
             QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
         }
-
+        // The month with this method and kind is booked: refused, naming the period.
         window.Zdroj()->setCurrentIndex(0);
-        window.Zpusob()->setCurrentIndex(window.Zpusob()->findText(u"Srážka ze mzdy"_s));
         {
             TDialogScript script;
             script.Expect(u"Skutečně provést zápis plateb ?"_s, u"Ano"_s);
-            script.Expect(u"Zápis plateb ukončen."_s, u"Ok"_s);
-            window.Book();
-            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
-        }
-        QCOMPARE(Text(u"SELECT GROUP_CONCAT(CONCAT(Stravnik_Id, ':', Castka, ':', Pokladna_id, ':', "
-                      "ZpusobPlatby_Id)) FROM tplatby"_s),
-                 u"1:420:2:4"_s);
-        {
-            TDialogScript script;
-            script.Expect(u"Skutečně provést zápis plateb ?"_s, u"Ano"_s);
-            script.Expect(u"už jsou zapsány. Zapsat je znovu ?"_s, u"Ne"_s);
+            script.Expect(u"Srážky za období 3/2026 s tímto způsobem a druhem platby jsou již zapsány"_s,
+                          u"Ok"_s);
             window.Book();
             QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
         }

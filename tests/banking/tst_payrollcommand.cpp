@@ -88,7 +88,7 @@ private slots:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("no action") << QStringList{} << u"chybí book, export nebo import"_s;
+        QTest::newRow("no action") << QStringList{} << u"chybí run, book, export, cancel nebo import"_s;
         QTest::newRow("unknown action") << QStringList{u"pay"_s} << u"neznámá akce pay"_s;
         QTest::newRow("book without method")
             << QStringList{u"book"_s, u"--kind"_s, u"1"_s} << u"chybí --method nebo --kind"_s;
@@ -102,11 +102,20 @@ private slots:
         QTest::newRow("bad date") << QStringList{u"import"_s, u"x.csv"_s, u"--from"_s, u"32.3.2026"_s,
                                                  u"--to"_s, u"1.4.2026"_s}
                                   << u"chybné datum 32.3.2026"_s;
-        QTest::newRow("export without format") << QStringList{u"export"_s, u"--source"_s, u"2"_s}
-                                               << u"chybí --format"_s;
-        QTest::newRow("export source 0")
-            << QStringList{u"export"_s, u"--source"_s, u"0"_s, u"--format"_s, u"vema"_s}
+        QTest::newRow("export without format")
+            << QStringList{u"export"_s, u"--method"_s, u"4"_s, u"--kind"_s, u"1"_s}
+            << u"chybí --format"_s;
+        QTest::newRow("run without month")
+            << QStringList{u"run"_s, u"--source"_s, u"2"_s, u"--format"_s, u"vema"_s,
+                           u"--method"_s, u"4"_s, u"--kind"_s, u"1"_s}
+            << u"chybí měsíc"_s;
+        QTest::newRow("run source 0")
+            << QStringList{u"run"_s, u"3/2026"_s, u"--source"_s, u"0"_s, u"--format"_s, u"vema"_s,
+                           u"--method"_s, u"4"_s, u"--kind"_s, u"1"_s}
             << u"--source je 1, 2 nebo 3"_s;
+        QTest::newRow("bad month")
+            << QStringList{u"cancel"_s, u"13/2026"_s, u"--method"_s, u"4"_s, u"--kind"_s, u"1"_s}
+            << u"chybný měsíc 13/2026"_s;
         QTest::newRow("import without file") << QStringList{u"import"_s} << u"chybí soubor nároků"_s;
     }
     void usage()
@@ -154,37 +163,61 @@ private slots:
         }
     }
 
-    // The payroll files, default names in the folder the command runs in.
-    void exportFile()
+    // One run books and writes the payroll file, the payments summing to what it deducts; the
+    // stored booking writes the same file again; a second run of the month is refused until
+    // the first is cancelled. A refused file books nothing.
+    void runAndExport()
     {
-        TResult result = Run(QStringList{u"export"_s, u"--source"_s, u"2"_s, u"--format"_s,
-                                         u"fonda"_s, u"--category"_s, u"1"_s} + March);
+        const QStringList how = {u"--method"_s, u"4"_s, u"--kind"_s, u"1"_s};
+        const QStringList run = QStringList{u"run"_s, u"2026-03"_s, u"--source"_s, u"2"_s,
+                                            u"--format"_s, u"fonda"_s, u"--category"_s, u"1"_s,
+                                            u"--date"_s, u"31.3.2026"_s} + how;
+        TResult result = Run(run);
         QVERIFY2(result.exit == 0, qPrintable(result.err));
         // 4 + 4 + 2 at 30 and 2 at 60.
         QCOMPARE(Read(u"Fonda_.txt"_s), QByteArray("815||5631|420||||||||||||||\r\n"));
+        QCOMPARE(Text(u"SELECT GROUP_CONCAT(Castka) FROM tplatby"_s), u"420"_s);
 
-        result = Run(QStringList{u"export"_s, u"--source"_s, u"1"_s, u"--format"_s, u"nugget"_s,
-                                 u"--company"_s, u"12345"_s, u"--out"_s, u"n.txt"_s} + March);
+        result = Run(QStringList{u"export"_s, u"3/2026"_s, u"--format"_s, u"fonda"_s, u"--out"_s,
+                                 u"znovu.txt"_s} + how);
+        QVERIFY2(result.exit == 0, qPrintable(result.err));
+        QCOMPARE(Read(u"znovu.txt"_s), Read(u"Fonda_.txt"_s));
+
+        result = Run(run);
+        QCOMPARE(result.exit, 1);
+        QVERIFY2(result.err.contains(u"Srážky za období 3/2026 s tímto způsobem a druhem platby "
+                                     "jsou již zapsány"_s),
+                 qPrintable(result.err));
+        result = Run(QStringList{u"cancel"_s, u"2026-03"_s, u"--date"_s, u"2.4.2026"_s} + how);
+        QVERIFY2(result.exit == 0, qPrintable(result.err));
+        QCOMPARE(Text(u"SELECT SUM(Castka) FROM tplatby"_s), u"0"_s);
+        result = Run(run);
+        QVERIFY2(result.exit == 0, qPrintable(result.err));
+
+        result = Run(QStringList{u"run"_s, u"2026-03"_s, u"--source"_s, u"1"_s, u"--format"_s,
+                                 u"nugget"_s, u"--company"_s, u"12345"_s, u"--out"_s, u"n.txt"_s,
+                                 u"--method"_s, u"5"_s, u"--kind"_s, u"1"_s});
         QCOMPARE(result.exit, 1);
         QVERIFY2(result.err.contains(u"Podnik „12345“ se nevejde do 4 znaků."_s), qPrintable(result.err));
         QVERIFY(!QFile::exists(m_dir.filePath(u"n.txt"_s)));
+        QVERIFY(ExecMulti(QStringList{u"DELETE FROM tplatby"_s, u"DELETE FROM tsrazky"_s,
+                                      u"DELETE FROM tsrazkyradky"_s})
+                >= 0);
     }
 
-    // Booking: once, then the question without --again.
+    // Booking without a file: once a month, the orders' value.
     void book()
     {
         const QStringList arguments = QStringList{u"book"_s, u"--method"_s, u"4"_s, u"--kind"_s,
                                                   u"1"_s, u"--date"_s, u"31.3.2026"_s} + March;
         TResult result = Run(arguments);
         QVERIFY2(result.exit == 0, qPrintable(result.err));
-        QVERIFY2(result.out.contains(u"Plateb: 1, celkem 420,00"_s), qPrintable(result.out));
+        QVERIFY2(result.out.contains(u"za období 3/2026: plateb 1, celkem 420,00"_s),
+                 qPrintable(result.out));
         result = Run(arguments);
         QCOMPARE(result.exit, 1);
-        QVERIFY2(result.err.contains(u"už jsou zapsány"_s), qPrintable(result.err));
+        QVERIFY2(result.err.contains(u"jsou již zapsány"_s), qPrintable(result.err));
         QCOMPARE(Text(u"SELECT COUNT(*) FROM tplatby"_s), u"1"_s);
-        result = Run(arguments + QStringList{u"--again"_s});
-        QCOMPARE(result.exit, 0);
-        QCOMPARE(Text(u"SELECT GROUP_CONCAT(Castka) FROM tplatby"_s), u"420,420"_s);
 
         result = Run(QStringList{u"book"_s, u"--method"_s, u"4"_s, u"--kind"_s, u"1"_s,
                                  u"--from"_s, u"1.4.2026"_s, u"--to"_s, u"30.4.2026"_s});

@@ -4,11 +4,13 @@
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryTorvik.h"
 #include "data/TDbConnection.h"
+#include "data/TMoneyLog.h"
 #include "data/TSQLFuncions.h"
 
 #include "TDialogScript.h"
 #include "TProgramDatabase.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -138,7 +140,7 @@ private slots:
             params.pocetDnu = dny;
         if (reversed)
             std::swap(params.od, params.doDne);
-        QCOMPARE(Srazky().Book(params, true).message, message);
+        QCOMPARE(Srazky().Book(params).message, message);
         QCOMPARE(Srazky().Export(params, TSrazkyExport::TFormat::Vema, {}, {}).refusal, message);
         QCOMPARE(Count(u"tplatby"_s), 0);
     }
@@ -259,38 +261,148 @@ private slots:
         QCOMPARE(query.RecordCount(), 0);
     }
 
-    // The deductions of the period booked, one payment a boarder at the seat's cash desk; a
-    // second booking of the same day, method and kind asks first.
+    // The deductions of the period booked, one payment a boarder at the seat's cash desk; the
+    // same month with the same method and kind is refused on any later day, another method is
+    // another booking; a cancelled booking is reversed and may be booked again.
     void book()
     {
-        TSrazky::TBookResult result = Srazky().Book(March(), false);
+        QStringList log;
+        TMoneyLog::SetSink([&log](const QString &line) { log << line; });
+        TSrazky::TBookResult result = Srazky().Book(March());
         QVERIFY2(result.message.isEmpty(), qPrintable(result.message));
         QCOMPARE(result.count, 2);
         QCOMPARE(result.hellers, qint64(4 * 30 * 2 + 3 * 30 + 60 + 4 * 30) * 100);
         QCOMPARE(Payments(), u"1:390:3:4 2:120:3:4"_s);
 
-        result = Srazky().Book(March(), false);
-        QVERIFY(result.alreadyBooked);
-        QCOMPARE(result.message, TSrazky::AlreadyBookedQuestion);
-        QCOMPARE(Payments(), u"1:390:3:4 2:120:3:4"_s);
+        TSrazky::TParams again = March();
+        again.datumPlatby = QDate(2026, 4, 1);
+        result = Srazky().Book(again);
+        QCOMPARE(result.message,
+                 u"Srážky za období 3/2026 s tímto způsobem a druhem platby jsou již zapsány "
+                 "(zápis č. %1). Znovu je lze zapsat až po zrušení tohoto zápisu."_s
+                     .arg(Text(u"SELECT MAX(Srazka_Id) FROM tsrazky"_s)));
+        QCOMPARE(Count(u"tplatby"_s), 2);
 
-        // Another method is another booking; a group narrows the rows.
         TSrazky::TParams params = March();
         params.zpusobPlatbyId = 5;
         params.skupinaId = 2;
-        result = Srazky().Book(params, false);
+        result = Srazky().Book(params);
         QCOMPARE(result.count, 1);
         QCOMPARE(Payments(), u"1:390:3:4 2:120:3:4 2:120:3:5"_s);
-        QVERIFY(ExecSQL(u"DELETE FROM tplatby"_s) >= 0);
+
+        TSrazky::TBookResult cancelled;
+        QCOMPARE(Srazky().Cancel(March(), QDate(2026, 4, 2), &cancelled), QString());
+        QCOMPARE(cancelled.count, 2);
+        QCOMPARE(Srazky().Cancel(March(), QDate(2026, 4, 2)),
+                 u"Srážky za období 3/2026 s tímto způsobem a druhem platby nejsou zapsány."_s);
+        QCOMPARE(Text(u"SELECT GROUP_CONCAT(CONCAT(Stravnik_Id, ':', Castka) ORDER BY Platba_Id) "
+                      "FROM tplatby WHERE DatumPlatby = '2026-04-02'"_s),
+                 u"1:-390,2:-120"_s);
+        result = Srazky().Book(again);
+        QVERIFY2(result.message.isEmpty(), qPrintable(result.message));
+        QCOMPARE(result.count, 2);
+        QCOMPARE(Count(u"tsrazky"_s), 3);
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tsrazky WHERE Platna = 1"_s), u"2"_s);
+
+        // Booked, booked, cancelled, booked: one line each, naming the operator and the amount.
+        QTRY_COMPARE(log.size(), 4);
+        QVERIFY2(log.at(0).startsWith(u"Operátor "_s)
+                     && log.at(0).contains(u"srážky za období 3/2026 zapsány"_s)
+                     && log.at(0).contains(u"510,00 Kč"_s),
+                 qPrintable(log.at(0)));
+        QVERIFY2(log.at(2).contains(u"zrušeny"_s) && log.at(2).contains(u"-510,00 Kč"_s),
+                 qPrintable(log.at(2)));
+        TMoneyLog::SetSink({});
+        QVERIFY(ExecMulti(QStringList{u"DELETE FROM tplatby"_s, u"DELETE FROM tsrazky"_s,
+                                      u"DELETE FROM tsrazkyradky"_s})
+                >= 0);
     }
 
-    void nothingToBook()
+    // A booking without method or kind, or one that moves nothing, is refused.
+    void bookingRefused_data()
+    {
+        QTest::addColumn<int>("zpusob");
+        QTest::addColumn<int>("druh");
+        QTest::addColumn<int>("kategorie");
+        QTest::addColumn<QString>("message");
+        const QString choose = u"Zvolte způsob platby a druh platby."_s;
+        QTest::newRow("no method") << 0 << 1 << 0 << choose;
+        QTest::newRow("no kind") << 4 << 0 << 0 << choose;
+        QTest::newRow("nothing found") << 4 << 1 << 7 << u"Nebyl nalezen žádný záznam."_s;
+    }
+    void bookingRefused()
+    {
+        QFETCH(int, zpusob);
+        QFETCH(int, druh);
+        QFETCH(int, kategorie);
+        QFETCH(QString, message);
+        TSrazky::TParams params = March();
+        params.zpusobPlatbyId = zpusob;
+        params.druhPlatbyId = druh;
+        params.kategorieId = kategorie;
+        QCOMPARE(Srazky().Book(params).message, message);
+        QCOMPARE(Count(u"tplatby"_s), 0);
+        QCOMPARE(Count(u"tsrazky"_s), 0);
+    }
+
+    // Booked with the payroll file in one run: the payments sum to what the file deducts in
+    // every format (Tarmo at 45 %, Vema whole crowns, Fonda rounded up), the stored booking
+    // writes the same file again, and another format is refused for it.
+    void bookingEqualsFile_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("source");
+        QTest::addColumn<qint64>("hellers");
+        QTest::newRow("nugget tarmo") << int(TSrazkyExport::TFormat::Nugget) << 1 << qint64(17600 + 5400);
+        QTest::newRow("vema tarmo") << int(TSrazkyExport::TFormat::Vema) << 1 << qint64(17600 + 5400);
+        QTest::newRow("fonda kelto") << int(TSrazkyExport::TFormat::Fonda) << 2 << qint64(39000 + 12000);
+        QTest::newRow("pelvo tarmo") << int(TSrazkyExport::TFormat::Pelvo) << 1 << qint64(17600 + 5400);
+        QTest::newRow("sirbo kelto") << int(TSrazkyExport::TFormat::Sirbo) << 2 << qint64(39000 + 12000);
+    }
+    void bookingEqualsFile()
+    {
+        QFETCH(int, format);
+        QFETCH(int, source);
+        QFETCH(qint64, hellers);
+        QTemporaryDir dir;
+        TSrazky::TParams params = March();
+        params.source = source;
+        params.kategorieId = 1;
+        TSrazky::TPayrollFile file;
+        file.format = TSrazkyExport::TFormat(format);
+        file.page = {u"12"_s, u"032026"_s, u"990"_s, u"10"_s};
+        file.target = dir.filePath(u"srazky.txt"_s);
+        const TSrazky::TBookResult result = Srazky().Book(params, file);
+        QVERIFY2(result.message.isEmpty(), qPrintable(result.message + result.warning));
+        QCOMPARE(result.hellers, hellers);
+        QCOMPARE(Text(u"SELECT ROUND(SUM(Castka) * 100) FROM tplatby"_s), QString::number(hellers));
+        QFile written(file.target);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const TSrazkyExport::TFile again = Srazky().ExportBooked(params, *file.format, file.page);
+        QVERIFY2(again.Ok(), qPrintable(again.refusal));
+        QCOMPARE(again.bytes, written.readAll());
+        QCOMPARE(again.hellers, hellers);
+        const auto other = format == int(TSrazkyExport::TFormat::Vema) ? TSrazkyExport::TFormat::Fonda
+                                                                       : TSrazkyExport::TFormat::Vema;
+        QCOMPARE(Srazky().ExportBooked(params, other, file.page).refusal,
+                 u"Srážky za období 3/2026 byly zapsány pro jiný formát souboru."_s);
+        QVERIFY(ExecMulti(QStringList{u"DELETE FROM tplatby"_s, u"DELETE FROM tsrazky"_s,
+                                      u"DELETE FROM tsrazkyradky"_s})
+                >= 0);
+    }
+
+    // A file that cannot be written leaves nothing booked.
+    void fileFailsBooking()
     {
         TSrazky::TParams params = March();
-        params.kategorieId = 7;
-        const TSrazky::TBookResult result = Srazky().Book(params, false);
-        QCOMPARE(result.message, u"Nebyl nalezen žádný záznam."_s);
+        params.source = 2;
+        params.kategorieId = 1;
+        TSrazky::TPayrollFile file;
+        file.format = TSrazkyExport::TFormat::Vema;
+        file.target = u"/nonexistent/folder/srazky.txt"_s;
+        QVERIFY(!Srazky().Book(params, file).message.isEmpty());
         QCOMPARE(Count(u"tplatby"_s), 0);
+        QCOMPARE(Count(u"tsrazky"_s), 0);
     }
 
     // A statement refused in the middle of the run leaves no payment behind.
@@ -303,7 +415,7 @@ private slots:
         {
             TDialogScript script;
             script.Expect(u"odmítnuto"_s, u"Ok"_s);
-            const TSrazky::TBookResult result = Srazky().Book(March(), true);
+            const TSrazky::TBookResult result = Srazky().Book(March());
             QCOMPARE(result.message, u"Zápis plateb se nezdařil, nic nebylo zapsáno."_s);
             QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
         }
@@ -311,17 +423,17 @@ private slots:
         QCOMPARE(Count(u"tplatby"_s), 0);
     }
 
-    // Two seats booking the same at the same moment: one books, the other is asked.
+    // Two seats booking the same at the same moment: one books, the other is refused.
     void twoSeatsBookOnce()
     {
         QCOMPARE(Count(u"tplatby"_s), 0);
         std::atomic<int> booked{0};
         std::atomic<int> asked{0};
         auto seat = [&] {
-            const TSrazky::TBookResult result = Srazky().Book(March(), false);
+            const TSrazky::TBookResult result = Srazky().Book(March());
             if (result.message.isEmpty() && result.count == 2)
                 ++booked;
-            else if (result.alreadyBooked)
+            else if (result.message.startsWith(u"Srážky za období 3/2026"_s))
                 ++asked;
         };
         std::unique_ptr<QThread> first(QThread::create(seat));
@@ -333,7 +445,9 @@ private slots:
         QCOMPARE(booked.load(), 1);
         QCOMPARE(asked.load(), 1);
         QCOMPARE(Count(u"tplatby"_s), 2);
-        QVERIFY(ExecSQL(u"DELETE FROM tplatby"_s) >= 0);
+        QVERIFY(ExecMulti(QStringList{u"DELETE FROM tplatby"_s, u"DELETE FROM tsrazky"_s,
+                                      u"DELETE FROM tsrazkyradky"_s})
+                >= 0);
     }
 
     // The payroll file from the stored statements: Kelto at the orders' value, Tarmo through
@@ -378,14 +492,16 @@ private slots:
         params.kategorieId = 1;
         params.skupinaId = 1;
         params.pocetDnu = 20;
-        const TSrazky::TBookResult booked = Srazky().Book(params, false);
+        TSrazky::TPayrollFile payroll;
+        payroll.format = TSrazkyExport::TFormat::Fonda;
+        payroll.page.number = u"5631"_s;
+        const TSrazky::TBookResult booked = Srazky().Book(params, payroll);
         QVERIFY2(booked.message.isEmpty(), qPrintable(booked.message));
         QCOMPARE(booked.count, 1);
-        QCOMPARE(Payments(), u"1:90,51:3:4"_s);
-        TSrazkyExport::TPage page;
-        page.number = u"5631"_s;
+        // 90,51 rounded up as the Fonda line deducts it.
+        QCOMPARE(Payments(), u"1:91:3:4"_s);
         const TSrazkyExport::TFile file
-            = Srazky().Export(params, TSrazkyExport::TFormat::Fonda, page, {});
+            = Srazky().ExportBooked(params, TSrazkyExport::TFormat::Fonda, payroll.page);
         QVERIFY2(file.Ok(), qPrintable(file.refusal + file.warning));
         QCOMPARE(file.bytes, QByteArray("815||5631|91||||||||||||||\r\n"));
     }

@@ -11,6 +11,7 @@
 #include "base/TDataFile.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -46,7 +47,7 @@ QString BankCommand::Help() const
            "S --check soubor jen přečte a vypíše položky, nic nezapíše.\n"
            "\n"
            "pair: spáruje platby výpisu s datem DATUM se strávníky podle variabilního symbolu\n"
-           "a zapíše je na pokladnu místa s obsluhou 0. S --retry nejdříve vrátí nespárované\n"
+           "a zapíše je na pokladnu místa s obsluhou, která příkaz spustila. S --retry nejdříve vrátí nespárované\n"
            "platby výpisu ke spárování.\n"
            "\n"
            "        velimo bank orders inkaso [--due DATUM] [--ks SYMBOL] [--out SOUBOR]\n"
@@ -63,13 +64,20 @@ QString BankCommand::Help() const
            "uhrada_DD-MM-RRRR.ikm). Chybné účty vypíše na chybový výstup, uloží do\n"
            "ChybneUcty.txt ve složce programu, strávníky bez symbolu nebo kódu banky přesune\n"
            "do třídy 50 a skončí kódem 1. Účet, kód banky a název provozovny jsou výchozí\n"
-           "z databáze.\n"_s;
+           "z databáze.\n"
+           "\n"
+           "Každý soubor inkasa a úhrad se uloží jako dávka se svými řádky. Strávníci v dávce,\n"
+           "která ještě nebyla spárována výpisem, se do další dávky nezahrnou. Existující soubor\n"
+           "se stejným názvem se nahradí jen s --replace.\n"
+           "\n"
+           "        velimo bank batches [--cancel ID]\n"
+           "batches: vypíše dávky; --cancel zruší dávku, která ještě nebyla spárována.\n"_s;
 }
 
 int BankCommand::Run(TToolContext &context, QStringList arguments)
 {
     if (arguments.isEmpty())
-        return BadUsage(u"chybí import, pair nebo orders"_s);
+        return BadUsage(u"chybí import, pair, orders nebo batches"_s);
     const QString action = arguments.takeFirst();
     if (action == u"import"_s)
         return Import(context, arguments);
@@ -77,6 +85,8 @@ int BankCommand::Run(TToolContext &context, QStringList arguments)
         return Pair(context, arguments);
     if (action == u"orders"_s)
         return Orders(context, arguments);
+    if (action == u"batches"_s)
+        return Batches(context, arguments);
     return BadUsage(u"neznámá akce %1"_s.arg(action));
 }
 
@@ -151,7 +161,7 @@ int BankCommand::Pair(TToolContext &context, QStringList arguments) const
         return ToolFailure;
     }
     const TImportPlatby::TPairResult result =
-        TImportPlatby(mainSet).PairStatement(*date, retry, pokladnaId, 0);
+        TImportPlatby(mainSet).PairStatement(*date, retry, pokladnaId, context.OperatorId());
     if (!result.ok) {
         PrintFailure(result.message, result.detail);
         return ToolFailure;
@@ -239,6 +249,7 @@ int BankCommand::Collection(TToolContext &context, QStringList arguments) const
     const std::optional<QDate> due = TakeDate(arguments, u"--due"_s, QDate::currentDate(), usage);
     const std::optional<QString> ks = TakeText(arguments, u"--ks"_s, usage);
     const std::optional<QString> out = TakeText(arguments, u"--out"_s, usage);
+    const bool replace = TakeFlag(arguments, u"--replace"_s);
     if (usage.isEmpty() && !arguments.isEmpty())
         usage = u"nečekaný argument %1"_s.arg(arguments.first());
     if (!usage.isEmpty() || !due)
@@ -252,13 +263,21 @@ int BankCommand::Collection(TToolContext &context, QStringList arguments) const
         TToolContext::PrintError(file.refusal);
         return ToolFailure;
     }
+    for (const QString &line : file.pending)
+        TToolContext::PrintError(line);
+    const QString target = out.value_or(file.proposedName);
+    if (!replace && QFileInfo::exists(target)) {
+        TToolContext::PrintError(TBankOrders::ExistingFileRefusal(target));
+        return ToolFailure;
+    }
     QString copy;
     if (const QString error = orders->SaveCollectionCopy(file, now, &copy); !error.isEmpty()) {
         TToolContext::PrintError(error);
         return ToolFailure;
     }
-    const QString target = out.value_or(file.proposedName);
-    if (const QString error = WriteFileWhole(target, file.bytes); !error.isEmpty()) {
+    if (const QString error = orders->WriteBatch(TBankOrders::Inkaso, file, *due, target, replace,
+                                                 context.OperatorId());
+        !error.isEmpty()) {
         TToolContext::PrintError(error);
         return ToolFailure;
     }
@@ -281,6 +300,7 @@ int BankCommand::Transfer(TToolContext &context, QStringList arguments) const
     const std::optional<QString> name = TakeText(arguments, u"--name"_s, usage);
     const std::optional<QString> out = TakeText(arguments, u"--out"_s, usage);
     const bool yes = TakeFlag(arguments, u"--yes"_s);
+    const bool replace = TakeFlag(arguments, u"--replace"_s);
     if (usage.isEmpty() && !arguments.isEmpty())
         usage = u"nečekaný argument %1"_s.arg(arguments.first());
     if (!usage.isEmpty() || !asOf || !due)
@@ -303,6 +323,8 @@ int BankCommand::Transfer(TToolContext &context, QStringList arguments) const
         TToolContext::PrintError(file.refusal);
         return ToolFailure;
     }
+    for (const QString &line : file.pending)
+        TToolContext::PrintError(line);
     TToolContext::PrintLine(u"Úhrady celkem : %1"_s.arg(HellersText(file.totalHellers, u',')));
     for (const QString &problem : file.problems)
         TToolContext::PrintError(problem);
@@ -318,12 +340,50 @@ int BankCommand::Transfer(TToolContext &context, QStringList arguments) const
             orders->ProblemFilePath()));
         return ToolFailure;
     }
-    if (const QString error = WriteFileWhole(target, file.bytes); !error.isEmpty()) {
+    if (const QString error = orders->WriteBatch(TBankOrders::Uhrada, file, *due, target, replace,
+                                                 context.OperatorId());
+        !error.isEmpty()) {
         TToolContext::PrintError(error);
         return ToolFailure;
     }
     TToolContext::PrintLine(u"Soubor úhrad uložen: %1"_s.arg(target));
     TToolContext::PrintLine(u"Úhrad: %1, celkem %2"_s.arg(QString::number(file.count),
                                                            HellersText(file.totalHellers, u',')));
+    return ToolSuccess;
+}
+
+int BankCommand::Batches(TToolContext &context, QStringList arguments) const
+{
+    QString usage;
+    const std::optional<QString> cancel = TakeText(arguments, u"--cancel"_s, usage);
+    if (usage.isEmpty() && !arguments.isEmpty())
+        usage = u"nečekaný argument %1"_s.arg(arguments.first());
+    bool ok = true;
+    const int davkaId = cancel ? cancel->toInt(&ok) : 0;
+    if (usage.isEmpty() && (!ok || (cancel && davkaId <= 0)))
+        usage = u"--cancel: „%1“ není číslo dávky"_s.arg(*cancel);
+    if (!usage.isEmpty())
+        return BadUsage(usage);
+    const std::optional<TBankOrders> orders = OpenOrders(context);
+    if (!orders)
+        return ToolFailure;
+    if (cancel) {
+        if (const QString error = orders->CancelBatch(davkaId); !error.isEmpty()) {
+            TToolContext::PrintError(error);
+            return ToolFailure;
+        }
+        TToolContext::PrintLine(u"Dávka %1 zrušena."_s.arg(davkaId));
+        return ToolSuccess;
+    }
+    const std::optional<QList<TBankOrders::TBatch>> batches = orders->Batches();
+    if (!batches)
+        return ToolFailure;
+    const QStringList states = {u"čeká na spárování"_s, u"spárována"_s, u"zrušena"_s};
+    for (const TBankOrders::TBatch &batch : *batches)
+        TToolContext::PrintLine(u"%1  %2  %3  %4  %5  %6  %7"_s.arg(
+            QString::number(batch.davkaId),
+            batch.typ == TBankOrders::Inkaso ? u"inkaso"_s : u"úhrada"_s,
+            batch.datum.toString(u"yyyy-MM-dd"_s), QString::number(batch.count),
+            HellersText(batch.hellers, u','), states.value(batch.stav), batch.soubor));
     return ToolSuccess;
 }

@@ -16,6 +16,7 @@ private:
     int Import(TToolContext &context, QStringList arguments) const;
     int Pair(TToolContext &context, QStringList arguments) const;
     int Orders(TToolContext &context, QStringList arguments) const;
+    int Batches(TToolContext &context, QStringList arguments) const;
     int Collection(TToolContext &context, QStringList arguments) const;
     int Transfer(TToolContext &context, QStringList arguments) const;
 };

@@ -13,7 +13,9 @@ public:
     int Run(TToolContext &context, QStringList arguments) override;
 
 private:
-    int Book(TToolContext &context, QStringList arguments) const;
+    // `withFile`: the run that books and writes the payroll file together.
+    int Book(TToolContext &context, QStringList arguments, bool withFile) const;
     int Export(TToolContext &context, QStringList arguments) const;
+    int Cancel(TToolContext &context, QStringList arguments) const;
     int Import(TToolContext &context, QStringList arguments) const;
 };
