@@ -26,10 +26,12 @@ constexpr int kEmployer = 3;
 constexpr int kRounds = 3;
 
 // The best time of the rounds in milliseconds; -1 when a round failed.
-qint64 Best(const std::function<bool()> &round)
+qint64 Best(const std::function<bool()> &round, const std::function<bool()> &before = {})
 {
     qint64 best = -1;
     for (int i = 0; i < kRounds; ++i) {
+        if (before && !before())
+            return -1;
         QElapsedTimer timer;
         timer.start();
         if (!round())
@@ -146,19 +148,30 @@ int main(int argc, char *argv[])
     });
 
     int payments = 0;
-    const qint64 postMs = Best([&] {
-        const TFakturace::TResult posted = store.Post(saved.id, QDate(2026, 7, 2), 1, true);
-        payments = posted.count;
-        return posted.ok;
-    });
+    // An invoice posts once: each round starts from the issued invoice again, untimed.
+    const qint64 postMs = Best(
+        [&] {
+            const TFakturace::TResult posted = store.Post(saved.id, QDate(2026, 7, 2), 1);
+            payments = posted.count;
+            return posted.ok;
+        },
+        [&] {
+            return ExecMulti(QStringList{
+                       FormatSql(u"DELETE FROM tplatby WHERE Faktura_Id = %0:d"_s, {saved.id}),
+                       FormatSql(u"UPDATE tfakturyradky SET Stav = %0:d WHERE Faktura_Id = %1:d "
+                                 "AND Druh = 0"_s,
+                                 {int(TFakturace::Vystavena), saved.id})})
+                   >= 0;
+        });
 
     TReportBuilder builder({mainSet, {}, nullptr});
     const QString kind = TFakturace::ChipDepositKind();
+    // The print reads the lines stored when the invoice was issued.
     const QList<TReportBuilder::TStatement> statements
         = {{u"Faktura"_s, u"Faktura"_s, {saved.id}},
-           {u"FakturaPriloha"_s, u"FakturaPriloha"_s, {first, last, kEmployer, saved.cislo, kind}},
-           {u"FakturaUdaje"_s, u"FakturaUdaje"_s, {first, last, kEmployer, kind}},
-           {u"FakturaDPH"_s, u"FakturaDPH"_s, {first, last, kEmployer}}};
+           {u"FakturaPriloha"_s, u"FakturaRadkyPriloha"_s, {saved.id, saved.cislo, kind}},
+           {u"FakturaUdaje"_s, u"FakturaRadky"_s, {saved.id, kind}},
+           {u"FakturaDPH"_s, u"FakturaRadkyDPH"_s, {saved.id}}};
     int attachmentRows = 0;
     const qint64 printMs = Best([&] {
         for (const TReportBuilder::TStatement &statement : statements) {

@@ -530,16 +530,21 @@ bool TSoakSeat::Invoice()
     // with the shared numbering and posted as payments at once.
     const QDate month = AnyMonth();
     TFakturace store(m_setup.mainSetFile, m_files.filePath(u"LocalSet.dat"_s));
-    // A month already invoiced is posted again, its earlier payments replaced, as after a
-    // correction of the orders; otherwise it is invoiced.
+    // A month invoiced and posted already is corrected by a credit note, as after a change of
+    // the orders (the month may then be invoiced anew); one invoiced but not posted is posted;
+    // otherwise it is invoiced. Another seat may do the same at once: one of them is refused.
     const qint64 invoiced = OpenFmtInteger(
-        u"SELECT MIN(Faktury_Id) AS N FROM tfaktury WHERE FirmaPlatce_Id = 2 AND DatumOd = "
-        "\"%0:s\""_s,
-        u"N"_s, {month});
+        u"SELECT MIN(f.Faktury_Id) AS N FROM tfaktury f JOIN tfakturyradky h ON h.Faktura_Id = "
+        "f.Faktury_Id AND h.Druh = 0 WHERE f.FirmaPlatce_Id = 2 AND f.DatumOd = \"%0:s\" AND "
+        "h.Stav <> %1:d AND h.Puvodni_Id = 0 AND NOT EXISTS (SELECT 1 FROM tfakturyradky c "
+        "WHERE c.Druh = 0 AND c.Puvodni_Id = f.Faktury_Id)"_s,
+        u"N"_s, {month, int(TFakturace::Stornovana)});
     if (invoiced > 0) {
-        const auto posted = store.Post(int(invoiced), TSablony::MonthLast(month), 1, true);
-        m_refusal = posted.message + u" "_s + posted.detail;
-        return posted.ok;
+        const auto done = store.PostedCount(int(invoiced)) > 0
+                              ? store.Credit(int(invoiced), TSablony::MonthLast(month), 1)
+                              : store.Post(int(invoiced), TSablony::MonthLast(month), 1);
+        m_refusal = done.message + u" "_s + done.detail;
+        return done.ok;
     }
     TFakturace::TIssue issue;
     issue.od = month;
@@ -557,7 +562,7 @@ bool TSoakSeat::Invoice()
         const qint64 id
             = OpenFmtInteger(u"SELECT Faktury_Id FROM tfaktury WHERE FakturaCislo = \"%0:s\""_s,
                              u"Faktury_Id"_s, {number});
-        const auto posted = store.Post(int(id), issue.date, 1, false);
+        const auto posted = store.Post(int(id), issue.date, 1);
         if (!posted.ok) {
             m_refusal = posted.message + u" "_s + posted.detail;
             return false;
