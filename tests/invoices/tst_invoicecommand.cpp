@@ -236,6 +236,8 @@ private slots:
         QCOMPARE(Run({u"post"_s, id}, u"Eva"_s).exit, 0);
         QCOMPARE(Text(u"SELECT GROUP_CONCAT(DISTINCT U_id) FROM tplatby WHERE Faktura_Id > 0"_s),
                  eva);
+        // The money log's line of the posting is in ulog under her id.
+        QCOMPARE(Text(FormatSql(u"SELECT COUNT(*) FROM ulog WHERE u_id = %0:s"_s, {eva})), u"1"_s);
         const TResult cancel = Run({u"cancel"_s, id});
         QCOMPARE(cancel.exit, 1);
         QVERIFY2(cancel.err.contains(u"Zaúčtovanou fakturu číslo V1 nelze stornovat. Opravte ji "
