@@ -12,6 +12,8 @@
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QLocale>
+#include <QLocale>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -44,7 +46,7 @@ TFormFaktury::TFormFaktury(TFakturyContext context, QWidget *parent)
     , m_context(std::move(context))
 {
     setWindowTitle(u"Faktury"_s);
-    resize(900, 500);
+    resize(1000, 500);
     m_model = new QStandardItemModel(0, int(kColumns.size()), this);
     for (int column = 0; column < kColumns.size(); ++column)
         m_model->setHeaderData(column, Qt::Horizontal, kColumns.at(column).first);
@@ -55,8 +57,10 @@ TFormFaktury::TFormFaktury(TFakturyContext context, QWidget *parent)
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->verticalHeader()->hide();
     m_list->horizontalHeader()->setStretchLastSection(true);
-    m_list->setColumnWidth(0, 120);
-    m_list->setColumnWidth(4, 260);
+    // Every column in view at once, the totals included.
+    const QList<int> widths = {70, 80, 80, 80, 170, 80, 85, 95};
+    for (int column = 0; column < widths.size(); ++column)
+        m_list->setColumnWidth(column, widths.at(column));
 
     auto *buttons = new QHBoxLayout;
     auto command = [&](const QString &text, auto slot) {
@@ -134,8 +138,9 @@ void TFormFaktury::Load(int selectId)
                                ? u"opravný doklad"_s
                                : TFakturace::StavText(int(query.AsIntegerDef(field)));
                 else if (field == u"Celkem"_s || field == u"Zauctovano"_s)
-                    text = query.IsNull(field) ? (field == u"Celkem"_s ? QString() : u"0.00"_s)
-                                               : QString::number(query.AsFloatDef(field), 'f', 2);
+                    text = query.IsNull(field) && field == u"Celkem"_s
+                               ? QString()
+                               : QLocale(QLocale::Czech).toString(query.AsFloatDef(field), 'f', 2);
                 else
                     text = query.AsStringDef(field);
                 auto *item = new QStandardItem(text);

@@ -219,8 +219,8 @@ private slots:
                                   model->index(row, 7).data().toString(),
                                   model->index(row, 8).data().toString()}
                           .join(u'|');
-        QCOMPARE(states, (QStringList{u"vystavená|145.05|0.00"_s, u"zaúčtovaná|249.00|149.00"_s,
-                                      u"opravný doklad|-249.00|-149.00"_s}));
+        QCOMPARE(states, (QStringList{u"vystavená|145,05|0,00"_s, u"zaúčtovaná|249,00|149,00"_s,
+                                      u"opravný doklad|-249,00|-149,00"_s}));
         // The issued, unposted invoice may be cancelled.
         window.Load(first.id);
         {
