@@ -13,7 +13,6 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLocale>
-#include <QLocale>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QStandardItemModel>
