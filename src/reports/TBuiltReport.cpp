@@ -18,6 +18,7 @@ static QString RoleName(TFontRole role)
     case TFontRole::Small: return u"small"_s;
     case TFontRole::Title: return u"title"_s;
     case TFontRole::Shrunk: return u"shrunk"_s;
+    case TFontRole::ShrunkBold: return u"shrunkbold"_s;
     }
     return {};
 }

@@ -7,7 +7,8 @@
 // A report laid out once: the pages as positioned items in tenths of a millimetre, which every
 // output paints alike, and the printed bands as typed rows for the spreadsheet and the export.
 
-enum class TFontRole { Normal, Bold, Header, Small, Title, Shrunk };
+// Shrunk and ShrunkBold: the smallest size a text too wide for its cell is printed at.
+enum class TFontRole { Normal, Bold, Header, Small, Title, Shrunk, ShrunkBold };
 
 struct TPageItem
 {
@@ -21,7 +22,8 @@ struct TPageItem
     // Qt::AlignLeft, Qt::AlignRight or Qt::AlignHCenter.
     int align = 0;
     QString text;
-    // A text that may run past its width (a number too wide even at the smallest size).
+    // A text that may run past its width. The engine lays out none; kept so that saved reports
+    // of earlier versions still read.
     bool clip = true;
 };
 

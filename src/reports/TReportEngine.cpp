@@ -58,10 +58,18 @@ private:
     void PlaceHeadings();
     void LayPart(const TReportPart &part, int &rowsDone, int rowsTotal);
 
-    QVector<TPlacedColumn> PlaceColumns(const TReportPart &part) const;
+    QVector<TPlacedColumn> PlaceColumns(const TReportPart &part,
+                                        const QVector<double> &needed) const;
+    QVector<double> NeededWidths(const TReportPart &part, const TReportDataSet &data,
+                                 const QVector<int> &fieldIndex,
+                                 const QVector<TReportNumberFormat> &formats) const;
     TBandLine TextLine(TFontRole role, const QString &text, int x, int w) const;
-    TPageItem Cell(const TReportColumn &column, const TPlacedColumn &place,
-                   const QString &text, TFontRole role) const;
+    // The items of one cell, fitted to it (see FitText), and the height they take.
+    QVector<TPageItem> Cell(const TReportColumn &column, const TPlacedColumn &place,
+                            const QString &text, TFontRole role, int maxLines = 1) const;
+    void AddCell(TBandLine &line, const TReportColumn &column, const TPlacedColumn &place,
+                 const QString &text, TFontRole role, int maxLines = 1) const;
+    void FitLooseTexts();
     TSheetCell SheetNumber(qint64 units, const TReportColumn &column) const;
     TBand TotalsBand(const QString &label, const TReportPart &part,
                      const QVector<qint64> &totals, TSheetRow &sheet) const;
@@ -70,7 +78,7 @@ private:
     const QHash<QString, TReportDataSet> &m_dataSets;
     const TReportTexts &m_texts;
     const std::function<void(int)> &m_progress;
-    std::array<int, 6> m_lineHeights{};
+    std::array<int, 7> m_lineHeights{};
 
     TBuiltReport m_report;
     QVector<TPageItem> m_headerItems;
@@ -213,6 +221,65 @@ QStringList TReportEngine::WrapText(TFontRole role, const QString &text, double 
     return lines;
 }
 
+TFontRole TReportEngine::FloorRole(TFontRole role)
+{
+    switch (role) {
+    case TFontRole::Normal:
+    case TFontRole::Small:
+    case TFontRole::Shrunk: return TFontRole::Shrunk;
+    case TFontRole::Bold:
+    case TFontRole::ShrunkBold: return TFontRole::ShrunkBold;
+    case TFontRole::Header:
+    case TFontRole::Title: return TFontRole::Header;
+    }
+    return TFontRole::Shrunk;
+}
+
+namespace {
+
+// The text broken at blanks into at most `maxLines` lines that each fit; empty when it takes
+// more lines or a single word is wider than the width.
+QStringList WrapWhole(TFontRole role, const QString &text, double width, int maxLines)
+{
+    if (maxLines < 2)
+        return {};
+    const QFontMetricsF metrics = TReportFonts::Metrics(role);
+    for (const QString &word : text.split(u' ', Qt::SkipEmptyParts))
+        if (metrics.horizontalAdvance(word) > width)
+            return {};
+    const QStringList lines = TReportEngine::WrapText(role, text, width);
+    return lines.size() <= maxLines ? lines : QStringList();
+}
+
+QString Elided(TFontRole role, const QString &text, double width)
+{
+    const QFontMetricsF metrics = TReportFonts::Metrics(role);
+    const QString ellipsis = u"…"_s;
+    qsizetype n = text.size();
+    while (n > 0 && metrics.horizontalAdvance(text.left(n).trimmed() + ellipsis) > width)
+        --n;
+    return text.left(n).trimmed() + ellipsis;
+}
+
+} // namespace
+
+TReportEngine::TFitted TReportEngine::FitText(TFontRole role, const QString &text, double width,
+                                              int maxLines)
+{
+    if (TReportFonts::TextWidth(role, text) <= width)
+        return {role, {text}};
+    QStringList lines = WrapWhole(role, text, width, maxLines);
+    if (!lines.isEmpty())
+        return {role, lines};
+    const TFontRole floor = FloorRole(role);
+    if (TReportFonts::TextWidth(floor, text) <= width)
+        return {floor, {text}};
+    lines = WrapWhole(floor, text, width, maxLines);
+    if (!lines.isEmpty())
+        return {floor, lines};
+    return {floor, {Elided(floor, text, width)}};
+}
+
 TBuiltReport TLayout::Build()
 {
     m_report.title = m_def.title;
@@ -228,6 +295,7 @@ TBuiltReport TLayout::Build()
     for (const TReportPart &part : m_def.parts)
         LayPart(part, rowsDone, rowsTotal);
     MakeFooter();
+    FitLooseTexts();
     if (m_progress)
         m_progress(100);
     return std::move(m_report);
@@ -383,16 +451,91 @@ void TLayout::PlaceBand(const TBand &band, int keepWithNext)
     }
 }
 
-QVector<TPlacedColumn> TLayout::PlaceColumns(const TReportPart &part) const
+// The width each column would need for all its texts (heading, details, totals) on one line at
+// its own size, padding included.
+QVector<double> TLayout::NeededWidths(const TReportPart &part, const TReportDataSet &data,
+                                      const QVector<int> &fieldIndex,
+                                      const QVector<TReportNumberFormat> &formats) const
+{
+    const QFontMetricsF normal = TReportFonts::Metrics(TFontRole::Normal);
+    const QFontMetricsF bold = TReportFonts::Metrics(TFontRole::Bold);
+    QVector<double> needed;
+    for (qsizetype c = 0; c < part.columns.size(); ++c) {
+        const TReportColumn &column = part.columns.at(c);
+        double width = bold.horizontalAdvance(column.heading);
+        // The totals are measured by the sum of the amounts' sizes: no group's total is wider.
+        qint64 magnitude = 0;
+        bool negative = false;
+        for (int row = 0; row < data.rows.size(); ++row) {
+            const QVariant value = data.Value(row, fieldIndex.at(c));
+            QString text;
+            switch (column.type) {
+            case TColumnType::Text: text = value.toString(); break;
+            case TColumnType::Date: {
+                const QDate date = value.toDate();
+                if (date.isValid())
+                    text = date.toString(DateFormat(column));
+                break;
+            }
+            case TColumnType::Whole:
+            case TColumnType::Decimal: {
+                bool ok = false;
+                const qint64 units = TReportNumber::ToUnits(value, formats.at(c).decimals, &ok);
+                if (ok) {
+                    text = TReportNumber::Text(units, formats.at(c));
+                    magnitude += std::abs(units);
+                    negative = negative || units < 0;
+                }
+                break;
+            }
+            }
+            width = std::max(width, normal.horizontalAdvance(text));
+        }
+        if (column.total == TTotalKind::Sum)
+            width = std::max(width, bold.horizontalAdvance(TReportNumber::Text(
+                                        negative ? -magnitude : magnitude, formats.at(c))));
+        else if (column.total == TTotalKind::Count)
+            width = std::max(width, bold.horizontalAdvance(QString::number(data.rows.size())));
+        needed << width + 2 * TReportEngine::CellPadding;
+    }
+    return needed;
+}
+
+// Each column as wide as the form has it; where a line of columns leaves width over at its
+// right, the columns too narrow for their texts share it, the smallest shortfalls first so that
+// as many as possible print whole.
+QVector<TPlacedColumn> TLayout::PlaceColumns(const TReportPart &part,
+                                             const QVector<double> &needed) const
 {
     QVector<TPlacedColumn> places;
-    QHash<int, int> lineX;
+    QHash<int, int> lineWidth;
     for (const TReportColumn &column : part.columns) {
         TPlacedColumn place;
-        place.x = lineX.value(column.line, 0);
         place.w = int(std::lround(column.widthMm * 10));
-        lineX[column.line] = place.x + place.w;
+        lineWidth[column.line] += place.w;
         places << place;
+    }
+    for (auto it = lineWidth.cbegin(); it != lineWidth.cend(); ++it) {
+        int spare = m_columnWidth - it.value();
+        QVector<std::pair<int, qsizetype>> shortfalls;
+        for (qsizetype c = 0; c < part.columns.size(); ++c) {
+            const int shortfall = int(std::ceil(needed.value(c))) - places.at(c).w;
+            if (part.columns.at(c).line == it.key() && shortfall > 0)
+                shortfalls.append({shortfall, c});
+        }
+        std::sort(shortfalls.begin(), shortfalls.end());
+        for (qsizetype i = 0; i < shortfalls.size() && spare > 0; ++i) {
+            const qsizetype left = shortfalls.size() - i;
+            const int share = std::min(shortfalls.at(i).first, int(spare / left));
+            places[shortfalls.at(i).second].w += share;
+            spare -= share;
+        }
+    }
+    QHash<int, int> lineX;
+    for (qsizetype c = 0; c < part.columns.size(); ++c) {
+        const int line = part.columns.at(c).line;
+        places[c].x = lineX.value(line, 0);
+        lineX[line] = places.at(c).x + places.at(c).w;
     }
     return places;
 }
@@ -401,42 +544,60 @@ TBandLine TLayout::TextLine(TFontRole role, const QString &text, int x, int w) c
 {
     TBandLine line;
     line.height = LineHeight(role);
-    TPageItem item;
-    item.x = x + TReportEngine::CellPadding;
-    item.w = w - 2 * TReportEngine::CellPadding;
-    item.h = line.height;
-    item.role = role;
-    item.align = Qt::AlignLeft;
-    item.text = text;
-    line.items << item;
+    TReportColumn plain;
+    AddCell(line, plain, {x, w}, text, role);
     return line;
 }
 
-TPageItem TLayout::Cell(const TReportColumn &column, const TPlacedColumn &place,
-                        const QString &text, TFontRole role) const
+QVector<TPageItem> TLayout::Cell(const TReportColumn &column, const TPlacedColumn &place,
+                                 const QString &text, TFontRole role, int maxLines) const
 {
-    TPageItem item;
-    item.x = place.x + TReportEngine::CellPadding;
-    item.w = place.w - 2 * TReportEngine::CellPadding;
-    item.h = LineHeight(role);
-    item.role = role;
-    item.align = AlignOf(column.align);
-    item.text = text;
+    const int width = place.w - 2 * TReportEngine::CellPadding;
     const bool number = column.type == TColumnType::Whole || column.type == TColumnType::Decimal;
-    if (number && TReportFonts::TextWidth(role, text) > item.w) {
-        // A number is never cut: it shrinks, and where even that is too wide it runs out to
-        // the left of its column.
-        item.role = TFontRole::Shrunk;
-        const double shrunk = TReportFonts::TextWidth(TFontRole::Shrunk, text);
-        if (shrunk > item.w) {
-            const int width = int(std::ceil(shrunk));
-            item.x = item.x + item.w - width;
-            item.w = width;
-            item.align = Qt::AlignRight;
-            item.clip = false;
+    // A number is never broken over lines.
+    const TReportEngine::TFitted fitted =
+        TReportEngine::FitText(role, text, width, number ? 1 : maxLines);
+    QVector<TPageItem> items;
+    const int lh = LineHeight(fitted.role);
+    for (qsizetype i = 0; i < fitted.lines.size(); ++i) {
+        TPageItem item;
+        item.x = place.x + TReportEngine::CellPadding;
+        item.w = width;
+        item.y = int(i) * lh;
+        // One line stands as high as the line it is printed in, so a shrunk text keeps its
+        // neighbours' middle.
+        item.h = fitted.lines.size() == 1 ? std::max(lh, LineHeight(role)) : lh;
+        item.role = fitted.role;
+        item.align = AlignOf(column.align);
+        item.text = fitted.lines.at(i);
+        items << item;
+    }
+    return items;
+}
+
+void TLayout::AddCell(TBandLine &line, const TReportColumn &column, const TPlacedColumn &place,
+                      const QString &text, TFontRole role, int maxLines) const
+{
+    for (const TPageItem &item : Cell(column, place, text, role, maxLines)) {
+        line.height = std::max(line.height, item.y + item.h);
+        line.items << item;
+    }
+}
+
+// The page header's and footer's texts and those of form-like parts stand at fixed places:
+// they shrink or are cut visibly, never run past their width.
+void TLayout::FitLooseTexts()
+{
+    for (TReportPage &page : m_report.pages) {
+        for (TPageItem &item : page.items) {
+            if (item.kind != TPageItem::Text || item.w <= 0
+                || TReportFonts::TextWidth(item.role, item.text) <= item.w)
+                continue;
+            const TReportEngine::TFitted fitted = TReportEngine::FitText(item.role, item.text, item.w);
+            item.role = fitted.role;
+            item.text = fitted.lines.first();
         }
     }
-    return item;
 }
 
 TSheetCell TLayout::SheetNumber(qint64 units, const TReportColumn &column) const
@@ -481,7 +642,7 @@ void TLayout::PlaceHeadings()
             TReportColumn centred = column;
             centred.align = TColumnAlign::Center;
             centred.type = TColumnType::Text;
-            spanLine.items << Cell(centred, place, column.spanHeading, TFontRole::Bold);
+            AddCell(spanLine, centred, place, column.spanHeading, TFontRole::Bold);
         }
         band << spanLine;
     }
@@ -494,7 +655,7 @@ void TLayout::PlaceHeadings()
                 continue;
             TReportColumn heading = column;
             heading.type = TColumnType::Text;
-            line.items << Cell(heading, m_places.at(i), column.heading, TFontRole::Bold);
+            AddCell(line, heading, m_places.at(i), column.heading, TFontRole::Bold, 2);
         }
         if (!line.items.isEmpty())
             band << line;
@@ -538,14 +699,17 @@ TBand TLayout::TotalsBand(const QString &label, const TReportPart &part,
         }
         const TReportNumberFormat format =
             TReportNumberFormat::Parse(shown.format, DefaultDecimals(shown.type));
-        band[column.line + 1].items << Cell(shown, m_places.at(i),
-                                            TReportNumber::Text(totals.at(i), format),
-                                            TFontRole::Bold);
+        AddCell(band[column.line + 1], shown, m_places.at(i),
+                TReportNumber::Text(totals.at(i), format), TFontRole::Bold);
         sheet.cells[i] = SheetNumber(totals.at(i), shown);
     }
     if (!label.isEmpty()) {
         TReportColumn labelColumn;
-        band[1].items.prepend(Cell(labelColumn, {0, m_columnWidth / 2}, label, TFontRole::Bold));
+        const QVector<TPageItem> labelItems =
+            Cell(labelColumn, {0, m_columnWidth / 2}, label, TFontRole::Bold);
+        for (const TPageItem &item : labelItems)
+            band[1].height = std::max(band[1].height, item.y + item.h);
+        band[1].items = labelItems + band[1].items;
         if (sheet.cells.at(0).type == TSheetCell::Empty) {
             sheet.cells[0].type = TSheetCell::Text;
             sheet.cells[0].text = label;
@@ -568,7 +732,17 @@ void TLayout::LayPart(const TReportPart &part, int &rowsDone, int rowsTotal)
         return;
     }
     m_part = nullptr;
-    m_places = PlaceColumns(part);
+    QVector<int> fieldIndex;
+    QHash<QString, int> keyIndex;
+    for (const TReportColumn &column : part.columns) {
+        fieldIndex << data.FieldIndex(column.field);
+        if (!column.repeatKey.isEmpty())
+            keyIndex.insert(column.repeatKey, data.FieldIndex(column.repeatKey));
+    }
+    QVector<TReportNumberFormat> formats;
+    for (const TReportColumn &column : part.columns)
+        formats << TReportNumberFormat::Parse(column.format, DefaultDecimals(column.type));
+    m_places = PlaceColumns(part, NeededWidths(part, data, fieldIndex, formats));
     if (!part.title.isEmpty())
         PlaceBand({TextLine(TFontRole::Bold, part.title, 0, m_columnWidth)},
                   LineHeight(TFontRole::Bold));
@@ -589,17 +763,7 @@ void TLayout::LayPart(const TReportPart &part, int &rowsDone, int rowsTotal)
     }
     m_report.sheetRows << headingRow;
 
-    QVector<int> fieldIndex;
-    QHash<QString, int> keyIndex;
-    for (const TReportColumn &column : part.columns) {
-        fieldIndex << data.FieldIndex(column.field);
-        if (!column.repeatKey.isEmpty())
-            keyIndex.insert(column.repeatKey, data.FieldIndex(column.repeatKey));
-    }
     const int memoIndex = part.memoField.isEmpty() ? -1 : data.FieldIndex(part.memoField);
-    QVector<TReportNumberFormat> formats;
-    for (const TReportColumn &column : part.columns)
-        formats << TReportNumberFormat::Parse(column.format, DefaultDecimals(column.type));
 
     QVector<qint64> totals(n, 0);
     QVector<QVector<qint64>> groupTotals(part.groups.size(), QVector<qint64>(n, 0));
@@ -711,7 +875,7 @@ void TLayout::LayPart(const TReportPart &part, int &rowsDone, int rowsTotal)
                     group[c] += 1;
             }
             if (!text.isEmpty())
-                band[column.line].items << Cell(column, m_places.at(c), text, TFontRole::Normal);
+                AddCell(band[column.line], column, m_places.at(c), text, TFontRole::Normal, 2);
         }
         QString memo;
         if (memoIndex >= 0)

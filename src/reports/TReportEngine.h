@@ -27,6 +27,17 @@ public:
                               const TReportTexts &texts,
                               const std::function<void(int)> &progress = {});
 
+    // A text made to fit its width: on one line at its own size; else, where `maxLines` allows,
+    // broken at blanks onto more lines; else at the floor size (7 pt) on one line or more; and
+    // only then cut with a closing "…", so that a cut never goes unseen.
+    struct TFitted
+    {
+        TFontRole role = TFontRole::Normal;
+        QStringList lines;
+    };
+    static TFitted FitText(TFontRole role, const QString &text, double width, int maxLines = 1);
+    static TFontRole FloorRole(TFontRole role);
+
     // The text broken into lines no wider than `width` at blanks and after commas; a word wider
     // than the line is cut where it has to be.
     static QStringList WrapText(TFontRole role, const QString &text, double width);

@@ -36,7 +36,8 @@ QFont TReportFonts::Font(TFontRole role)
     case TFontRole::Header: font.setPointSizeF(9); font.setBold(true); break;
     case TFontRole::Small: font.setPointSizeF(7); break;
     case TFontRole::Title: font.setPointSizeF(14); font.setBold(true); break;
-    case TFontRole::Shrunk: font.setPointSizeF(6); break;
+    case TFontRole::Shrunk: font.setPointSizeF(7); break;
+    case TFontRole::ShrunkBold: font.setPointSizeF(7); font.setBold(true); break;
     }
     return font;
 }

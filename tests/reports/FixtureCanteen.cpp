@@ -22,9 +22,9 @@ QStringList FixtureCanteen::Rows()
         u"INSERT INTO tchody (Chod_Id, ChodTxt, ZkratkaChodu, PoradiChodu, TypChodu) VALUES "
         "(1, 'Oběd', 'O', 1, 1), (2, 'Polévka', 'P', 2, 2), (3, 'Večeře', 'V', 3, 1)"_s,
         u"INSERT INTO tkategorie (Kategorie_Id, KategorieTxt) VALUES (1, 'Zaměstnanci'), (2, 'Studenti')"_s,
-        u"INSERT INTO ttridy (Trida_Id, TridaTxt) VALUES (1, 'A'), (2, 'B')"_s,
+        u"INSERT INTO ttridy (Trida_Id, TridaTxt) VALUES (1, 'A'), (2, 'Sborovna')"_s,
         u"INSERT INTO tskupiny (Skupina_Id, SkupinaTxt) VALUES (1, 'Kuchyně')"_s,
-        u"INSERT INTO tvydejny (Vydejna_Id, VydejnaTxt) VALUES (1, 'Hlavní'), (2, 'Pobočka')"_s,
+        u"INSERT INTO tvydejny (Vydejna_Id, VydejnaTxt) VALUES (1, 'Hlavní'), (2, 'Výdejna Lipová')"_s,
         u"INSERT INTO tcipy (Cip_Id, CipKod, CipPoradCislo, CipStav) VALUES "
         "(1, '0000AB12', '101', 1), (2, '0000CD34', '102', 1), (3, '0000EF56', '103', 1)"_s,
         u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni, StravnikJmeno, RodCislo) VALUES "
@@ -51,9 +51,9 @@ QStringList FixtureCanteen::Rows()
         "(2, '2026-03-20', 1, 1, 1, 1, 0, 0), (3, '2026-03-20', 2, 2, 1, 0, 1, 1), "
         "(3, '2026-04-02', 1, 1, 1, 0, 1, 0)"_s,
         u"INSERT INTO tzpusobplatby (ZpusobPlatby_Id, ZpusobPlatbyTxt, ZpusobPlabtyHotovost) VALUES "
-        "(1, 'Hotově', 1), (2, 'Převodem', 0)"_s,
+        "(1, 'Hotově', 1), (2, 'Bankovní převod', 0)"_s,
         u"INSERT INTO tdruhplatby (DruhPlatby_Id, DruhPlatbyTxt, DruhPlatbyTyp, DruhPlatbyKonto) VALUES "
-        "(1, 'Stravné', 1, 1), (2, 'Záloha za čip', 2, 0), (3, 'Bufet', 5, 0), (4, 'Odvod', 4, 0), "
+        "(1, 'Stravné', 1, 1), (2, 'Záloha za čip', 2, 0), (3, 'Bufet', 5, 0), (4, 'Odvody, příjmy', 4, 0), "
         "(5, 'Jiné', 9, 0)"_s,
         u"INSERT INTO bufpokladny (id, nazev) VALUES (1, 'Pokladna 1'), (2, 'Pokladna 2')"_s,
         u"INSERT INTO users (id, jmeno) VALUES (1, 'Správce')"_s,

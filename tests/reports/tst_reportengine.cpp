@@ -332,40 +332,65 @@ private slots:
                 QVERIFY(item.y + item.h <= TBuiltReport::PageHeight - TReportEngine::Margin);
     }
 
-    void overWideNumber_data()
+    // A cell's text on a line of two columns, the first `nameMm` wide: widened into the width
+    // the line leaves, wrapped, shrunk to the floor, and only then cut with "…".
+    void cellTextFits_data()
     {
-        QTest::addColumn<double>("value");
+        QTest::addColumn<double>("nameMm");
         QTest::addColumn<double>("widthMm");
+        QTest::addColumn<bool>("number");
+        QTest::addColumn<QString>("text");
         QTest::addColumn<int>("role");
-        QTest::addColumn<bool>("clip");
-        QTest::newRow("fits") << 12.5 << 20.0 << int(TFontRole::Normal) << true;
-        QTest::newRow("shrinks") << 123456.78 << 14.0 << int(TFontRole::Shrunk) << true;
-        QTest::newRow("overflows left") << 123456789012.34 << 8.0 << int(TFontRole::Shrunk)
-                                        << false;
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("number fits") << 60.0 << 20.0 << true << u"12,50"_s << int(TFontRole::Normal) << 1 << false;
+        QTest::newRow("number widens into spare width") << 60.0 << 8.0 << true << u"123456789012,34"_s << int(TFontRole::Normal) << 1 << false;
+        QTest::newRow("number shrinks on a full line") << 176.0 << 14.0 << true << u"123456,78"_s << int(TFontRole::Shrunk) << 1 << false;
+        QTest::newRow("number cut on a full line") << 182.0 << 8.0 << true << u"123456789012,34"_s << int(TFontRole::Shrunk) << 1 << true;
+        QTest::newRow("text widens into spare width") << 60.0 << 10.0 << false << u"Bankovní převod"_s << int(TFontRole::Normal) << 1 << false;
+        QTest::newRow("text wraps on a full line") << 174.0 << 16.0 << false << u"Bankovní převod"_s << int(TFontRole::Normal) << 2 << false;
+        QTest::newRow("long word shrinks") << 174.0 << 16.0 << false << u"Sborovnička"_s << int(TFontRole::Shrunk) << 1 << false;
+        QTest::newRow("text cut on a full line") << 180.0 << 10.0 << false << u"Odvody, příjmy a výdaje pokladny"_s << int(TFontRole::Shrunk) << 1 << true;
     }
-    void overWideNumber()
+    void cellTextFits()
     {
-        QFETCH(double, value);
+        QFETCH(double, nameMm);
         QFETCH(double, widthMm);
+        QFETCH(bool, number);
+        QFETCH(QString, text);
         QFETCH(int, role);
-        QFETCH(bool, clip);
+        QFETCH(int, lines);
+        QFETCH(bool, cut);
         TReportDefinition report = AmountReport();
-        report.parts[0].columns[1].widthMm = widthMm;
-        report.parts[0].summaryLabel.clear();
+        TReportPart &part = report.parts[0];
+        part.summaryLabel.clear();
+        part.columns[0].widthMm = nameMm;
+        part.columns[1].widthMm = widthMm;
+        part.columns[1].heading.clear();
+        QVariant value = text;
+        if (number) {
+            value = QString(text).replace(u',', u'.').toDouble();
+        } else {
+            part.columns[1].type = TColumnType::Text;
+            part.columns[1].align = TColumnAlign::Left;
+        }
         const TBuiltReport built = TReportEngine::Build(
             report, Rows({u"jmeno"_s, u"castka"_s}, {{u"A"_s, value}}), FixedTexts());
-        const QString text = TReportNumber::Text(TReportNumber::ToUnits(value, 2),
-                                                 TReportNumberFormat::Parse(u"0.00"_s, 2));
-        const auto found = TextsOf(built, text);
-        QCOMPARE(found.size(), 1);
-        const TPageItem *item = found.first();
-        QCOMPARE(int(item->role), role);
-        QCOMPARE(item->clip, clip);
-        // Whole: its width holds the text, and its right edge stays the column's.
-        QVERIFY(TReportFonts::TextWidth(item->role, text) <= item->w + 1);
-        const int columnRight = TReportEngine::Margin + 600 + int(widthMm * 10)
-                                - TReportEngine::CellPadding;
-        QCOMPARE(item->x + item->w, columnRight);
+        QVector<const TPageItem *> cell;
+        for (const TPageItem &item : built.pages.first().items)
+            if (item.kind == TPageItem::Text && item.x > TReportEngine::Margin + nameMm * 10 - 1
+                && item.y > 300 && item.y < 2800)
+                cell << &item;
+        QCOMPARE(cell.size(), lines);
+        QStringList printed;
+        for (const TPageItem *item : cell) {
+            QCOMPARE(int(item->role), role);
+            QVERIFY2(TReportFonts::TextWidth(item->role, item->text) <= item->w, qPrintable(item->text));
+            printed << item->text;
+        }
+        QCOMPARE(printed.last().endsWith(u"…"_s), cut);
+        if (!cut)
+            QCOMPARE(printed.join(u' '), text);
     }
 
     void repeatedValuesPrintAndAddOnce()

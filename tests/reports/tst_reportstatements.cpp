@@ -2,11 +2,14 @@
 #include "data/TDbConnection.h"
 #include "reports/TCatalogueReport.h"
 #include "reports/TReportCatalogue.h"
+#include "reports/TPagePainter.h"
+#include "reports/TReportFonts.h"
 
 #include "FixtureCanteen.h"
 #include "GoldenText.h"
 #include "TProgramDatabase.h"
 
+#include <QDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -20,6 +23,18 @@ double Sum(const TReportDataSet &set, const QString &field)
     for (int r = 0; r < set.rows.size(); ++r)
         sum += set.Value(r, index).toDouble();
     return sum;
+}
+
+// The texts that run past their cell without showing that they were cut.
+QStringList OverflowingTexts(const TBuiltReport &report)
+{
+    QStringList found;
+    for (qsizetype p = 0; p < report.pages.size(); ++p)
+        for (const TPageItem &item : report.pages.at(p).items)
+            if (item.kind == TPageItem::Text && !item.text.endsWith(u"…"_s)
+                && TReportFonts::TextWidth(item.role, item.text) > item.w + 0.5)
+                found << u"page %1: |%2| in %3"_s.arg(p + 1).arg(item.text).arg(item.w);
+    return found;
 }
 
 } // namespace
@@ -204,7 +219,8 @@ private slots:
         QCOMPARE(actual.size(), 2);
     }
 
-    // Every report of the catalogue built on the fixture: its pages against a stored file.
+    // Every report of the catalogue built on the fixture: its pages against a stored file, and
+    // no text wider than its cell unless it ends in "…".
     void everyReportsPages_data()
     {
         QTest::addColumn<QString>("command");
@@ -235,11 +251,17 @@ private slots:
             builder, m_db.MainSetFile(), bezDotace, *entry,
             {QDate(2026, 3, 1), QDate(2026, 3, 31), {}, 2}, options, texts);
         QVERIFY(built);
+        const QStringList overflowing = OverflowingTexts(*built);
+        QVERIFY2(overflowing.isEmpty(), qPrintable(overflowing.join(u'\n')));
         QCOMPARE(built->title, entry->form == u"TqrJmenK" ? entry->choice : entry->title);
         const QString file =
             u"catalogue_"_s + command + (bezDotace ? u"_c1"_s : QString()) + u".txt"_s;
         const QString difference = CompareGolden(file, built->ModelText());
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        // Kept in the build folder to be looked at.
+        QCOMPARE(TPagePainter::WritePdf(*built, QDir::currentPath() + u'/'
+                                                    + QString(file).replace(u".txt"_s, u".pdf"_s)),
+                 QString());
     }
 
     void paymentsAndSettlementFigures()
