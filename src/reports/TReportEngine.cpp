@@ -55,7 +55,9 @@ private:
     int Remaining() const { return m_bodyBottom - m_y; }
     void PlaceLine(const TBandLine &line);
     void PlaceBand(const TBand &band, int keepWithNext = 0);
+    TBand HeadingsBand() const;
     void PlaceHeadings();
+    void PlaceContinuedGroups();
     void LayPart(const TReportPart &part, int &rowsDone, int rowsTotal);
 
     QVector<TPlacedColumn> PlaceColumns(const TReportPart &part,
@@ -93,6 +95,9 @@ private:
     bool m_columnEmpty = true;
     const TReportPart *m_part = nullptr;
     QVector<TPlacedColumn> m_places;
+    // The headers of the groups open at this point of the part, outermost first: a page or
+    // column that starts inside them repeats them.
+    QStringList m_openGroups;
 };
 
 int AlignOf(TColumnAlign align)
@@ -404,8 +409,10 @@ void TLayout::NewPage()
     m_column = 0;
     m_y = m_bodyTop;
     m_columnEmpty = true;
-    if (m_part)
+    if (m_part) {
         PlaceHeadings();
+        PlaceContinuedGroups();
+    }
 }
 
 void TLayout::NextColumn()
@@ -414,8 +421,10 @@ void TLayout::NextColumn()
         ++m_column;
         m_y = m_bodyTop;
         m_columnEmpty = true;
-        if (m_part)
+        if (m_part) {
             PlaceHeadings();
+            PlaceContinuedGroups();
+        }
     } else {
         NewPage();
     }
@@ -614,6 +623,18 @@ TSheetCell TLayout::SheetNumber(qint64 units, const TReportColumn &column) const
 
 void TLayout::PlaceHeadings()
 {
+    for (const TBandLine &line : HeadingsBand())
+        PlaceLine(line);
+}
+
+void TLayout::PlaceContinuedGroups()
+{
+    for (const QString &header : m_openGroups)
+        PlaceLine(TextLine(TFontRole::Bold, header + u" (pokračování)"_s, 0, m_columnWidth));
+}
+
+TBand TLayout::HeadingsBand() const
+{
     const TReportPart &part = *m_part;
     bool anyHeading = false;
     bool anySpan = false;
@@ -624,7 +645,7 @@ void TLayout::PlaceHeadings()
         lines = std::max(lines, column.line + 1);
     }
     if (!anyHeading && !anySpan)
-        return;
+        return {};
     TBand band;
     const int lh = LineHeight(TFontRole::Bold);
     if (anySpan) {
@@ -668,8 +689,7 @@ void TLayout::PlaceHeadings()
     ruleLine.height = 15;
     ruleLine.items << rule;
     band << ruleLine;
-    for (const TBandLine &line : band)
-        PlaceLine(line);
+    return band;
 }
 
 TBand TLayout::TotalsBand(const QString &label, const TReportPart &part,
@@ -743,9 +763,20 @@ void TLayout::LayPart(const TReportPart &part, int &rowsDone, int rowsTotal)
     for (const TReportColumn &column : part.columns)
         formats << TReportNumberFormat::Parse(column.format, DefaultDecimals(column.type));
     m_places = PlaceColumns(part, NeededWidths(part, data, fieldIndex, formats));
+    // The part's title and headings never stand alone above the footer: they start a new
+    // column or page unless the first row fits under them.
+    m_part = &part;
+    int opening = LineHeight(TFontRole::Normal);
     if (!part.title.isEmpty())
-        PlaceBand({TextLine(TFontRole::Bold, part.title, 0, m_columnWidth)},
-                  LineHeight(TFontRole::Bold));
+        opening += LineHeight(TFontRole::Bold);
+    for (const TBandLine &line : HeadingsBand())
+        opening += line.height;
+    m_part = nullptr;
+    m_openGroups.clear();
+    if (opening > Remaining() && !m_columnEmpty && opening <= m_bodyBottom - m_bodyTop)
+        NextColumn();
+    if (!part.title.isEmpty())
+        PlaceLine(TextLine(TFontRole::Bold, part.title, 0, m_columnWidth));
     m_part = &part;
     PlaceHeadings();
 
@@ -788,6 +819,7 @@ void TLayout::LayPart(const TReportPart &part, int &rowsDone, int rowsTotal)
                 m_report.sheetRows << sheet;
             }
             groupTotals[g].fill(0);
+            m_openGroups = m_openGroups.mid(0, g);
         }
     };
 
@@ -891,12 +923,15 @@ void TLayout::LayPart(const TReportPart &part, int &rowsDone, int rowsTotal)
         for (qsizetype g = changed; g < part.groups.size(); ++g) {
             const TReportGroup &group = part.groups.at(g);
             groupKeys[g] = groupKey(group, row);
+            // A break before this header continues only the groups around it.
+            m_openGroups = m_openGroups.mid(0, g);
             if (group.newPage && !(m_column == 0 && m_columnEmpty))
                 NewPage();
             // A group header never stands alone at the foot of a column: it keeps with the
             // first line of its first row.
             PlaceBand({TextLine(TFontRole::Bold, groupKeys.at(g), 0, m_columnWidth)},
                       band.first().height);
+            m_openGroups << groupKeys.at(g);
             TSheetRow groupRow;
             groupRow.kind = TSheetRow::Group;
             groupRow.level = int(g);
@@ -928,6 +963,7 @@ void TLayout::LayPart(const TReportPart &part, int &rowsDone, int rowsTotal)
         m_report.sheetRows << sheet;
     }
     m_part = nullptr;
+    m_openGroups.clear();
 }
 
 TBuiltReport TReportEngine::Build(const TReportDefinition &definition,

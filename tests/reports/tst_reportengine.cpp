@@ -310,6 +310,65 @@ private slots:
         }
     }
 
+    void groupContinuesOnTheNextPage()
+    {
+        TReportDefinition report = AmountReport();
+        TReportGroup group;
+        group.keyFields = {u"kat"_s};
+        report.parts[0].groups << group;
+        QVector<QVector<QVariant>> rows;
+        for (int i = 0; i < 100; ++i)
+            rows << QVector<QVariant>{u"Dílna"_s, u"Řádek %1"_s.arg(i), 1};
+        rows << QVector<QVariant>{u"Kancelář"_s, u"Poslední"_s, 1};
+        const TBuiltReport built = TReportEngine::Build(
+            report, Rows({u"kat"_s, u"jmeno"_s, u"castka"_s}, rows), FixedTexts());
+        QCOMPARE(built.pages.size(), 2);
+        QCOMPARE(PageOf(built, u"Dílna"_s), 0);
+        const auto continued = TextsOf(built, u"Dílna (pokračování)"_s);
+        QCOMPARE(continued.size(), 1);
+        QCOMPARE(PageOf(built, u"Dílna (pokračování)"_s), 1);
+        // Under the repeated column titles, above the page's first row.
+        const TPageItem *heading = TextsOf(built, u"castka"_s).last();
+        QCOMPARE(TextsOf(built, u"castka"_s).size(), 2);
+        QVERIFY(continued.first()->y > heading->y);
+        int firstRowY = TBuiltReport::PageHeight;
+        for (const TPageItem &item : built.pages.at(1).items)
+            if (item.text.startsWith(u"Řádek"_s))
+                firstRowY = std::min(firstRowY, item.y);
+        QVERIFY(continued.first()->y < firstRowY);
+        // A group that starts on a page of its own is not continued.
+        QVERIFY(TextsOf(built, u"Kancelář (pokračování)"_s).isEmpty());
+    }
+
+    void partOpeningKeepsWithItsFirstRow()
+    {
+        // Wherever the first part ends, the second's title and headings stand on the page of
+        // its first row and above the footer.
+        TReportDefinition report = AmountReport();
+        report.parts[0].summaryLabel.clear();
+        TReportPart second = report.parts[0];
+        second.dataSet = u"second"_s;
+        second.title = u"Druhá část"_s;
+        second.columns[1].heading = u"Druhá částka"_s;
+        report.parts << second;
+        for (int n = 60; n <= 80; ++n) {
+            QVector<QVector<QVariant>> rows;
+            for (int i = 0; i < n; ++i)
+                rows << QVector<QVariant>{u"Řádek %1"_s.arg(i), 1};
+            QHash<QString, TReportDataSet> sets = Rows({u"jmeno"_s, u"castka"_s}, rows);
+            sets.insert(u"second"_s, {{u"jmeno"_s, u"castka"_s}, {{u"První druhé"_s, 2}}});
+            const TBuiltReport built = TReportEngine::Build(report, sets, FixedTexts());
+            const int page = PageOf(built, u"První druhé"_s);
+            QCOMPARE(PageOf(built, u"Druhá část"_s), page);
+            QCOMPARE(PageOf(built, u"Druhá částka"_s), page);
+            for (const TReportPage &p : built.pages)
+                for (const TPageItem &item : p.items)
+                    if (item.kind == TPageItem::Text && item.text != u"Obrisk 1.0.0.0"_s
+                        && !item.text.startsWith(u"Vytištěno"_s) && !item.text.startsWith(u"Strana"_s))
+                        QVERIFY2(item.y + item.h <= BodyBottom(p), qPrintable(item.text));
+        }
+    }
+
     void bandTallerThanAPage()
     {
         TReportDefinition report = AmountReport();
