@@ -4,6 +4,8 @@
 #include "base/TProgram.h"
 #include "data/TADOQueryTorvik.h"
 #include "data/TBackgroundWork.h"
+#include "data/TDbConnection.h"
+#include "data/TTransaction.h"
 #include "reports/TReportEngine.h"
 
 #include <QCoreApplication>
@@ -59,6 +61,20 @@ std::optional<TBuiltReport> TReportBuilder::Build(const TReportDefinition &defin
 
     std::optional<TBuiltReport> built;
     TBackgroundWork::Run([&] {
+        // Every statement of the report reads one snapshot, so its totals agree with its
+        // details while other seats write. A transaction the thread's connection has open
+        // already (a caller's, when the work runs in place) cannot take a snapshot of its own
+        // without committing the caller's work: the report then reads inside it.
+        TDbConnection *connection = TDbConnection::ForCurrentThread();
+        std::optional<TTransaction> snapshot;
+        if (connection && connection->IsOpen() && connection->TransactionDepth() == 0) {
+            snapshot.emplace(connection);
+            TADOQueryTorvik start(nullptr, u"ReportSnapshot"_s);
+            start.SetConnection(connection);
+            if (!snapshot->Active()
+                || start.ExecText(u"START TRANSACTION WITH CONSISTENT SNAPSHOT, READ ONLY"_s) < 0)
+                return;
+        }
         QHash<QString, TReportDataSet> dataSets;
         TReportTexts filled = texts;
         // The footer's printing time and program title, unless the caller fixed them.
@@ -76,6 +92,8 @@ std::optional<TBuiltReport> TReportBuilder::Build(const TReportDefinition &defin
         }
         if (prepare && !prepare(dataSets))
             return;
+        // Nothing was written: the snapshot ends before the layout, which reads nothing.
+        snapshot.reset();
         progress(0);
         built = TReportEngine::Build(definition, dataSets, filled, progress);
     });

@@ -15,8 +15,8 @@
 class TGlobalStatus;
 
 // Builds a report from its stored statements: reads and formats each (values escaped, clauses
-// as SQL fragments), opens the data sets and lays the report out on a thread of its own with
-// its own connection, while the caller's window stays painted and the status display says
+// as SQL fragments), opens the data sets in one read-only transaction with a consistent snapshot
+// and lays the report out on a thread of its own with its own connection, while the caller's window stays painted and the status display says
 // "Probíhá příprava sestavy", then "Generování náhledu" with its percentage.
 class TReportBuilder
 {
@@ -38,7 +38,7 @@ public:
         bool priced = false;
     };
 
-    // Runs on the worker after the data sets are open, before the layout (the closure's
+    // Runs on the worker after the data sets are open, inside their snapshot, before the layout (the closure's
     // calendar reads its statement here); false stops the build.
     using TPrepare = std::function<bool(QHash<QString, TReportDataSet> &dataSets)>;
 

@@ -1,4 +1,5 @@
 #include "data/SqlRoutines.h"
+#include "data/TADOQueryTorvik.h"
 #include "data/TDbConnection.h"
 #include "reports/TCatalogueReport.h"
 #include "reports/TReportCatalogue.h"
@@ -262,6 +263,48 @@ private slots:
         QCOMPARE(TPagePainter::WritePdf(*built, QDir::currentPath() + u'/'
                                                     + QString(file).replace(u".txt"_s, u".pdf"_s)),
                  QString());
+    }
+
+    // Another seat writes an order between the report's two statements: the course totals
+    // still agree with the days' details, both as they were when the report started.
+    void reportReadsOneSnapshot()
+    {
+        const TCatalogueEntry *entry = TReportCatalogue::Find(u"pocty-dny"_s);
+        QVERIFY(entry);
+        const TReportValues march{QDate(2026, 3, 1), QDate(2026, 3, 31), {}, 0};
+        TReportBuilder builder({m_db.MainSetFile(), {}, nullptr});
+        int written = -1;
+        double details = -1;
+        double totals = -1;
+        const QString insert = u"INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Vydejna_Id, "
+                               "Kusu, KusuC1, KusuC2, VydanoKusu) VALUES (1, '2026-03-25', 1, 1, 5, 5, 0, 0)"_s;
+        const std::optional<TBuiltReport> built = builder.Build(
+            TReportDefinition{}, {}, {}, [&](QHash<QString, TReportDataSet> &) {
+                const auto days = TReportCatalogue::Open(m_db.MainSetFile(), *entry,
+                                                         entry->statements.at(0), march, false);
+                std::unique_ptr<TDbConnection> other =
+                    TDbConnection::ForCurrentThread()->CloneForThisThread();
+                TADOQueryTorvik write;
+                write.SetConnection(other.get());
+                written = write.ExecText(insert);
+                const auto courses = TReportCatalogue::Open(m_db.MainSetFile(), *entry,
+                                                            entry->statements.at(1), march, false);
+                if (!days || !courses)
+                    return false;
+                details = Sum(*days, u"kusu"_s);
+                totals = Sum(*courses, u"kusu"_s);
+                return true;
+            });
+        QVERIFY(built);
+        QCOMPARE(written, 1);
+        QCOMPARE(details, 7.0);
+        QCOMPARE(totals, details);
+        // The order is there for the next report.
+        const auto after = TReportCatalogue::Open(m_db.MainSetFile(), *entry,
+                                                  entry->statements.at(1), march, false);
+        QVERIFY(after);
+        QCOMPARE(Sum(*after, u"kusu"_s), 12.0);
+        QVERIFY(ExecSQL(u"DELETE FROM tobjednavky WHERE Datum = '2026-03-25'"_s) >= 0);
     }
 
     void paymentsAndSettlementFigures()
