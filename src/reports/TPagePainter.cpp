@@ -17,6 +17,10 @@ void TPagePainter::PaintPage(QPainter &painter, const TReportPage &page, double 
     QPen pen(Qt::black);
     pen.setWidthF(2 * unit);
     painter.setPen(pen);
+    // A font's points count on the device's own resolution; the page's unit may differ from it
+    // (the preview's zoom), and the texts grow and shrink with the page.
+    const double dpi = painter.device() ? painter.device()->logicalDpiY() : 254.0 * unit;
+    const double fontScale = unit * 254.0 / dpi;
     for (const TPageItem &item : page.items) {
         const QRectF rect(item.x * unit, item.y * unit, item.w * unit, item.h * unit);
         switch (item.kind) {
@@ -27,7 +31,9 @@ void TPagePainter::PaintPage(QPainter &painter, const TReportPage &page, double 
             painter.drawRect(rect);
             break;
         case TPageItem::Text: {
-            painter.setFont(TReportFonts::Font(item.role));
+            QFont font = TReportFonts::Font(item.role);
+            font.setPointSizeF(font.pointSizeF() * fontScale);
+            painter.setFont(font);
             int flags = item.align | Qt::AlignVCenter | Qt::TextSingleLine;
             if (!item.clip)
                 flags |= Qt::TextDontClip;

@@ -14,7 +14,8 @@ class TPagePainter
 {
 public:
     // Paints one page with its top left corner at the painter's origin; `unit` is the device's
-    // pixels per tenth of a millimetre.
+    // pixels per tenth of a millimetre, and the texts scale with it whatever the device's own
+    // resolution (a zoomed preview).
     static void PaintPage(QPainter &painter, const TReportPage &page, double unit);
 
     // Writes the report as an A4 PDF with its title and the fonts embedded, through a temporary

@@ -9,6 +9,8 @@
 #include <QAction>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPrintDialog>
@@ -38,7 +40,13 @@ protected:
             return;
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::TextAntialiasing);
-        TPagePainter::PaintPage(painter, *m_view->m_page, Unit(m_view->m_zoom, this));
+        const double unit = Unit(m_view->m_zoom, this);
+        TPagePainter::PaintPage(painter, *m_view->m_page, unit);
+        if (!m_view->m_highlight.isEmpty()) {
+            const QRect &h = m_view->m_highlight;
+            painter.fillRect(QRectF(h.x() * unit, h.y() * unit, h.width() * unit, h.height() * unit),
+                             QColor(255, 200, 0, 110));
+        }
     }
 
 public:
@@ -77,8 +85,34 @@ int TPageView::PageWidthZoom() const
     return int(100.0 * width / (TBuiltReport::PageWidth * unitAt100));
 }
 
+int TPageView::WholePageZoom() const
+{
+    const double unitAt100 = TPageSheet::Unit(100, m_sheet);
+    const int height = viewport()->height() - 4;
+    return std::min(PageWidthZoom(),
+                    int(100.0 * height / (TBuiltReport::PageHeight * unitAt100)));
+}
+
+void TPageView::SetHighlight(const QRect &area)
+{
+    m_highlight = area;
+    m_sheet->update();
+    if (area.isEmpty())
+        return;
+    const double unit = TPageSheet::Unit(m_zoom, m_sheet);
+    const QPoint centre = (QPointF(area.center()) * unit).toPoint();
+    ensureVisible(centre.x(), centre.y(), int(area.width() * unit / 2) + 20, 60);
+}
+
 void TPageView::wheelEvent(QWheelEvent *event)
 {
+    if (event->modifiers() & Qt::ControlModifier) {
+        const int steps = event->angleDelta().y() / 120;
+        if (steps != 0)
+            emit ZoomSteps(steps);
+        event->accept();
+        return;
+    }
     // Each wheel step scrolls the page by 50 pixels in its direction.
     const int steps = event->angleDelta().y() / 120;
     verticalScrollBar()->setValue(verticalScrollBar()->value() - steps * 50);
@@ -159,10 +193,41 @@ TPreviewForm::TPreviewForm(TBuiltReport report, TReportTexts texts, QWidget *par
     add(u"Další stránka"_s, QKeySequence(Qt::Key_PageDown), [this] { ShowPage(m_page + 1); });
     add(u"Poslední stránka"_s, QKeySequence(Qt::Key_End),
         [this] { ShowPage(int(m_report.pages.size()) - 1); });
-    add(u"Zvětšit"_s, QKeySequence(Qt::KeypadModifier | Qt::Key_Plus), [this] { SetZoom(m_zoom + 20); });
-    add(u"Zmenšit"_s, QKeySequence(Qt::KeypadModifier | Qt::Key_Minus), [this] { SetZoom(m_zoom - 20); });
+    m_pageField = new QSpinBox(this);
+    m_pageField->setAccessibleName(u"Stránka"_s);
+    m_pageField->setToolTip(u"Stránka"_s);
+    m_pageField->setKeyboardTracking(false);
+    toolBar->addWidget(m_pageField);
+    connect(m_pageField, &QSpinBox::valueChanged, this, [this](int page) { ShowPage(page - 1); });
+    QAction *zoomIn = add(u"Zvětšit"_s, QKeySequence(Qt::KeypadModifier | Qt::Key_Plus),
+                          [this] { SetZoom(m_zoom + 20); });
+    zoomIn->setShortcuts({QKeySequence(Qt::KeypadModifier | Qt::Key_Plus),
+                          QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::Key_Plus)});
+    QAction *zoomOut = add(u"Zmenšit"_s, QKeySequence(Qt::KeypadModifier | Qt::Key_Minus),
+                           [this] { SetZoom(m_zoom - 20); });
+    zoomOut->setShortcuts({QKeySequence(Qt::KeypadModifier | Qt::Key_Minus),
+                           QKeySequence(Qt::CTRL | Qt::Key_Minus), QKeySequence(Qt::Key_Minus)});
+    add(u"Přizpůsobit šířce"_s, QKeySequence(), [this] { SetZoom(m_view->PageWidthZoom()); });
+    add(u"Celá stránka"_s, QKeySequence(), [this] { SetZoom(m_view->WholePageZoom()); });
+    connect(m_view, &TPageView::ZoomSteps, this, [this](int steps) { SetZoom(m_zoom + 20 * steps); });
     add(u"Zavřít náhled"_s, QKeySequence(Qt::Key_Escape), [this] { reject(); });
     toolBar = fileBar;
+    m_search = new QLineEdit(this);
+    m_search->setPlaceholderText(u"Hledat"_s);
+    m_search->setMaximumWidth(160);
+    connect(m_search, &QLineEdit::returnPressed, this, [this] { FindText(true); });
+    connect(m_search, &QLineEdit::textChanged, this, [this] {
+        m_foundPage = -1;
+        m_foundItem = -1;
+        m_view->SetHighlight({});
+    });
+    add(u"Hledat"_s, QKeySequence(QKeySequence::Find), [this] {
+        m_search->setFocus();
+        m_search->selectAll();
+    });
+    toolBar->addWidget(m_search);
+    add(u"Najít další"_s, QKeySequence(Qt::Key_F3), [this] { FindText(true); });
+    add(u"Najít předchozí"_s, QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { FindText(false); });
     add(u"Tisk"_s, QKeySequence(), [this] { PrintReport(); });
     add(u"Nastavení tisku"_s, QKeySequence(), [this] { PrinterSetup(); });
     add(u"Otevřít"_s, QKeySequence(Qt::CTRL | Qt::Key_O), [this] { OpenReport(); });
@@ -198,7 +263,10 @@ QStringList TPreviewForm::PanelTexts() const
 
 void TPreviewForm::ShowPage(int index)
 {
-    m_page = std::clamp(index, 0, std::max(0, int(m_report.pages.size()) - 1));
+    const int page = std::clamp(index, 0, std::max(0, int(m_report.pages.size()) - 1));
+    if (page != m_foundPage)
+        m_view->SetHighlight({});
+    m_page = page;
     Refresh();
 }
 
@@ -206,12 +274,60 @@ void TPreviewForm::SetZoom(int zoom)
 {
     m_zoom = std::clamp(zoom, 20, 400);
     Refresh();
+    // The text found stays in sight at the new size.
+    if (m_foundPage == m_page && m_foundItem >= 0) {
+        const TPageItem &item = m_report.pages.at(m_page).items.at(m_foundItem);
+        m_view->SetHighlight(QRect(item.x, item.y, std::max(item.w, 1), std::max(item.h, 1)));
+    }
+}
+
+bool TPreviewForm::FindText(bool forward)
+{
+    const QString text = m_search->text().trimmed();
+    QVector<std::pair<int, int>> hits;
+    for (int p = 0; p < m_report.pages.size() && !text.isEmpty(); ++p) {
+        const QVector<TPageItem> &items = m_report.pages.at(p).items;
+        for (int i = 0; i < items.size(); ++i)
+            if (items.at(i).kind == TPageItem::Text
+                && items.at(i).text.contains(text, Qt::CaseInsensitive))
+                hits.append({p, i});
+    }
+    if (hits.isEmpty()) {
+        m_view->SetHighlight({});
+        return false;
+    }
+    // Items stand in the page's order of building; the next one after the last found wraps
+    // round to the first.
+    const std::pair<int, int> last{m_foundPage, m_foundItem};
+    qsizetype at = 0;
+    if (m_foundPage < 0) {
+        at = forward ? 0 : hits.size() - 1;
+    } else if (forward) {
+        at = std::upper_bound(hits.begin(), hits.end(), last) - hits.begin();
+        if (at == hits.size())
+            at = 0;
+    } else {
+        at = std::lower_bound(hits.begin(), hits.end(), last) - hits.begin() - 1;
+        if (at < 0)
+            at = hits.size() - 1;
+    }
+    m_foundPage = hits.at(at).first;
+    m_foundItem = hits.at(at).second;
+    ShowPage(m_foundPage);
+    const TPageItem &item = m_report.pages.at(m_foundPage).items.at(m_foundItem);
+    m_view->SetHighlight(QRect(item.x, item.y, std::max(item.w, 1), std::max(item.h, 1)));
+    return true;
 }
 
 void TPreviewForm::Refresh()
 {
     const int count = int(m_report.pages.size());
     m_view->SetPage(count > 0 ? &m_report.pages.at(m_page) : nullptr, m_zoom);
+    {
+        const QSignalBlocker quiet(m_pageField);
+        m_pageField->setRange(count > 0 ? 1 : 0, count);
+        m_pageField->setValue(count > 0 ? m_page + 1 : 0);
+    }
     m_panels[1]->setText(u"%1 / %2"_s.arg(count > 0 ? m_page + 1 : 0).arg(count));
     m_panels[3]->setText(u"%1 %"_s.arg(m_zoom));
 }
@@ -271,6 +387,9 @@ void TPreviewForm::OpenReport()
     m_texts = std::move(texts);
     setWindowTitle(m_report.title.isEmpty() ? u"Náhled"_s : m_report.title);
     m_page = 0;
+    m_foundPage = -1;
+    m_foundItem = -1;
+    m_view->SetHighlight({});
     // An opened report is shown from its first page at the page's width.
     SetZoom(m_view->PageWidthZoom());
 }

@@ -8,6 +8,8 @@
 
 class QAction;
 class QLabel;
+class QLineEdit;
+class QSpinBox;
 class QPrinter;
 
 // Shows one page of a built report at a zoom, scrolled by the wheel and by dragging.
@@ -19,8 +21,15 @@ public:
     explicit TPageView(QWidget *parent = nullptr);
 
     void SetPage(const TReportPage *page, int zoom);
-    // The zoom at which the page fills the view's width.
+    // The zoom at which the page fills the view's width; at which it shows whole.
     int PageWidthZoom() const;
+    int WholePageZoom() const;
+    // Marks a found text (none: an empty rectangle), in tenths of a millimetre, and scrolls to it.
+    void SetHighlight(const QRect &area);
+
+signals:
+    // Ctrl with the wheel: steps up (positive) or down.
+    void ZoomSteps(int steps);
 
 protected:
     void wheelEvent(QWheelEvent *event) override;
@@ -30,6 +39,7 @@ private:
     QWidget *m_sheet = nullptr;
     const TReportPage *m_page = nullptr;
     int m_zoom = 100;
+    QRect m_highlight;
     QPoint m_dragFrom;
     bool m_dragging = false;
 
@@ -65,6 +75,11 @@ public:
     void SavePdf();
     void SaveXlsx();
     void SaveCsv();
+    // The next (or previous) text item holding the search field's text, from the one found
+    // last, over every page; false when there is none.
+    bool FindText(bool forward = true);
+    QLineEdit *SearchField() const { return m_search; }
+    QSpinBox *PageField() const { return m_pageField; }
 
 private:
     void Refresh();
@@ -75,6 +90,11 @@ private:
     int m_page = 0;
     int m_zoom = 100;
     TPageView *m_view = nullptr;
+    QSpinBox *m_pageField = nullptr;
+    QLineEdit *m_search = nullptr;
+    // The page and item of the text found last; -1: none yet.
+    int m_foundPage = -1;
+    int m_foundItem = -1;
     QList<QLabel *> m_panels;
     QPrinter *m_printer = nullptr;
     bool m_printerChosen = false;

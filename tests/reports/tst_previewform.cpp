@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
 
@@ -34,6 +37,27 @@ TBuiltReport Report()
         set.rows << QVector<QVariant>{QDate(2024, 3, 1 + i % 31), u"Řezníček Čeněk %1"_s.arg(i),
                                       u"Oběd"_s, 1 + i % 3};
     return TReportEngine::Build(TqrPrehledObj(), {{u"PrehlObj"_s, set}}, Texts());
+}
+
+// The height in pixels of the ink within the page's rectangle (tenths of a millimetre) on the
+// preview's sheet at its zoom.
+int InkHeight(TPreviewForm &form, const QRect &area)
+{
+    const QImage sheet = form.PageView()->widget()->grab().toImage();
+    const double unit = form.Zoom() / 100.0 * form.PageView()->widget()->logicalDpiX() / 254.0;
+    const QRect pixels(int(area.x() * unit), int(area.y() * unit), int(area.width() * unit),
+                       int(area.height() * unit));
+    int top = -1;
+    int bottom = -1;
+    for (int y = pixels.top(); y <= pixels.bottom() && y < sheet.height(); ++y)
+        for (int x = pixels.left(); x <= pixels.right() && x < sheet.width(); ++x)
+            if (qGray(sheet.pixel(x, y)) < 128) {
+                if (top < 0)
+                    top = y;
+                bottom = y;
+                break;
+            }
+    return top < 0 ? 0 : bottom - top + 1;
 }
 
 } // namespace
@@ -99,6 +123,82 @@ private slots:
         QTest::keyClick(&form, Qt::Key_Escape);
         QVERIFY(!form.isVisible());
         QCOMPARE(form.result(), int(QDialog::Rejected));
+    }
+
+    // The texts grow with the zoom as the page does: the title's ink at 50 and 200 % is half
+    // and twice its height at 100 %.
+    void zoomScalesTheText_data()
+    {
+        QTest::addColumn<int>("zoom");
+        QTest::newRow("50 %") << 50;
+        QTest::newRow("200 %") << 200;
+    }
+    void zoomScalesTheText()
+    {
+        QFETCH(int, zoom);
+        TPreviewForm form(Report(), Texts());
+        form.resize(1024, 768);
+        // The title's line, left of the period.
+        const QRect title(100, 100, 1400, 60);
+        form.SetZoom(100);
+        const int atHundred = InkHeight(form, title);
+        QVERIFY2(atHundred >= 8, qPrintable(QString::number(atHundred)));
+        form.SetZoom(zoom);
+        const int zoomed = InkHeight(form, title);
+        const double expected = atHundred * zoom / 100.0;
+        QVERIFY2(std::abs(zoomed - expected) <= std::max(2.0, expected * 0.15),
+                 qPrintable(u"%1 px at %2 %, %3 at 100 %"_s.arg(zoomed).arg(zoom).arg(atHundred)));
+    }
+
+    void zoomPageFieldAndSearch()
+    {
+        TPreviewForm form(Report(), Texts());
+        form.resize(1024, 768);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.Action(u"Přizpůsobit šířce"_s)->trigger();
+        QCOMPARE(form.Zoom(), form.PageView()->PageWidthZoom());
+        form.Action(u"Celá stránka"_s)->trigger();
+        const int whole = form.Zoom();
+        QVERIFY(whole < form.PageView()->PageWidthZoom());
+        QVERIFY(form.PageView()->widget()->height() <= form.PageView()->viewport()->height());
+        // Ctrl with the wheel zooms; the wheel alone scrolls.
+        QWheelEvent up(QPointF(100, 100), QPointF(100, 100), QPoint(), QPoint(0, 120), Qt::NoButton,
+                       Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(form.PageView()->viewport(), &up);
+        QCOMPARE(form.Zoom(), whole + 20);
+        QTest::keyClick(&form, Qt::Key_Minus, Qt::ControlModifier);
+        QCOMPARE(form.Zoom(), whole);
+
+        form.PageField()->setValue(3);
+        QCOMPARE(form.PageIndex(), 2);
+        form.ShowPage(0);
+        QCOMPARE(form.PageField()->value(), 1);
+
+        QTest::keyClick(&form, Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(form.SearchField()->hasFocus());
+        form.SearchField()->setText(u"čeněk 150"_s);
+        QTest::keyClick(form.SearchField(), Qt::Key_Return);
+        const int found = form.PageIndex();
+        QVERIFY(found > 0);
+        bool onPage = false;
+        for (const TPageItem &item : form.Report().pages.at(found).items)
+            onPage = onPage || item.text == u"Řezníček Čeněk 150"_s;
+        QVERIFY(onPage);
+        form.SetZoom(100);
+        QVERIFY(form.grab().save(QDir::currentPath() + u"/preview_search.png"_s));
+        // "Čeněk 19" is in 11 names: next goes forward through them and round to the first.
+        form.SearchField()->setText(u"Čeněk 19"_s);
+        QVERIFY(form.FindText());
+        const int first = form.PageIndex();
+        for (int i = 0; i < 10; ++i)
+            QVERIFY(form.FindText());
+        QVERIFY(form.PageIndex() >= first);
+        QVERIFY(form.FindText()); // wraps round to the first
+        QCOMPARE(form.PageIndex(), first);
+        QVERIFY(form.FindText(false));
+        form.SearchField()->setText(u"Nikdo"_s);
+        QVERIFY(!form.FindText());
     }
 
     void saveAndOpenGiveTheSameModel()
