@@ -25,7 +25,7 @@ static QString RoleName(TFontRole role)
 
 QString TBuiltReport::ModelText() const
 {
-    QString out;
+    QString out = landscape ? u"landscape\n"_s : QString();
     for (qsizetype p = 0; p < pages.size(); ++p) {
         out += u"page %1\n"_s.arg(p + 1);
         for (const TPageItem &item : pages.at(p).items) {

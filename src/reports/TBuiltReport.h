@@ -58,10 +58,12 @@ struct TSheetRow
 
 struct TBuiltReport
 {
+    // A4 upright.
     static constexpr int PageWidth = 2100;
     static constexpr int PageHeight = 2970;
 
     QString title;
+    bool landscape = false;
     QVector<TReportPage> pages;
     // The width of each sheet column in millimetres, and the sheet's rows.
     QVector<double> sheetWidths;
@@ -70,4 +72,7 @@ struct TBuiltReport
     // One line per item ("text x y w h role align |text|"), pages headed "page N": what the
     // pages hold, as text to compare.
     QString ModelText() const;
+    // The sheet's size as laid out, in tenths of a millimetre.
+    int Width() const { return landscape ? PageHeight : PageWidth; }
+    int Height() const { return landscape ? PageWidth : PageHeight; }
 };

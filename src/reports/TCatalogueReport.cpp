@@ -107,6 +107,8 @@ TReportDefinition TCatalogueReport::Definition(const TCatalogueEntry &entry,
     else if (f == u"TqrPrehlBufTrz")
         report = TqrPrehlBufTrz();
     report.name = entry.command;
+    if (options.landscape)
+        report.landscape = *options.landscape;
     return report;
 }
 

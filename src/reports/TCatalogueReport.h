@@ -23,6 +23,8 @@ public:
         bool calendar = false;      // the closure's order calendar
         bool sumOnNewPage = false;  // buffet orders: "Součet na nové straně"
         TTarmoSettings tarmo;
+        // Across or upright as the operator chose; none: as the form has it.
+        std::optional<bool> landscape;
     };
 
     // The form of the entry; an empty definition for the general path.

@@ -95,6 +95,8 @@ TFormPrint::TFormPrint(TFormPrintContext context, QWidget *parent)
     auto *close = new QPushButton(u"Zavřít"_s, this);
     buttons->addWidget(m_build);
     buttons->addWidget(m_showFilter);
+    m_landscape = new QCheckBox(u"Na šířku"_s, this);
+    buttons->addWidget(m_landscape);
     buttons->addStretch();
     buttons->addWidget(close);
     layout->addLayout(buttons);
@@ -377,6 +379,11 @@ void TFormPrint::Refresh()
     setWindowTitle(m_selection.WindowCaption());
     const TCatalogueEntry *entry = ChosenEntry();
     m_showFilter->setEnabled(entry && !m_selection.FilterDescription(entry->clause).isEmpty());
+    if (m_landscape && entry != m_landscapeOf) {
+        m_landscapeOf = entry;
+        m_landscape->setChecked(entry
+                                && TCatalogueReport::Definition(*entry, {}).landscape);
+    }
 }
 
 void TFormPrint::ShowFilter()
@@ -454,6 +461,7 @@ void TFormPrint::BuildReport()
     TCatalogueReport::TOptions options;
     options.calendar = m_calendar->isChecked();
     options.sumOnNewPage = m_sumOnNewPage->isChecked();
+    options.landscape = m_landscape->isChecked();
     options.tarmo = m_context.tarmo;
     const bool bezDotace = m_context.bezDotace && m_context.bezDotace();
     TReportBuilder builder({m_context.mainSetFile, [bezDotace] { return bezDotace; }, m_context.status});

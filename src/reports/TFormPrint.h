@@ -79,6 +79,10 @@ private:
     QGroupBox *m_listBoxes[FilterListCount] = {};
     QListWidget *m_lists[FilterListCount] = {};
     QCheckBox *m_calendar = nullptr;
+public:
+    QCheckBox *LandscapeBox() const { return m_landscape; }
+
+private:
     QGroupBox *m_limitBox = nullptr;
     QComboBox *m_limitOp = nullptr;
     QSpinBox *m_limitAmount = nullptr;
@@ -89,6 +93,9 @@ private:
     QButtonGroup *m_chipsChoice = nullptr;
     QListWidget *m_buffetChoice = nullptr;
     QCheckBox *m_sumOnNewPage = nullptr;
+    // Across or upright; set to the chosen form's own orientation when the choice changes.
+    QCheckBox *m_landscape = nullptr;
+    const TCatalogueEntry *m_landscapeOf = nullptr;
     QCheckBox *m_cashOnly = nullptr;
     QDateEdit *m_day = nullptr;
     QDateEdit *m_month = nullptr;

@@ -76,7 +76,9 @@ QString TPagePainter::WritePdf(const TBuiltReport &report, const QString &fileNa
         writer.setTitle(report.title);
         writer.setCreator(u"Obrisk"_s);
         writer.setResolution(1200);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
+                                         report.landscape ? QPageLayout::Landscape
+                                                          : QPageLayout::Portrait,
                                          QMarginsF(0, 0, 0, 0)));
         QPainter painter;
         if (!painter.begin(&writer))
@@ -95,7 +97,7 @@ QString TPagePainter::WritePdf(const TBuiltReport &report, const QString &fileNa
 bool TPagePainter::Print(const TBuiltReport &report, QPrinter &printer)
 {
     printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageOrientation(QPageLayout::Portrait);
+    printer.setPageOrientation(report.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     printer.setDocName(report.title);
     printer.setFullPage(true);
     int from = 0;
@@ -117,7 +119,7 @@ bool TPagePainter::Print(const TBuiltReport &report, QPrinter &printer)
 QImage TPagePainter::PageImage(const TBuiltReport &report, int page, double dotsPerInch)
 {
     const double unit = dotsPerInch / 254.0;
-    QImage image(QSize(int(TBuiltReport::PageWidth * unit), int(TBuiltReport::PageHeight * unit)),
+    QImage image(QSize(int(report.Width() * unit), int(report.Height() * unit)),
                  QImage::Format_RGB32);
     image.setDotsPerMeterX(int(dotsPerInch / 0.0254));
     image.setDotsPerMeterY(int(dotsPerInch / 0.0254));

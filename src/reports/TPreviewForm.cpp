@@ -69,12 +69,13 @@ TPageView::TPageView(QWidget *parent) : QScrollArea(parent)
     m_sheet->setCursor(Qt::OpenHandCursor);
 }
 
-void TPageView::SetPage(const TReportPage *page, int zoom)
+void TPageView::SetPage(const TReportPage *page, int zoom, QSize sheet)
 {
     m_page = page;
     m_zoom = zoom;
+    m_sheetSize = sheet;
     const double unit = TPageSheet::Unit(zoom, m_sheet);
-    m_sheet->resize(int(TBuiltReport::PageWidth * unit), int(TBuiltReport::PageHeight * unit));
+    m_sheet->resize(int(sheet.width() * unit), int(sheet.height() * unit));
     m_sheet->update();
 }
 
@@ -82,7 +83,7 @@ int TPageView::PageWidthZoom() const
 {
     const double unitAt100 = TPageSheet::Unit(100, m_sheet);
     const int width = viewport()->width() - 4;
-    return int(100.0 * width / (TBuiltReport::PageWidth * unitAt100));
+    return int(100.0 * width / (m_sheetSize.width() * unitAt100));
 }
 
 int TPageView::WholePageZoom() const
@@ -90,7 +91,7 @@ int TPageView::WholePageZoom() const
     const double unitAt100 = TPageSheet::Unit(100, m_sheet);
     const int height = viewport()->height() - 4;
     return std::min(PageWidthZoom(),
-                    int(100.0 * height / (TBuiltReport::PageHeight * unitAt100)));
+                    int(100.0 * height / (m_sheetSize.height() * unitAt100)));
 }
 
 void TPageView::SetHighlight(const QRect &area)
@@ -322,7 +323,8 @@ bool TPreviewForm::FindText(bool forward)
 void TPreviewForm::Refresh()
 {
     const int count = int(m_report.pages.size());
-    m_view->SetPage(count > 0 ? &m_report.pages.at(m_page) : nullptr, m_zoom);
+    m_view->SetPage(count > 0 ? &m_report.pages.at(m_page) : nullptr, m_zoom,
+                    {m_report.Width(), m_report.Height()});
     {
         const QSignalBlocker quiet(m_pageField);
         m_pageField->setRange(count > 0 ? 1 : 0, count);

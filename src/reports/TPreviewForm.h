@@ -20,7 +20,9 @@ class TPageView : public QScrollArea
 public:
     explicit TPageView(QWidget *parent = nullptr);
 
-    void SetPage(const TReportPage *page, int zoom);
+    // The page and the size of its sheet in tenths of a millimetre.
+    void SetPage(const TReportPage *page, int zoom, QSize sheet = {TBuiltReport::PageWidth,
+                                                                   TBuiltReport::PageHeight});
     // The zoom at which the page fills the view's width; at which it shows whole.
     int PageWidthZoom() const;
     int WholePageZoom() const;
@@ -39,6 +41,7 @@ private:
     QWidget *m_sheet = nullptr;
     const TReportPage *m_page = nullptr;
     int m_zoom = 100;
+    QSize m_sheetSize{TBuiltReport::PageWidth, TBuiltReport::PageHeight};
     QRect m_highlight;
     QPoint m_dragFrom;
     bool m_dragging = false;

@@ -98,5 +98,7 @@ struct TReportDefinition
     bool showAddress = true;
     bool showFilter = true;
     TFooterKind footer = TFooterKind::Standard;
+    // A4 across: for a form whose columns do not fit the portrait width even at the floor size.
+    bool landscape = false;
     QVector<TReportPart> parts;
 };

@@ -39,9 +39,11 @@ public:
     {
         for (int r = 0; r < int(m_lineHeights.size()); ++r)
             m_lineHeights[r] = TReportFonts::LineHeight(TFontRole(r));
+        m_report.landscape = definition.landscape;
+        m_contentWidth = m_report.Width() - 2 * TReportEngine::Margin;
         m_columns = std::clamp(definition.pageColumns, 1, 2);
-        m_columnWidth = m_columns == 1 ? TReportEngine::ContentWidth
-                                       : (TReportEngine::ContentWidth - TReportEngine::ColumnGap) / 2;
+        m_columnWidth = m_columns == 1 ? m_contentWidth
+                                       : (m_contentWidth - TReportEngine::ColumnGap) / 2;
     }
 
     TBuiltReport Build();
@@ -88,6 +90,7 @@ private:
     int m_footerHeight = 0;
     int m_bodyTop = 0;
     int m_bodyBottom = 0;
+    int m_contentWidth = TReportEngine::ContentWidth;
     int m_columns = 1;
     int m_columnWidth = 0;
     int m_column = 0;
@@ -291,7 +294,7 @@ TBuiltReport TLayout::Build()
     MakeHeader();
     m_footerHeight = m_def.footer == TFooterKind::Standard ? LineHeight(TFontRole::Normal) + 30 : 0;
     m_bodyTop = TReportEngine::Margin + m_headerHeight;
-    m_bodyBottom = TBuiltReport::PageHeight - TReportEngine::Margin - m_footerHeight;
+    m_bodyBottom = m_report.Height() - TReportEngine::Margin - m_footerHeight;
     int rowsTotal = 0;
     for (const TReportPart &part : m_def.parts)
         rowsTotal += int(m_dataSets.value(part.dataSet.toLower()).rows.size());
@@ -308,7 +311,7 @@ TBuiltReport TLayout::Build()
 
 void TLayout::MakeHeader()
 {
-    const int W = TReportEngine::ContentWidth;
+    const int W = m_contentWidth;
     const int left = TReportEngine::Margin;
     const int top = TReportEngine::Margin;
     auto text = [&](int x, int y, int w, TFontRole role, int align, const QString &value,
@@ -367,9 +370,9 @@ void TLayout::MakeFooter()
 {
     if (m_def.footer == TFooterKind::None)
         return;
-    const int W = TReportEngine::ContentWidth;
+    const int W = m_contentWidth;
     const int left = TReportEngine::Margin;
-    const int y = TBuiltReport::PageHeight - TReportEngine::Margin - m_footerHeight + 20;
+    const int y = m_report.Height() - TReportEngine::Margin - m_footerHeight + 20;
     const int count = int(m_report.pages.size());
     const QString printed = u"Vytištěno : "_s + m_texts.printed.toString(u"d.M.yyyy H:mm:ss"_s);
     for (int p = 0; p < count; ++p) {

@@ -16,6 +16,7 @@ class TReportEngine
 public:
     // The page geometry, in tenths of a millimetre.
     static constexpr int Margin = 100;
+    // Upright; a landscape report has its page's height across.
     static constexpr int ContentWidth = TBuiltReport::PageWidth - 2 * Margin;
     static constexpr int ColumnGap = 60;
     static constexpr int CellPadding = 8;

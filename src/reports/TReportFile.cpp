@@ -7,7 +7,7 @@
 using namespace Qt::StringLiterals;
 
 static constexpr quint32 Magic = 0x56534553; // "VSES"
-static constexpr quint32 Version = 2;
+static constexpr quint32 Version = 3;
 
 // A list as Qt streams it (a 32-bit count, then the items), read without Qt's reserve of the
 // count: a crafted count must not allocate before its items are there. Every item takes bytes of
@@ -80,7 +80,8 @@ static QDataStream &operator>>(QDataStream &in, TSheetCell &cell)
     return in;
 }
 
-// Files of version 1 have no group depth: their rows read with none.
+// Files of version 1 have no group depth: their rows read with none. Files before version 3
+// are upright.
 static quint32 g_readingVersion = Version;
 
 static QDataStream &operator<<(QDataStream &out, const TSheetRow &row)
@@ -113,7 +114,7 @@ QString TReportFile::Save(const QString &fileName, const TBuiltReport &report,
     out.setVersion(QDataStream::Qt_6_4);
     out << Magic << Version << report.title << report.pages << report.sheetWidths
         << report.sheetRows << texts.dateFrom << texts.dateTo << texts.filter << texts.info
-        << texts.address << texts.printed << texts.version;
+        << texts.address << texts.printed << texts.version << report.landscape;
     if (out.status() != QDataStream::Ok || !file.commit())
         return u"Soubor %1 nelze zapsat: %2"_s.arg(fileName, file.errorString());
     return {};
@@ -141,6 +142,8 @@ QString TReportFile::Open(const QString &fileName, TBuiltReport &report, TReport
     ReadList(in, read.sheetRows);
     in >> readTexts.dateFrom >> readTexts.dateTo >> readTexts.filter >> readTexts.info >> readTexts.address
         >> readTexts.printed >> readTexts.version;
+    if (version >= 3)
+        in >> read.landscape;
     if (in.status() != QDataStream::Ok || !in.atEnd())
         return foreign;
     report = std::move(read);

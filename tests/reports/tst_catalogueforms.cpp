@@ -1,6 +1,7 @@
 #include "reports/TCatalogueReport.h"
 #include "reports/TDataExports.h"
 #include "reports/TReportEngine.h"
+#include "reports/TReportFonts.h"
 #include "reports/TarmoAmount.h"
 #include "reports/forms/FormParts.h"
 
@@ -96,6 +97,37 @@ private slots:
             // The settlement has a page of its own.
             QCOMPARE(built.pages.size(), entry.form == u"TqrRast" ? 2 : 1);
             QVERIFY2(built.ModelText().contains(definition.title), qPrintable(entry.command));
+        }
+    }
+
+    // A form whose columns need more than the upright width, even with their headings at the
+    // floor size, is laid out across, and there they fit.
+    void wideFormsAreLandscape()
+    {
+        for (const TCatalogueEntry &entry : TReportCatalogue::Entries()) {
+            if (entry.Has(GeneralPath))
+                continue;
+            const TReportDefinition definition = TCatalogueReport::Definition(entry, {});
+            int widest = 0;
+            for (const TReportPart &part : definition.parts) {
+                QHash<int, int> lines;
+                for (const TReportColumn &column : part.columns) {
+                    const int floor = int(std::ceil(TReportFonts::TextWidth(
+                                          TFontRole::ShrunkBold, column.heading.section(u' ', 0, 0))))
+                                      + 2 * TReportEngine::CellPadding;
+                    lines[column.line] += std::max(int(std::lround(column.widthMm * 10)), floor);
+                }
+                for (const int width : std::as_const(lines))
+                    widest = std::max(widest, width);
+            }
+            const int columnWidth = definition.pageColumns == 2
+                                        ? (TReportEngine::ContentWidth - TReportEngine::ColumnGap) / 2
+                                        : TReportEngine::ContentWidth;
+            QVERIFY2(definition.landscape == (widest > columnWidth),
+                     qPrintable(u"%1: %2 of %3"_s.arg(entry.command).arg(widest).arg(columnWidth)));
+            if (definition.landscape)
+                QVERIFY2(widest <= TBuiltReport::PageHeight - 2 * TReportEngine::Margin,
+                         qPrintable(entry.command));
         }
     }
 

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QGroupBox>
+#include <QCheckBox>
 #include <QTest>
 #include <QTimer>
 
@@ -31,12 +32,14 @@ private:
     }
 
     // Closes the preview as soon as it shows, and says what it showed.
-    static void ClosePreviews(TFormPrint &form, QString *title)
+    static void ClosePreviews(TFormPrint &form, QString *title, bool *landscape = nullptr)
     {
-        QObject::connect(&form, &TFormPrint::PreviewShown, &form, [title] {
-            QTimer::singleShot(0, [title] {
+        QObject::connect(&form, &TFormPrint::PreviewShown, &form, [title, landscape] {
+            QTimer::singleShot(0, [title, landscape] {
                 if (auto *preview = qobject_cast<TPreviewForm *>(QApplication::activeModalWidget())) {
                     *title = preview->windowTitle();
+                    if (landscape)
+                        *landscape = preview->Report().landscape;
                     preview->grab().save(QDir::currentPath() + u"/formprint_preview.png"_s);
                     preview->reject();
                 }
@@ -132,12 +135,17 @@ private slots:
         TFormPrint form(Context());
         form.FillLists();
         form.ChooseEntry(u"platby"_s);
+        // The payments are upright unless the operator turns them.
+        QVERIFY(!form.LandscapeBox()->isChecked());
+        form.LandscapeBox()->setChecked(true);
         QString title;
-        ClosePreviews(form, &title);
+        bool landscape = false;
+        ClosePreviews(form, &title, &landscape);
         TDialogScript script;
         form.BuildReport();
         QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
         QCOMPARE(title, u"Přehled plateb"_s);
+        QVERIFY(landscape);
     }
 
     void generalPath()

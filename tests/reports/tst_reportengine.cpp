@@ -369,6 +369,29 @@ private slots:
         }
     }
 
+    void landscapePages()
+    {
+        TReportDefinition report = AmountReport();
+        report.landscape = true;
+        QVector<QVector<QVariant>> rows;
+        for (int i = 0; i < 80; ++i)
+            rows << QVector<QVariant>{u"Řádek %1"_s.arg(i), 1};
+        const TBuiltReport built =
+            TReportEngine::Build(report, Rows({u"jmeno"_s, u"castka"_s}, rows), FixedTexts());
+        QVERIFY(built.landscape);
+        QCOMPARE(built.Width(), TBuiltReport::PageHeight);
+        // Fewer rows to a page across: 80 take two pages, every item within the sheet.
+        QCOMPARE(built.pages.size(), 2);
+        for (const TReportPage &page : built.pages)
+            for (const TPageItem &item : page.items) {
+                QVERIFY(item.x + item.w <= built.Width() - TReportEngine::Margin);
+                QVERIFY(item.y + item.h <= built.Height() - TReportEngine::Margin);
+            }
+        // The page number stands at the right margin of the wide sheet.
+        const TPageItem *number = TextsOf(built, u"Strana 1 z 2"_s).first();
+        QCOMPARE(number->x + number->w, built.Width() - TReportEngine::Margin);
+    }
+
     void bandTallerThanAPage()
     {
         TReportDefinition report = AmountReport();

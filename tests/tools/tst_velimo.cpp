@@ -234,8 +234,23 @@ private slots:
                      QByteArray("Jm\xE9no,\"Rodn\xE9 \xE8\xEDslo\",T\xF8\xED" "da,\"Po\xE8" "et dotovan\xFD"
                                 "ch j\xED" "del\",Cena,P\xF8\xEDsp\xECvek\r\n"
                                 "\"Nov\xE1k Jan\",800101/1234,A,3,75.00,50.00\r\n"
-                                "\"\xD8\xEDha Ond\xF8" "ej\",810202/2345,B,2,70.00,30.00\r\n"));
+                                "\"\xD8\xEDha Ond\xF8" "ej\",810202/2345,Sborovna,2,70.00,30.00\r\n"));
         }
+    }
+
+    void reportLandscape()
+    {
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(u"platby.pdf"_s);
+        const TRun run = Run({u"--dsn"_s, m_db.ConnectionString(), u"report"_s, u"platby"_s,
+                              u"--from=1.3.2026"_s, u"--to=31.3.2026"_s, u"--landscape"_s,
+                              u"--pdf"_s, pdf});
+        QVERIFY2(run.status == 0, qPrintable(run.err));
+        QProcess info;
+        info.start(u"pdfinfo"_s, {pdf});
+        QVERIFY(info.waitForFinished());
+        const QString text = QString::fromUtf8(info.readAllStandardOutput());
+        QVERIFY2(text.contains(u"Page size:       842 x 595 pts (A4)"_s), qPrintable(text));
     }
 
     void reportWithoutBuffetTables()

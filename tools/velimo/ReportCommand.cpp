@@ -110,7 +110,7 @@ QString ReportCommand::Help() const
 {
     return u"Použití: velimo [--seat SLOŽKA | --dsn ZDROJ] report NÁZEV [--from OD --to DO]\n"
            "    [--filter SEZNAM=ID,ID…]… [--zustatek \"OP ČÁSTKA\"] [--kalendar] [--pracovni-dny N]\n"
-           "    [--hotovost] [--soucet-na-nove-strane] (--pdf SOUBOR | --xlsx SOUBOR | --csv SOUBOR)…\n"
+           "    [--hotovost] [--soucet-na-nove-strane] [--landscape] (--pdf SOUBOR | --xlsx SOUBOR | --csv SOUBOR)…\n"
            "    [--encoding utf-8|cp1250] [--separator ZNAK]\n"
            "       velimo report --list\n"
            "\n"
@@ -118,6 +118,7 @@ QString ReportCommand::Help() const
            "SEZNAM je trida, kategorie, skupina, zpusob-platby, druh-platby, chod, vydejna,\n"
            "stredisko, firma, pokladna, stravnik nebo bufet-skupina; jen ty, podle kterých sestava\n"
            "filtruje (--list). --zustatek omezí uzávěrku zůstatkem (\"> 100\"; =, >, <, <>).\n"
+           "--landscape položí stránky na šířku.\n"
            "CSV je u sestavy kvs exportní soubor dotovaných jídel, jinak tabulka sestavy: řádek\n"
            "za každý řádek sestavy, klíče skupin ve vlastních sloupcích, součty označené\n"
            "\"součet\" v prvním sloupci; UTF-8 (--encoding cp1250 pro starší tabulkové\n"
@@ -180,6 +181,7 @@ int ReportCommand::Run(TToolContext &context, QStringList arguments)
     const bool calendar = TakeFlag(arguments, u"--kalendar"_s);
     const bool cashOnly = TakeFlag(arguments, u"--hotovost"_s);
     const bool newPage = TakeFlag(arguments, u"--soucet-na-nove-strane"_s);
+    const bool landscape = TakeFlag(arguments, u"--landscape"_s);
     if (arguments.isEmpty())
         return BadUsage(u"chybí název sestavy (velimo report --list)"_s);
     if (arguments.size() > 1)
@@ -292,6 +294,8 @@ int ReportCommand::Run(TToolContext &context, QStringList arguments)
     TCatalogueReport::TOptions options;
     options.calendar = calendar;
     options.sumOnNewPage = newPage;
+    if (landscape)
+        options.landscape = true;
     options.tarmo.base = ReadSetIniFloat(u"Tarmo"_s, u"Castka"_s, 50);
     options.tarmo.subsidy = ReadSetIniFloat(u"Tarmo"_s, u"Dot"_s, 22.5);
     options.tarmo.negativeMode = ReadSetIniInteger(u"Tarmo"_s, u"Neg"_s, 1);
