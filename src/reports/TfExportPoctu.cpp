@@ -3,6 +3,7 @@
 #include "base/ProgramLocale.h"
 #include "base/TDialogs.h"
 #include "base/TGlobalStatus.h"
+#include "data/TBackgroundWork.h"
 #include "reports/TMealCountExport.h"
 
 #include <QApplication>
@@ -77,10 +78,21 @@ void TfExportPoctu::Run()
         return;
     if (*existing && !ConfirmYesNo(u"Počty v tomto období byly již vytvořeny. Vytvořit znovu ?"_s))
         return;
-    if (m_status)
-        m_status->SetStatus(u"Export počtů do skladu..."_s);
+    TGlobalStatus *status = m_status;
+    if (status)
+        status->SetStatus(u"Export počtů do skladu..."_s);
+    // The export of a long range takes a while: it runs on a worker with its own connection
+    // while this window stays painted and the status counts the seconds.
     setEnabled(false);
-    const QString error = TMealCountExport::Export(m_mainSetFile, m_first, m_last);
+    QString error;
+    const QString mainSetFile = m_mainSetFile;
+    const QDate first = m_first;
+    const QDate last = m_last;
+    TBackgroundWork::Run([&] { error = TMealCountExport::Export(mainSetFile, first, last); },
+                         [status](int seconds) {
+                             if (status)
+                                 status->SetStatus(u"Export počtů do skladu... %1 s"_s.arg(seconds));
+                         });
     setEnabled(true);
     if (m_status)
         m_status->ClearStatus();

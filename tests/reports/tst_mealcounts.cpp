@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -52,8 +53,14 @@ private slots:
         {
             TDialogScript script;
             script.Expect(u"Počty objednávek na období od 10.3.2026 do 20.3.2026 byly exportovány do skladu."_s, u"Ok"_s);
+            // The window's events keep turning while the export runs on its worker, and the
+            // window takes no input meanwhile.
+            bool turnedWhileDisabled = false;
+            QTimer::singleShot(0, &window, [&] { turnedWhileDisabled = !window.isEnabled(); });
             window.Run();
             QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+            QVERIFY(turnedWhileDisabled);
+            QVERIFY(window.isEnabled());
         }
         QCOMPARE(Figures(), (QList<int>{5, 7, 4}));
         // The whole month overlaps: one question; "Ne" keeps what is there.
