@@ -50,7 +50,7 @@ void TPagePainter::PaintPage(QPainter &painter, const TReportPage &page, double 
 }
 
 static bool PaintPages(const TBuiltReport &report, QPainter &painter, QPagedPaintDevice &device,
-                       int from, int to)
+                       int from, int to, const std::function<void(int)> &progress = {})
 {
     const double unit = device.logicalDpiX() / 254.0;
     // The device's origin is the printable area's corner; the model counts from the sheet's.
@@ -62,11 +62,14 @@ static bool PaintPages(const TBuiltReport &report, QPainter &painter, QPagedPain
         painter.translate(-paper.left(), -paper.top());
         TPagePainter::PaintPage(painter, report.pages.at(p), unit);
         painter.restore();
+        if (progress)
+            progress(int(qint64(p - from + 1) * 100 / (to - from + 1)));
     }
     return true;
 }
 
-QString TPagePainter::WritePdf(const TBuiltReport &report, const QString &fileName)
+QString TPagePainter::WritePdf(const TBuiltReport &report, const QString &fileName,
+                               const std::function<void(int)> &progress)
 {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
@@ -84,7 +87,8 @@ QString TPagePainter::WritePdf(const TBuiltReport &report, const QString &fileNa
         if (!painter.begin(&writer))
             return u"Soubor %1 nelze zapsat: %2"_s.arg(fileName, u"PDF nelze začít."_s);
         const bool painted =
-            report.pages.isEmpty() || PaintPages(report, painter, writer, 0, int(report.pages.size()) - 1);
+            report.pages.isEmpty()
+            || PaintPages(report, painter, writer, 0, int(report.pages.size()) - 1, progress);
         painter.end();
         if (!painted)
             return u"Soubor %1 nelze zapsat: %2"_s.arg(fileName, u"stránku nelze přidat."_s);

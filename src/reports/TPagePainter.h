@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
+
 class QPainter;
 class QPrinter;
 
@@ -21,7 +23,9 @@ public:
     // Writes the report as an A4 PDF with its title and the fonts embedded, through a temporary
     // file beside the target that replaces it only when whole. Empty on success, else the
     // operator's message.
-    static QString WritePdf(const TBuiltReport &report, const QString &fileName);
+    // `progress` hears the percentage of pages written. Any thread.
+    static QString WritePdf(const TBuiltReport &report, const QString &fileName,
+                            const std::function<void(int)> &progress = {});
     // Prints every page, or the printer's chosen range. False when the printer cannot start.
     static bool Print(const TBuiltReport &report, QPrinter &printer);
     // One page as a white image at the resolution.

@@ -1,6 +1,7 @@
 #include "reports/TPreviewForm.h"
 
 #include "base/TDialogs.h"
+#include "data/TBackgroundWork.h"
 #include "reports/TPagePainter.h"
 #include "reports/TReportFile.h"
 #include "reports/TCsvWriter.h"
@@ -396,15 +397,38 @@ void TPreviewForm::OpenReport()
     SetZoom(m_view->PageWidthZoom());
 }
 
+void TPreviewForm::WriteInBackground(
+    const std::function<QString(const std::function<void(int)> &)> &write)
+{
+    m_panels[4]->setText(u"Ukládání :"_s);
+    m_panels[5]->setText(u"0%"_s);
+    setEnabled(false);
+    QLabel *percent = m_panels[5];
+    // The report is not changed while it is written: the window takes no input meanwhile.
+    auto progress = [percent](int value) {
+        TBackgroundWork::OnUserInterfaceThread(
+            [percent, value] { percent->setText(u"%1%"_s.arg(value)); });
+    };
+    QString message;
+    TBackgroundWork::Run([&] { message = write(progress); });
+    // The last percentages are still queued: they go first, so the panels end as they began.
+    QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+    setEnabled(true);
+    m_panels[4]->setText(u"Vytváření náhledu :"_s);
+    m_panels[5]->setText(u"100%"_s);
+    if (!message.isEmpty())
+        ShowError(message);
+}
+
 void TPreviewForm::SaveReport()
 {
     const QString file =
         ChooseTarget(u"Uložit"_s, u"Sestavy QRP (*.qrp);;Všechny soubory (*)"_s, u".qrp"_s);
     if (file.isEmpty())
         return;
-    const QString message = TReportFile::Save(file, m_report, m_texts);
-    if (!message.isEmpty())
-        ShowError(message);
+    WriteInBackground([&](const std::function<void(int)> &) {
+        return TReportFile::Save(file, m_report, m_texts);
+    });
 }
 
 void TPreviewForm::SavePdf()
@@ -412,9 +436,9 @@ void TPreviewForm::SavePdf()
     const QString file = ChooseTarget(u"Uložit jako PDF"_s, u"PDF (*.pdf)"_s, u".pdf"_s);
     if (file.isEmpty())
         return;
-    const QString message = TPagePainter::WritePdf(m_report, file);
-    if (!message.isEmpty())
-        ShowError(message);
+    WriteInBackground([&](const std::function<void(int)> &progress) {
+        return TPagePainter::WritePdf(m_report, file, progress);
+    });
 }
 
 void TPreviewForm::SaveXlsx()
@@ -423,9 +447,9 @@ void TPreviewForm::SaveXlsx()
         ChooseTarget(u"Uložit jako sešit XLSX"_s, u"Sešit XLSX (*.xlsx)"_s, u".xlsx"_s);
     if (file.isEmpty())
         return;
-    const QString message = TXlsxWriter::Write(m_report, m_texts, file);
-    if (!message.isEmpty())
-        ShowError(message);
+    WriteInBackground([&](const std::function<void(int)> &) {
+        return TXlsxWriter::Write(m_report, m_texts, file);
+    });
 }
 
 void TPreviewForm::SaveCsv()
@@ -434,9 +458,9 @@ void TPreviewForm::SaveCsv()
         ChooseTarget(u"Uložit jako tabulku CSV"_s, u"Tabulka CSV (*.csv)"_s, u".csv"_s);
     if (file.isEmpty())
         return;
-    const QString message = TCsvWriter::Write(m_report, file, {});
-    if (!message.isEmpty())
-        ShowError(message);
+    WriteInBackground([&](const std::function<void(int)> &) {
+        return TCsvWriter::Write(m_report, file, {});
+    });
 }
 
 #include "moc_TPreviewForm.cpp"

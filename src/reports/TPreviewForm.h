@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QScrollArea>
 
+#include <functional>
+
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -87,6 +89,9 @@ public:
 private:
     void Refresh();
     QString ChooseTarget(const QString &caption, const QString &filter, const QString &suffix);
+    // Runs a writing of the report on a worker while the window stays painted, takes no input
+    // and shows the percentage written; the message of `write` (empty: done) is shown after.
+    void WriteInBackground(const std::function<QString(const std::function<void(int)> &)> &write);
 
     TBuiltReport m_report;
     TReportTexts m_texts;

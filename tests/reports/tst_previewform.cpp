@@ -226,12 +226,23 @@ private slots:
         QCOMPARE(other.windowTitle(), u"Přehled objednávek"_s);
         QCOMPARE(other.PageIndex(), 0);
 
-        // An opened report exports like a fresh one.
+        // An opened report exports like a fresh one, written on a worker: meanwhile the window
+        // turns its events, takes no input and says what it does.
         {
             TDialogScript script;
             script.ExpectFile(u"Uložit jako PDF"_s, dir.filePath(u"znovu.pdf"_s));
+            QStringList panelsWhileWriting;
+            bool disabledWhileWriting = false;
+            QTimer::singleShot(0, &other, [&] {
+                panelsWhileWriting = other.PanelTexts();
+                disabledWhileWriting = !other.isEnabled();
+            });
             other.Action(u"Uložit jako PDF"_s)->trigger();
             QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+            QVERIFY(disabledWhileWriting);
+            QCOMPARE(panelsWhileWriting.value(4), u"Ukládání :"_s);
+            QVERIFY(other.isEnabled());
+            QCOMPARE(other.PanelTexts().mid(4), (QStringList{u"Vytváření náhledu :"_s, u"100%"_s}));
         }
         QFile pdf(dir.filePath(u"znovu.pdf"_s));
         QVERIFY(pdf.open(QIODevice::ReadOnly));

@@ -74,7 +74,11 @@ private slots:
         QCOMPARE(report.pages.size(), 3);
         QTemporaryDir dir;
         const QString pdf = dir.filePath(u"nároky.pdf"_s);
-        QCOMPARE(TPagePainter::WritePdf(report, pdf), QString());
+        // The writer tells the share of the pages written, page by page.
+        QList<int> heard;
+        QCOMPARE(TPagePainter::WritePdf(report, pdf, [&heard](int percent) { heard << percent; }),
+                 QString());
+        QCOMPARE(heard, (QList<int>{33, 66, 100}));
 
         const QString text = Words(pdf);
         const QString difference = CompareGolden(u"prehlednaroku_pdf.txt"_s, text);
