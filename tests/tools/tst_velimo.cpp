@@ -220,6 +220,55 @@ private slots:
                  qPrintable(text));
     }
 
+    // The closure as a spreadsheet reads it: every numeric column of the detail rows adds up to
+    // the total row (values of a boarder once, not on each of his courses), and the payments
+    // total is what the account payments of the month make.
+    void closureCsvAddsUp()
+    {
+        QTemporaryDir dir;
+        const QString csv = dir.filePath(u"uzaverka.csv"_s);
+        const TRun run = Run({u"--dsn"_s, m_db.ConnectionString(), u"report"_s, u"uzaverka"_s,
+                              u"--from"_s, u"2026-03-01"_s, u"--to"_s, u"2026-03-31"_s,
+                              u"--csv"_s, csv});
+        QVERIFY2(run.status == 0, qPrintable(run.err));
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList lines
+            = QString::fromUtf8(file.readAll().mid(3)).split(u"\r\n"_s, Qt::SkipEmptyParts);
+        QVERIFY(lines.size() > 2);
+        const QStringList heading = lines.first().split(u';');
+        QCOMPARE(heading.first(), u"Řádek"_s);
+        const qsizetype paid = heading.indexOf(u"Platba"_s);
+        QVERIFY2(paid > 0, qPrintable(lines.first()));
+        auto amount = [](const QString &text) {
+            return qRound64(QString(text).replace(u',', u'.').toDouble() * 100);
+        };
+        QVector<qint64> sums(heading.size(), 0);
+        QStringList total;
+        for (const QString &line : lines.mid(1)) {
+            const QStringList fields = line.split(u';');
+            if (fields.first() == u"součet"_s) {
+                total = fields;
+                continue;
+            }
+            QCOMPARE(fields.first(), QString());
+            for (qsizetype c = 1; c < fields.size() && c < sums.size(); ++c)
+                sums[c] += amount(fields.at(c));
+        }
+        QVERIFY2(!total.isEmpty(), qPrintable(lines.join(u'\n')));
+        for (const QString &column : {u"Převod"_s, u"Platba"_s, u"Zůstatek"_s}) {
+            const qsizetype c = heading.indexOf(column);
+            QVERIFY2(c > 0, qPrintable(column));
+            QCOMPARE(sums.at(c), amount(total.value(c)));
+        }
+        QSqlQuery query(m_db.Connection());
+        QVERIFY(query.exec(u"SELECT SUM(p.Castka) FROM tplatby p JOIN tdruhplatby d ON "
+                           "d.DruhPlatby_Id = p.DruhPlatby_Id AND d.DruhPlatbyKonto = 1 WHERE "
+                           "p.DatumPlatby BETWEEN '2026-03-01' AND '2026-03-31'"_s)
+                && query.next());
+        QCOMPARE(sums.at(paid), qRound64(query.value(0).toDouble() * 100));
+    }
+
     void reportKvsExportTwice()
     {
         QTemporaryDir dir;
