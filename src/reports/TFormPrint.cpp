@@ -8,6 +8,7 @@
 #include "base/TGlobalStatus.h"
 #include "data/TADOQueryTorvik.h"
 #include "reports/TDataExports.h"
+#include "reports/TPrintFilterMemory.h"
 #include "reports/TPreviewForm.h"
 #include "reports/TReportBuilder.h"
 #include "reports/TReportEngine.h"
@@ -373,11 +374,30 @@ void TFormPrint::Tick(TFilterList list, int index, bool ticked)
         item->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
 }
 
+void TFormPrint::ShowSelection()
+{
+    for (int i = 0; i < FilterListCount; ++i) {
+        const TFilterList list = TFilterList(i);
+        const QSignalBlocker boxBlocker(m_listBoxes[i]);
+        const QSignalBlocker listBlocker(m_lists[i]);
+        m_listBoxes[i]->setChecked(m_selection.IsSwitchedOn(list));
+        for (int row = 0; row < m_lists[i]->count(); ++row)
+            m_lists[i]->item(row)->setCheckState(m_selection.IsTicked(list, row) ? Qt::Checked
+                                                                                : Qt::Unchecked);
+    }
+}
+
 void TFormPrint::Refresh()
 {
+    const TCatalogueEntry *entry = ChosenEntry();
+    // A report chosen again comes with the filters this operator last built it with.
+    if (entry != m_filtersOf) {
+        m_filtersOf = entry;
+        if (entry && TPrintFilterMemory::Recall(m_context.operatorName, entry->command, m_selection))
+            ShowSelection();
+    }
     m_filterBox->setTitle(m_selection.FilterCaption());
     setWindowTitle(m_selection.WindowCaption());
-    const TCatalogueEntry *entry = ChosenEntry();
     m_showFilter->setEnabled(entry && !m_selection.FilterDescription(entry->clause).isEmpty());
     if (m_landscape && entry != m_landscapeOf) {
         m_landscapeOf = entry;
@@ -399,6 +419,7 @@ void TFormPrint::BuildReport()
     const TCatalogueEntry *entry = ChosenEntry();
     if (!entry)
         return;
+    TPrintFilterMemory::Remember(m_context.operatorName, entry->command, m_selection);
     if (entry->Has(GeneralPath)) {
         TReportTexts texts;
         texts.dateFrom = m_selection.From().toString(u"d.M.yyyy");

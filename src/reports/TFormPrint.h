@@ -30,6 +30,8 @@ struct TFormPrintContext
     // The terminal layer's "data waiting in the terminals" and its update; empty: none.
     std::function<bool()> dataInTerminal;
     std::function<bool()> updateFromTerminal;
+    // Who prints: each report's filters are remembered per operator; empty: not remembered.
+    QString operatorName;
 };
 
 // "Tiskové sestavy": the report groups with their settings, the filter lists and the period;
@@ -96,6 +98,9 @@ private:
     // Across or upright; set to the chosen form's own orientation when the choice changes.
     QCheckBox *m_landscape = nullptr;
     const TCatalogueEntry *m_landscapeOf = nullptr;
+    const TCatalogueEntry *m_filtersOf = nullptr;
+    // Shows the selection's switches and ticks in the lists (after they were recalled).
+    void ShowSelection();
     QCheckBox *m_cashOnly = nullptr;
     QDateEdit *m_day = nullptr;
     QDateEdit *m_month = nullptr;

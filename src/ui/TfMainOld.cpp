@@ -890,6 +890,7 @@ void TfMainOld::ShowReports()
     context.mainSetFile = m_vars.MainSetFile;
     context.bezDotace = [&settings] { return settings.BezDotace(); };
     context.status = &m_vars.Status;
+    context.operatorName = m_vars.Rights.UserName();
     context.tarmo.base = ReadSetIniFloat(u"Tarmo"_s, u"Castka"_s, 50);
     context.tarmo.subsidy = ReadSetIniFloat(u"Tarmo"_s, u"Dot"_s, 22.5);
     context.tarmo.negativeMode = ReadSetIniInteger(u"Tarmo"_s, u"Neg"_s, 1);

@@ -1,5 +1,6 @@
 #include "base/TGlobalStatus.h"
 #include "base/DataFileRoutines.h"
+#include "base/RegistryStore.h"
 #include "data/SqlRoutines.h"
 #include "data/TDbConnection.h"
 #include "reports/TFormPrint.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTemporaryDir>
 #include <QGroupBox>
 #include <QCheckBox>
 #include <QTest>
@@ -102,6 +104,37 @@ private slots:
         form.ShowFilter();
         QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
         QVERIFY(form.windowTitle().endsWith(u", Kategorie)"_s));
+    }
+
+    // The filters a report was built with come back when the same operator chooses it again;
+    // another operator, or another report, starts without them.
+    void filtersRememberedPerReportAndOperator()
+    {
+        QTemporaryDir registry;
+        RegistryStore::SetFolder(registry.path());
+        auto open = [this](const QString &operatorName, const QString &report) {
+            TFormPrintContext context = Context();
+            context.operatorName = operatorName;
+            auto form = std::make_unique<TFormPrint>(context);
+            form->FillLists();
+            form->ChooseEntry(report);
+            return form;
+        };
+        {
+            std::unique_ptr<TFormPrint> form = open(u"Eva"_s, u"platby"_s);
+            form->Tick(TFilterList::Kategorie, 1);
+            QString title;
+            ClosePreviews(*form, &title);
+            form->BuildReport();
+        }
+        const QString ticked = u"Kategorie : Zaměstnanci"_s;
+        auto description = [](const TFormPrint &form, const QString &report) {
+            return form.Selection().FilterDescription(TReportCatalogue::Find(report)->clause);
+        };
+        QVERIFY(description(*open(u"Eva"_s, u"platby"_s), u"platby"_s).contains(ticked));
+        QVERIFY(!description(*open(u"Jan"_s, u"platby"_s), u"platby"_s).contains(ticked));
+        QVERIFY(!description(*open(u"Eva"_s, u"uzaverka"_s), u"uzaverka"_s).contains(ticked));
+        RegistryStore::SetFolder(QString());
     }
 
     void workingDays_data()
