@@ -6,7 +6,11 @@
 #include "data/TDbConnection.h"
 #include "data/TFormat.h"
 #include "data/TNamedLock.h"
+#include "base/SeatFiles.h"
+#include "data/SqlRoutines.h"
+#include "data/TADOQueryX.h"
 #include "data/TTransaction.h"
+#include "prices/TDotCeny.h"
 #include "orders/TPendingBoarders.h"
 #include "platform/OdbcInstaller.h"
 
@@ -30,6 +34,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kLock = u"ImportVIS"_s;
+// The ordering source of the orders this import writes.
+constexpr int kVisSource = 23;
 
 // The other system's database, opened as a source of its own: none of the program's connection
 // set-up runs on it, and only reads go to it. On the calling thread, closed when the object goes.
@@ -239,6 +245,12 @@ QStringList TVisImport::TResult::Summary() const
         lines.append(u"Druh bez spojení s chodem: %1"_s.arg(unlinked));
     if (zeroCounts)
         lines.append(u"Nulový počet: %1"_s.arg(zeroCounts));
+    if (conflicts) {
+        lines.append(u"Ponechaná jiná objednávka téhož dne a chodu (nepřevzato): %1"_s.arg(
+            conflicts));
+        for (const QString &conflict : conflictList)
+            lines.append(u"  "_s + conflict);
+    }
     return lines;
 }
 
@@ -414,26 +426,83 @@ TVisImport::TResult TVisImport::ImportOrders(const TSettings &settings, const TP
             ++run.result.merged;
         cell += pieces;
     }
-    QStringList values;
+    QList<qint64> imported;
     for (const auto &[key, pieces] : orders)
-        values.append(FormatSql(u"('%0:s', %1:d, %2:d, %3:d, %4:d, 23)"_s,
-                                {std::get<1>(key), pieces, std::get<3>(key), std::get<0>(key),
-                                 std::get<2>(key)}));
+        if (imported.isEmpty() || imported.constLast() != std::get<0>(key))
+            imported.append(std::get<0>(key));
     TTransaction transaction;
     if (!transaction.Active())
         return run.Fail(u"Transakci nelze zahájit."_s);
-    if (!run.runner.Exec(FormatSql(u"DELETE FROM tobjednavky WHERE Datum BETWEEN '%0:s' AND '%1:s'"_s,
-                                   {settings.from, settings.to}))
-        || !run.Insert(u"INSERT INTO tobjednavky (Datum, Kusu, Vydejna_Id, Stravnik_Id, Chod_Id, "
-                       "ZdrojObj_Id) VALUES "_s,
-                       values)
-        // The terminals holding those days are to be given every boarder again.
-        || !run.runner.Exec(TPendingBoarders::HeldWeeksStatement(
-            u"SELECT Stravnik_Id FROM tstravnicistat"_s, settings.from, settings.to)))
+    // The import replaces only what it brought itself before: its own undispensed orders of the
+    // range for the boarders it brings. Orders of the desk, the web, other systems and whatever
+    // was dispensed stay.
+    const QString boarderList = SqlNumberList(imported);
+    if (!imported.isEmpty()
+        && !run.runner.Exec(FormatSql(u"DELETE FROM tobjednavky WHERE Datum BETWEEN '%0:s' AND "
+                                      "'%1:s' AND ZdrojObj_Id = %2:d AND VydanoKusu = 0 AND "
+                                      "Stravnik_Id IN (%3:s)"_s,
+                                      {settings.from, settings.to, kVisSource,
+                                       TSqlFragment{boarderList}})))
+        return run.Fail();
+    // An order kept on a day and course the file also orders: the kept one stands, the
+    // file's is left out and listed.
+    QSet<QString> kept;
+    if (!imported.isEmpty()) {
+        TADOQueryX existing(nullptr, u"VisKonflikty"_s);
+        if (!run.runner.Open(existing,
+                             FormatSql(u"SELECT Stravnik_Id, Datum, Chod_Id FROM tobjednavky "
+                                       "WHERE Datum BETWEEN '%0:s' AND '%1:s' AND Stravnik_Id IN "
+                                       "(%2:s)"_s,
+                                       {settings.from, settings.to, TSqlFragment{boarderList}})))
+            return run.Fail();
+        for (existing.First(); !existing.Eof(); existing.Next())
+            kept.insert(u"%1|%2|%3"_s.arg(existing.AsInt64(u"Stravnik_Id"_s))
+                            .arg(existing.AsDate(u"Datum"_s).toString(Qt::ISODate))
+                            .arg(existing.AsInt64(u"Chod_Id"_s)));
+    }
+    QStringList values;
+    for (const auto &[key, pieces] : orders) {
+        const QString cell = u"%1|%2|%3"_s.arg(std::get<0>(key))
+                                 .arg(std::get<1>(key).toString(Qt::ISODate))
+                                 .arg(std::get<2>(key));
+        if (kept.contains(cell)) {
+            ++run.result.conflicts;
+            run.result.conflictList.append(
+                u"strávník %1, %2, chod %3"_s.arg(std::get<0>(key))
+                    .arg(std::get<1>(key).toString(u"d.M.yyyy"_s))
+                    .arg(std::get<2>(key)));
+            continue;
+        }
+        values.append(FormatSql(u"('%0:s', %1:d, %2:d, %3:d, %4:d, %5:d)"_s,
+                                {std::get<1>(key), pieces, std::get<3>(key), std::get<0>(key),
+                                 std::get<2>(key), kVisSource}));
+    }
+    if (!run.Insert(u"INSERT INTO tobjednavky (Datum, Kusu, Vydejna_Id, Stravnik_Id, Chod_Id, "
+                    "ZdrojObj_Id) VALUES "_s,
+                    values)
+        // The terminals holding those days are to be given the boarders again.
+        || (!imported.isEmpty()
+            && !run.runner.Exec(TPendingBoarders::HeldWeeksStatement(
+                u"SELECT Stravnik_Id FROM tstravnici WHERE Stravnik_Id IN ("_s + boarderList
+                    + u")"_s,
+                settings.from, settings.to))))
         return run.Fail();
     run.result.written = int(values.size());
     Report(progress, total, total);
-    return run.Commit(transaction);
+    TVisImport::TResult result = run.Commit(transaction);
+    if (!result.done || values.isEmpty())
+        return result;
+    // Written orders are charged by the split: without it they would count at the full price.
+    // Monthly limits count from the first of the month.
+    const QDate first(settings.from.year(), settings.from.month(), 1);
+    const QDate last(settings.to.year(), settings.to.month(), settings.to.daysInMonth());
+    if (!TDotCeny(settings.mainSetFile.isEmpty() ? MainSetFileName() : settings.mainSetFile)
+             .Prepare(0, first, last)) {
+        result.done = false;
+        result.message = u"Objednávky jsou zapsány, rozpis dotovaných cen se nezdařil; spusťte "
+                         "rozpis cen znovu."_s;
+    }
+    return result;
 }
 
 TVisImport::TResult TVisImport::ImportMenu(const TSettings &settings, const TProgress &progress)

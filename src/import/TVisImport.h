@@ -27,6 +27,7 @@ public:
         QStringList links; // course id by the kind's position in Kinds(); empty: not linked
         QDate from;        // "Od :"
         QDate to;          // "Do :"
+        QString mainSetFile; // for the price split after the orders; empty: the seat's
     };
 
     using TProgress = std::function<void(int done, int total)>;
@@ -42,6 +43,10 @@ public:
         int unlinked = 0;
         int zeroCounts = 0;
         int merged = 0; // rows that landed on a cell or order another row wrote
+        // Orders of the file on a day and course where another order (desk, web, another
+        // system, dispensed) was kept; those orders of the file are left out.
+        int conflicts = 0;
+        QStringList conflictList;
 
         QStringList Summary() const;
     };

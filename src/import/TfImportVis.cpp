@@ -194,6 +194,7 @@ TVisImport::TSettings TfImportVis::Settings() const
     settings.links = m_links;
     settings.from = m_from->date();
     settings.to = m_to->date();
+    settings.mainSetFile = m_context.mainSetFile;
     return settings;
 }
 

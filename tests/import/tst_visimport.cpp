@@ -26,9 +26,10 @@ private:
 
     static QString Text(const QString &sql) { return TSQLFuncions().FirstText(sql); }
 
-    static TVisImport::TSettings Settings()
+    TVisImport::TSettings Settings() const
     {
         TVisImport::TSettings settings;
+        settings.mainSetFile = m_db.MainSetFile();
         settings.dataSource = u"velimo_vis"_s;
         settings.join[TVisImport::JOsobniCislo] = true;
         // Kinds in the source's order: OB, VE, XX; XX is linked to nothing.
@@ -163,9 +164,25 @@ private slots:
     // rows of one day add up on one order.
     void orders()
     {
+        // Boarder 1 has a category with prices: his orders can be split.
+        QVERIFY(ExecMulti(QStringList{
+                    u"DELETE FROM tcenik"_s, u"DELETE FROM tkategorie"_s,
+                    u"INSERT INTO tkategorie (Kategorie_Id, KategorieTxt) VALUES (1, 'Žáci')"_s,
+                    u"INSERT INTO tcenik (Kategorie_Id, Chod_Id, PlatnostCenyOd, Cena1VcetneDPH, "
+                    "Cena2VcetneDPH) VALUES (1, 1, '2026-01-01', 30, 60), "
+                    "(1, 2, '2026-01-01', 25, 50)"_s,
+                    u"UPDATE tstravnici SET Kategorie_Id = 1, PlatnostOd = '2026-01-01' WHERE "
+                    "Stravnik_Id = 1"_s})
+                >= 0);
         TVisImport::TResult result = TVisImport::ImportOrders(Settings());
         QVERIFY2(result.done, qPrintable(result.message));
-        QCOMPARE(Orders(), u"1:2026-03-02:1:2:23 1:2026-03-02:2:1:23 2:2026-03-25:1:1:1"_s);
+        // Boarder 2's desk order of the range is not the import's own: it stays.
+        QCOMPARE(Orders(), u"1:2026-03-02:1:2:23 1:2026-03-02:2:1:23 2:2026-03-05:1:1:1 "
+                           "2:2026-03-25:1:1:1"_s);
+        // Written orders are split at once: none is left charged at the full price.
+        QCOMPARE(Text(u"SELECT GROUP_CONCAT(KusuC1 + KusuC2 = Kusu) FROM tobjednavky WHERE "
+                      "Stravnik_Id = 1"_s),
+                 u"1,1"_s);
         QCOMPARE(result.zeroCounts, 1);
         QCOMPARE(result.unknownBoarders, 1);
         QCOMPARE(result.merged, 0);
@@ -174,8 +191,27 @@ private slots:
         settings.links = {u"1"_s, u"1"_s};
         result = TVisImport::ImportOrders(settings);
         QVERIFY2(result.done, qPrintable(result.message));
-        QCOMPARE(Orders(), u"1:2026-03-02:1:3:23 2:2026-03-25:1:1:1"_s);
+        QCOMPARE(Orders(), u"1:2026-03-02:1:3:23 2:2026-03-05:1:1:1 2:2026-03-25:1:1:1"_s);
         QCOMPARE(result.merged, 1);
+    }
+
+    // What the import did not bring itself stays: a dispensed order of its own, a web order and
+    // another system's order; the file's orders on their days and courses are left out, counted
+    // and listed.
+    void ordersKeepWhatOthersWrote()
+    {
+        QVERIFY(ExecSQL(u"INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Kusu, VydanoKusu, "
+                        "ZdrojObj_Id) VALUES (1, '2026-03-02', 1, 1, 1, 23), "
+                        "(1, '2026-03-02', 2, 1, 0, 3), (1, '2026-03-04', 1, 1, 0, 7)"_s)
+                >= 0);
+        const TVisImport::TResult result = TVisImport::ImportOrders(Settings());
+        QVERIFY2(result.done, qPrintable(result.message));
+        QCOMPARE(result.written, 0);
+        QCOMPARE(result.conflicts, 2);
+        QCOMPARE(result.conflictList,
+                 (QStringList{u"strávník 1, 2.3.2026, chod 1"_s, u"strávník 1, 2.3.2026, chod 2"_s}));
+        QCOMPARE(Orders(), u"1:2026-03-02:1:1:23 1:2026-03-02:2:1:3 1:2026-03-04:1:1:7 "
+                           "2:2026-03-05:1:1:1 2:2026-03-25:1:1:1"_s);
     }
 
     // Without the sibling program's table nothing happens; with it, a second import leaves the

@@ -652,6 +652,7 @@ int ImportCommand::Vis(TToolContext &context, QStringList arguments) const
     }
     if (!context.Connect())
         return ToolFailure;
+    settings.mainSetFile = context.MainSetFile();
     settings.links = TVisImport::LoadLinks();
     if (std::all_of(settings.links.begin(), settings.links.end(),
                     [](const QString &link) { return link.trimmed().isEmpty(); })) {
