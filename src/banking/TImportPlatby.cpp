@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -28,6 +30,7 @@ constexpr int kPaymentsPerStatement = 2000;
 // The longest multi-row statement of an import, well below the server's smallest packet limit.
 constexpr qsizetype kMaxStatementChars = 256 * 1024;
 
+const QString kUnreconciled = u"Výpis nesouhlasí, nic nebylo zapsáno:"_s;
 const QString kAlreadyImported = u"Soubor výpisu byl již importován !"_s;
 const QString kImportFailed = u"Import výpisu se nezdařil, nic nebylo zapsáno."_s;
 const QString kPairFailed = u"Spárování plateb se nezdařilo, nic nebylo zapsáno."_s;
@@ -69,7 +72,94 @@ bool RunStatements(TADOQueryX &query, const QStringList &statements, const QList
     return true;
 }
 
+QString Money(qint64 hellers)
+{
+    return HellersText(hellers, u',');
+}
+
+// An account as its digits without leading zeros; "19-123456789" as the 16 digits a statement
+// gives it, prefix first.
+QString AccountDigits(const QString &account)
+{
+    QString text = account.trimmed();
+    const qsizetype dash = text.indexOf(u'-');
+    if (dash >= 0)
+        text = text.left(dash).rightJustified(6, u'0') + text.mid(dash + 1).rightJustified(10, u'0');
+    text.remove(QRegularExpression(u"[^0-9]"_s));
+    while (text.startsWith(u'0'))
+        text.remove(0, 1);
+    return text;
+}
+
+QString StatementName(const TStatementRecord &record)
+{
+    return u"Výpis ze dne %1 (účet %2)"_s.arg(record.vypisDatum.toString(u"d.M.yyyy"_s),
+                                               AccountDigits(record.account));
+}
+
 } // namespace
+
+QString TImportPlatby::UnreconciledMark()
+{
+    return u"Neodsouhlasený výpis"_s;
+}
+
+bool TImportPlatby::Reconcile(const TParsedStatement &parsed, TADOQueryX &query,
+                              QStringList &discrepancies) const
+{
+    // The canteen without an account of its own in its settings has nothing to compare with.
+    if (!query.OpenText(u"SELECT cislo_uctu FROM dodavatel WHERE provozovna = 1 LIMIT 1"_s))
+        return false;
+    const QString canteen = AccountDigits(query.AsStringDef(u"cislo_uctu"_s));
+    for (qsizetype i = 0; i < parsed.records.size(); ++i) {
+        const TStatementRecord &record = parsed.records.at(i);
+        if (!record.totals)
+            continue;
+        const QString name = StatementName(record);
+        const QString account = AccountDigits(record.account);
+        if (!canteen.isEmpty() && account != canteen)
+            discrepancies << u"%1 není z účtu jídelny %2."_s.arg(name, canteen);
+        if (record.itemDebits != record.debits)
+            discrepancies << u"%1: položky na vrub dávají %2, výpis uvádí obrat na vrub %3."_s.arg(
+                name, Money(record.itemDebits), Money(record.debits));
+        if (record.itemCredits != record.credits)
+            discrepancies
+                << u"%1: položky ve prospěch dávají %2, výpis uvádí obrat ve prospěch %3."_s.arg(
+                       name, Money(record.itemCredits), Money(record.credits));
+        if (record.opening + record.credits - record.debits != record.closing)
+            discrepancies << u"%1: počáteční zůstatek %2 + obrat ve prospěch %3 − obrat na vrub "
+                             "%4 není konečný zůstatek %5."_s.arg(
+                                 name, Money(record.opening), Money(record.credits),
+                                 Money(record.debits), Money(record.closing));
+
+        // The statement before it: earlier in the same file, else the latest imported one of
+        // the account with an earlier date.
+        std::optional<TStatementRecord> previous;
+        for (qsizetype j = i - 1; j >= 0 && !previous; --j) {
+            if (parsed.records.at(j).totals && AccountDigits(parsed.records.at(j).account) == account)
+                previous = parsed.records.at(j);
+        }
+        if (!previous) {
+            if (!query.OpenFormat(u"SELECT ImportCast1, VypisDatum FROM timportplatby WHERE Typ = 0 "
+                                  "AND BankaID = %0:d AND LEFT(ImportCast1, 19) = '%1:s' AND "
+                                  "VypisDatum < '%2:s' ORDER BY VypisDatum DESC, ImportPlatby_Id "
+                                  "DESC LIMIT 1"_s,
+                                  {parsed.bankaId, u"074"_s + record.account, record.vypisDatum}))
+                return false;
+            TStatementRecord earlier;
+            earlier.vypisDatum = query.AsDate(u"VypisDatum"_s);
+            if (query.HasRecords()
+                && TStatementParser::ReadAboTotals(query.AsStringDef(u"ImportCast1"_s), earlier))
+                previous = earlier;
+        }
+        if (previous && previous->closing != record.opening)
+            discrepancies << u"%1: počáteční zůstatek %2 není konečný zůstatek %3 předchozího "
+                             "výpisu ze dne %4."_s.arg(name, Money(record.opening),
+                                                       Money(previous->closing),
+                                                       previous->vypisDatum.toString(u"d.M.yyyy"_s));
+    }
+    return true;
+}
 
 TImportPlatby::TImportPlatby(QString mainSetFile, TDbConnection *connection)
     : m_mainSetFile(std::move(mainSetFile)), m_connection(connection)
@@ -107,6 +197,12 @@ TImportPlatby::TImportResult TImportPlatby::ReadStatement(const QString &fileNam
         result.message = u"Soubor %1 nelze přečíst."_s.arg(fileName);
         return result;
     }
+    // A statement of a canteen's account is a few megabytes at most; anything far larger is
+    // not a statement, and reading it whole would only exhaust the seat's memory.
+    if (file.size() > kMaxFileBytes) {
+        result.message = u"Soubor %1 je větší než 50 MB, nejde o bankovní výpis."_s.arg(fileName);
+        return result;
+    }
     result.statement = TStatementParser::ParseStatement(file.readAll(), today);
     result.ok = result.statement.Ok();
     result.message = result.statement.error;
@@ -114,7 +210,7 @@ TImportPlatby::TImportResult TImportPlatby::ReadStatement(const QString &fileNam
 }
 
 TImportPlatby::TImportResult TImportPlatby::ImportStatement(int bankaId, const QString &fileName,
-                                                            const QDate &today)
+                                                            const QDate &today, bool force)
 {
     TImportResult read = ReadStatement(fileName, today);
     if (!read.ok)
@@ -124,10 +220,10 @@ TImportPlatby::TImportResult TImportPlatby::ImportStatement(int bankaId, const Q
         read.message = u"Neznámý formát souboru."_s;
         return read;
     }
-    return ImportParsed(std::move(read.statement));
+    return ImportParsed(std::move(read.statement), force);
 }
 
-TImportPlatby::TImportResult TImportPlatby::ImportParsed(TParsedStatement statement)
+TImportPlatby::TImportResult TImportPlatby::ImportParsed(TParsedStatement statement, bool force)
 {
     TImportResult result;
     result.statement = std::move(statement);
@@ -172,6 +268,16 @@ TImportPlatby::TImportResult TImportPlatby::ImportParsed(TParsedStatement statem
             result.message = kAlreadyImported;
             return result;
         }
+    }
+    // Under the lock, so that the statement before it cannot change meanwhile.
+    if (!Reconcile(parsed, query, result.discrepancies)) {
+        result.message = kImportFailed;
+        result.detail = query.LastError();
+        return result;
+    }
+    if (!result.discrepancies.isEmpty() && !force) {
+        result.message = kUnreconciled + u'\n' + result.discrepancies.join(u'\n');
+        return result;
     }
 
     // A stored statement of the form "insert ... values (...)" writes many lines per statement:
@@ -219,6 +325,19 @@ TImportPlatby::TImportResult TImportPlatby::ImportParsed(TParsedStatement statem
         result.message = kImportFailed;
         return result;
     }
+    if (!result.discrepancies.isEmpty()) {
+        const QString mark = (UnreconciledMark() + u": "_s + result.discrepancies.first()).left(100);
+        for (const QDate &date : parsed.StatementDates()) {
+            if (query.ExecFormat(u"UPDATE timportplatby SET SysInfo = '%0:s' WHERE Typ = 0 AND "
+                                 "VypisDatum = '%1:s' AND BankaID = %2:d"_s,
+                                 {mark, date, parsed.bankaId})
+                < 0) {
+                result.message = kImportFailed;
+                result.detail = query.LastError();
+                return result;
+            }
+        }
+    }
     if (!transaction.Commit()) {
         result.message = kImportFailed;
         return result;
@@ -227,9 +346,12 @@ TImportPlatby::TImportResult TImportPlatby::ImportParsed(TParsedStatement statem
     QStringList dates;
     for (const QDate &date : result.statement.StatementDates())
         dates << date.toString(u"d.M.yyyy"_s);
-    TMoneyLog::Record(u"výpis %1 importován: %2 položek, celkem %3"_s.arg(
+    TMoneyLog::Record(u"výpis %1 importován%4: %2 položek, celkem %3"_s.arg(
         dates.join(u", "_s), QString::number(result.statement.ItemCount()),
-        TMoneyLog::Amount(double(result.statement.ItemHellers()) / 100)));
+        TMoneyLog::Amount(double(result.statement.ItemHellers()) / 100),
+        result.discrepancies.isEmpty()
+            ? QString()
+            : u" bez odsouhlasení (%1)"_s.arg(result.discrepancies.join(u" "_s))));
     return result;
 }
 

@@ -4,7 +4,9 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
+class TADOQueryX;
 class TDbConnection;
 
 // The import of bank statement files into `timportplatby` and the pairing of their items with
@@ -18,6 +20,9 @@ public:
         bool ok = false;
         QString message; // Czech, for the operator; empty on success
         QString detail;  // the server's words on a failure
+        // Where the statements disagree with themselves, the canteen's account or the statement
+        // imported before them: the refusal's reasons, or what a forced import let through.
+        QStringList discrepancies;
         TParsedStatement statement;
     };
 
@@ -39,11 +44,19 @@ public:
     // Reads and parses the file without writing anything.
     static TImportResult ReadStatement(const QString &fileName, const QDate &today);
 
+    // The largest statement file read at all.
+    static constexpr qint64 kMaxFileBytes = 50LL * 1024 * 1024;
+
     // Writes every line of the file, or nothing: refused when the format is not `bankaId`, when
-    // the file does not parse, or when any of its statement dates was imported in its format.
+    // the file does not parse, when any of its statement dates was imported in its format, or
+    // when a statement does not reconcile; `force` imports the last ones anyway, marked
+    // unreconciled.
     TImportResult ImportStatement(int bankaId, const QString &fileName,
-                                  const QDate &today = QDate::currentDate());
-    TImportResult ImportParsed(TParsedStatement statement);
+                                  const QDate &today = QDate::currentDate(), bool force = false);
+    TImportResult ImportParsed(TParsedStatement statement, bool force = false);
+
+    // The mark in `SysInfo` of the non-item lines of a statement imported unreconciled.
+    static QString UnreconciledMark();
 
     // Pays the waiting items of the statement to their boarders, booked with the seat's cash desk
     // and the operator; `retry` first returns the statement's unpaired items to the waiting ones.
@@ -55,6 +68,9 @@ public:
 
 private:
     QString StoredStatement(const QString &key) const;
+    // The reasons as in TImportResult::discrepancies; false when the database could not answer.
+    bool Reconcile(const TParsedStatement &parsed, TADOQueryX &query,
+                   QStringList &discrepancies) const;
 
     QString m_mainSetFile;
     TDbConnection *m_connection = nullptr;
