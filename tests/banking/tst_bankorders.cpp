@@ -363,10 +363,18 @@ private slots:
                  QString());
 
         // Booked on the day, so that the refunds count in a run as of it.
-        const auto pair = [this](const QDate &date, const QList<std::tuple<QString, QString, int>> &items) {
+        // Statements of the canteen's account, each opening with the balance the one before
+        // closed with.
+        qint64 balance = 0;
+        const auto pair = [this, &balance](const QDate &date,
+                                           const QList<std::tuple<QString, QString, int>> &items) {
             TStatementWriter writer(2);
-            writer.AddStatement(date);
+            TStatementWriter::TTotals totals;
+            totals.account = u"0000270004455678"_s;
+            totals.opening = balance;
+            writer.AddStatement(date, totals);
             for (const auto &[code, symbol, hellers] : items) {
+                balance += code == u"1"_s ? -hellers : hellers;
                 auto item = writer.Credit(hellers / 100, hellers % 100);
                 item.code = code;
                 item.symbol = symbol;

@@ -38,8 +38,12 @@ private:
     // An ABO statement of the day: 100,00 for symbol 815 and 50,00 for an unknown symbol.
     QString Statement(const QDate &date)
     {
+        // Imported in the order written, each opening with the balance the one before closed with.
         TStatementWriter writer(2);
-        writer.AddStatement(date);
+        TStatementWriter::TTotals totals;
+        totals.opening = m_closing;
+        m_closing += 15000;
+        writer.AddStatement(date, totals);
         auto known = writer.Credit(100);
         known.text = u"Stravné Novák"_s;
         writer.AddItem(known);
@@ -384,6 +388,7 @@ private:
     TProgramDatabase m_db{u"banky"_s};
     QTemporaryDir m_dir;
     int m_files = 0;
+    qint64 m_closing = 0; // hellers: the balance the last written statement closes with
     QString m_printedTitle;
     QStringList m_printed;
 };

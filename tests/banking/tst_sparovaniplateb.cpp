@@ -44,9 +44,14 @@ private:
     // Imports an ABO statement of the date with the items; the ids of the items in order.
     QList<qint64> Statement(const QDate &date, const QList<TEntry> &entries)
     {
+        // Each statement opens with the balance the one before it closed with.
         TStatementWriter writer(2);
-        writer.AddStatement(date);
+        TStatementWriter::TTotals totals;
+        totals.opening = m_closing;
+        writer.AddStatement(date, totals);
+        qint64 closing = m_closing;
         for (const TEntry &entry : entries) {
+            closing += entry.code == u"1"_s || entry.code == u"5"_s ? -entry.hellers : entry.hellers;
             auto item = writer.Credit(entry.hellers / 100, int(entry.hellers % 100));
             item.code = entry.code;
             item.symbol = entry.symbol;
@@ -60,6 +65,7 @@ private:
                                                                               QDate(2026, 12, 13));
         if (!result.ok)
             return {};
+        m_closing = closing;
         QList<qint64> ids;
         const QStringList texts =
             Text(FormatSql(u"SELECT GROUP_CONCAT(ImportPlatby_Id ORDER BY ImportPlatby_Id) "
@@ -94,6 +100,7 @@ private slots:
     // A small canteen: boarders with their symbols and periods, the methods and kinds.
     void init()
     {
+        m_closing = 0;
         QVERIFY(ExecMulti(QStringList{
                     u"DELETE FROM timportplatby"_s, u"DELETE FROM tplatby"_s,
                     u"DELETE FROM tstravnici"_s, u"DELETE FROM tzpusobplatby"_s,
@@ -293,6 +300,7 @@ private:
     TProgramDatabase m_db{u"sparovani"_s};
     QTemporaryDir m_dir;
     int m_files = 0;
+    qint64 m_closing = 0; // hellers: the balance the last imported statement closed with
 };
 
 QTEST_GUILESS_MAIN(TstSparovaniPlateb)

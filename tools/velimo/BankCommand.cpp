@@ -38,12 +38,15 @@ QString BankCommand::Summary() const
 
 QString BankCommand::Help() const
 {
-    return u"Použití: velimo [--seat SLOŽKA | --dsn ZDROJ] bank import SOUBOR [--check]\n"
+    return u"Použití: velimo [--seat SLOŽKA | --dsn ZDROJ] bank import SOUBOR [--check] [--force]\n"
            "        velimo [--seat SLOŽKA | --dsn ZDROJ] bank pair DATUM [--retry]\n"
            "\n"
            "import: přečte výpis ve formátu KB BEST nebo ČSOB ABO a zapíše všechny jeho řádky\n"
            "najednou v jedné transakci, nebo nic. Vypíše datum a formát každého výpisu, počet\n"
            "položek a jejich součet. Výpis s datem, které už bylo importováno, odmítne.\n"
+           "Výpis ČSOB ABO, jehož položky nedávají jeho obraty, jehož zůstatky nenavazují\n"
+           "(ani na předchozí importovaný výpis účtu) nebo který není z účtu jídelny, odmítne\n"
+           "s důvodem; s --force jej importuje jako neodsouhlasený. Soubor nad 50 MB odmítne.\n"
            "S --check soubor jen přečte a vypíše položky, nic nezapíše.\n"
            "\n"
            "pair: spáruje platby výpisu s datem DATUM se strávníky podle variabilního symbolu\n"
@@ -93,6 +96,7 @@ int BankCommand::Run(TToolContext &context, QStringList arguments)
 int BankCommand::Import(TToolContext &context, QStringList arguments) const
 {
     const bool check = TakeFlag(arguments, u"--check"_s);
+    const bool force = TakeFlag(arguments, u"--force"_s);
     if (arguments.isEmpty())
         return BadUsage(u"chybí soubor výpisu"_s);
     if (arguments.size() > 1)
@@ -109,12 +113,14 @@ int BankCommand::Import(TToolContext &context, QStringList arguments) const
             TToolContext::PrintError(u"Soubor MainSet.dat nelze připravit."_s);
             return ToolFailure;
         }
-        result = TImportPlatby(mainSet).ImportParsed(std::move(result.statement));
+        result = TImportPlatby(mainSet).ImportParsed(std::move(result.statement), force);
     }
     if (!result.ok) {
         PrintFailure(result.message, result.detail);
         return ToolFailure;
     }
+    for (const QString &discrepancy : result.discrepancies)
+        TToolContext::PrintError(u"Neodsouhlaseno: "_s + discrepancy);
     const TParsedStatement &parsed = result.statement;
     for (const QDate &date : parsed.StatementDates())
         TToolContext::PrintLine(
