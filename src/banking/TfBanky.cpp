@@ -485,14 +485,25 @@ void TfBanky::OpenStatement(const QString &fileName)
         return;
     }
     TImportPlatby::TImportResult result;
-    SetBusy(true, u"Probíhá import výpisu..."_s);
     const QString mainSet = m_context.mainSetFile;
-    TBackgroundWork::Run(
-        [&result, mainSet, format, file] {
-            result = TImportPlatby(mainSet).ImportStatement(format, file);
-        },
-        [this](int seconds) { ShowSeconds(u"Probíhá import výpisu..."_s, seconds); });
-    SetBusy(false);
+    const auto import = [&](bool force) {
+        SetBusy(true, u"Probíhá import výpisu..."_s);
+        TBackgroundWork::Run(
+            [&result, mainSet, format, file, force] {
+                result = TImportPlatby(mainSet).ImportStatement(format, file,
+                                                                QDate::currentDate(), force);
+            },
+            [this](int seconds) { ShowSeconds(u"Probíhá import výpisu..."_s, seconds); });
+        SetBusy(false);
+    };
+    import(false);
+    // A statement that does not reconcile goes in only when the operator says so, marked.
+    if (!result.ok && !result.discrepancies.isEmpty()) {
+        if (!AskQuestion(result.message
+                         + u"\n\nImportovat výpis přesto jako neodsouhlasený ?"_s))
+            return;
+        import(true);
+    }
     if (!result.ok) {
         if (result.detail.isEmpty())
             ShowWarning(result.message);

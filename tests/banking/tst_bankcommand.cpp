@@ -122,6 +122,28 @@ private slots:
         QCOMPARE(Rows(), u"0"_s);
     }
 
+    // A statement that does not add up: refused with its numbers, then --force imports it.
+    void importForced()
+    {
+        TStatementWriter writer(2);
+        TStatementWriter::TTotals totals;
+        totals.credits = 1;
+        writer.AddStatement(QDate(2026, 2, 2), totals);
+        writer.AddItem(writer.Credit(100));
+        const QString file = Save(writer.Bytes());
+        const QString reason = u"Výpis ze dne 2.2.2026 (účet 1111111111): položky ve prospěch "
+                               "dávají 100,00, výpis uvádí obrat ve prospěch 0,01."_s;
+        const TResult refused = Run({u"import"_s, file});
+        QCOMPARE(refused.exit, 1);
+        QVERIFY2(refused.err.contains(reason), qPrintable(refused.err));
+        QCOMPARE(Rows(), u"0"_s);
+        const TResult forced = Run({u"import"_s, file, u"--force"_s});
+        QCOMPARE(forced.exit, 0);
+        QVERIFY2(forced.err.contains(u"Neodsouhlaseno: "_s + reason), qPrintable(forced.err));
+        QCOMPARE(Rows(), u"2"_s);
+        QVERIFY(ExecSQL(u"DELETE FROM timportplatby"_s) >= 0);
+    }
+
     void importUnreadable()
     {
         const QString name = m_dir.filePath(u"chybi.gpc"_s);

@@ -384,6 +384,36 @@ private slots:
         }
     }
 
+    // A statement of another account than the canteen's (set by the test before) is imported
+    // only after the operator's "Ano", marked unreconciled.
+    void unreconciledAsked()
+    {
+        TfBanky window(Context());
+        const QString file = Statement(QDate(2026, 5, 4));
+        const QString rows = Text(u"SELECT COUNT(*) FROM timportplatby"_s);
+        const QString question = u"Výpis ze dne 4.5.2026 (účet 1111111111) není z účtu jídelny "
+                                 "270004455678."_s;
+        {
+            TDialogScript script;
+            script.Expect(question, u"Ne"_s);
+            window.OpenStatement(file);
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        }
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM timportplatby"_s), rows);
+        {
+            TDialogScript script;
+            script.Expect(u"Importovat výpis přesto jako neodsouhlasený ?"_s, u"Ano"_s);
+            script.Expect(u"Import výpisu je dokončen."_s, u"Ok"_s);
+            window.OpenStatement(file);
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        }
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM timportplatby WHERE VypisDatum = '2026-05-04' AND "
+                      "Typ = 0 AND SysInfo LIKE 'Neodsouhlasený výpis: %'"_s),
+                 u"1"_s);
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM timportplatby WHERE VypisDatum = '2026-05-04'"_s),
+                 u"3"_s);
+    }
+
 private:
     TProgramDatabase m_db{u"banky"_s};
     QTemporaryDir m_dir;
