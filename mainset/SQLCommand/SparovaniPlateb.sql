@@ -3,8 +3,10 @@
 -- class 4, bank), 2 the payment kind to book (the first of type 1, meals, counted into the
 -- account); the program finds both and refuses the run when either is missing.
 -- Rules:
--- - Only items (typ 1) still waiting (state 0) of that statement, with an amount other than 0.
---   Credits and debits both pair: a storno cancels its credit, a refund comes back as a debit.
+-- - Only credits (typ 1, amount above 0) still waiting (state 0) of that statement. A debit
+--   with a boarder's symbol may be a supplier's invoice or a salary: the program pairs a debit
+--   only with a row of a refund batch it wrote, by account and amount, and leaves the rest
+--   (stornos too) to the operator.
 -- - An item that already has a payment is never paid again, whatever its state says.
 -- - Symbols compare without blanks and without leading zeros on both sides, so 0000000815
 --   pairs with 815; a symbol that is empty after that never pairs with anybody.
@@ -24,7 +26,7 @@ join (select distinct stravnik_id, platnostod, platnostdo,
         trim(leading '0' from replace(stravnikvarsymbol, ' ', '')) as symbol
       from tstravnici) s
   on s.symbol = trim(leading '0' from replace(i.variabilnisymbol, ' ', ''))
-where i.vypisdatum = '%0:s' and i.typ = 1 and i.stavimportu = 0 and i.castka <> 0
+where i.vypisdatum = '%0:s' and i.typ = 1 and i.stavimportu = 0 and i.castka > 0
   and s.symbol <> ''
   and not exists (select 1 from tplatby p where p.importplatby_id = i.importplatby_id)
 group by i.importplatby_id, i.datum, i.castka

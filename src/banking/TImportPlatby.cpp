@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <optional>
 
@@ -41,6 +42,9 @@ const QString kNoBooking =
 // The payment method class of bank transfers and the kind type of meal payments.
 constexpr int kMethodClassBank = 4;
 constexpr int kKindTypeMeals = 1;
+// `tdavky.Typ`: a collection and a refund batch.
+constexpr int kBatchCollection = 1;
+constexpr int kBatchRefund = 2;
 
 // Runs the statements in order and stops at the first that does not write its count of `rows`;
 // false then, with the server's words in `error`. A statement of many rows is a round trip of
@@ -412,13 +416,70 @@ TImportPlatby::TPairResult TImportPlatby::PairStatement(const QDate &vypisDatum,
         qint64 boarderId;
         QDate datum;
         qint64 hellers;
+        qint64 refundRowId = 0; // the refund batch row a debit pays out
     };
     QList<TRow> rows;
     rows.reserve(query.RecordCount());
     for (query.First(); !query.Eof(); query.Next()) {
         const double castka = query.AsFloatDef(u"castka"_s);
-        rows.append({query.AsIntegerDef(u"importplatby_id"_s), query.AsIntegerDef(u"stravnik_id"_s),
-                     query.AsDate(u"datum"_s), ToHellers(castka)});
+        // Credits only, whatever the stored statement says: a supplier's invoice or a salary
+        // paid with a boarder's symbol must not debit his meal account.
+        if (castka > 0)
+            rows.append({query.AsIntegerDef(u"importplatby_id"_s),
+                         query.AsIntegerDef(u"stravnik_id"_s), query.AsDate(u"datum"_s),
+                         ToHellers(castka)});
+    }
+
+    // A debit is one of the canteen's refunds when exactly one waiting refund batch row has its
+    // account, bank code and amount; anything else is left to the operator.
+    struct TRefund
+    {
+        qint64 rowId;
+        qint64 boarderId;
+        qint64 hellers;
+        QString account;
+        QString bankCode;
+    };
+    QList<TRefund> refunds;
+    if (!query.OpenFormat(u"SELECT r.DavkaRadek_Id, r.Stravnik_Id, r.Castka, r.Ucet, r.KodBanky "
+                          "FROM tdavkyradky r JOIN tdavky d ON d.Davka_Id = r.Davka_Id "
+                          "WHERE d.Typ = %0:d AND d.Stav = 0 AND r.Platba_Id IS NULL "
+                          "ORDER BY r.DavkaRadek_Id FOR UPDATE"_s,
+                          {kBatchRefund}))
+        return fail(kPairFailed);
+    for (query.First(); !query.Eof(); query.Next())
+        refunds.append({query.AsIntegerDef(u"DavkaRadek_Id"_s), query.AsIntegerDef(u"Stravnik_Id"_s),
+                        ToHellers(query.AsFloatDef(u"Castka"_s)),
+                        AccountDigits(query.AsStringDef(u"Ucet"_s)),
+                        query.AsStringDef(u"KodBanky"_s).trimmed()});
+    if (!refunds.isEmpty()) {
+        if (!query.OpenFormat(u"SELECT i.ImportPlatby_Id, i.Datum, i.Castka, i.Ucet, i.KodBanky "
+                              "FROM timportplatby i WHERE i.VypisDatum = '%0:s' AND i.Typ = 1 AND "
+                              "i.StavImportu = 0 AND i.Castka < 0 AND NOT EXISTS (SELECT 1 FROM "
+                              "tplatby p WHERE p.ImportPlatby_Id = i.ImportPlatby_Id) "
+                              "ORDER BY i.ImportPlatby_Id"_s,
+                              {vypisDatum}))
+            return fail(kPairFailed);
+        QSet<qint64> taken;
+        for (query.First(); !query.Eof(); query.Next()) {
+            const qint64 hellers = ToHellers(query.AsFloatDef(u"Castka"_s));
+            const QString account = AccountDigits(query.AsStringDef(u"Ucet"_s));
+            const QString bankCode = query.AsStringDef(u"KodBanky"_s).trimmed();
+            const TRefund *match = nullptr;
+            int matches = 0;
+            for (const TRefund &refund : std::as_const(refunds)) {
+                if (refund.hellers == -hellers && refund.account == account
+                    && refund.bankCode == bankCode && !account.isEmpty()) {
+                    match = &refund;
+                    ++matches;
+                }
+            }
+            if (matches != 1 || taken.contains(match->rowId))
+                continue;
+            taken.insert(match->rowId);
+            rows.append({query.AsIntegerDef(u"ImportPlatby_Id"_s), match->boarderId,
+                         query.AsDate(u"Datum"_s), hellers, match->rowId});
+        }
     }
 
     const QDateTime stamp = QDateTime::currentDateTime();
@@ -468,25 +529,40 @@ TImportPlatby::TPairResult TImportPlatby::PairStatement(const QDate &vypisDatum,
         result.message = kPairFailed;
         return result;
     }
-    // Items with a payment are paired, also those the operator set back to waiting; the rest
-    // of every statement is unpaired.
-    if (query.ExecText(u"UPDATE timportplatby i SET i.StavImportu = 1 WHERE i.StavImportu = 0 "
-                       "AND i.Typ = 1 AND EXISTS (SELECT 1 FROM tplatby p "
-                       "WHERE p.ImportPlatby_Id = i.ImportPlatby_Id)"_s)
+    // Items of the statement with a payment are paired, also those the operator set back to
+    // waiting; the rest of the statement is unpaired. Other statements keep what they have.
+    if (query.ExecFormat(u"UPDATE timportplatby i SET i.StavImportu = 1 WHERE i.StavImportu = 0 "
+                         "AND i.Typ = 1 AND i.VypisDatum = '%0:s' AND EXISTS (SELECT 1 FROM "
+                         "tplatby p WHERE p.ImportPlatby_Id = i.ImportPlatby_Id)"_s,
+                         {vypisDatum})
             < 0
-        || query.ExecText(u"UPDATE timportplatby SET StavImportu = 2 WHERE StavImportu = 0"_s) < 0)
+        || query.ExecFormat(u"UPDATE timportplatby SET StavImportu = 2 WHERE StavImportu = 0 AND "
+                            "VypisDatum = '%0:s'"_s,
+                            {vypisDatum})
+               < 0)
         return fail(kPairFailed);
-    // A payment of a boarder with the amount of his row in a waiting collection or refund
-    // batch settles that row; a batch whose rows are all settled is paired.
+    // A refund row is settled by the debit matched to it above, a collection row by its
+    // boarder's credit of its amount; a batch whose rows are all settled is paired.
     if (!rows.isEmpty()) {
         QStringList items;
         for (const TRow &row : rows)
             items << QString::number(row.itemId);
+        for (const TRow &row : std::as_const(rows)) {
+            if (row.refundRowId > 0
+                && query.ExecFormat(u"UPDATE tdavkyradky SET Platba_Id = (SELECT Platba_Id FROM "
+                                    "tplatby WHERE ImportPlatby_Id = %0:d LIMIT 1) WHERE "
+                                    "DavkaRadek_Id = %1:d AND Platba_Id IS NULL"_s,
+                                    {row.itemId, row.refundRowId})
+                       != 1)
+                return fail(kPairFailed);
+        }
+        // A collection row is settled by its boarder's credit of its amount.
         if (query.ExecFormat(u"UPDATE tdavkyradky r JOIN tdavky d ON d.Davka_Id = r.Davka_Id AND "
-                             "d.Stav = 0 JOIN tplatby p ON p.Stravnik_Id = r.Stravnik_Id AND "
-                             "ROUND(ABS(p.Castka), 2) = r.Castka AND p.ImportPlatby_Id IN (%0:s) "
+                             "d.Stav = 0 AND d.Typ = %1:d JOIN tplatby p ON p.Stravnik_Id = "
+                             "r.Stravnik_Id AND p.Castka > 0 AND ROUND(p.Castka, 2) = r.Castka "
+                             "AND p.ImportPlatby_Id IN (%0:s) "
                              "SET r.Platba_Id = p.Platba_Id WHERE r.Platba_Id IS NULL"_s,
-                             {TSqlFragment{items.join(u',')}})
+                             {TSqlFragment{items.join(u',')}, kBatchCollection})
                 < 0
             || query.ExecText(u"UPDATE tdavky d SET d.Stav = 1 WHERE d.Stav = 0 AND NOT EXISTS "
                               "(SELECT 1 FROM tdavkyradky r WHERE r.Davka_Id = d.Davka_Id AND "

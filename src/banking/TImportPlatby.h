@@ -59,8 +59,10 @@ public:
     static QString UnreconciledMark();
 
     // Pays the waiting items of the statement to their boarders, booked with the seat's cash desk
-    // and the operator; `retry` first returns the statement's unpaired items to the waiting ones.
-    // All or nothing; afterwards no item of any statement waits.
+    // and the operator: credits by the boarder's symbol, debits only as the refund batch row of
+    // their account and amount. `retry` first returns the statement's unpaired items to the
+    // waiting ones. All or nothing; afterwards no item of the statement waits, and other
+    // statements are untouched.
     TPairResult PairStatement(const QDate &vypisDatum, bool retry, int pokladnaId, int userId);
 
     // The name of the server lock that keeps the imports and pairings of two seats apart.

@@ -165,20 +165,20 @@ private slots:
         QCOMPARE(Text(u"SELECT CONCAT(Stravnik_Id, ' ', Castka, ' ', U_id, ' ', Pokladna_id, ' ', "
                       "CisloDokladu) FROM tplatby"_s),
                  u"1 100 5 2 B1"_s);
-        // Every item of both statements was tried: none waits any more.
-        QCOMPARE(window.CountText(), u"  Počet zobrazených řádků : 0"_s);
-        QVERIFY(!window.PairButton()->isEnabled());
+        // Only the selected statement was tried: the older one's items still wait.
+        QCOMPARE(window.CountText(), u"  Počet zobrazených řádků : 2"_s);
+        QVERIFY(window.PairButton()->isEnabled());
         window.SetView(TfBanky::ViewPaired);
         QCOMPARE(window.CountText(), u"  Počet zobrazených řádků : 1"_s);
         QVERIFY(!window.PairButton()->isEnabled());
         window.SetView(TfBanky::ViewUnpaired);
-        QCOMPARE(window.CountText(), u"  Počet zobrazených řádků : 3"_s);
+        QCOMPARE(window.CountText(), u"  Počet zobrazených řádků : 1"_s);
         QVERIFY(window.PairButton()->isEnabled());
 
         // A retry from "Nespárované platby" pays what has found its boarder since.
         QVERIFY(ExecSQL(u"UPDATE tstravnici SET StravnikVarSymbol = '999'"_s) == 1);
         window.Grid()->setCurrentIndex(window.Grid()->model()->index(0, 0));
-        QCOMPARE(window.SelectedDate(), QDate(2026, 3, 1));
+        QCOMPARE(window.SelectedDate(), QDate(2026, 3, 2));
         {
             TDialogScript script;
             script.Expect(u"Skutečně provést spárování plateb ?"_s, u"Ano"_s);
@@ -186,7 +186,7 @@ private slots:
             window.PairPayments();
             QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
         }
-        QCOMPARE(window.CountText(), u"  Počet zobrazených řádků : 2"_s);
+        QCOMPARE(window.CountText(), u"  Počet zobrazených řádků : 0"_s);
         QCOMPARE(Text(u"SELECT COUNT(*) FROM tplatby"_s), u"2"_s);
     }
 

@@ -27,6 +27,8 @@ struct TEntry
     QString code; // ABO accounting code
     qint64 hellers;
     QDate booking = kBooking;
+    QString account = QStringLiteral("0000001234567890");
+    QString bankCode = QStringLiteral("0100");
 };
 
 } // namespace
@@ -56,6 +58,8 @@ private:
             item.code = entry.code;
             item.symbol = entry.symbol;
             item.booking = entry.booking;
+            item.account = entry.account;
+            item.bankCode = entry.bankCode;
             writer.AddItem(item);
         }
         const QString name = m_dir.filePath(u"v%1.gpc"_s.arg(++m_files));
@@ -144,9 +148,10 @@ private slots:
                                                        << QString();
         QTest::newRow("one boarder, no period on the day") << TEntry{u"99"_s, u"2"_s, 100}
                                                            << u"8:1.00"_s;
-        QTest::newRow("storno of a credit") << TEntry{u"815"_s, u"5"_s, 2000}
-                                            << u"1:-20.00"_s;
-        QTest::newRow("debit (a refund)") << TEntry{u"815"_s, u"1"_s, 2000} << u"1:-20.00"_s;
+        // Debits never pair by symbol: a supplier's invoice or a salary may carry it.
+        QTest::newRow("storno of a credit") << TEntry{u"815"_s, u"5"_s, 2000} << QString();
+        QTest::newRow("debit with the boarder's symbol") << TEntry{u"815"_s, u"1"_s, 2000}
+                                                         << QString();
         QTest::newRow("zero amount") << TEntry{u"815"_s, u"2"_s, 0} << QString();
     }
 
@@ -177,13 +182,13 @@ private slots:
         QCOMPARE(ids.size(), 4);
         const auto result = Pair();
         QVERIFY2(result.ok, qPrintable(result.message + result.detail));
-        QCOMPARE(result.count, 3);
-        QCOMPARE(result.hellers, qint64(10000 + 2550 - 1000));
+        QCOMPARE(result.count, 2);
+        QCOMPARE(result.hellers, qint64(10000 + 2550));
         QCOMPARE(Text(u"SELECT GROUP_CONCAT(CisloDokladu ORDER BY ImportPlatby_Id) FROM tplatby"_s),
-                 u"B10,B11,B12"_s);
-        QCOMPARE(Text(u"SELECT NextNum FROM tzpusobplatby WHERE ZpusobPlatby_Id = 2"_s), u"13"_s);
+                 u"B10,B11"_s);
+        QCOMPARE(Text(u"SELECT NextNum FROM tzpusobplatby WHERE ZpusobPlatby_Id = 2"_s), u"12"_s);
         QCOMPARE(Text(u"SELECT COUNT(DISTINCT CasPlatby) FROM tplatby"_s), u"1"_s);
-        QCOMPARE(States(), u"1,2,1,1"_s);
+        QCOMPARE(States(), u"1,2,1,2"_s);
     }
 
     // The operator's state 0 does not pay an item twice; the run marks it paired again.
@@ -199,24 +204,98 @@ private slots:
         QCOMPARE(States(), u"1"_s);
     }
 
-    // A retry returns the unpaired items of the selected statement only; without it they stay.
+    // A run touches the selected statement's items only; a retry returns its unpaired ones.
     void retry()
     {
         Statement(QDate(2026, 3, 1), {{u"123"_s, u"2"_s, 100}});
         Statement(kStatement, {{u"124"_s, u"2"_s, 200}});
         QVERIFY(Pair(QDate(2026, 3, 1)).ok);
-        QCOMPARE(States(), u"2,2"_s); // the run leaves no item of any statement waiting
+        QCOMPARE(States(), u"2,0"_s);
         QVERIFY(ExecMulti(QStringList{
                     u"UPDATE tstravnici SET StravnikVarSymbol = '123' WHERE Stravnik_Id = 1"_s,
                     u"UPDATE tstravnici SET StravnikVarSymbol = '124' WHERE Stravnik_Id = 2"_s})
                 >= 0);
-        QCOMPARE(Pair(kStatement, false).count, 0);
-        QCOMPARE(States(), u"2,2"_s);
-        const auto retried = Pair(kStatement, true);
+        QCOMPARE(Pair(QDate(2026, 3, 1), false).count, 0);
+        QCOMPARE(States(), u"2,0"_s);
+        const auto retried = Pair(QDate(2026, 3, 1), true);
         QCOMPARE(retried.count, 1);
-        QCOMPARE(Payments(), u"2:2.00"_s);
-        QCOMPARE(States(), u"2,1"_s);
-        QCOMPARE(Text(u"SELECT COUNT(*) FROM timportplatby WHERE StavImportu = 0"_s), u"0"_s);
+        QCOMPARE(Payments(), u"1:1.00"_s);
+        QCOMPARE(States(), u"1,0"_s);
+        QCOMPARE(Pair(kStatement, false).count, 1);
+        QCOMPARE(States(), u"1,1"_s);
+    }
+
+    // Pairing one statement of a file that holds two leaves the other's items untried.
+    void twoStatementFile()
+    {
+        TStatementWriter writer(2);
+        writer.AddStatement(QDate(2026, 3, 1));
+        auto first = writer.Credit(1);
+        first.symbol = u"815"_s;
+        writer.AddItem(first);
+        TStatementWriter::TTotals second;
+        second.opening = 100;
+        writer.AddStatement(kStatement, second);
+        auto unknown = writer.Credit(2);
+        unknown.symbol = u"4711"_s;
+        writer.AddItem(unknown);
+        writer.AddItem(first);
+        const QString name = m_dir.filePath(u"dva.gpc"_s);
+        QVERIFY(writer.Save(name));
+        const auto imported = TImportPlatby(m_db.MainSetFile()).ImportStatement(2, name,
+                                                                              QDate(2026, 12, 13));
+        QVERIFY2(imported.ok, qPrintable(imported.message));
+        QCOMPARE(Pair(QDate(2026, 3, 1)).count, 1);
+        QCOMPARE(States(), u"1,0,0"_s);
+        QCOMPARE(Pair(kStatement).count, 1);
+        QCOMPARE(States(), u"1,2,1"_s);
+        QCOMPARE(Payments(), u"1:1.00 1:1.00"_s);
+    }
+
+    // A debit pays out a waiting refund batch row when exactly one row has its account, bank
+    // code and amount, whatever its symbol; the batch is then paired.
+    void refund_data()
+    {
+        QTest::addColumn<TEntry>("entry");
+        QTest::addColumn<QString>("payments");
+        QTest::addColumn<QString>("batches"); // batch state : row settled, by row
+        const TEntry refund{u"0"_s, u"1"_s, 2000, kBooking, u"0000190000000123"_s, u"0800"_s};
+        QTest::newRow("account and amount") << refund << u"4:-20.00"_s << u"1:1,0:0"_s;
+        TEntry otherAmount = refund;
+        otherAmount.hellers = 1999;
+        QTest::newRow("amount differs") << otherAmount << QString() << u"0:0,0:0"_s;
+        TEntry otherBank = refund;
+        otherBank.bankCode = u"0100"_s;
+        QTest::newRow("bank code differs") << otherBank << QString() << u"0:0,0:0"_s;
+        TEntry shared = refund;
+        shared.account = u"0000000000000777"_s;
+        shared.hellers = 500;
+        QTest::newRow("two rows of that account and amount") << shared << QString() << u"0:0,0:0"_s;
+        TEntry credit = refund;
+        credit.code = u"2"_s;
+        QTest::newRow("a credit from that account") << credit << QString() << u"0:0,0:0"_s;
+    }
+
+    void refund()
+    {
+        QFETCH(TEntry, entry);
+        QFETCH(QString, payments);
+        QFETCH(QString, batches);
+        QVERIFY(ExecMulti(QStringList{
+                    u"DELETE FROM tdavky"_s, u"DELETE FROM tdavkyradky"_s,
+                    u"INSERT INTO tdavky (Davka_Id, Typ, Stav) VALUES (1, 2, 0), (2, 2, 0)"_s,
+                    u"INSERT INTO tdavkyradky (DavkaRadek_Id, Davka_Id, Stravnik_Id, Castka, Ucet, "
+                    "KodBanky) VALUES (1, 1, 4, 20, '19-123', '0800'), "
+                    "(2, 2, 5, 5, '777', '0100'), (3, 2, 6, 5, '777', '0100')"_s})
+                >= 0);
+        QCOMPARE(Statement(kStatement, {entry}).size(), 1);
+        QVERIFY(Pair().ok);
+        QCOMPARE(Payments(), payments);
+        QCOMPARE(Text(u"SELECT GROUP_CONCAT(b ORDER BY id) FROM (SELECT d.Davka_Id AS id, "
+                      "CONCAT(d.Stav, ':', MIN(r.Platba_Id IS NOT NULL)) AS b FROM tdavky d "
+                      "JOIN tdavkyradky r ON r.Davka_Id = d.Davka_Id "
+                      "GROUP BY d.Davka_Id, d.Stav) t"_s),
+                 batches);
     }
 
     void noPayment()
