@@ -7,7 +7,8 @@
 --   with a boarder's symbol may be a supplier's invoice or a salary: the program pairs a debit
 --   only with a row of a refund batch it wrote, by account and amount, and leaves the rest
 --   (stornos too) to the operator.
--- - An item that already has a payment is never paid again, whatever its state says.
+-- - An item whose payments do not cancel out is never paid again, whatever its state says
+--   (a pairing undone in a closed day keeps its payment beside the reversal).
 -- - Symbols compare without blanks and without leading zeros on both sides, so 0000000815
 --   pairs with 815; a symbol that is empty after that never pairs with anybody.
 -- - The boarder is the only one who has a validity period with that symbol; where several
@@ -28,7 +29,8 @@ join (select distinct stravnik_id, platnostod, platnostdo,
   on s.symbol = trim(leading '0' from replace(i.variabilnisymbol, ' ', ''))
 where i.vypisdatum = '%0:s' and i.typ = 1 and i.stavimportu = 0 and i.castka > 0
   and s.symbol <> ''
-  and not exists (select 1 from tplatby p where p.importplatby_id = i.importplatby_id)
+  and ifnull((select round(sum(p.castka), 2) from tplatby p
+              where p.importplatby_id = i.importplatby_id), 0) = 0
 group by i.importplatby_id, i.datum, i.castka
 having count(distinct s.stravnik_id) = 1
   or count(distinct case when (s.platnostod is null or s.platnostod = '0000-00-00'

@@ -39,6 +39,11 @@ const QString kBusy = u"Bankovní výpisy právě zpracovává jiné pracovišt�
 const QString kNoBooking =
     u"Chybí způsob platby typu Banka nebo druh platby Stravné započítávaný do konta."_s;
 
+// An item `i` whose payments cancel out or that has none: not paid. A pairing undone in a day
+// closed by a hand-over keeps its payment beside the reversal.
+const QString kUnpaid = u"IFNULL((SELECT ROUND(SUM(p.Castka), 2) FROM tplatby p "
+                        "WHERE p.ImportPlatby_Id = i.ImportPlatby_Id), 0) = 0"_s;
+
 // The payment method class of bank transfers and the kind type of meal payments.
 constexpr int kMethodClassBank = 4;
 constexpr int kKindTypeMeals = 1;
@@ -359,6 +364,59 @@ TImportPlatby::TImportResult TImportPlatby::ImportParsed(TParsedStatement statem
     return result;
 }
 
+bool TImportPlatby::WritePayments(TADOQueryX &query, const QList<TPaymentRow> &rows, int methodId,
+                                  int kindId, int pokladnaId, int userId, QString &detail) const
+{
+    const auto failed = [&] {
+        detail = query.LastError();
+        return false;
+    };
+    const QDateTime stamp = QDateTime::currentDateTime();
+    QStringList numbers;
+    if (!rows.isEmpty()) {
+        // The run takes its numbers in one step; a rollback gives them back with the rest.
+        const int reserved = query.ExecFormat(
+            u"UPDATE tzpusobplatby SET NextNum = LAST_INSERT_ID(NextNum) + %0:d "
+            "WHERE ZpusobPlatby_Id = %1:d AND Format <> ''"_s,
+            {int(rows.size()), methodId});
+        if (reserved < 0)
+            return failed();
+        if (reserved == 1) {
+            if (!query.OpenFormat(u"SELECT LAST_INSERT_ID() AS Num, Format FROM tzpusobplatby "
+                                  "WHERE ZpusobPlatby_Id = %0:d"_s,
+                                  {methodId})
+                || !query.HasRecords())
+                return failed();
+            const qint64 first = query.AsIntegerDef(u"Num"_s);
+            const QString format = query.AsStringDef(u"Format"_s);
+            for (qsizetype i = 0; i < rows.size(); ++i)
+                numbers.append(TGenerator::ExpandNumber(format, first + i, stamp));
+        }
+    }
+
+    const QString time = stamp.time().toString(u"HH:mm:ss"_s);
+    QStringList inserts;
+    QList<int> insertRows;
+    for (qsizetype start = 0; start < rows.size(); start += kPaymentsPerStatement) {
+        QStringList values;
+        for (qsizetype i = start; i < qMin(rows.size(), start + kPaymentsPerStatement); ++i) {
+            const TPaymentRow &row = rows.at(i);
+            const QString amount = HellersText(row.hellers, u'.');
+            values.append(FormatSql(
+                u"(%0:d, %1:d, '%2:s', '%3:s', %4:d, %5:d, %6:d, '%7:s', '%8:s', %9:d, "
+                "NOW(), NOW())"_s,
+                {row.boarderId, row.itemId, row.datum, amount, methodId, kindId, userId, time,
+                 numbers.isEmpty() ? QString() : numbers.at(i), pokladnaId}));
+        }
+        insertRows.append(int(values.size()));
+        inserts.append(u"INSERT INTO tplatby (Stravnik_Id, ImportPlatby_Id, DatumPlatby, Castka, "
+                       "ZpusobPlatby_Id, DruhPlatby_Id, U_id, CasPlatby, CisloDokladu, "
+                       "Pokladna_id, DZPL, CZPL) VALUES "_s
+                       + values.join(u", "_s));
+    }
+    return RunStatements(query, inserts, insertRows, detail);
+}
+
 TImportPlatby::TPairResult TImportPlatby::PairStatement(const QDate &vypisDatum, bool retry,
                                                         int pokladnaId, int userId)
 {
@@ -410,15 +468,7 @@ TImportPlatby::TPairResult TImportPlatby::PairStatement(const QDate &vypisDatum,
     if (!query.OpenFormat(select, {vypisDatum, methodId, kindId}))
         return fail(kPairFailed);
 
-    struct TRow
-    {
-        qint64 itemId;
-        qint64 boarderId;
-        QDate datum;
-        qint64 hellers;
-        qint64 refundRowId = 0; // the refund batch row a debit pays out
-    };
-    QList<TRow> rows;
+    QList<TPaymentRow> rows;
     rows.reserve(query.RecordCount());
     for (query.First(); !query.Eof(); query.Next()) {
         const double castka = query.AsFloatDef(u"castka"_s);
@@ -455,9 +505,8 @@ TImportPlatby::TPairResult TImportPlatby::PairStatement(const QDate &vypisDatum,
     if (!refunds.isEmpty()) {
         if (!query.OpenFormat(u"SELECT i.ImportPlatby_Id, i.Datum, i.Castka, i.Ucet, i.KodBanky "
                               "FROM timportplatby i WHERE i.VypisDatum = '%0:s' AND i.Typ = 1 AND "
-                              "i.StavImportu = 0 AND i.Castka < 0 AND NOT EXISTS (SELECT 1 FROM "
-                              "tplatby p WHERE p.ImportPlatby_Id = i.ImportPlatby_Id) "
-                              "ORDER BY i.ImportPlatby_Id"_s,
+                              "i.StavImportu = 0 AND i.Castka < 0 AND "_s
+                                  + kUnpaid + u" ORDER BY i.ImportPlatby_Id"_s,
                               {vypisDatum}))
             return fail(kPairFailed);
         QSet<qint64> taken;
@@ -482,58 +531,14 @@ TImportPlatby::TPairResult TImportPlatby::PairStatement(const QDate &vypisDatum,
         }
     }
 
-    const QDateTime stamp = QDateTime::currentDateTime();
-    QStringList numbers;
-    if (!rows.isEmpty()) {
-        // The run takes its numbers in one step; a rollback gives them back with the rest.
-        const int reserved = query.ExecFormat(
-            u"UPDATE tzpusobplatby SET NextNum = LAST_INSERT_ID(NextNum) + %0:d "
-            "WHERE ZpusobPlatby_Id = %1:d AND Format <> ''"_s,
-            {int(rows.size()), methodId});
-        if (reserved < 0)
-            return fail(kPairFailed);
-        if (reserved == 1) {
-            if (!query.OpenFormat(u"SELECT LAST_INSERT_ID() AS Num, Format FROM tzpusobplatby "
-                                  "WHERE ZpusobPlatby_Id = %0:d"_s,
-                                  {methodId})
-                || !query.HasRecords())
-                return fail(kPairFailed);
-            const qint64 first = query.AsIntegerDef(u"Num"_s);
-            const QString format = query.AsStringDef(u"Format"_s);
-            for (qsizetype i = 0; i < rows.size(); ++i)
-                numbers.append(TGenerator::ExpandNumber(format, first + i, stamp));
-        }
-    }
-
-    const QString time = stamp.time().toString(u"HH:mm:ss"_s);
-    QStringList inserts;
-    QList<int> insertRows;
-    for (qsizetype start = 0; start < rows.size(); start += kPaymentsPerStatement) {
-        QStringList values;
-        for (qsizetype i = start; i < qMin(rows.size(), start + kPaymentsPerStatement); ++i) {
-            const TRow &row = rows.at(i);
-            const QString amount = HellersText(row.hellers, u'.');
-            values.append(FormatSql(
-                u"(%0:d, %1:d, '%2:s', '%3:s', %4:d, %5:d, %6:d, '%7:s', '%8:s', %9:d, "
-                "NOW(), NOW())"_s,
-                {row.boarderId, row.itemId, row.datum, amount, methodId, kindId, userId, time,
-                 numbers.isEmpty() ? QString() : numbers.at(i), pokladnaId}));
-        }
-        insertRows.append(int(values.size()));
-        inserts.append(u"INSERT INTO tplatby (Stravnik_Id, ImportPlatby_Id, DatumPlatby, Castka, "
-                       "ZpusobPlatby_Id, DruhPlatby_Id, U_id, CasPlatby, CisloDokladu, "
-                       "Pokladna_id, DZPL, CZPL) VALUES "_s
-                       + values.join(u", "_s));
-    }
-    if (!RunStatements(query, inserts, insertRows, result.detail)) {
+    if (!WritePayments(query, rows, methodId, kindId, pokladnaId, userId, result.detail)) {
         result.message = kPairFailed;
         return result;
     }
     // Items of the statement with a payment are paired, also those the operator set back to
     // waiting; the rest of the statement is unpaired. Other statements keep what they have.
     if (query.ExecFormat(u"UPDATE timportplatby i SET i.StavImportu = 1 WHERE i.StavImportu = 0 "
-                         "AND i.Typ = 1 AND i.VypisDatum = '%0:s' AND EXISTS (SELECT 1 FROM "
-                         "tplatby p WHERE p.ImportPlatby_Id = i.ImportPlatby_Id)"_s,
+                         "AND i.Typ = 1 AND i.VypisDatum = '%0:s' AND NOT "_s + kUnpaid,
                          {vypisDatum})
             < 0
         || query.ExecFormat(u"UPDATE timportplatby SET StavImportu = 2 WHERE StavImportu = 0 AND "
@@ -545,9 +550,9 @@ TImportPlatby::TPairResult TImportPlatby::PairStatement(const QDate &vypisDatum,
     // boarder's credit of its amount; a batch whose rows are all settled is paired.
     if (!rows.isEmpty()) {
         QStringList items;
-        for (const TRow &row : rows)
+        for (const TPaymentRow &row : rows)
             items << QString::number(row.itemId);
-        for (const TRow &row : std::as_const(rows)) {
+        for (const TPaymentRow &row : std::as_const(rows)) {
             if (row.refundRowId > 0
                 && query.ExecFormat(u"UPDATE tdavkyradky SET Platba_Id = (SELECT Platba_Id FROM "
                                     "tplatby WHERE ImportPlatby_Id = %0:d LIMIT 1) WHERE "
@@ -574,7 +579,7 @@ TImportPlatby::TPairResult TImportPlatby::PairStatement(const QDate &vypisDatum,
         return fail(kPairFailed);
     result.ok = true;
     result.count = int(rows.size());
-    for (const TRow &row : rows)
+    for (const TPaymentRow &row : rows)
         result.hellers += row.hellers;
     TMoneyLog::Record(u"výpis %1 spárován: %2 plateb, celkem %3"_s.arg(
         vypisDatum.toString(u"d.M.yyyy"_s), QString::number(result.count),

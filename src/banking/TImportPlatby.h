@@ -69,7 +69,20 @@ public:
     static QString LockName();
 
 private:
+    // A payment to be written from an item.
+    struct TPaymentRow
+    {
+        qint64 itemId;
+        qint64 boarderId;
+        QDate datum;
+        qint64 hellers;
+        qint64 refundRowId = 0; // the refund batch row a debit pays out
+    };
+
     QString StoredStatement(const QString &key) const;
+    // Inserts the payments with the bank method's next numbers, in the caller's transaction.
+    bool WritePayments(TADOQueryX &query, const QList<TPaymentRow> &rows, int methodId, int kindId,
+                       int pokladnaId, int userId, QString &detail) const;
     // The reasons as in TImportResult::discrepancies; false when the database could not answer.
     bool Reconcile(const TParsedStatement &parsed, TADOQueryX &query,
                    QStringList &discrepancies) const;
