@@ -2,6 +2,8 @@
 
 #include "data/TMoneyLog.h"
 
+#include "payments/TPokladna.h"
+
 #include "base/DecimalRounding.h"
 #include "base/NamedTexts.h"
 #include "data/SqlRoutines.h"
@@ -34,6 +36,7 @@ constexpr qsizetype kMaxStatementChars = 256 * 1024;
 const QString kUnreconciled = u"Výpis nesouhlasí, nic nebylo zapsáno:"_s;
 const QString kAlreadyImported = u"Soubor výpisu byl již importován !"_s;
 const QString kImportFailed = u"Import výpisu se nezdařil, nic nebylo zapsáno."_s;
+const QString kUndoFailed = u"Zrušení se nezdařilo, nic nebylo změněno."_s;
 const QString kPairFailed = u"Spárování plateb se nezdařilo, nic nebylo zapsáno."_s;
 const QString kBusy = u"Bankovní výpisy právě zpracovává jiné pracoviště. Zkuste to prosím znovu."_s;
 const QString kNoBooking =
@@ -104,6 +107,22 @@ QString StatementName(const TStatementRecord &record)
 {
     return u"Výpis ze dne %1 (účet %2)"_s.arg(record.vypisDatum.toString(u"d.M.yyyy"_s),
                                                AccountDigits(record.account));
+}
+
+// The bank method and the meal kind that bank payments are booked with; false when the
+// statement failed, zeros when either is missing.
+bool FindBooking(TADOQueryX &query, int &methodId, int &kindId)
+{
+    if (!query.OpenFormat(
+            u"SELECT (SELECT ZpusobPlatby_Id FROM tzpusobplatby WHERE ZpusobPlabtyHotovost = %0:d "
+            "ORDER BY ZpusobPlatby_Id LIMIT 1) AS Zpusob, "
+            "(SELECT DruhPlatby_Id FROM tdruhplatby WHERE DruhPlatbyTyp = %1:d "
+            "AND DruhPlatbyKonto = 1 ORDER BY DruhPlatby_Id LIMIT 1) AS Druh"_s,
+            {kMethodClassBank, kKindTypeMeals}))
+        return false;
+    methodId = int(query.AsIntegerDef(u"Zpusob"_s));
+    kindId = int(query.AsIntegerDef(u"Druh"_s));
+    return true;
 }
 
 } // namespace
@@ -436,15 +455,10 @@ TImportPlatby::TPairResult TImportPlatby::PairStatement(const QDate &vypisDatum,
         return result;
     };
 
-    if (!query.OpenFormat(
-            u"SELECT (SELECT ZpusobPlatby_Id FROM tzpusobplatby WHERE ZpusobPlabtyHotovost = %0:d "
-            "ORDER BY ZpusobPlatby_Id LIMIT 1) AS Zpusob, "
-            "(SELECT DruhPlatby_Id FROM tdruhplatby WHERE DruhPlatbyTyp = %1:d "
-            "AND DruhPlatbyKonto = 1 ORDER BY DruhPlatby_Id LIMIT 1) AS Druh"_s,
-            {kMethodClassBank, kKindTypeMeals}))
+    int methodId = 0;
+    int kindId = 0;
+    if (!FindBooking(query, methodId, kindId))
         return fail(kPairFailed);
-    const int methodId = int(query.AsIntegerDef(u"Zpusob"_s));
-    const int kindId = int(query.AsIntegerDef(u"Druh"_s));
     if (methodId <= 0 || kindId <= 0) {
         result.message = kNoBooking;
         return result;
@@ -584,5 +598,306 @@ TImportPlatby::TPairResult TImportPlatby::PairStatement(const QDate &vypisDatum,
     TMoneyLog::Record(u"výpis %1 spárován: %2 plateb, celkem %3"_s.arg(
         vypisDatum.toString(u"d.M.yyyy"_s), QString::number(result.count),
         TMoneyLog::Amount(double(result.hellers) / 100)));
+    return result;
+}
+
+TImportPlatby::TPairResult TImportPlatby::RemoveStatement(qint64 statementId)
+{
+    TPairResult result;
+    TADOQueryX query(nullptr, u"OdstranitVypis"_s);
+    query.SetConnection(m_connection);
+    query.SetShowErrors(false);
+    const auto fail = [&](const QString &message) {
+        result.message = message;
+        result.detail = query.LastError();
+        return result;
+    };
+    TNamedLock lock(LockName(), kLockWaitSeconds, m_connection);
+    if (!lock.Held())
+        return fail(kBusy);
+    TTransaction transaction(m_connection);
+    if (!transaction.Active()
+        || !query.OpenFormat(u"SELECT VypisDatum, BankaID FROM timportplatby "
+                             "WHERE ImportPlatby_Id = %0:d"_s,
+                             {statementId}))
+        return fail(kUndoFailed);
+    if (!query.HasRecords()) {
+        result.message = u"Výpis %1 neexistuje."_s.arg(statementId);
+        return result;
+    }
+    const QDate date = query.AsDate(u"VypisDatum"_s);
+    const int bankaId = int(query.AsIntegerDef(u"BankaID"_s));
+    // Its lines locked, so that nothing pays an item of it meanwhile.
+    if (!query.OpenFormat(u"SELECT ImportPlatby_Id FROM timportplatby WHERE VypisDatum = '%0:s' "
+                          "AND BankaID = %1:d FOR UPDATE"_s,
+                          {date, bankaId})
+        || !query.OpenFormat(u"SELECT COUNT(*) AS Radku, SUM(i.Typ = 1) AS Polozek, "
+                             "ROUND(SUM(i.Castka), 2) AS Celkem, SUM(i.StavImportu = 1 OR EXISTS "
+                             "(SELECT 1 FROM tplatby p WHERE p.ImportPlatby_Id = "
+                             "i.ImportPlatby_Id)) AS Placeno FROM timportplatby i "
+                             "WHERE i.VypisDatum = '%0:s' AND i.BankaID = %1:d"_s,
+                             {date, bankaId}))
+        return fail(kUndoFailed);
+    const int lines = int(query.AsIntegerDef(u"Radku"_s));
+    const int items = int(query.AsIntegerDef(u"Polozek"_s));
+    const qint64 hellers = ToHellers(query.AsFloatDef(u"Celkem"_s));
+    if (query.AsIntegerDef(u"Placeno"_s) > 0) {
+        result.message = u"Výpis ze dne %1 má spárované položky; nejdříve zrušte jejich "
+                         "spárování."_s.arg(date.toString(u"d.M.yyyy"_s));
+        return result;
+    }
+    if (query.ExecFormat(u"DELETE FROM timportplatby WHERE VypisDatum = '%0:s' AND BankaID = %1:d"_s,
+                         {date, bankaId})
+        != lines)
+        return fail(kUndoFailed);
+    if (!transaction.Commit())
+        return fail(kUndoFailed);
+    result.ok = true;
+    result.count = items;
+    result.hellers = hellers;
+    TMoneyLog::Record(u"výpis %1 odstraněn: %2 položek, celkem %3"_s.arg(
+        date.toString(u"d.M.yyyy"_s), QString::number(items),
+        TMoneyLog::Amount(double(hellers) / 100)));
+    return result;
+}
+
+bool TImportPlatby::UnpairItems(TADOQueryX &query, const QList<qint64> &itemIds, int pokladnaId,
+                                int userId, TPairResult &result) const
+{
+    const QDate today = QDate::currentDate();
+    for (const qint64 itemId : itemIds) {
+        struct TPayment
+        {
+            qint64 id;
+            qint64 boarderId;
+            qint64 hellers;
+            QDate datum;
+            int desk;
+            int methodId;
+            int kindId;
+        };
+        QList<TPayment> payments;
+        if (!query.OpenFormat(u"SELECT Platba_Id, Stravnik_Id, Castka, DatumPlatby, Pokladna_id, "
+                              "ZpusobPlatby_Id, DruhPlatby_Id FROM tplatby WHERE "
+                              "ImportPlatby_Id = %0:d ORDER BY Platba_Id FOR UPDATE"_s,
+                              {itemId}))
+            return false;
+        qint64 net = 0;
+        for (query.First(); !query.Eof(); query.Next()) {
+            payments.append({query.AsInt64(u"Platba_Id"_s), query.AsInt64(u"Stravnik_Id"_s),
+                             ToHellers(query.AsFloatDef(u"Castka"_s)), query.AsDate(u"DatumPlatby"_s),
+                             int(query.AsIntegerDef(u"Pokladna_id"_s)),
+                             int(query.AsIntegerDef(u"ZpusobPlatby_Id"_s)),
+                             int(query.AsIntegerDef(u"DruhPlatby_Id"_s))});
+            net += payments.last().hellers;
+        }
+        if (net == 0) {
+            result.message = u"Položka %1 není spárována."_s.arg(itemId);
+            return false;
+        }
+        // A payment of a day closed by a printed hand-over stays what the hand-over says.
+        QString closed;
+        for (const TPayment &payment : std::as_const(payments)) {
+            if (!TPokladna::LockDesk(payment.desk))
+                return false;
+            const std::optional<QString> by = TPokladna::ClosedBy(payment.desk, payment.datum);
+            if (!by)
+                return false;
+            if (closed.isEmpty())
+                closed = *by;
+        }
+        QStringList ids;
+        for (const TPayment &payment : std::as_const(payments))
+            ids << QString::number(payment.id);
+        // The batch rows it settled wait again, and so do their batches.
+        if (query.ExecFormat(u"UPDATE tdavky d JOIN tdavkyradky r ON r.Davka_Id = d.Davka_Id "
+                             "SET d.Stav = 0 WHERE d.Stav = 1 AND r.Platba_Id IN (%0:s)"_s,
+                             {TSqlFragment{ids.join(u',')}})
+                < 0
+            || query.ExecFormat(u"UPDATE tdavkyradky SET Platba_Id = NULL "
+                                "WHERE Platba_Id IN (%0:s)"_s,
+                                {TSqlFragment{ids.join(u',')}})
+                   < 0)
+            return false;
+        const TPayment &first = payments.first();
+        QString how;
+        if (closed.isEmpty()) {
+            if (query.ExecFormat(u"DELETE FROM tplatby WHERE Platba_Id IN (%0:s)"_s,
+                                 {TSqlFragment{ids.join(u',')}})
+                != payments.size())
+                return false;
+            how = u"platba smazána"_s;
+        } else {
+            // Today's desk must still be open for the reversal.
+            if (!TPokladna::LockDesk(pokladnaId))
+                return false;
+            const std::optional<QString> todayClosed = TPokladna::ClosedBy(pokladnaId, today);
+            if (!todayClosed)
+                return false;
+            if (!todayClosed->isEmpty()) {
+                result.message = *todayClosed;
+                return false;
+            }
+            if (query.ExecFormat(u"INSERT INTO tplatby (Stravnik_Id, ImportPlatby_Id, DatumPlatby, "
+                                 "Castka, ZpusobPlatby_Id, DruhPlatby_Id, U_id, CasPlatby, "
+                                 "CisloDokladu, Pokladna_id, DZPL, CZPL) VALUES (%0:d, %1:d, "
+                                 "'%2:s', '%3:s', %4:d, %5:d, %6:d, '%7:s', '', %8:d, NOW(), "
+                                 "NOW())"_s,
+                                 {first.boarderId, itemId, today, HellersText(-net, u'.'),
+                                  first.methodId, first.kindId, userId,
+                                  QTime::currentTime().toString(u"HH:mm:ss"_s), pokladnaId})
+                != 1)
+                return false;
+            how = u"stornováno zápornou platbou (%1)"_s.arg(closed);
+        }
+        if (query.ExecFormat(u"UPDATE timportplatby SET StavImportu = 2 WHERE ImportPlatby_Id = "
+                             "%0:d"_s,
+                             {itemId})
+            < 0)
+            return false;
+        ++result.count;
+        result.hellers += net;
+        result.lines << u"položka %1, strávník %2, %3: %4"_s.arg(
+            QString::number(itemId), QString::number(first.boarderId),
+            TMoneyLog::Amount(double(net) / 100), how);
+    }
+    return true;
+}
+
+TImportPlatby::TPairResult TImportPlatby::UnpairItem(qint64 itemId, int pokladnaId, int userId)
+{
+    TPairResult result;
+    TADOQueryX query(nullptr, u"ZrusitSparovani"_s);
+    query.SetConnection(m_connection);
+    query.SetShowErrors(false);
+    TNamedLock lock(LockName(), kLockWaitSeconds, m_connection);
+    if (!lock.Held()) {
+        result.message = kBusy;
+        return result;
+    }
+    TTransaction transaction(m_connection);
+    if (!transaction.Active() || !UnpairItems(query, {itemId}, pokladnaId, userId, result)
+        || !transaction.Commit()) {
+        if (result.message.isEmpty()) {
+            result.message = kUndoFailed;
+            result.detail = query.LastError();
+        }
+        result.count = 0;
+        result.hellers = 0;
+        result.lines.clear();
+        return result;
+    }
+    result.ok = true;
+    for (const QString &line : std::as_const(result.lines))
+        TMoneyLog::Record(u"spárování zrušeno: "_s + line);
+    return result;
+}
+
+TImportPlatby::TPairResult TImportPlatby::UnpairStatement(qint64 statementId, int pokladnaId,
+                                                          int userId)
+{
+    TPairResult result;
+    TADOQueryX query(nullptr, u"ZrusitSparovani"_s);
+    query.SetConnection(m_connection);
+    query.SetShowErrors(false);
+    TNamedLock lock(LockName(), kLockWaitSeconds, m_connection);
+    if (!lock.Held()) {
+        result.message = kBusy;
+        return result;
+    }
+    TTransaction transaction(m_connection);
+    QList<qint64> items;
+    bool ok = transaction.Active()
+              && query.OpenFormat(
+                  u"SELECT i.ImportPlatby_Id FROM timportplatby i JOIN timportplatby s ON "
+                  "s.VypisDatum = i.VypisDatum AND s.BankaID = i.BankaID WHERE "
+                  "s.ImportPlatby_Id = %0:d AND i.Typ = 1 AND NOT "_s
+                      + kUnpaid + u" ORDER BY i.ImportPlatby_Id FOR UPDATE"_s,
+                  {statementId});
+    if (ok) {
+        for (query.First(); !query.Eof(); query.Next())
+            items.append(query.AsInt64(u"ImportPlatby_Id"_s));
+        if (items.isEmpty()) {
+            result.message = u"Výpis %1 nemá spárované položky."_s.arg(statementId);
+            return result;
+        }
+        ok = UnpairItems(query, items, pokladnaId, userId, result) && transaction.Commit();
+    }
+    if (!ok) {
+        if (result.message.isEmpty()) {
+            result.message = kUndoFailed;
+            result.detail = query.LastError();
+        }
+        result.count = 0;
+        result.hellers = 0;
+        result.lines.clear();
+        return result;
+    }
+    result.ok = true;
+    for (const QString &line : std::as_const(result.lines))
+        TMoneyLog::Record(u"spárování zrušeno: "_s + line);
+    return result;
+}
+
+TImportPlatby::TPairResult TImportPlatby::AssignItem(qint64 itemId, qint64 boarderId,
+                                                     int pokladnaId, int userId)
+{
+    TPairResult result;
+    TADOQueryX query(nullptr, u"PriraditPlatbu"_s);
+    query.SetConnection(m_connection);
+    query.SetShowErrors(false);
+    const auto fail = [&](const QString &message) {
+        result.message = message;
+        result.detail = query.LastError();
+        return result;
+    };
+    int methodId = 0;
+    int kindId = 0;
+    if (!FindBooking(query, methodId, kindId))
+        return fail(kPairFailed);
+    if (methodId <= 0 || kindId <= 0)
+        return fail(kNoBooking);
+    TNamedLock lock(LockName(), kLockWaitSeconds, m_connection);
+    if (!lock.Held())
+        return fail(kBusy);
+    TTransaction transaction(m_connection);
+    if (!transaction.Active()
+        || !query.OpenFormat(u"SELECT i.Typ, i.Castka, i.Datum, i.VypisDatum, "_s + kUnpaid
+                                 + u" AS Volna FROM timportplatby i WHERE i.ImportPlatby_Id = "
+                                   "%0:d FOR UPDATE"_s,
+                             {itemId}))
+        return fail(kPairFailed);
+    if (!query.HasRecords() || query.AsIntegerDef(u"Typ"_s) != 1)
+        return fail(u"Položka %1 neexistuje."_s.arg(itemId));
+    const qint64 hellers = ToHellers(query.AsFloatDef(u"Castka"_s));
+    const QDate datum = query.AsDate(u"Datum"_s);
+    if (query.AsIntegerDef(u"Volna"_s) != 1)
+        return fail(u"Položka %1 je již spárována."_s.arg(itemId));
+    // A debit goes out of the canteen's account: only a refund batch may claim it.
+    if (hellers <= 0)
+        return fail(u"Položka %1 není platba připsaná na účet jídelny."_s.arg(itemId));
+    if (!query.OpenFormat(u"SELECT COUNT(*) AS Pocet FROM tstravnici WHERE Stravnik_Id = %0:d"_s,
+                          {boarderId}))
+        return fail(kPairFailed);
+    if (query.AsIntegerDef(u"Pocet"_s) == 0)
+        return fail(u"Strávník %1 neexistuje."_s.arg(boarderId));
+    if (!WritePayments(query, {{itemId, boarderId, datum, hellers}}, methodId, kindId, pokladnaId,
+                       userId, result.detail)
+        || query.ExecFormat(u"UPDATE timportplatby SET StavImportu = 1 WHERE ImportPlatby_Id = "
+                            "%0:d"_s,
+                            {itemId})
+               != 1
+        || !transaction.Commit()) {
+        result.message = kPairFailed;
+        if (result.detail.isEmpty())
+            result.detail = query.LastError();
+        return result;
+    }
+    result.ok = true;
+    result.count = 1;
+    result.hellers = hellers;
+    TMoneyLog::Record(u"položka %1 přiřazena strávníkovi %2: %3"_s.arg(
+        QString::number(itemId), QString::number(boarderId),
+        TMoneyLog::Amount(double(hellers) / 100)));
     return result;
 }

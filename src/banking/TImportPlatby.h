@@ -33,6 +33,7 @@ public:
         QString detail;
         int count = 0;
         qint64 hellers = 0;
+        QStringList lines; // one per item undone, for the money log
     };
 
     // `mainSetFile`: the settings file with the stored statements (empty: the seat's);
@@ -65,6 +66,18 @@ public:
     // statements are untouched.
     TPairResult PairStatement(const QDate &vypisDatum, bool retry, int pokladnaId, int userId);
 
+    // Removes every line of the statement with the line `statementId` (any line of it), when none
+    // of its items was ever paid.
+    TPairResult RemoveStatement(qint64 statementId);
+    // Undoes the pairing of the item, or of every paired item of the statement with the line
+    // `statementId`: a payment in an open day is deleted, one in a day closed by a printed
+    // hand-over is reversed by a negative payment today on the seat's desk; the item becomes
+    // unpaired and a refund or collection row it settled waits again. All or nothing.
+    TPairResult UnpairItem(qint64 itemId, int pokladnaId, int userId);
+    TPairResult UnpairStatement(qint64 statementId, int pokladnaId, int userId);
+    // Pays one unpaired credit to the boarder chosen by the operator.
+    TPairResult AssignItem(qint64 itemId, qint64 boarderId, int pokladnaId, int userId);
+
     // The name of the server lock that keeps the imports and pairings of two seats apart.
     static QString LockName();
 
@@ -80,6 +93,9 @@ private:
     };
 
     QString StoredStatement(const QString &key) const;
+    // Undoes the pairing of the items in the caller's transaction; adds to `result`.
+    bool UnpairItems(TADOQueryX &query, const QList<qint64> &itemIds, int pokladnaId, int userId,
+                     TPairResult &result) const;
     // Inserts the payments with the bank method's next numbers, in the caller's transaction.
     bool WritePayments(TADOQueryX &query, const QList<TPaymentRow> &rows, int methodId, int kindId,
                        int pokladnaId, int userId, QString &detail) const;

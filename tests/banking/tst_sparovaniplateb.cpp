@@ -296,6 +296,131 @@ private slots:
                       "JOIN tdavkyradky r ON r.Davka_Id = d.Davka_Id "
                       "GROUP BY d.Davka_Id, d.Stav) t"_s),
                  batches);
+        if (payments.isEmpty())
+            return;
+        // Undone, the refund row and its batch wait again.
+        const qint64 item = Text(u"SELECT ImportPlatby_Id FROM timportplatby WHERE Typ = 1"_s)
+                                .toLongLong();
+        QVERIFY(TImportPlatby(m_db.MainSetFile()).UnpairItem(item, 3, 7).ok);
+        QCOMPARE(Payments(), QString());
+        QCOMPARE(Text(u"SELECT GROUP_CONCAT(CONCAT(d.Stav, ':', r.Platba_Id IS NOT NULL) ORDER BY "
+                      "r.DavkaRadek_Id) FROM tdavky d JOIN tdavkyradky r ON "
+                      "r.Davka_Id = d.Davka_Id"_s),
+                 u"0:0,0:0,0:0"_s);
+    }
+
+    // A statement none of whose items was ever paid goes whole, from any of its lines, and can
+    // be imported again; one with a paid item stays.
+    void removeStatement()
+    {
+        const auto ids = Statement(kStatement, {{u"4711"_s, u"2"_s, 100}, {u"4712"_s, u"2"_s, 200}});
+        QVERIFY(Pair().ok);
+        QCOMPARE(States(), u"2,2"_s);
+        const auto removed = TImportPlatby(m_db.MainSetFile()).RemoveStatement(ids.last());
+        QVERIFY2(removed.ok, qPrintable(removed.message + removed.detail));
+        QCOMPARE(removed.count, 2);
+        QCOMPARE(removed.hellers, qint64(300));
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM timportplatby"_s), u"0"_s);
+        m_closing = 0;
+        const auto again = Statement(kStatement, {{u"815"_s, u"2"_s, 100}, {u"4712"_s, u"2"_s, 200}});
+        QCOMPARE(again.size(), 2);
+        QVERIFY(Pair().ok);
+        const auto refused = TImportPlatby(m_db.MainSetFile()).RemoveStatement(again.last());
+        QVERIFY(!refused.ok);
+        QCOMPARE(refused.message,
+                 u"Výpis ze dne 2.3.2026 má spárované položky; nejdříve zrušte jejich spárování."_s);
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM timportplatby"_s), u"3"_s);
+        QCOMPARE(TImportPlatby(m_db.MainSetFile()).RemoveStatement(999999).message,
+                 u"Výpis 999999 neexistuje."_s);
+    }
+
+    // Undoing a pairing, of one item or of the statement, gives every boarder back the balance
+    // he had: the payment deleted in an open day, reversed today where a printed hand-over
+    // closed the day. The item is unpaired and a retry pays it once again.
+    void unpair_data()
+    {
+        QTest::addColumn<bool>("wholeStatement");
+        QTest::addColumn<bool>("closedDay");
+        QTest::newRow("item, open day") << false << false;
+        QTest::newRow("item, closed day") << false << true;
+        QTest::newRow("statement, open day") << true << false;
+        QTest::newRow("statement, closed day") << true << true;
+    }
+
+    void unpair()
+    {
+        QFETCH(bool, wholeStatement);
+        QFETCH(bool, closedDay);
+        QVERIFY(ExecMulti(QStringList{u"DELETE FROM bufpokladny"_s,
+                                      u"INSERT INTO bufpokladny (id, nazev) VALUES (3, 'Banka')"_s})
+                >= 0);
+        const auto ids = Statement(kStatement, {{u"815"_s, u"2"_s, 10000},
+                                                {u"42"_s, u"2"_s, 2550},
+                                                {u"4711"_s, u"2"_s, 300}});
+        const QString balances = u"SELECT IFNULL(GROUP_CONCAT(CONCAT(Stravnik_Id, ':', b) ORDER BY "
+                                 "Stravnik_Id), '') FROM (SELECT Stravnik_Id, FORMAT(SUM(Castka), "
+                                 "2) AS b FROM tplatby WHERE Stravnik_Id > 0 GROUP BY "
+                                 "Stravnik_Id) t"_s;
+        QCOMPARE(Pair().count, 2);
+        QCOMPARE(Text(balances), u"1:100.00,2:25.50"_s);
+        if (closedDay)
+            QVERIFY(ExecSQL(u"INSERT INTO tplatby (Stravnik_Id, DatumPlatby, Castka, "
+                            "ZpusobPlatby_Id, Pokladna_id, PRN) VALUES (0, '2026-03-31', -50, 1, "
+                            "3, 1)"_s)
+                    == 1);
+
+        TImportPlatby banking(m_db.MainSetFile());
+        const auto undone = wholeStatement ? banking.UnpairStatement(ids.first(), 3, 9)
+                                           : banking.UnpairItem(ids.first(), 3, 9);
+        QVERIFY2(undone.ok, qPrintable(undone.message + undone.detail));
+        QCOMPARE(undone.count, wholeStatement ? 2 : 1);
+        QCOMPARE(undone.hellers, wholeStatement ? qint64(12550) : qint64(10000));
+        // A reversed boarder keeps both payments, summing to nothing.
+        if (closedDay)
+            QCOMPARE(Text(balances), wholeStatement ? u"1:0.00,2:0.00"_s : u"1:0.00,2:25.50"_s);
+        else
+            QCOMPARE(Text(balances), wholeStatement ? QString() : u"2:25.50"_s);
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tplatby WHERE Castka < 0 AND Stravnik_Id > 0 AND "
+                      "U_id = 9 AND Pokladna_id = 3"_s),
+                 closedDay ? QString::number(undone.count) : u"0"_s);
+        QCOMPARE(States(), wholeStatement ? u"2,2,2"_s : u"2,1,2"_s);
+        const auto again = wholeStatement ? banking.UnpairStatement(ids.first(), 3, 9)
+                                          : banking.UnpairItem(ids.first(), 3, 9);
+        QVERIFY(!again.ok);
+        QCOMPARE(again.message, wholeStatement ? u"Výpis %1 nemá spárované položky."_s.arg(ids.first())
+                                               : u"Položka %1 není spárována."_s.arg(ids.first()));
+
+        const auto retried = Pair(kStatement, true);
+        QCOMPARE(retried.count, wholeStatement ? 2 : 1);
+        QCOMPARE(States(), u"1,1,2"_s);
+        QCOMPARE(Text(balances), u"1:100.00,2:25.50"_s);
+        QVERIFY(ExecSQL(u"DELETE FROM bufpokladny"_s) >= 0);
+    }
+
+    // The operator pays an unpaired credit to a boarder; once, and never a debit.
+    void assign()
+    {
+        const auto ids = Statement(kStatement, {{u"4711"_s, u"2"_s, 300}, {u"815"_s, u"1"_s, 200}});
+        QVERIFY(Pair().ok);
+        TImportPlatby banking(m_db.MainSetFile());
+        const auto assigned = banking.AssignItem(ids.first(), 2, 3, 7);
+        QVERIFY2(assigned.ok, qPrintable(assigned.message + assigned.detail));
+        QCOMPARE(Payments(), u"2:3.00"_s);
+        QCOMPARE(Text(u"SELECT CONCAT(ImportPlatby_Id = %1, ' ', CisloDokladu, ' ', U_id, ' ', "
+                      "Pokladna_id, ' ', DatumPlatby) FROM tplatby"_s.arg(ids.first())),
+                 u"1 B10 7 3 2026-03-02"_s);
+        QCOMPARE(States(), u"1,2"_s);
+        QCOMPARE(banking.AssignItem(ids.first(), 1, 3, 7).message,
+                 u"Položka %1 je již spárována."_s.arg(ids.first()));
+        QCOMPARE(banking.AssignItem(ids.last(), 1, 3, 7).message,
+                 u"Položka %1 není platba připsaná na účet jídelny."_s.arg(ids.last()));
+        QCOMPARE(banking.AssignItem(ids.first() + 100, 1, 3, 7).message,
+                 u"Položka %1 neexistuje."_s.arg(ids.first() + 100));
+        QCOMPARE(Payments(), u"2:3.00"_s);
+        // Undone, it can go to another boarder.
+        QVERIFY(banking.UnpairItem(ids.first(), 3, 7).ok);
+        QVERIFY(banking.AssignItem(ids.first(), 1, 3, 7).ok);
+        QCOMPARE(Payments(), u"1:3.00"_s);
     }
 
     void noPayment()
