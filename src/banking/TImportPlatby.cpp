@@ -901,3 +901,31 @@ TImportPlatby::TPairResult TImportPlatby::AssignItem(qint64 itemId, qint64 board
         TMoneyLog::Amount(double(hellers) / 100)));
     return result;
 }
+
+std::optional<QList<TImportPlatby::TItem>> TImportPlatby::Items(bool open) const
+{
+    TADOQueryX query(nullptr, u"PolozkyVypisu"_s);
+    query.SetConnection(m_connection);
+    query.SetShowErrors(false);
+    if (!query.OpenFormat(
+            u"SELECT i.ImportPlatby_Id, s.Id, s.Neodsouhlasen, i.VypisDatum, i.Datum, i.Castka, "
+            "i.VariabilniSymbol, i.Ucet, i.KodBanky, i.StavImportu FROM timportplatby i JOIN "
+            "(SELECT VypisDatum, BankaID, MIN(ImportPlatby_Id) AS Id, MAX(SysInfo LIKE '%0:s%%') "
+            "AS Neodsouhlasen FROM timportplatby GROUP BY VypisDatum, BankaID) s ON "
+            "s.VypisDatum = i.VypisDatum AND s.BankaID = i.BankaID WHERE i.Typ = 1 AND "
+            "(%1:d = 0 OR i.StavImportu <> 1) ORDER BY i.VypisDatum, i.BankaID, "
+            "i.ImportPlatby_Id"_s,
+            {UnreconciledMark(), open ? 1 : 0}))
+        return std::nullopt;
+    QList<TItem> items;
+    for (query.First(); !query.Eof(); query.Next())
+        items.append({query.AsInt64(u"ImportPlatby_Id"_s), query.AsInt64(u"Id"_s),
+                      query.AsDate(u"VypisDatum"_s), query.AsDate(u"Datum"_s),
+                      ToHellers(query.AsFloatDef(u"Castka"_s)),
+                      query.AsStringDef(u"VariabilniSymbol"_s).trimmed(),
+                      query.AsStringDef(u"Ucet"_s).trimmed(),
+                      query.AsStringDef(u"KodBanky"_s).trimmed(),
+                      int(query.AsIntegerDef(u"StavImportu"_s)),
+                      query.AsIntegerDef(u"Neodsouhlasen"_s) == 1});
+    return items;
+}

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class TADOQueryX;
 class TDbConnection;
 
@@ -75,6 +77,24 @@ public:
     // unpaired and a refund or collection row it settled waits again. All or nothing.
     TPairResult UnpairItem(qint64 itemId, int pokladnaId, int userId);
     TPairResult UnpairStatement(qint64 statementId, int pokladnaId, int userId);
+    // An item as the lists show it.
+    struct TItem
+    {
+        qint64 itemId = 0;
+        qint64 statementId = 0; // its statement's first line
+        QDate vypisDatum;
+        QDate datum;
+        qint64 hellers = 0;
+        QString symbol;
+        QString account;
+        QString bankCode;
+        int state = 0; // StavImportu
+        bool unreconciled = false;
+    };
+    // The items of every statement, by statement and line; `open`: those not paired only.
+    // Nothing when the statement failed.
+    std::optional<QList<TItem>> Items(bool open) const;
+
     // Pays one unpaired credit to the boarder chosen by the operator.
     TPairResult AssignItem(qint64 itemId, qint64 boarderId, int pokladnaId, int userId);
 
