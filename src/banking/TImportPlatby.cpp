@@ -17,6 +17,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
+#include <QMultiHash>
 #include <QSet>
 
 #include <optional>
@@ -189,6 +190,67 @@ bool TImportPlatby::Reconcile(const TParsedStatement &parsed, TADOQueryX &query,
     return true;
 }
 
+bool TImportPlatby::FindDuplicates(const TParsedStatement &parsed, TADOQueryX &query,
+                                   QStringList &discrepancies) const
+{
+    QDate first;
+    QDate last;
+    for (const TStatementLine &line : parsed.lines) {
+        if (!line.item)
+            continue;
+        first = first.isValid() ? qMin(first, line.datum) : line.datum;
+        last = last.isValid() ? qMax(last, line.datum) : line.datum;
+    }
+    if (!first.isValid())
+        return true;
+    // The same payment: the counter-account, the booking date, the amount and the symbol; where
+    // both carry the bank's own reference, that as well.
+    const auto key = [](const QString &account, const QString &bankCode, const QDate &datum,
+                        qint64 hellers, const QString &symbol) {
+        QString digits = symbol;
+        digits.remove(u' ');
+        while (digits.startsWith(u'0'))
+            digits.remove(0, 1);
+        return u"%1/%2 %3 %4 %5"_s.arg(AccountDigits(account), bankCode.trimmed(),
+                                       datum.toString(Qt::ISODate), QString::number(hellers),
+                                       digits);
+    };
+    if (!query.OpenFormat(u"SELECT Ucet, KodBanky, Datum, Castka, VariabilniSymbol, VypisDatum, "
+                          "IF(BankaID = %2:d, TRIM(SUBSTRING(ImportCast1, 36, 13)), '') AS Ref "
+                          "FROM timportplatby WHERE Typ = 1 AND Datum BETWEEN '%0:s' AND '%1:s'"_s,
+                          {first, last, int(kBankaCsobAbo)}))
+        return false;
+    struct TEarlier
+    {
+        QString reference;
+        QDate vypisDatum;
+    };
+    QMultiHash<QString, TEarlier> earlier;
+    for (query.First(); !query.Eof(); query.Next())
+        earlier.insert(key(query.AsStringDef(u"Ucet"_s), query.AsStringDef(u"KodBanky"_s),
+                           query.AsDate(u"Datum"_s), ToHellers(query.AsFloatDef(u"Castka"_s)),
+                           query.AsStringDef(u"VariabilniSymbol"_s)),
+                       {query.AsStringDef(u"Ref"_s), query.AsDate(u"VypisDatum"_s)});
+    for (const TStatementLine &line : parsed.lines) {
+        if (!line.item)
+            continue;
+        const auto found = earlier.equal_range(
+            key(line.ucet, line.kodBanky, line.datum, line.hellers, line.variabilniSymbol));
+        for (auto it = found.first; it != found.second; ++it) {
+            if (!line.reference.isEmpty() && !it->reference.isEmpty()
+                && line.reference != it->reference)
+                continue;
+            discrepancies << u"Řádek %1: platba %2 ze dne %3 se symbolem %4 už byla importována "
+                             "ve výpisu ze dne %5."_s.arg(
+                                 QString::number(line.lineNumber), Money(line.hellers),
+                                 line.datum.toString(u"d.M.yyyy"_s), line.variabilniSymbol.trimmed(),
+                                 it->vypisDatum.toString(u"d.M.yyyy"_s));
+            break;
+        }
+    }
+    return true;
+}
+
 TImportPlatby::TImportPlatby(QString mainSetFile, TDbConnection *connection)
     : m_mainSetFile(std::move(mainSetFile)), m_connection(connection)
 {
@@ -283,22 +345,52 @@ TImportPlatby::TImportResult TImportPlatby::ImportParsed(TParsedStatement statem
     query.SetConnection(m_connection);
     query.SetShowErrors(false);
     // Every statement date of the file counts: a file holding a later statement that was
-    // already imported from another file would pay its items twice.
+    // already imported from another file would pay its items twice. A statement imported cut
+    // short, none of it paid, gives way to the same statement complete.
+    QList<QDate> replaced;
     for (const QDate &date : parsed.StatementDates()) {
-        if (!query.OpenFormat(u"SELECT COUNT(*) AS Pocet FROM timportplatby "
-                              "WHERE VypisDatum = '%0:s' AND BankaID = %1:d"_s,
+        QStringList lines;
+        for (const TStatementLine &line : parsed.lines) {
+            if (line.vypisDatum == date)
+                lines << line.raw;
+        }
+        if (!query.OpenFormat(u"SELECT CONCAT(IFNULL(ImportCast1, ''), IFNULL(ImportCast2, ''), "
+                              "IFNULL(ImportCast3, ''), IFNULL(ImportCast4, ''), "
+                              "IFNULL(ImportCast5, '')) AS Radek, StavImportu = 1 OR EXISTS "
+                              "(SELECT 1 FROM tplatby p WHERE p.ImportPlatby_Id = "
+                              "i.ImportPlatby_Id) AS Placeno FROM timportplatby i "
+                              "WHERE VypisDatum = '%0:s' AND BankaID = %1:d "
+                              "ORDER BY ImportPlatby_Id FOR UPDATE"_s,
                               {date, parsed.bankaId})) {
             result.message = kImportFailed;
             result.detail = query.LastError();
             return result;
         }
-        if (query.AsIntegerDef(u"Pocet"_s) > 0) {
+        if (!query.HasRecords())
+            continue;
+        bool prefix = query.RecordCount() < lines.size();
+        int index = 0;
+        for (query.First(); prefix && !query.Eof(); query.Next(), ++index)
+            prefix = query.AsIntegerDef(u"Placeno"_s) == 0
+                     && query.AsStringDef(u"Radek"_s) == lines.at(index);
+        if (!prefix) {
             result.message = kAlreadyImported;
             return result;
         }
+        const int rowCount = index;
+        if (query.ExecFormat(u"DELETE FROM timportplatby WHERE VypisDatum = '%0:s' AND "
+                             "BankaID = %1:d"_s,
+                             {date, parsed.bankaId})
+            != rowCount) {
+            result.message = kImportFailed;
+            result.detail = query.LastError();
+            return result;
+        }
+        replaced << date;
     }
     // Under the lock, so that the statement before it cannot change meanwhile.
-    if (!Reconcile(parsed, query, result.discrepancies)) {
+    if (!Reconcile(parsed, query, result.discrepancies)
+        || !FindDuplicates(parsed, query, result.discrepancies)) {
         result.message = kImportFailed;
         result.detail = query.LastError();
         return result;
@@ -374,6 +466,9 @@ TImportPlatby::TImportResult TImportPlatby::ImportParsed(TParsedStatement statem
     QStringList dates;
     for (const QDate &date : result.statement.StatementDates())
         dates << date.toString(u"d.M.yyyy"_s);
+    for (const QDate &date : std::as_const(replaced))
+        TMoneyLog::Record(u"výpis %1 importovaný neúplný nahrazen úplným"_s.arg(
+            date.toString(u"d.M.yyyy"_s)));
     TMoneyLog::Record(u"výpis %1 importován%4: %2 položek, celkem %3"_s.arg(
         dates.join(u", "_s), QString::number(result.statement.ItemCount()),
         TMoneyLog::Amount(double(result.statement.ItemHellers()) / 100),

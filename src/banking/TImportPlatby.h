@@ -23,7 +23,8 @@ public:
         QString message; // Czech, for the operator; empty on success
         QString detail;  // the server's words on a failure
         // Where the statements disagree with themselves, the canteen's account or the statement
-        // imported before them: the refusal's reasons, or what a forced import let through.
+        // imported before them, and items imported before: the refusal's reasons, or what a
+        // forced import let through.
         QStringList discrepancies;
         TParsedStatement statement;
     };
@@ -51,9 +52,10 @@ public:
     static constexpr qint64 kMaxFileBytes = 50LL * 1024 * 1024;
 
     // Writes every line of the file, or nothing: refused when the format is not `bankaId`, when
-    // the file does not parse, when any of its statement dates was imported in its format, or
-    // when a statement does not reconcile; `force` imports the last ones anyway, marked
-    // unreconciled.
+    // the file does not parse, when any of its statement dates was imported in its format (but
+    // an import cut short and not paid is replaced by the complete statement), when a statement
+    // does not reconcile or holds an item imported before; `force` imports the last ones anyway,
+    // marked unreconciled.
     TImportResult ImportStatement(int bankaId, const QString &fileName,
                                   const QDate &today = QDate::currentDate(), bool force = false);
     TImportResult ImportParsed(TParsedStatement statement, bool force = false);
@@ -122,6 +124,9 @@ private:
     // The reasons as in TImportResult::discrepancies; false when the database could not answer.
     bool Reconcile(const TParsedStatement &parsed, TADOQueryX &query,
                    QStringList &discrepancies) const;
+    // Adds the items of the file that were imported before, from whatever file.
+    bool FindDuplicates(const TParsedStatement &parsed, TADOQueryX &query,
+                        QStringList &discrepancies) const;
 
     QString m_mainSetFile;
     TDbConnection *m_connection = nullptr;

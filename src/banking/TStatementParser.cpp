@@ -36,6 +36,7 @@ constexpr TField kAboDebitsSign{90, 1};
 constexpr TField kAboCredits{91, 14};
 constexpr TField kAboCreditsSign{105, 1};
 constexpr TField kAboAccount{20, 16};
+constexpr TField kAboReference{36, 13};
 constexpr TField kAboCrowns{49, 10};
 constexpr TField kAboHundredths{59, 2};
 constexpr TField kAboCode{61, 1};
@@ -311,6 +312,8 @@ TParsedStatement ParseStatement(const QByteArray &bytes, const QDate &today)
             line.kodBanky = Piece(raw, kb ? kKbBankCode : kAboBankCode);
             line.variabilniSymbol = Piece(raw, kb ? kKbSymbol : kAboSymbol);
             line.text = Piece(raw, kb ? kKbText : kAboText);
+            if (!kb)
+                line.reference = Piece(raw, kAboReference).trimmed();
             if (!result.records.isEmpty()) {
                 TStatementRecord &record = result.records.last();
                 (line.hellers < 0 ? record.itemDebits : record.itemCredits) += qAbs(line.hellers);

@@ -23,6 +23,7 @@ struct TStatementLine
     QString kodBanky;
     QString variabilniSymbol;
     QString text;
+    QString reference; // the bank's own reference of the item (ABO), trimmed; empty in KB
     QString raw; // the whole line, every byte as one character
 };
 

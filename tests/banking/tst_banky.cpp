@@ -44,11 +44,15 @@ private:
         totals.opening = m_closing;
         m_closing += 15000;
         writer.AddStatement(date, totals);
+        // Booked on the statement's day: the same items in two statements would be one payment
+        // imported twice.
         auto known = writer.Credit(100);
+        known.booking = date;
         known.text = u"Stravné Novák"_s;
         writer.AddItem(known);
         auto unknown = writer.Credit(50);
         unknown.symbol = u"999"_s;
+        unknown.booking = date;
         unknown.text = u"Záloha \"Šťastná\""_s;
         writer.AddItem(unknown);
         const QString name = m_dir.filePath(u"vypis%1.gpc"_s.arg(++m_files));

@@ -233,9 +233,22 @@ private slots:
     }
 
     // A file cut at a line end does not add up to its own statement record and writes
-    // nothing, so the complete file imports afterwards.
+    // nothing, so the complete file imports afterwards. Forced in cut, it gives way to the
+    // complete file while none of it is paid.
+    void cutThenComplete_data()
+    {
+        QTest::addColumn<bool>("forced");
+        QTest::addColumn<bool>("paid");
+        QTest::newRow("refused cut") << false << false;
+        QTest::newRow("forced cut, replaced") << true << false;
+        QTest::newRow("forced cut, paid, kept") << true << true;
+    }
+
     void cutThenComplete()
     {
+        QFETCH(bool, forced);
+        QFETCH(bool, paid);
+        QVERIFY(ExecSQL(u"DELETE FROM tplatby"_s) >= 0);
         TStatementWriter complete = Abo(QDate(2026, 3, 2), {TStatementWriter(2).Credit(100),
                                                            TStatementWriter(2).Credit(50)});
         TStatementWriter cut = complete;
@@ -246,9 +259,73 @@ private slots:
                                           "ve prospěch 150,00"_s),
                  qPrintable(refused.message));
         QCOMPARE(Count(), 0);
+        if (forced) {
+            QVERIFY(TImportPlatby(m_db.MainSetFile())
+                        .ImportStatement(2, Save(cut), QDate(2026, 12, 13), true)
+                        .ok);
+            QCOMPARE(Count(), 2);
+        }
+        if (paid)
+            QVERIFY(ExecSQL(u"INSERT INTO tplatby (Stravnik_Id, ImportPlatby_Id, Castka) SELECT 1, "
+                            "ImportPlatby_Id, 100 FROM timportplatby WHERE Typ = 1"_s)
+                    == 1);
         const auto imported = Import(complete);
+        if (paid) {
+            QCOMPARE(imported.message, u"Soubor výpisu byl již importován !"_s);
+            QCOMPARE(Count(), 2);
+            QVERIFY(ExecSQL(u"DELETE FROM tplatby"_s) == 1);
+            return;
+        }
         QVERIFY2(imported.ok, qPrintable(imported.message));
         QCOMPARE(Count(), 3);
+        QCOMPARE(Count(u"SysInfo LIKE 'Neodsouhlasený%'"_s), 0);
+        QCOMPARE(Import(complete).message, u"Soubor výpisu byl již importován !"_s);
+    }
+
+    // An item imported before is recognised in a file of another name and statement: the file
+    // is refused with the line, unless the bank's references tell two payments apart.
+    void duplicateItems_data()
+    {
+        QTest::addColumn<QString>("firstReference");
+        QTest::addColumn<QString>("secondReference");
+        QTest::addColumn<qint64>("secondCrowns");
+        QTest::addColumn<bool>("duplicate");
+        QTest::newRow("same payment") << QString() << QString() << qint64(100) << true;
+        QTest::newRow("same reference") << u"0000000012345"_s << u"0000000012345"_s << qint64(100)
+                                        << true;
+        QTest::newRow("other reference") << u"0000000012345"_s << u"0000000012346"_s
+                                         << qint64(100) << false;
+        QTest::newRow("other amount") << QString() << QString() << qint64(101) << false;
+    }
+
+    void duplicateItems()
+    {
+        QFETCH(QString, firstReference);
+        QFETCH(QString, secondReference);
+        QFETCH(qint64, secondCrowns);
+        QFETCH(bool, duplicate);
+        auto item = TStatementWriter(2).Credit(100);
+        item.reference = firstReference;
+        QVERIFY(Import(Abo(QDate(2026, 3, 2), {item})).ok);
+        TStatementWriter second(2);
+        TStatementWriter::TTotals totals;
+        totals.opening = 10000;
+        second.AddStatement(QDate(2026, 3, 3), totals);
+        second.AddItem(second.Credit(7));
+        item.reference = secondReference;
+        item.crowns = secondCrowns;
+        second.AddItem(item);
+        const auto result = Import(second);
+        if (!duplicate) {
+            QVERIFY2(result.ok, qPrintable(result.message));
+            QCOMPARE(Count(), 5);
+            return;
+        }
+        QVERIFY(!result.ok);
+        QCOMPARE(result.discrepancies,
+                 QStringList{u"Řádek 3: platba 100,00 ze dne 2.3.2026 se symbolem 0000000815 už "
+                             "byla importována ve výpisu ze dne 2.3.2026."_s});
+        QCOMPARE(Count(), 2);
     }
 
     void oversizedFileUnread()

@@ -42,6 +42,7 @@ constexpr TSlot kDebitsSign{90, 1};
 constexpr TSlot kCredits{91, 14};
 constexpr TSlot kCreditsSign{105, 1};
 constexpr TSlot kAccount{20, 16};
+constexpr TSlot kReference{36, 13};
 constexpr TSlot kCrowns{49, 10};
 constexpr TSlot kHundredths{59, 2};
 constexpr TSlot kCode{61, 1};
@@ -157,6 +158,7 @@ QString TStatementWriter::ItemLine(const TItem &item) const
     }
     QString line = Blank(u"075"_s, abo::kLength);
     Put(line, abo::kAccount, item.account);
+    Put(line, abo::kReference, item.reference);
     PutNumber(line, abo::kCrowns, item.crowns);
     PutNumber(line, abo::kHundredths, item.hundredths);
     Put(line, abo::kCode, item.code);

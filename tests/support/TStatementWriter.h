@@ -27,6 +27,7 @@ public:
         QString symbol = QStringLiteral("0000000815");
         QString text;
         QDate booking = QDate(2026, 3, 2);
+        QString reference; // ABO: the bank's document number of the item
     };
 
     // What an ABO statement record says of itself. Unset turnovers and closing balance are
