@@ -77,6 +77,7 @@ public:
     // `statementId`: a payment in an open day is deleted, one in a day closed by a printed
     // hand-over is reversed by a negative payment today on the seat's desk; the item becomes
     // unpaired and a refund or collection row it settled waits again. All or nothing.
+    // The desks' hand-overs are read on the calling thread's connection.
     TPairResult UnpairItem(qint64 itemId, int pokladnaId, int userId);
     TPairResult UnpairStatement(qint64 statementId, int pokladnaId, int userId);
     // An item as the lists show it.

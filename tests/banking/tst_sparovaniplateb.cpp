@@ -500,6 +500,38 @@ private slots:
         QCOMPARE(States(), u"1,1"_s);
     }
 
+    // Two seats undoing one pairing at the same moment: one undoes it, the other is told.
+    void twoSeatsUnpair()
+    {
+        const auto ids = Statement(kStatement, {{u"815"_s, u"2"_s, 100}});
+        QCOMPARE(Pair().count, 1);
+        QSqlQuery holder(m_db.Connection());
+        const QString lockName = TNamedLock::ServerName(TImportPlatby::LockName());
+        QVERIFY(holder.exec(u"SELECT GET_LOCK(%1, 5)"_s.arg(lockName)));
+        QStringList messages(2);
+        std::atomic<int> succeeded = 0;
+        auto seat = [&](int index) {
+            return QThread::create([&, index] {
+                const auto result =
+                    TImportPlatby(m_db.MainSetFile()).UnpairItem(ids.first(), 3, 7);
+                messages[index] = result.message;
+                succeeded += result.ok ? 1 : 0;
+            });
+        };
+        std::unique_ptr<QThread> first(seat(0));
+        std::unique_ptr<QThread> second(seat(1));
+        first->start();
+        second->start();
+        QTest::qWait(300);
+        QVERIFY(holder.exec(u"SELECT RELEASE_LOCK(%1)"_s.arg(lockName)));
+        QVERIFY(first->wait(30000));
+        QVERIFY(second->wait(30000));
+        QCOMPARE(succeeded.load(), 1);
+        QVERIFY(messages.contains(u"Položka %1 není spárována."_s.arg(ids.first())));
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tplatby"_s), u"0"_s);
+        QCOMPARE(States(), u"2"_s);
+    }
+
 private:
     TProgramDatabase m_db{u"sparovani"_s};
     QTemporaryDir m_dir;
