@@ -1,23 +1,21 @@
 #include "TImportPlatby.h"
 
-#include "data/TMoneyLog.h"
-
-#include "payments/TPokladna.h"
-
 #include "base/DecimalRounding.h"
 #include "base/NamedTexts.h"
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
 #include "data/TFormat.h"
+#include "data/TMoneyLog.h"
 #include "data/TNamedLock.h"
 #include "data/TStatementPackets.h"
 #include "data/TTransaction.h"
+#include "payments/TPokladna.h"
 #include "reports/TGenerator.h"
 
 #include <QDateTime>
 #include <QFile>
-#include <QRegularExpression>
 #include <QMultiHash>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <optional>
@@ -97,7 +95,8 @@ QString AccountDigits(const QString &account)
     QString text = account.trimmed();
     const qsizetype dash = text.indexOf(u'-');
     if (dash >= 0)
-        text = text.left(dash).rightJustified(6, u'0') + text.mid(dash + 1).rightJustified(10, u'0');
+        text
+            = text.left(dash).rightJustified(6, u'0') + text.mid(dash + 1).rightJustified(10, u'0');
     text.remove(QRegularExpression(u"[^0-9]"_s));
     while (text.startsWith(u'0'))
         text.remove(0, 1);
@@ -107,7 +106,7 @@ QString AccountDigits(const QString &account)
 QString StatementName(const TStatementRecord &record)
 {
     return u"Výpis ze dne %1 (účet %2)"_s.arg(record.vypisDatum.toString(u"d.M.yyyy"_s),
-                                               AccountDigits(record.account));
+                                              AccountDigits(record.account));
 }
 
 // The bank method and the meal kind that bank payments are booked with; false when the
@@ -165,15 +164,17 @@ bool TImportPlatby::Reconcile(const TParsedStatement &parsed, TADOQueryX &query,
         // the account with an earlier date.
         std::optional<TStatementRecord> previous;
         for (qsizetype j = i - 1; j >= 0 && !previous; --j) {
-            if (parsed.records.at(j).totals && AccountDigits(parsed.records.at(j).account) == account)
+            if (parsed.records.at(j).totals
+                && AccountDigits(parsed.records.at(j).account) == account)
                 previous = parsed.records.at(j);
         }
         if (!previous) {
-            if (!query.OpenFormat(u"SELECT ImportCast1, VypisDatum FROM timportplatby WHERE Typ = 0 "
-                                  "AND BankaID = %0:d AND LEFT(ImportCast1, 19) = '%1:s' AND "
-                                  "VypisDatum < '%2:s' ORDER BY VypisDatum DESC, ImportPlatby_Id "
-                                  "DESC LIMIT 1"_s,
-                                  {parsed.bankaId, u"074"_s + record.account, record.vypisDatum}))
+            if (!query.OpenFormat(
+                    u"SELECT ImportCast1, VypisDatum FROM timportplatby WHERE Typ = 0 "
+                    "AND BankaID = %0:d AND LEFT(ImportCast1, 19) = '%1:s' AND "
+                    "VypisDatum < '%2:s' ORDER BY VypisDatum DESC, ImportPlatby_Id "
+                    "DESC LIMIT 1"_s,
+                    {parsed.bankaId, u"074"_s + record.account, record.vypisDatum}))
                 return false;
             TStatementRecord earlier;
             earlier.vypisDatum = query.AsDate(u"VypisDatum"_s);
@@ -183,9 +184,9 @@ bool TImportPlatby::Reconcile(const TParsedStatement &parsed, TADOQueryX &query,
         }
         if (previous && previous->closing != record.opening)
             discrepancies << u"%1: počáteční zůstatek %2 není konečný zůstatek %3 předchozího "
-                             "výpisu ze dne %4."_s.arg(name, Money(record.opening),
-                                                       Money(previous->closing),
-                                                       previous->vypisDatum.toString(u"d.M.yyyy"_s));
+                             "výpisu ze dne %4."_s.arg(
+                                 name, Money(record.opening), Money(previous->closing),
+                                 previous->vypisDatum.toString(u"d.M.yyyy"_s));
     }
     return true;
 }
@@ -241,10 +242,11 @@ bool TImportPlatby::FindDuplicates(const TParsedStatement &parsed, TADOQueryX &q
                 && line.reference != it->reference)
                 continue;
             discrepancies << u"Řádek %1: platba %2 ze dne %3 se symbolem %4 už byla importována "
-                             "ve výpisu ze dne %5."_s.arg(
-                                 QString::number(line.lineNumber), Money(line.hellers),
-                                 line.datum.toString(u"d.M.yyyy"_s), line.variabilniSymbol.trimmed(),
-                                 it->vypisDatum.toString(u"d.M.yyyy"_s));
+                             "ve výpisu ze dne %5."_s.arg(QString::number(line.lineNumber),
+                                                          Money(line.hellers),
+                                                          line.datum.toString(u"d.M.yyyy"_s),
+                                                          line.variabilniSymbol.trimmed(),
+                                                          it->vypisDatum.toString(u"d.M.yyyy"_s));
             break;
         }
     }
@@ -446,7 +448,8 @@ TImportPlatby::TImportResult TImportPlatby::ImportParsed(TParsedStatement statem
         return result;
     }
     if (!result.discrepancies.isEmpty()) {
-        const QString mark = (UnreconciledMark() + u": "_s + result.discrepancies.first()).left(100);
+        const QString mark
+            = (UnreconciledMark() + u": "_s + result.discrepancies.first()).left(100);
         for (const QDate &date : parsed.StatementDates()) {
             if (query.ExecFormat(u"UPDATE timportplatby SET SysInfo = '%0:s' WHERE Typ = 0 AND "
                                  "VypisDatum = '%1:s' AND BankaID = %2:d"_s,
@@ -467,8 +470,8 @@ TImportPlatby::TImportResult TImportPlatby::ImportParsed(TParsedStatement statem
     for (const QDate &date : result.statement.StatementDates())
         dates << date.toString(u"d.M.yyyy"_s);
     for (const QDate &date : std::as_const(replaced))
-        TMoneyLog::Record(u"výpis %1 importovaný neúplný nahrazen úplným"_s.arg(
-            date.toString(u"d.M.yyyy"_s)));
+        TMoneyLog::Record(
+            u"výpis %1 importovaný neúplný nahrazen úplným"_s.arg(date.toString(u"d.M.yyyy"_s)));
     TMoneyLog::Record(u"výpis %1 importován%4: %2 položek, celkem %3"_s.arg(
         dates.join(u", "_s), QString::number(result.statement.ItemCount()),
         TMoneyLog::Amount(double(result.statement.ItemHellers()) / 100),
@@ -489,10 +492,10 @@ bool TImportPlatby::WritePayments(TADOQueryX &query, const QList<TPaymentRow> &r
     QStringList numbers;
     if (!rows.isEmpty()) {
         // The run takes its numbers in one step; a rollback gives them back with the rest.
-        const int reserved = query.ExecFormat(
-            u"UPDATE tzpusobplatby SET NextNum = LAST_INSERT_ID(NextNum) + %0:d "
-            "WHERE ZpusobPlatby_Id = %1:d AND Format <> ''"_s,
-            {int(rows.size()), methodId});
+        const int reserved
+            = query.ExecFormat(u"UPDATE tzpusobplatby SET NextNum = LAST_INSERT_ID(NextNum) + %0:d "
+                               "WHERE ZpusobPlatby_Id = %1:d AND Format <> ''"_s,
+                               {int(rows.size()), methodId});
         if (reserved < 0)
             return failed();
         if (reserved == 1) {
@@ -516,11 +519,11 @@ bool TImportPlatby::WritePayments(TADOQueryX &query, const QList<TPaymentRow> &r
         for (qsizetype i = start; i < qMin(rows.size(), start + kPaymentsPerStatement); ++i) {
             const TPaymentRow &row = rows.at(i);
             const QString amount = HellersText(row.hellers, u'.');
-            values.append(FormatSql(
-                u"(%0:d, %1:d, '%2:s', '%3:s', %4:d, %5:d, %6:d, '%7:s', '%8:s', %9:d, "
-                "NOW(), NOW())"_s,
-                {row.boarderId, row.itemId, row.datum, amount, methodId, kindId, userId, time,
-                 numbers.isEmpty() ? QString() : numbers.at(i), pokladnaId}));
+            values.append(
+                FormatSql(u"(%0:d, %1:d, '%2:s', '%3:s', %4:d, %5:d, %6:d, '%7:s', '%8:s', %9:d, "
+                          "NOW(), NOW())"_s,
+                          {row.boarderId, row.itemId, row.datum, amount, methodId, kindId, userId,
+                           time, numbers.isEmpty() ? QString() : numbers.at(i), pokladnaId}));
         }
         insertRows.append(int(values.size()));
         inserts.append(u"INSERT INTO tplatby (Stravnik_Id, ImportPlatby_Id, DatumPlatby, Castka, "
@@ -607,10 +610,10 @@ TImportPlatby::TPairResult TImportPlatby::PairStatement(const QDate &vypisDatum,
                           {kBatchRefund}))
         return fail(kPairFailed);
     for (query.First(); !query.Eof(); query.Next())
-        refunds.append({query.AsIntegerDef(u"DavkaRadek_Id"_s), query.AsIntegerDef(u"Stravnik_Id"_s),
-                        ToHellers(query.AsFloatDef(u"Castka"_s)),
-                        AccountDigits(query.AsStringDef(u"Ucet"_s)),
-                        query.AsStringDef(u"KodBanky"_s).trimmed()});
+        refunds.append(
+            {query.AsIntegerDef(u"DavkaRadek_Id"_s), query.AsIntegerDef(u"Stravnik_Id"_s),
+             ToHellers(query.AsFloatDef(u"Castka"_s)), AccountDigits(query.AsStringDef(u"Ucet"_s)),
+             query.AsStringDef(u"KodBanky"_s).trimmed()});
     if (!refunds.isEmpty()) {
         if (!query.OpenFormat(u"SELECT i.ImportPlatby_Id, i.Datum, i.Castka, i.Ucet, i.KodBanky "
                               "FROM timportplatby i WHERE i.VypisDatum = '%0:s' AND i.Typ = 1 AND "
@@ -647,7 +650,8 @@ TImportPlatby::TPairResult TImportPlatby::PairStatement(const QDate &vypisDatum,
     // Items of the statement with a payment are paired, also those the operator set back to
     // waiting; the rest of the statement is unpaired. Other statements keep what they have.
     if (query.ExecFormat(u"UPDATE timportplatby i SET i.StavImportu = 1 WHERE i.StavImportu = 0 "
-                         "AND i.Typ = 1 AND i.VypisDatum = '%0:s' AND NOT "_s + kUnpaid,
+                         "AND i.Typ = 1 AND i.VypisDatum = '%0:s' AND NOT "_s
+                             + kUnpaid,
                          {vypisDatum})
             < 0
         || query.ExecFormat(u"UPDATE timportplatby SET StavImportu = 2 WHERE StavImportu = 0 AND "
@@ -741,8 +745,9 @@ TImportPlatby::TPairResult TImportPlatby::RemoveStatement(qint64 statementId)
                          "spárování."_s.arg(date.toString(u"d.M.yyyy"_s));
         return result;
     }
-    if (query.ExecFormat(u"DELETE FROM timportplatby WHERE VypisDatum = '%0:s' AND BankaID = %1:d"_s,
-                         {date, bankaId})
+    if (query.ExecFormat(
+            u"DELETE FROM timportplatby WHERE VypisDatum = '%0:s' AND BankaID = %1:d"_s,
+            {date, bankaId})
         != lines)
         return fail(kUndoFailed);
     if (!transaction.Commit())
@@ -780,7 +785,8 @@ bool TImportPlatby::UnpairItems(TADOQueryX &query, const QList<qint64> &itemIds,
         qint64 net = 0;
         for (query.First(); !query.Eof(); query.Next()) {
             payments.append({query.AsInt64(u"Platba_Id"_s), query.AsInt64(u"Stravnik_Id"_s),
-                             ToHellers(query.AsFloatDef(u"Castka"_s)), query.AsDate(u"DatumPlatby"_s),
+                             ToHellers(query.AsFloatDef(u"Castka"_s)),
+                             query.AsDate(u"DatumPlatby"_s),
                              int(query.AsIntegerDef(u"Pokladna_id"_s)),
                              int(query.AsIntegerDef(u"ZpusobPlatby_Id"_s)),
                              int(query.AsIntegerDef(u"DruhPlatby_Id"_s))});

@@ -37,7 +37,7 @@ struct TStatementRecord
     QString account; // 16 digits as in the file
     qint64 opening = 0;
     qint64 closing = 0;
-    qint64 debits = 0;  // the turnover of the items that lower the balance, positive
+    qint64 debits = 0; // the turnover of the items that lower the balance, positive
     qint64 credits = 0;
     // The items that follow the record up to the next one.
     qint64 itemDebits = 0;

@@ -501,8 +501,8 @@ void TfBanky::OpenStatement(const QString &fileName)
         SetBusy(true, u"Probíhá import výpisu..."_s);
         TBackgroundWork::Run(
             [&result, mainSet, format, file, force] {
-                result = TImportPlatby(mainSet).ImportStatement(format, file,
-                                                                QDate::currentDate(), force);
+                result = TImportPlatby(mainSet).ImportStatement(format, file, QDate::currentDate(),
+                                                                force);
             },
             [this](int seconds) { ShowSeconds(u"Probíhá import výpisu..."_s, seconds); });
         SetBusy(false);
@@ -510,8 +510,7 @@ void TfBanky::OpenStatement(const QString &fileName)
     import(false);
     // A statement that does not reconcile goes in only when the operator says so, marked.
     if (!result.ok && !result.discrepancies.isEmpty()) {
-        if (!AskQuestion(result.message
-                         + u"\n\nImportovat výpis přesto jako neodsouhlasený ?"_s))
+        if (!AskQuestion(result.message + u"\n\nImportovat výpis přesto jako neodsouhlasený ?"_s))
             return;
         import(true);
     }
@@ -677,8 +676,8 @@ void TfBanky::RemoveStatement()
     const qint64 itemId = CurrentItemId();
     if (m_busy || !m_remove->isEnabled() || itemId <= 0)
         return;
-    if (!AskQuestion(u"Skutečně odstranit výpis ze dne %1 ?"_s.arg(
-            m_selectedDate.toString(u"d.M.yyyy"_s))))
+    if (!AskQuestion(
+            u"Skutečně odstranit výpis ze dne %1 ?"_s.arg(m_selectedDate.toString(u"d.M.yyyy"_s))))
         return;
     const QString mainSet = m_context.mainSetFile;
     const auto result = RunBanking(

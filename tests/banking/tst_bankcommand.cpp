@@ -82,16 +82,17 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("message");
         QTest::newRow("no action")
-            << QStringList() << u"chybí import, pair, unimport, unpair, assign, list, orders nebo batches"_s;
-        QTest::newRow("unpair without an item") << QStringList{u"unpair"_s}
-                                                << u"chybí číslo položky nebo --statement"_s;
+            << QStringList()
+            << u"chybí import, pair, unimport, unpair, assign, list, orders nebo batches"_s;
+        QTest::newRow("unpair without an item")
+            << QStringList{u"unpair"_s} << u"chybí číslo položky nebo --statement"_s;
         QTest::newRow("unpair, item and statement")
             << QStringList{u"unpair"_s, u"5"_s, u"--statement"_s, u"4"_s}
             << u"nečekaný argument 5"_s;
         QTest::newRow("assign, boarder not a number")
             << QStringList{u"assign"_s, u"5"_s, u"Novák"_s} << u"„Novák“ není číslo strávníka"_s;
-        QTest::newRow("unimport, no number") << QStringList{u"unimport"_s, u"x"_s}
-                                             << u"„x“ není číslo výpisu"_s;
+        QTest::newRow("unimport, no number")
+            << QStringList{u"unimport"_s, u"x"_s} << u"„x“ není číslo výpisu"_s;
         QTest::newRow("unknown action") << QStringList{u"vybrat"_s} << u"neznámá akce vybrat"_s;
         QTest::newRow("import without a file") << QStringList{u"import"_s}
                                                << u"chybí soubor výpisu"_s;
@@ -250,7 +251,8 @@ private slots:
         QCOMPARE(Text(balances), u"1:100,2:30"_s);
         const TResult twice = Run({u"assign"_s, open, u"1"_s});
         QCOMPARE(twice.exit, 1);
-        QVERIFY2(twice.err.contains(u"Položka %1 je již spárována."_s.arg(open)), qPrintable(twice.err));
+        QVERIFY2(twice.err.contains(u"Položka %1 je již spárována."_s.arg(open)),
+                 qPrintable(twice.err));
 
         const TResult kept = Run({u"unimport"_s, statement});
         QCOMPARE(kept.exit, 1);
@@ -266,7 +268,8 @@ private slots:
         QCOMPARE(Text(balances), QString());
         const TResult none = Run({u"unpair"_s, paid});
         QCOMPARE(none.exit, 1);
-        QVERIFY2(none.err.contains(u"Položka %1 není spárována."_s.arg(paid)), qPrintable(none.err));
+        QVERIFY2(none.err.contains(u"Položka %1 není spárována."_s.arg(paid)),
+                 qPrintable(none.err));
 
         const TResult removed = Run({u"unimport"_s, open});
         QCOMPARE(removed.exit, 0);

@@ -253,8 +253,9 @@ private slots:
             window.List()->FieldIndex(u"ImportPlatby_Id"_s)).toString();
         editor->setProperty(editor->metaObject()->userProperty().name(), u"4711"_s);
         window.Grid()->itemDelegate()->setModelData(editor, window.Grid()->model(), cell);
-        QCOMPARE(Text(u"SELECT VariabilniSymbol FROM timportplatby WHERE ImportPlatby_Id = "_s + id),
-                 u"4711"_s);
+        QCOMPARE(
+            Text(u"SELECT VariabilniSymbol FROM timportplatby WHERE ImportPlatby_Id = "_s + id),
+            u"4711"_s);
         QVERIFY(ExecSQL(u"DELETE FROM timportplatby WHERE VypisDatum = '2026-04-01'"_s) == 1);
     }
 

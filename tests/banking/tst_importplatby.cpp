@@ -126,7 +126,7 @@ private slots:
     void reconciliation_data()
     {
         using TTotals = TStatementWriter::TTotals;
-        QTest::addColumn<QString>("canteen"); // the canteen's account in its settings
+        QTest::addColumn<QString>("canteen");        // the canteen's account in its settings
         QTest::addColumn<qint64>("previousClosing"); // -1: no statement imported before
         QTest::addColumn<TTotals>("totals");
         QTest::addColumn<QString>("reason"); // empty: imported as it is
@@ -136,7 +136,8 @@ private slots:
         prefixed.account = u"0000192000145399"_s;
         QTest::newRow("canteen account with prefix")
             << u"19-2000145399"_s << qint64(-1) << prefixed << QString();
-        QTest::newRow("canteen without account") << QString() << qint64(-1) << prefixed << QString();
+        QTest::newRow("canteen without account")
+            << QString() << qint64(-1) << prefixed << QString();
         QTest::newRow("another account")
             << u"19-2000145399"_s << qint64(-1) << TTotals()
             << u"Výpis ze dne 2.3.2026 (účet 1111111111) není z účtu jídelny 192000145399."_s;
@@ -207,10 +208,9 @@ private slots:
         writer.AddItem(debit);
         const QString file = Save(writer);
 
-        const auto result = TImportPlatby(m_db.MainSetFile()).ImportStatement(2, file,
-                                                                             QDate(2026, 12, 13));
-        const QString unreconciled =
-            u"SysInfo LIKE '%1%'"_s.arg(TImportPlatby::UnreconciledMark());
+        const auto result
+            = TImportPlatby(m_db.MainSetFile()).ImportStatement(2, file, QDate(2026, 12, 13));
+        const QString unreconciled = u"SysInfo LIKE '%1%'"_s.arg(TImportPlatby::UnreconciledMark());
         if (reason.isEmpty()) {
             QVERIFY2(result.ok, qPrintable(result.message));
             QVERIFY(result.discrepancies.isEmpty());
@@ -223,8 +223,8 @@ private slots:
         QCOMPARE(result.message, u"Výpis nesouhlasí, nic nebylo zapsáno:\n"_s + reason);
         QCOMPARE(Count(), before);
 
-        const auto forced = TImportPlatby(m_db.MainSetFile())
-                                .ImportStatement(2, file, QDate(2026, 12, 13), true);
+        const auto forced
+            = TImportPlatby(m_db.MainSetFile()).ImportStatement(2, file, QDate(2026, 12, 13), true);
         QVERIFY2(forced.ok, qPrintable(forced.message));
         QCOMPARE(forced.discrepancies, QStringList{reason});
         QCOMPARE(Count(), before + 4);
@@ -249,8 +249,8 @@ private slots:
         QFETCH(bool, forced);
         QFETCH(bool, paid);
         QVERIFY(ExecSQL(u"DELETE FROM tplatby"_s) >= 0);
-        TStatementWriter complete = Abo(QDate(2026, 3, 2), {TStatementWriter(2).Credit(100),
-                                                           TStatementWriter(2).Credit(50)});
+        TStatementWriter complete = Abo(
+            QDate(2026, 3, 2), {TStatementWriter(2).Credit(100), TStatementWriter(2).Credit(50)});
         TStatementWriter cut = complete;
         cut.Lines().removeLast();
         const auto refused = Import(cut);
@@ -291,10 +291,10 @@ private slots:
         QTest::addColumn<qint64>("secondCrowns");
         QTest::addColumn<bool>("duplicate");
         QTest::newRow("same payment") << QString() << QString() << qint64(100) << true;
-        QTest::newRow("same reference") << u"0000000012345"_s << u"0000000012345"_s << qint64(100)
-                                        << true;
-        QTest::newRow("other reference") << u"0000000012345"_s << u"0000000012346"_s
-                                         << qint64(100) << false;
+        QTest::newRow("same reference")
+            << u"0000000012345"_s << u"0000000012345"_s << qint64(100) << true;
+        QTest::newRow("other reference")
+            << u"0000000012345"_s << u"0000000012346"_s << qint64(100) << false;
         QTest::newRow("other amount") << QString() << QString() << qint64(101) << false;
     }
 
@@ -338,11 +338,13 @@ private slots:
         QVERIFY(file.resize(TImportPlatby::kMaxFileBytes + 1));
         file.close();
         const auto result = TImportPlatby(m_db.MainSetFile()).ImportStatement(2, name);
-        QCOMPARE(result.message, u"Soubor %1 je větší než 50 MB, nejde o bankovní výpis."_s.arg(name));
+        QCOMPARE(result.message,
+                 u"Soubor %1 je větší než 50 MB, nejde o bankovní výpis."_s.arg(name));
         QCOMPARE(Count(), 0);
         QVERIFY(file.resize(TImportPlatby::kMaxFileBytes));
         // Of that size it is read, and refused for the zeros after the statement.
-        QVERIFY(TImportPlatby(m_db.MainSetFile()).ImportStatement(2, name).message != result.message);
+        QVERIFY(TImportPlatby(m_db.MainSetFile()).ImportStatement(2, name).message
+                != result.message);
     }
 
     // A statement date is imported once per format, whichever file brings it.

@@ -53,7 +53,8 @@ private:
         writer.AddStatement(date, totals);
         qint64 closing = m_closing;
         for (const TEntry &entry : entries) {
-            closing += entry.code == u"1"_s || entry.code == u"5"_s ? -entry.hellers : entry.hellers;
+            closing
+                += entry.code == u"1"_s || entry.code == u"5"_s ? -entry.hellers : entry.hellers;
             auto item = writer.Credit(entry.hellers / 100, int(entry.hellers % 100));
             item.code = entry.code;
             item.symbol = entry.symbol;
@@ -150,8 +151,8 @@ private slots:
                                                            << u"8:1.00"_s;
         // Debits never pair by symbol: a supplier's invoice or a salary may carry it.
         QTest::newRow("storno of a credit") << TEntry{u"815"_s, u"5"_s, 2000} << QString();
-        QTest::newRow("debit with the boarder's symbol") << TEntry{u"815"_s, u"1"_s, 2000}
-                                                         << QString();
+        QTest::newRow("debit with the boarder's symbol")
+            << TEntry{u"815"_s, u"1"_s, 2000} << QString();
         QTest::newRow("zero amount") << TEntry{u"815"_s, u"2"_s, 0} << QString();
     }
 
@@ -242,8 +243,8 @@ private slots:
         writer.AddItem(first);
         const QString name = m_dir.filePath(u"dva.gpc"_s);
         QVERIFY(writer.Save(name));
-        const auto imported = TImportPlatby(m_db.MainSetFile()).ImportStatement(2, name,
-                                                                              QDate(2026, 12, 13));
+        const auto imported
+            = TImportPlatby(m_db.MainSetFile()).ImportStatement(2, name, QDate(2026, 12, 13));
         QVERIFY2(imported.ok, qPrintable(imported.message));
         QCOMPARE(Pair(QDate(2026, 3, 1)).count, 1);
         QCOMPARE(States(), u"1,0,0"_s);
@@ -299,8 +300,8 @@ private slots:
         if (payments.isEmpty())
             return;
         // Undone, the refund row and its batch wait again.
-        const qint64 item = Text(u"SELECT ImportPlatby_Id FROM timportplatby WHERE Typ = 1"_s)
-                                .toLongLong();
+        const qint64 item
+            = Text(u"SELECT ImportPlatby_Id FROM timportplatby WHERE Typ = 1"_s).toLongLong();
         QVERIFY(TImportPlatby(m_db.MainSetFile()).UnpairItem(item, 3, 7).ok);
         QCOMPARE(Payments(), QString());
         QCOMPARE(Text(u"SELECT GROUP_CONCAT(CONCAT(d.Stav, ':', r.Platba_Id IS NOT NULL) ORDER BY "
@@ -313,7 +314,8 @@ private slots:
     // be imported again; one with a paid item stays.
     void removeStatement()
     {
-        const auto ids = Statement(kStatement, {{u"4711"_s, u"2"_s, 100}, {u"4712"_s, u"2"_s, 200}});
+        const auto ids
+            = Statement(kStatement, {{u"4711"_s, u"2"_s, 100}, {u"4712"_s, u"2"_s, 200}});
         QVERIFY(Pair().ok);
         QCOMPARE(States(), u"2,2"_s);
         const auto removed = TImportPlatby(m_db.MainSetFile()).RemoveStatement(ids.last());
@@ -322,13 +324,15 @@ private slots:
         QCOMPARE(removed.hellers, qint64(300));
         QCOMPARE(Text(u"SELECT COUNT(*) FROM timportplatby"_s), u"0"_s);
         m_closing = 0;
-        const auto again = Statement(kStatement, {{u"815"_s, u"2"_s, 100}, {u"4712"_s, u"2"_s, 200}});
+        const auto again
+            = Statement(kStatement, {{u"815"_s, u"2"_s, 100}, {u"4712"_s, u"2"_s, 200}});
         QCOMPARE(again.size(), 2);
         QVERIFY(Pair().ok);
         const auto refused = TImportPlatby(m_db.MainSetFile()).RemoveStatement(again.last());
         QVERIFY(!refused.ok);
-        QCOMPARE(refused.message,
-                 u"Výpis ze dne 2.3.2026 má spárované položky; nejdříve zrušte jejich spárování."_s);
+        QCOMPARE(
+            refused.message,
+            u"Výpis ze dne 2.3.2026 má spárované položky; nejdříve zrušte jejich spárování."_s);
         QCOMPARE(Text(u"SELECT COUNT(*) FROM timportplatby"_s), u"3"_s);
         QCOMPARE(TImportPlatby(m_db.MainSetFile()).RemoveStatement(999999).message,
                  u"Výpis 999999 neexistuje."_s);
@@ -354,9 +358,9 @@ private slots:
         QVERIFY(ExecMulti(QStringList{u"DELETE FROM bufpokladny"_s,
                                       u"INSERT INTO bufpokladny (id, nazev) VALUES (3, 'Banka')"_s})
                 >= 0);
-        const auto ids = Statement(kStatement, {{u"815"_s, u"2"_s, 10000},
-                                                {u"42"_s, u"2"_s, 2550},
-                                                {u"4711"_s, u"2"_s, 300}});
+        const auto ids = Statement(
+            kStatement,
+            {{u"815"_s, u"2"_s, 10000}, {u"42"_s, u"2"_s, 2550}, {u"4711"_s, u"2"_s, 300}});
         const QString balances = u"SELECT IFNULL(GROUP_CONCAT(CONCAT(Stravnik_Id, ':', b) ORDER BY "
                                  "Stravnik_Id), '') FROM (SELECT Stravnik_Id, FORMAT(SUM(Castka), "
                                  "2) AS b FROM tplatby WHERE Stravnik_Id > 0 GROUP BY "
@@ -387,8 +391,9 @@ private slots:
         const auto again = wholeStatement ? banking.UnpairStatement(ids.first(), 3, 9)
                                           : banking.UnpairItem(ids.first(), 3, 9);
         QVERIFY(!again.ok);
-        QCOMPARE(again.message, wholeStatement ? u"Výpis %1 nemá spárované položky."_s.arg(ids.first())
-                                               : u"Položka %1 není spárována."_s.arg(ids.first()));
+        QCOMPARE(again.message, wholeStatement
+                                    ? u"Výpis %1 nemá spárované položky."_s.arg(ids.first())
+                                    : u"Položka %1 není spárována."_s.arg(ids.first()));
 
         const auto retried = Pair(kStatement, true);
         QCOMPARE(retried.count, wholeStatement ? 2 : 1);
@@ -512,8 +517,7 @@ private slots:
         std::atomic<int> succeeded = 0;
         auto seat = [&](int index) {
             return QThread::create([&, index] {
-                const auto result =
-                    TImportPlatby(m_db.MainSetFile()).UnpairItem(ids.first(), 3, 7);
+                const auto result = TImportPlatby(m_db.MainSetFile()).UnpairItem(ids.first(), 3, 7);
                 messages[index] = result.message;
                 succeeded += result.ok ? 1 : 0;
             });

@@ -95,7 +95,8 @@ QString BankCommand::Help() const
 int BankCommand::Run(TToolContext &context, QStringList arguments)
 {
     if (arguments.isEmpty())
-        return BadUsage(u"chybí import, pair, unimport, unpair, assign, list, orders nebo batches"_s);
+        return BadUsage(
+            u"chybí import, pair, unimport, unpair, assign, list, orders nebo batches"_s);
     const QString action = arguments.takeFirst();
     if (action == u"import"_s)
         return Import(context, arguments);
@@ -277,9 +278,9 @@ int BankCommand::Unpair(TToolContext &context, QStringList arguments) const
     if (!Prepare(context, mainSet, pokladnaId))
         return ToolFailure;
     TImportPlatby banking(mainSet);
-    const TImportPlatby::TPairResult result =
-        statement ? banking.UnpairStatement(*id, pokladnaId, context.OperatorId())
-                  : banking.UnpairItem(*id, pokladnaId, context.OperatorId());
+    const TImportPlatby::TPairResult result
+        = statement ? banking.UnpairStatement(*id, pokladnaId, context.OperatorId())
+                    : banking.UnpairItem(*id, pokladnaId, context.OperatorId());
     if (!result.ok) {
         PrintFailure(result.message, result.detail);
         return ToolFailure;
@@ -298,16 +299,16 @@ int BankCommand::Assign(TToolContext &context, QStringList arguments) const
                                              : u"nečekaný argument %1"_s.arg(arguments.at(2)));
     QString usage;
     const std::optional<qint64> item = TakeId(arguments.at(0), u"položky"_s, usage);
-    const std::optional<qint64> boarder =
-        item ? TakeId(arguments.at(1), u"strávníka"_s, usage) : std::nullopt;
+    const std::optional<qint64> boarder
+        = item ? TakeId(arguments.at(1), u"strávníka"_s, usage) : std::nullopt;
     if (!item || !boarder)
         return BadUsage(usage);
     QString mainSet;
     int pokladnaId = 0;
     if (!Prepare(context, mainSet, pokladnaId))
         return ToolFailure;
-    const TImportPlatby::TPairResult result =
-        TImportPlatby(mainSet).AssignItem(*item, *boarder, pokladnaId, context.OperatorId());
+    const TImportPlatby::TPairResult result
+        = TImportPlatby(mainSet).AssignItem(*item, *boarder, pokladnaId, context.OperatorId());
     if (!result.ok) {
         PrintFailure(result.message, result.detail);
         return ToolFailure;
@@ -337,7 +338,9 @@ int BankCommand::List(TToolContext &context, QStringList arguments) const
             QString::number(item.itemId), QString::number(item.statementId),
             item.vypisDatum.toString(u"yyyy-MM-dd"_s), item.datum.toString(u"yyyy-MM-dd"_s),
             HellersText(item.hellers, u'.').rightJustified(12, u' '), item.symbol, item.account,
-            item.bankCode, states.value(item.state) + (item.unreconciled ? u" (neodsouhlasený výpis)"_s : QString())));
+            item.bankCode,
+            states.value(item.state)
+                + (item.unreconciled ? u" (neodsouhlasený výpis)"_s : QString())));
     return ToolSuccess;
 }
 

@@ -3,7 +3,8 @@
 #include "TToolCommand.h"
 
 // velimo bank: the import of a bank statement file, the pairing of a statement's payments, their
-// undoing and the operator's assignments, and the bank order files (collection and payment orders), without windows.
+// undoing and the operator's assignments, and the bank order files (collection and payment orders),
+// without windows.
 class BankCommand : public TToolCommand
 {
 public:
