@@ -654,14 +654,24 @@ void TfBanky::UnpairItem()
     const qint64 itemId = CurrentItemId();
     if (m_busy || !m_unpair->isEnabled() || itemId <= 0)
         return;
-    if (!AskQuestion(u"Skutečně zrušit spárování vybrané platby ?"_s))
+    const TDialogAnswer answer = ShowDialog(
+        u"Zrušit spárování vybrané platby, nebo všech spárovaných plateb výpisu ze dne %1 ?"_s.arg(
+            m_selectedDate.toString(u"d.M.yyyy"_s)),
+        TMsgDlgType::Confirmation, {TMsgDlgBtn::Yes, TMsgDlgBtn::All, TMsgDlgBtn::Cancel}, {},
+        false, {}, {u"Vybrané platby"_s, u"Celého výpisu"_s, u"Storno"_s}, 2);
+    if (answer.result != mrYes && answer.result != mrAll)
         return;
+    const bool wholeStatement = answer.result == mrAll;
     const QString mainSet = m_context.mainSetFile;
     const int pokladna = m_context.Number(m_context.pokladnaId);
     const int user = m_context.Number(m_context.userId);
     const auto result = RunBanking(
         u"Probíhá zrušení spárování..."_s,
-        [&] { return TImportPlatby(mainSet).UnpairItem(itemId, pokladna, user); },
+        [&] {
+            TImportPlatby banking(mainSet);
+            return wholeStatement ? banking.UnpairStatement(itemId, pokladna, user)
+                                  : banking.UnpairItem(itemId, pokladna, user);
+        },
         [this](bool busy, const QString &status) { SetBusy(busy, status); });
     if (!result.ok) {
         ShowRefusal(result);

@@ -304,10 +304,22 @@ private slots:
             window.RemoveButton()->click();
             QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
         }
-        for (int i = 0; i < 2; ++i) {
+        {
             QVERIFY(window.UnpairButton()->isEnabled());
             TDialogScript script;
-            script.Expect(u"Skutečně zrušit spárování vybrané platby ?"_s, u"Ano"_s);
+            script.Expect(u"Zrušit spárování vybrané platby, nebo všech"_s, u"Storno"_s);
+            script.Expect(u"Zrušit spárování vybrané platby, nebo všech"_s, u"Vybrané platby"_s);
+            script.Expect(u"Spárování zrušeno: "_s, u"Ok"_s);
+            window.UnpairButton()->click();
+            QCOMPARE(window.CountText(), u"  Počet zobrazených řádků : 2"_s);
+            window.UnpairButton()->click();
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        }
+        QCOMPARE(window.CountText(), u"  Počet zobrazených řádků : 1"_s);
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tplatby WHERE Stravnik_Id = 1"_s), u"1"_s);
+        {
+            TDialogScript script;
+            script.Expect(u"Zrušit spárování vybrané platby, nebo všech"_s, u"Celého výpisu"_s);
             script.Expect(u"Spárování zrušeno: "_s, u"Ok"_s);
             window.UnpairButton()->click();
             QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
