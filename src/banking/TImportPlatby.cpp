@@ -1,20 +1,24 @@
 #include "TImportPlatby.h"
 
-#include "data/TMoneyLog.h"
-
 #include "base/DecimalRounding.h"
 #include "base/NamedTexts.h"
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
 #include "data/TFormat.h"
+#include "data/TMoneyLog.h"
 #include "data/TNamedLock.h"
 #include "data/TStatementPackets.h"
 #include "data/TTransaction.h"
+#include "payments/TPokladna.h"
 #include "reports/TGenerator.h"
 
 #include <QDateTime>
 #include <QFile>
+#include <QMultiHash>
 #include <QRegularExpression>
+#include <QSet>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -28,16 +32,26 @@ constexpr int kPaymentsPerStatement = 2000;
 // The longest multi-row statement of an import, well below the server's smallest packet limit.
 constexpr qsizetype kMaxStatementChars = 256 * 1024;
 
+const QString kUnreconciled = u"Výpis nesouhlasí, nic nebylo zapsáno:"_s;
 const QString kAlreadyImported = u"Soubor výpisu byl již importován !"_s;
 const QString kImportFailed = u"Import výpisu se nezdařil, nic nebylo zapsáno."_s;
+const QString kUndoFailed = u"Zrušení se nezdařilo, nic nebylo změněno."_s;
 const QString kPairFailed = u"Spárování plateb se nezdařilo, nic nebylo zapsáno."_s;
 const QString kBusy = u"Bankovní výpisy právě zpracovává jiné pracoviště. Zkuste to prosím znovu."_s;
 const QString kNoBooking =
     u"Chybí způsob platby typu Banka nebo druh platby Stravné započítávaný do konta."_s;
 
+// An item `i` whose payments cancel out or that has none: not paid. A pairing undone in a day
+// closed by a hand-over keeps its payment beside the reversal.
+const QString kUnpaid = u"IFNULL((SELECT ROUND(SUM(p.Castka), 2) FROM tplatby p "
+                        "WHERE p.ImportPlatby_Id = i.ImportPlatby_Id), 0) = 0"_s;
+
 // The payment method class of bank transfers and the kind type of meal payments.
 constexpr int kMethodClassBank = 4;
 constexpr int kKindTypeMeals = 1;
+// `tdavky.Typ`: a collection and a refund batch.
+constexpr int kBatchCollection = 1;
+constexpr int kBatchRefund = 2;
 
 // Runs the statements in order and stops at the first that does not write its count of `rows`;
 // false then, with the server's words in `error`. A statement of many rows is a round trip of
@@ -69,7 +83,175 @@ bool RunStatements(TADOQueryX &query, const QStringList &statements, const QList
     return true;
 }
 
+QString Money(qint64 hellers)
+{
+    return HellersText(hellers, u',');
+}
+
+// An account as its digits without leading zeros; "19-123456789" as the 16 digits a statement
+// gives it, prefix first.
+QString AccountDigits(const QString &account)
+{
+    QString text = account.trimmed();
+    const qsizetype dash = text.indexOf(u'-');
+    if (dash >= 0)
+        text
+            = text.left(dash).rightJustified(6, u'0') + text.mid(dash + 1).rightJustified(10, u'0');
+    text.remove(QRegularExpression(u"[^0-9]"_s));
+    while (text.startsWith(u'0'))
+        text.remove(0, 1);
+    return text;
+}
+
+QString StatementName(const TStatementRecord &record)
+{
+    return u"Výpis ze dne %1 (účet %2)"_s.arg(record.vypisDatum.toString(u"d.M.yyyy"_s),
+                                              AccountDigits(record.account));
+}
+
+// The bank method and the meal kind that bank payments are booked with; false when the
+// statement failed, zeros when either is missing.
+bool FindBooking(TADOQueryX &query, int &methodId, int &kindId)
+{
+    if (!query.OpenFormat(
+            u"SELECT (SELECT ZpusobPlatby_Id FROM tzpusobplatby WHERE ZpusobPlabtyHotovost = %0:d "
+            "ORDER BY ZpusobPlatby_Id LIMIT 1) AS Zpusob, "
+            "(SELECT DruhPlatby_Id FROM tdruhplatby WHERE DruhPlatbyTyp = %1:d "
+            "AND DruhPlatbyKonto = 1 ORDER BY DruhPlatby_Id LIMIT 1) AS Druh"_s,
+            {kMethodClassBank, kKindTypeMeals}))
+        return false;
+    methodId = int(query.AsIntegerDef(u"Zpusob"_s));
+    kindId = int(query.AsIntegerDef(u"Druh"_s));
+    return true;
+}
+
 } // namespace
+
+QString TImportPlatby::UnreconciledMark()
+{
+    return u"Neodsouhlasený výpis"_s;
+}
+
+bool TImportPlatby::Reconcile(const TParsedStatement &parsed, TADOQueryX &query,
+                              QStringList &discrepancies) const
+{
+    // The canteen without an account of its own in its settings has nothing to compare with.
+    if (!query.OpenText(u"SELECT cislo_uctu FROM dodavatel WHERE provozovna = 1 LIMIT 1"_s))
+        return false;
+    const QString canteen = AccountDigits(query.AsStringDef(u"cislo_uctu"_s));
+    for (qsizetype i = 0; i < parsed.records.size(); ++i) {
+        const TStatementRecord &record = parsed.records.at(i);
+        if (!record.totals)
+            continue;
+        const QString name = StatementName(record);
+        const QString account = AccountDigits(record.account);
+        if (!canteen.isEmpty() && account != canteen)
+            discrepancies << u"%1 není z účtu jídelny %2."_s.arg(name, canteen);
+        if (record.itemDebits != record.debits)
+            discrepancies << u"%1: položky na vrub dávají %2, výpis uvádí obrat na vrub %3."_s.arg(
+                name, Money(record.itemDebits), Money(record.debits));
+        if (record.itemCredits != record.credits)
+            discrepancies
+                << u"%1: položky ve prospěch dávají %2, výpis uvádí obrat ve prospěch %3."_s.arg(
+                       name, Money(record.itemCredits), Money(record.credits));
+        if (record.opening + record.credits - record.debits != record.closing)
+            discrepancies << u"%1: počáteční zůstatek %2 + obrat ve prospěch %3 − obrat na vrub "
+                             "%4 není konečný zůstatek %5."_s.arg(
+                                 name, Money(record.opening), Money(record.credits),
+                                 Money(record.debits), Money(record.closing));
+
+        // The statement before it: earlier in the same file, else the latest imported one of
+        // the account with an earlier date.
+        std::optional<TStatementRecord> previous;
+        for (qsizetype j = i - 1; j >= 0 && !previous; --j) {
+            if (parsed.records.at(j).totals
+                && AccountDigits(parsed.records.at(j).account) == account)
+                previous = parsed.records.at(j);
+        }
+        if (!previous) {
+            if (!query.OpenFormat(
+                    u"SELECT ImportCast1, VypisDatum FROM timportplatby WHERE Typ = 0 "
+                    "AND BankaID = %0:d AND LEFT(ImportCast1, 19) = '%1:s' AND "
+                    "VypisDatum < '%2:s' ORDER BY VypisDatum DESC, ImportPlatby_Id "
+                    "DESC LIMIT 1"_s,
+                    {parsed.bankaId, u"074"_s + record.account, record.vypisDatum}))
+                return false;
+            TStatementRecord earlier;
+            earlier.vypisDatum = query.AsDate(u"VypisDatum"_s);
+            if (query.HasRecords()
+                && TStatementParser::ReadAboTotals(query.AsStringDef(u"ImportCast1"_s), earlier))
+                previous = earlier;
+        }
+        if (previous && previous->closing != record.opening)
+            discrepancies << u"%1: počáteční zůstatek %2 není konečný zůstatek %3 předchozího "
+                             "výpisu ze dne %4."_s.arg(
+                                 name, Money(record.opening), Money(previous->closing),
+                                 previous->vypisDatum.toString(u"d.M.yyyy"_s));
+    }
+    return true;
+}
+
+bool TImportPlatby::FindDuplicates(const TParsedStatement &parsed, TADOQueryX &query,
+                                   QStringList &discrepancies) const
+{
+    QDate first;
+    QDate last;
+    for (const TStatementLine &line : parsed.lines) {
+        if (!line.item)
+            continue;
+        first = first.isValid() ? qMin(first, line.datum) : line.datum;
+        last = last.isValid() ? qMax(last, line.datum) : line.datum;
+    }
+    if (!first.isValid())
+        return true;
+    // The same payment: the counter-account, the booking date, the amount and the symbol; where
+    // both carry the bank's own reference, that as well.
+    const auto key = [](const QString &account, const QString &bankCode, const QDate &datum,
+                        qint64 hellers, const QString &symbol) {
+        QString digits = symbol;
+        digits.remove(u' ');
+        while (digits.startsWith(u'0'))
+            digits.remove(0, 1);
+        return u"%1/%2 %3 %4 %5"_s.arg(AccountDigits(account), bankCode.trimmed(),
+                                       datum.toString(Qt::ISODate), QString::number(hellers),
+                                       digits);
+    };
+    if (!query.OpenFormat(u"SELECT Ucet, KodBanky, Datum, Castka, VariabilniSymbol, VypisDatum, "
+                          "IF(BankaID = %2:d, TRIM(SUBSTRING(ImportCast1, 36, 13)), '') AS Ref "
+                          "FROM timportplatby WHERE Typ = 1 AND Datum BETWEEN '%0:s' AND '%1:s'"_s,
+                          {first, last, int(kBankaCsobAbo)}))
+        return false;
+    struct TEarlier
+    {
+        QString reference;
+        QDate vypisDatum;
+    };
+    QMultiHash<QString, TEarlier> earlier;
+    for (query.First(); !query.Eof(); query.Next())
+        earlier.insert(key(query.AsStringDef(u"Ucet"_s), query.AsStringDef(u"KodBanky"_s),
+                           query.AsDate(u"Datum"_s), ToHellers(query.AsFloatDef(u"Castka"_s)),
+                           query.AsStringDef(u"VariabilniSymbol"_s)),
+                       {query.AsStringDef(u"Ref"_s), query.AsDate(u"VypisDatum"_s)});
+    for (const TStatementLine &line : parsed.lines) {
+        if (!line.item)
+            continue;
+        const auto found = earlier.equal_range(
+            key(line.ucet, line.kodBanky, line.datum, line.hellers, line.variabilniSymbol));
+        for (auto it = found.first; it != found.second; ++it) {
+            if (!line.reference.isEmpty() && !it->reference.isEmpty()
+                && line.reference != it->reference)
+                continue;
+            discrepancies << u"Řádek %1: platba %2 ze dne %3 se symbolem %4 už byla importována "
+                             "ve výpisu ze dne %5."_s.arg(QString::number(line.lineNumber),
+                                                          Money(line.hellers),
+                                                          line.datum.toString(u"d.M.yyyy"_s),
+                                                          line.variabilniSymbol.trimmed(),
+                                                          it->vypisDatum.toString(u"d.M.yyyy"_s));
+            break;
+        }
+    }
+    return true;
+}
 
 TImportPlatby::TImportPlatby(QString mainSetFile, TDbConnection *connection)
     : m_mainSetFile(std::move(mainSetFile)), m_connection(connection)
@@ -107,6 +289,12 @@ TImportPlatby::TImportResult TImportPlatby::ReadStatement(const QString &fileNam
         result.message = u"Soubor %1 nelze přečíst."_s.arg(fileName);
         return result;
     }
+    // A statement of a canteen's account is a few megabytes at most; anything far larger is
+    // not a statement, and reading it whole would only exhaust the seat's memory.
+    if (file.size() > kMaxFileBytes) {
+        result.message = u"Soubor %1 je větší než 50 MB, nejde o bankovní výpis."_s.arg(fileName);
+        return result;
+    }
     result.statement = TStatementParser::ParseStatement(file.readAll(), today);
     result.ok = result.statement.Ok();
     result.message = result.statement.error;
@@ -114,7 +302,7 @@ TImportPlatby::TImportResult TImportPlatby::ReadStatement(const QString &fileNam
 }
 
 TImportPlatby::TImportResult TImportPlatby::ImportStatement(int bankaId, const QString &fileName,
-                                                            const QDate &today)
+                                                            const QDate &today, bool force)
 {
     TImportResult read = ReadStatement(fileName, today);
     if (!read.ok)
@@ -124,10 +312,10 @@ TImportPlatby::TImportResult TImportPlatby::ImportStatement(int bankaId, const Q
         read.message = u"Neznámý formát souboru."_s;
         return read;
     }
-    return ImportParsed(std::move(read.statement));
+    return ImportParsed(std::move(read.statement), force);
 }
 
-TImportPlatby::TImportResult TImportPlatby::ImportParsed(TParsedStatement statement)
+TImportPlatby::TImportResult TImportPlatby::ImportParsed(TParsedStatement statement, bool force)
 {
     TImportResult result;
     result.statement = std::move(statement);
@@ -159,19 +347,59 @@ TImportPlatby::TImportResult TImportPlatby::ImportParsed(TParsedStatement statem
     query.SetConnection(m_connection);
     query.SetShowErrors(false);
     // Every statement date of the file counts: a file holding a later statement that was
-    // already imported from another file would pay its items twice.
+    // already imported from another file would pay its items twice. A statement imported cut
+    // short, none of it paid, gives way to the same statement complete.
+    QList<QDate> replaced;
     for (const QDate &date : parsed.StatementDates()) {
-        if (!query.OpenFormat(u"SELECT COUNT(*) AS Pocet FROM timportplatby "
-                              "WHERE VypisDatum = '%0:s' AND BankaID = %1:d"_s,
+        QStringList lines;
+        for (const TStatementLine &line : parsed.lines) {
+            if (line.vypisDatum == date)
+                lines << line.raw;
+        }
+        if (!query.OpenFormat(u"SELECT CONCAT(IFNULL(ImportCast1, ''), IFNULL(ImportCast2, ''), "
+                              "IFNULL(ImportCast3, ''), IFNULL(ImportCast4, ''), "
+                              "IFNULL(ImportCast5, '')) AS Radek, StavImportu = 1 OR EXISTS "
+                              "(SELECT 1 FROM tplatby p WHERE p.ImportPlatby_Id = "
+                              "i.ImportPlatby_Id) AS Placeno FROM timportplatby i "
+                              "WHERE VypisDatum = '%0:s' AND BankaID = %1:d "
+                              "ORDER BY ImportPlatby_Id FOR UPDATE"_s,
                               {date, parsed.bankaId})) {
             result.message = kImportFailed;
             result.detail = query.LastError();
             return result;
         }
-        if (query.AsIntegerDef(u"Pocet"_s) > 0) {
+        if (!query.HasRecords())
+            continue;
+        bool prefix = query.RecordCount() < lines.size();
+        int index = 0;
+        for (query.First(); prefix && !query.Eof(); query.Next(), ++index)
+            prefix = query.AsIntegerDef(u"Placeno"_s) == 0
+                     && query.AsStringDef(u"Radek"_s) == lines.at(index);
+        if (!prefix) {
             result.message = kAlreadyImported;
             return result;
         }
+        const int rowCount = index;
+        if (query.ExecFormat(u"DELETE FROM timportplatby WHERE VypisDatum = '%0:s' AND "
+                             "BankaID = %1:d"_s,
+                             {date, parsed.bankaId})
+            != rowCount) {
+            result.message = kImportFailed;
+            result.detail = query.LastError();
+            return result;
+        }
+        replaced << date;
+    }
+    // Under the lock, so that the statement before it cannot change meanwhile.
+    if (!Reconcile(parsed, query, result.discrepancies)
+        || !FindDuplicates(parsed, query, result.discrepancies)) {
+        result.message = kImportFailed;
+        result.detail = query.LastError();
+        return result;
+    }
+    if (!result.discrepancies.isEmpty() && !force) {
+        result.message = kUnreconciled + u'\n' + result.discrepancies.join(u'\n');
+        return result;
     }
 
     // A stored statement of the form "insert ... values (...)" writes many lines per statement:
@@ -219,6 +447,20 @@ TImportPlatby::TImportResult TImportPlatby::ImportParsed(TParsedStatement statem
         result.message = kImportFailed;
         return result;
     }
+    if (!result.discrepancies.isEmpty()) {
+        const QString mark
+            = (UnreconciledMark() + u": "_s + result.discrepancies.first()).left(100);
+        for (const QDate &date : parsed.StatementDates()) {
+            if (query.ExecFormat(u"UPDATE timportplatby SET SysInfo = '%0:s' WHERE Typ = 0 AND "
+                                 "VypisDatum = '%1:s' AND BankaID = %2:d"_s,
+                                 {mark, date, parsed.bankaId})
+                < 0) {
+                result.message = kImportFailed;
+                result.detail = query.LastError();
+                return result;
+            }
+        }
+    }
     if (!transaction.Commit()) {
         result.message = kImportFailed;
         return result;
@@ -227,10 +469,69 @@ TImportPlatby::TImportResult TImportPlatby::ImportParsed(TParsedStatement statem
     QStringList dates;
     for (const QDate &date : result.statement.StatementDates())
         dates << date.toString(u"d.M.yyyy"_s);
-    TMoneyLog::Record(u"výpis %1 importován: %2 položek, celkem %3"_s.arg(
+    for (const QDate &date : std::as_const(replaced))
+        TMoneyLog::Record(
+            u"výpis %1 importovaný neúplný nahrazen úplným"_s.arg(date.toString(u"d.M.yyyy"_s)));
+    TMoneyLog::Record(u"výpis %1 importován%4: %2 položek, celkem %3"_s.arg(
         dates.join(u", "_s), QString::number(result.statement.ItemCount()),
-        TMoneyLog::Amount(double(result.statement.ItemHellers()) / 100)));
+        TMoneyLog::Amount(double(result.statement.ItemHellers()) / 100),
+        result.discrepancies.isEmpty()
+            ? QString()
+            : u" bez odsouhlasení (%1)"_s.arg(result.discrepancies.join(u" "_s))));
     return result;
+}
+
+bool TImportPlatby::WritePayments(TADOQueryX &query, const QList<TPaymentRow> &rows, int methodId,
+                                  int kindId, int pokladnaId, int userId, QString &detail) const
+{
+    const auto failed = [&] {
+        detail = query.LastError();
+        return false;
+    };
+    const QDateTime stamp = QDateTime::currentDateTime();
+    QStringList numbers;
+    if (!rows.isEmpty()) {
+        // The run takes its numbers in one step; a rollback gives them back with the rest.
+        const int reserved
+            = query.ExecFormat(u"UPDATE tzpusobplatby SET NextNum = LAST_INSERT_ID(NextNum) + %0:d "
+                               "WHERE ZpusobPlatby_Id = %1:d AND Format <> ''"_s,
+                               {int(rows.size()), methodId});
+        if (reserved < 0)
+            return failed();
+        if (reserved == 1) {
+            if (!query.OpenFormat(u"SELECT LAST_INSERT_ID() AS Num, Format FROM tzpusobplatby "
+                                  "WHERE ZpusobPlatby_Id = %0:d"_s,
+                                  {methodId})
+                || !query.HasRecords())
+                return failed();
+            const qint64 first = query.AsIntegerDef(u"Num"_s);
+            const QString format = query.AsStringDef(u"Format"_s);
+            for (qsizetype i = 0; i < rows.size(); ++i)
+                numbers.append(TGenerator::ExpandNumber(format, first + i, stamp));
+        }
+    }
+
+    const QString time = stamp.time().toString(u"HH:mm:ss"_s);
+    QStringList inserts;
+    QList<int> insertRows;
+    for (qsizetype start = 0; start < rows.size(); start += kPaymentsPerStatement) {
+        QStringList values;
+        for (qsizetype i = start; i < qMin(rows.size(), start + kPaymentsPerStatement); ++i) {
+            const TPaymentRow &row = rows.at(i);
+            const QString amount = HellersText(row.hellers, u'.');
+            values.append(
+                FormatSql(u"(%0:d, %1:d, '%2:s', '%3:s', %4:d, %5:d, %6:d, '%7:s', '%8:s', %9:d, "
+                          "NOW(), NOW())"_s,
+                          {row.boarderId, row.itemId, row.datum, amount, methodId, kindId, userId,
+                           time, numbers.isEmpty() ? QString() : numbers.at(i), pokladnaId}));
+        }
+        insertRows.append(int(values.size()));
+        inserts.append(u"INSERT INTO tplatby (Stravnik_Id, ImportPlatby_Id, DatumPlatby, Castka, "
+                       "ZpusobPlatby_Id, DruhPlatby_Id, U_id, CasPlatby, CisloDokladu, "
+                       "Pokladna_id, DZPL, CZPL) VALUES "_s
+                       + values.join(u", "_s));
+    }
+    return RunStatements(query, inserts, insertRows, detail);
 }
 
 TImportPlatby::TPairResult TImportPlatby::PairStatement(const QDate &vypisDatum, bool retry,
@@ -252,15 +553,10 @@ TImportPlatby::TPairResult TImportPlatby::PairStatement(const QDate &vypisDatum,
         return result;
     };
 
-    if (!query.OpenFormat(
-            u"SELECT (SELECT ZpusobPlatby_Id FROM tzpusobplatby WHERE ZpusobPlabtyHotovost = %0:d "
-            "ORDER BY ZpusobPlatby_Id LIMIT 1) AS Zpusob, "
-            "(SELECT DruhPlatby_Id FROM tdruhplatby WHERE DruhPlatbyTyp = %1:d "
-            "AND DruhPlatbyKonto = 1 ORDER BY DruhPlatby_Id LIMIT 1) AS Druh"_s,
-            {kMethodClassBank, kKindTypeMeals}))
+    int methodId = 0;
+    int kindId = 0;
+    if (!FindBooking(query, methodId, kindId))
         return fail(kPairFailed);
-    const int methodId = int(query.AsIntegerDef(u"Zpusob"_s));
-    const int kindId = int(query.AsIntegerDef(u"Druh"_s));
     if (methodId <= 0 || kindId <= 0) {
         result.message = kNoBooking;
         return result;
@@ -284,87 +580,107 @@ TImportPlatby::TPairResult TImportPlatby::PairStatement(const QDate &vypisDatum,
     if (!query.OpenFormat(select, {vypisDatum, methodId, kindId}))
         return fail(kPairFailed);
 
-    struct TRow
-    {
-        qint64 itemId;
-        qint64 boarderId;
-        QDate datum;
-        qint64 hellers;
-    };
-    QList<TRow> rows;
+    QList<TPaymentRow> rows;
     rows.reserve(query.RecordCount());
     for (query.First(); !query.Eof(); query.Next()) {
         const double castka = query.AsFloatDef(u"castka"_s);
-        rows.append({query.AsIntegerDef(u"importplatby_id"_s), query.AsIntegerDef(u"stravnik_id"_s),
-                     query.AsDate(u"datum"_s), ToHellers(castka)});
+        // Credits only, whatever the stored statement says: a supplier's invoice or a salary
+        // paid with a boarder's symbol must not debit his meal account.
+        if (castka > 0)
+            rows.append({query.AsIntegerDef(u"importplatby_id"_s),
+                         query.AsIntegerDef(u"stravnik_id"_s), query.AsDate(u"datum"_s),
+                         ToHellers(castka)});
     }
 
-    const QDateTime stamp = QDateTime::currentDateTime();
-    QStringList numbers;
-    if (!rows.isEmpty()) {
-        // The run takes its numbers in one step; a rollback gives them back with the rest.
-        const int reserved = query.ExecFormat(
-            u"UPDATE tzpusobplatby SET NextNum = LAST_INSERT_ID(NextNum) + %0:d "
-            "WHERE ZpusobPlatby_Id = %1:d AND Format <> ''"_s,
-            {int(rows.size()), methodId});
-        if (reserved < 0)
+    // A debit is one of the canteen's refunds when exactly one waiting refund batch row has its
+    // account, bank code and amount; anything else is left to the operator.
+    struct TRefund
+    {
+        qint64 rowId;
+        qint64 boarderId;
+        qint64 hellers;
+        QString account;
+        QString bankCode;
+    };
+    QList<TRefund> refunds;
+    if (!query.OpenFormat(u"SELECT r.DavkaRadek_Id, r.Stravnik_Id, r.Castka, r.Ucet, r.KodBanky "
+                          "FROM tdavkyradky r JOIN tdavky d ON d.Davka_Id = r.Davka_Id "
+                          "WHERE d.Typ = %0:d AND d.Stav = 0 AND r.Platba_Id IS NULL "
+                          "ORDER BY r.DavkaRadek_Id FOR UPDATE"_s,
+                          {kBatchRefund}))
+        return fail(kPairFailed);
+    for (query.First(); !query.Eof(); query.Next())
+        refunds.append(
+            {query.AsIntegerDef(u"DavkaRadek_Id"_s), query.AsIntegerDef(u"Stravnik_Id"_s),
+             ToHellers(query.AsFloatDef(u"Castka"_s)), AccountDigits(query.AsStringDef(u"Ucet"_s)),
+             query.AsStringDef(u"KodBanky"_s).trimmed()});
+    if (!refunds.isEmpty()) {
+        if (!query.OpenFormat(u"SELECT i.ImportPlatby_Id, i.Datum, i.Castka, i.Ucet, i.KodBanky "
+                              "FROM timportplatby i WHERE i.VypisDatum = '%0:s' AND i.Typ = 1 AND "
+                              "i.StavImportu = 0 AND i.Castka < 0 AND "_s
+                                  + kUnpaid + u" ORDER BY i.ImportPlatby_Id"_s,
+                              {vypisDatum}))
             return fail(kPairFailed);
-        if (reserved == 1) {
-            if (!query.OpenFormat(u"SELECT LAST_INSERT_ID() AS Num, Format FROM tzpusobplatby "
-                                  "WHERE ZpusobPlatby_Id = %0:d"_s,
-                                  {methodId})
-                || !query.HasRecords())
-                return fail(kPairFailed);
-            const qint64 first = query.AsIntegerDef(u"Num"_s);
-            const QString format = query.AsStringDef(u"Format"_s);
-            for (qsizetype i = 0; i < rows.size(); ++i)
-                numbers.append(TGenerator::ExpandNumber(format, first + i, stamp));
+        QSet<qint64> taken;
+        for (query.First(); !query.Eof(); query.Next()) {
+            const qint64 hellers = ToHellers(query.AsFloatDef(u"Castka"_s));
+            const QString account = AccountDigits(query.AsStringDef(u"Ucet"_s));
+            const QString bankCode = query.AsStringDef(u"KodBanky"_s).trimmed();
+            const TRefund *match = nullptr;
+            int matches = 0;
+            for (const TRefund &refund : std::as_const(refunds)) {
+                if (refund.hellers == -hellers && refund.account == account
+                    && refund.bankCode == bankCode && !account.isEmpty()) {
+                    match = &refund;
+                    ++matches;
+                }
+            }
+            if (matches != 1 || taken.contains(match->rowId))
+                continue;
+            taken.insert(match->rowId);
+            rows.append({query.AsIntegerDef(u"ImportPlatby_Id"_s), match->boarderId,
+                         query.AsDate(u"Datum"_s), hellers, match->rowId});
         }
     }
 
-    const QString time = stamp.time().toString(u"HH:mm:ss"_s);
-    QStringList inserts;
-    QList<int> insertRows;
-    for (qsizetype start = 0; start < rows.size(); start += kPaymentsPerStatement) {
-        QStringList values;
-        for (qsizetype i = start; i < qMin(rows.size(), start + kPaymentsPerStatement); ++i) {
-            const TRow &row = rows.at(i);
-            const QString amount = HellersText(row.hellers, u'.');
-            values.append(FormatSql(
-                u"(%0:d, %1:d, '%2:s', '%3:s', %4:d, %5:d, %6:d, '%7:s', '%8:s', %9:d, "
-                "NOW(), NOW())"_s,
-                {row.boarderId, row.itemId, row.datum, amount, methodId, kindId, userId, time,
-                 numbers.isEmpty() ? QString() : numbers.at(i), pokladnaId}));
-        }
-        insertRows.append(int(values.size()));
-        inserts.append(u"INSERT INTO tplatby (Stravnik_Id, ImportPlatby_Id, DatumPlatby, Castka, "
-                       "ZpusobPlatby_Id, DruhPlatby_Id, U_id, CasPlatby, CisloDokladu, "
-                       "Pokladna_id, DZPL, CZPL) VALUES "_s
-                       + values.join(u", "_s));
-    }
-    if (!RunStatements(query, inserts, insertRows, result.detail)) {
+    if (!WritePayments(query, rows, methodId, kindId, pokladnaId, userId, result.detail)) {
         result.message = kPairFailed;
         return result;
     }
-    // Items with a payment are paired, also those the operator set back to waiting; the rest
-    // of every statement is unpaired.
-    if (query.ExecText(u"UPDATE timportplatby i SET i.StavImportu = 1 WHERE i.StavImportu = 0 "
-                       "AND i.Typ = 1 AND EXISTS (SELECT 1 FROM tplatby p "
-                       "WHERE p.ImportPlatby_Id = i.ImportPlatby_Id)"_s)
+    // Items of the statement with a payment are paired, also those the operator set back to
+    // waiting; the rest of the statement is unpaired. Other statements keep what they have.
+    if (query.ExecFormat(u"UPDATE timportplatby i SET i.StavImportu = 1 WHERE i.StavImportu = 0 "
+                         "AND i.Typ = 1 AND i.VypisDatum = '%0:s' AND NOT "_s
+                             + kUnpaid,
+                         {vypisDatum})
             < 0
-        || query.ExecText(u"UPDATE timportplatby SET StavImportu = 2 WHERE StavImportu = 0"_s) < 0)
+        || query.ExecFormat(u"UPDATE timportplatby SET StavImportu = 2 WHERE StavImportu = 0 AND "
+                            "VypisDatum = '%0:s'"_s,
+                            {vypisDatum})
+               < 0)
         return fail(kPairFailed);
-    // A payment of a boarder with the amount of his row in a waiting collection or refund
-    // batch settles that row; a batch whose rows are all settled is paired.
+    // A refund row is settled by the debit matched to it above, a collection row by its
+    // boarder's credit of its amount; a batch whose rows are all settled is paired.
     if (!rows.isEmpty()) {
         QStringList items;
-        for (const TRow &row : rows)
+        for (const TPaymentRow &row : rows)
             items << QString::number(row.itemId);
+        for (const TPaymentRow &row : std::as_const(rows)) {
+            if (row.refundRowId > 0
+                && query.ExecFormat(u"UPDATE tdavkyradky SET Platba_Id = (SELECT Platba_Id FROM "
+                                    "tplatby WHERE ImportPlatby_Id = %0:d LIMIT 1) WHERE "
+                                    "DavkaRadek_Id = %1:d AND Platba_Id IS NULL"_s,
+                                    {row.itemId, row.refundRowId})
+                       != 1)
+                return fail(kPairFailed);
+        }
+        // A collection row is settled by its boarder's credit of its amount.
         if (query.ExecFormat(u"UPDATE tdavkyradky r JOIN tdavky d ON d.Davka_Id = r.Davka_Id AND "
-                             "d.Stav = 0 JOIN tplatby p ON p.Stravnik_Id = r.Stravnik_Id AND "
-                             "ROUND(ABS(p.Castka), 2) = r.Castka AND p.ImportPlatby_Id IN (%0:s) "
+                             "d.Stav = 0 AND d.Typ = %1:d JOIN tplatby p ON p.Stravnik_Id = "
+                             "r.Stravnik_Id AND p.Castka > 0 AND ROUND(p.Castka, 2) = r.Castka "
+                             "AND p.ImportPlatby_Id IN (%0:s) "
                              "SET r.Platba_Id = p.Platba_Id WHERE r.Platba_Id IS NULL"_s,
-                             {TSqlFragment{items.join(u',')}})
+                             {TSqlFragment{items.join(u',')}, kBatchCollection})
                 < 0
             || query.ExecText(u"UPDATE tdavky d SET d.Stav = 1 WHERE d.Stav = 0 AND NOT EXISTS "
                               "(SELECT 1 FROM tdavkyradky r WHERE r.Davka_Id = d.Davka_Id AND "
@@ -376,10 +692,341 @@ TImportPlatby::TPairResult TImportPlatby::PairStatement(const QDate &vypisDatum,
         return fail(kPairFailed);
     result.ok = true;
     result.count = int(rows.size());
-    for (const TRow &row : rows)
+    for (const TPaymentRow &row : rows)
         result.hellers += row.hellers;
     TMoneyLog::Record(u"výpis %1 spárován: %2 plateb, celkem %3"_s.arg(
         vypisDatum.toString(u"d.M.yyyy"_s), QString::number(result.count),
         TMoneyLog::Amount(double(result.hellers) / 100)));
     return result;
+}
+
+TImportPlatby::TPairResult TImportPlatby::RemoveStatement(qint64 statementId)
+{
+    TPairResult result;
+    TADOQueryX query(nullptr, u"OdstranitVypis"_s);
+    query.SetConnection(m_connection);
+    query.SetShowErrors(false);
+    const auto fail = [&](const QString &message) {
+        result.message = message;
+        result.detail = query.LastError();
+        return result;
+    };
+    TNamedLock lock(LockName(), kLockWaitSeconds, m_connection);
+    if (!lock.Held())
+        return fail(kBusy);
+    TTransaction transaction(m_connection);
+    if (!transaction.Active()
+        || !query.OpenFormat(u"SELECT VypisDatum, BankaID FROM timportplatby "
+                             "WHERE ImportPlatby_Id = %0:d"_s,
+                             {statementId}))
+        return fail(kUndoFailed);
+    if (!query.HasRecords()) {
+        result.message = u"Výpis %1 neexistuje."_s.arg(statementId);
+        return result;
+    }
+    const QDate date = query.AsDate(u"VypisDatum"_s);
+    const int bankaId = int(query.AsIntegerDef(u"BankaID"_s));
+    // Its lines locked, so that nothing pays an item of it meanwhile.
+    if (!query.OpenFormat(u"SELECT ImportPlatby_Id FROM timportplatby WHERE VypisDatum = '%0:s' "
+                          "AND BankaID = %1:d FOR UPDATE"_s,
+                          {date, bankaId})
+        || !query.OpenFormat(u"SELECT COUNT(*) AS Radku, SUM(i.Typ = 1) AS Polozek, "
+                             "ROUND(SUM(i.Castka), 2) AS Celkem, SUM(i.StavImportu = 1 OR EXISTS "
+                             "(SELECT 1 FROM tplatby p WHERE p.ImportPlatby_Id = "
+                             "i.ImportPlatby_Id)) AS Placeno FROM timportplatby i "
+                             "WHERE i.VypisDatum = '%0:s' AND i.BankaID = %1:d"_s,
+                             {date, bankaId}))
+        return fail(kUndoFailed);
+    const int lines = int(query.AsIntegerDef(u"Radku"_s));
+    const int items = int(query.AsIntegerDef(u"Polozek"_s));
+    const qint64 hellers = ToHellers(query.AsFloatDef(u"Celkem"_s));
+    if (query.AsIntegerDef(u"Placeno"_s) > 0) {
+        result.message = u"Výpis ze dne %1 má spárované položky; nejdříve zrušte jejich "
+                         "spárování."_s.arg(date.toString(u"d.M.yyyy"_s));
+        return result;
+    }
+    if (query.ExecFormat(
+            u"DELETE FROM timportplatby WHERE VypisDatum = '%0:s' AND BankaID = %1:d"_s,
+            {date, bankaId})
+        != lines)
+        return fail(kUndoFailed);
+    if (!transaction.Commit())
+        return fail(kUndoFailed);
+    result.ok = true;
+    result.count = items;
+    result.hellers = hellers;
+    TMoneyLog::Record(u"výpis %1 odstraněn: %2 položek, celkem %3"_s.arg(
+        date.toString(u"d.M.yyyy"_s), QString::number(items),
+        TMoneyLog::Amount(double(hellers) / 100)));
+    return result;
+}
+
+bool TImportPlatby::UnpairItems(TADOQueryX &query, const QList<qint64> &itemIds, int pokladnaId,
+                                int userId, TPairResult &result) const
+{
+    const QDate today = QDate::currentDate();
+    for (const qint64 itemId : itemIds) {
+        struct TPayment
+        {
+            qint64 id;
+            qint64 boarderId;
+            qint64 hellers;
+            QDate datum;
+            int desk;
+            int methodId;
+            int kindId;
+        };
+        QList<TPayment> payments;
+        if (!query.OpenFormat(u"SELECT Platba_Id, Stravnik_Id, Castka, DatumPlatby, Pokladna_id, "
+                              "ZpusobPlatby_Id, DruhPlatby_Id FROM tplatby WHERE "
+                              "ImportPlatby_Id = %0:d ORDER BY Platba_Id FOR UPDATE"_s,
+                              {itemId}))
+            return false;
+        qint64 net = 0;
+        for (query.First(); !query.Eof(); query.Next()) {
+            payments.append({query.AsInt64(u"Platba_Id"_s), query.AsInt64(u"Stravnik_Id"_s),
+                             ToHellers(query.AsFloatDef(u"Castka"_s)),
+                             query.AsDate(u"DatumPlatby"_s),
+                             int(query.AsIntegerDef(u"Pokladna_id"_s)),
+                             int(query.AsIntegerDef(u"ZpusobPlatby_Id"_s)),
+                             int(query.AsIntegerDef(u"DruhPlatby_Id"_s))});
+            net += payments.last().hellers;
+        }
+        if (net == 0) {
+            result.message = u"Položka %1 není spárována."_s.arg(itemId);
+            return false;
+        }
+        // A payment of a day closed by a printed hand-over stays what the hand-over says.
+        QString closed;
+        for (const TPayment &payment : std::as_const(payments)) {
+            if (!TPokladna::LockDesk(payment.desk))
+                return false;
+            const std::optional<QString> by = TPokladna::ClosedBy(payment.desk, payment.datum);
+            if (!by)
+                return false;
+            if (closed.isEmpty())
+                closed = *by;
+        }
+        QStringList ids;
+        for (const TPayment &payment : std::as_const(payments))
+            ids << QString::number(payment.id);
+        // The batch rows it settled wait again, and so do their batches.
+        if (query.ExecFormat(u"UPDATE tdavky d JOIN tdavkyradky r ON r.Davka_Id = d.Davka_Id "
+                             "SET d.Stav = 0 WHERE d.Stav = 1 AND r.Platba_Id IN (%0:s)"_s,
+                             {TSqlFragment{ids.join(u',')}})
+                < 0
+            || query.ExecFormat(u"UPDATE tdavkyradky SET Platba_Id = NULL "
+                                "WHERE Platba_Id IN (%0:s)"_s,
+                                {TSqlFragment{ids.join(u',')}})
+                   < 0)
+            return false;
+        const TPayment &first = payments.first();
+        QString how;
+        if (closed.isEmpty()) {
+            if (query.ExecFormat(u"DELETE FROM tplatby WHERE Platba_Id IN (%0:s)"_s,
+                                 {TSqlFragment{ids.join(u',')}})
+                != payments.size())
+                return false;
+            how = u"platba smazána"_s;
+        } else {
+            // Today's desk must still be open for the reversal.
+            if (!TPokladna::LockDesk(pokladnaId))
+                return false;
+            const std::optional<QString> todayClosed = TPokladna::ClosedBy(pokladnaId, today);
+            if (!todayClosed)
+                return false;
+            if (!todayClosed->isEmpty()) {
+                result.message = *todayClosed;
+                return false;
+            }
+            if (query.ExecFormat(u"INSERT INTO tplatby (Stravnik_Id, ImportPlatby_Id, DatumPlatby, "
+                                 "Castka, ZpusobPlatby_Id, DruhPlatby_Id, U_id, CasPlatby, "
+                                 "CisloDokladu, Pokladna_id, DZPL, CZPL) VALUES (%0:d, %1:d, "
+                                 "'%2:s', '%3:s', %4:d, %5:d, %6:d, '%7:s', '', %8:d, NOW(), "
+                                 "NOW())"_s,
+                                 {first.boarderId, itemId, today, HellersText(-net, u'.'),
+                                  first.methodId, first.kindId, userId,
+                                  QTime::currentTime().toString(u"HH:mm:ss"_s), pokladnaId})
+                != 1)
+                return false;
+            how = u"stornováno zápornou platbou (%1)"_s.arg(closed);
+        }
+        if (query.ExecFormat(u"UPDATE timportplatby SET StavImportu = 2 WHERE ImportPlatby_Id = "
+                             "%0:d"_s,
+                             {itemId})
+            < 0)
+            return false;
+        ++result.count;
+        result.hellers += net;
+        result.lines << u"položka %1, strávník %2, %3: %4"_s.arg(
+            QString::number(itemId), QString::number(first.boarderId),
+            TMoneyLog::Amount(double(net) / 100), how);
+    }
+    return true;
+}
+
+TImportPlatby::TPairResult TImportPlatby::UnpairItem(qint64 itemId, int pokladnaId, int userId)
+{
+    TPairResult result;
+    TADOQueryX query(nullptr, u"ZrusitSparovani"_s);
+    query.SetConnection(m_connection);
+    query.SetShowErrors(false);
+    TNamedLock lock(LockName(), kLockWaitSeconds, m_connection);
+    if (!lock.Held()) {
+        result.message = kBusy;
+        return result;
+    }
+    TTransaction transaction(m_connection);
+    if (!transaction.Active() || !UnpairItems(query, {itemId}, pokladnaId, userId, result)
+        || !transaction.Commit()) {
+        if (result.message.isEmpty()) {
+            result.message = kUndoFailed;
+            result.detail = query.LastError();
+        }
+        result.count = 0;
+        result.hellers = 0;
+        result.lines.clear();
+        return result;
+    }
+    result.ok = true;
+    for (const QString &line : std::as_const(result.lines))
+        TMoneyLog::Record(u"spárování zrušeno: "_s + line);
+    return result;
+}
+
+TImportPlatby::TPairResult TImportPlatby::UnpairStatement(qint64 statementId, int pokladnaId,
+                                                          int userId)
+{
+    TPairResult result;
+    TADOQueryX query(nullptr, u"ZrusitSparovani"_s);
+    query.SetConnection(m_connection);
+    query.SetShowErrors(false);
+    TNamedLock lock(LockName(), kLockWaitSeconds, m_connection);
+    if (!lock.Held()) {
+        result.message = kBusy;
+        return result;
+    }
+    TTransaction transaction(m_connection);
+    QList<qint64> items;
+    bool ok = transaction.Active()
+              && query.OpenFormat(
+                  u"SELECT i.ImportPlatby_Id FROM timportplatby i JOIN timportplatby s ON "
+                  "s.VypisDatum = i.VypisDatum AND s.BankaID = i.BankaID WHERE "
+                  "s.ImportPlatby_Id = %0:d AND i.Typ = 1 AND NOT "_s
+                      + kUnpaid + u" ORDER BY i.ImportPlatby_Id FOR UPDATE"_s,
+                  {statementId});
+    if (ok) {
+        for (query.First(); !query.Eof(); query.Next())
+            items.append(query.AsInt64(u"ImportPlatby_Id"_s));
+        if (items.isEmpty()) {
+            result.message = u"Výpis %1 nemá spárované položky."_s.arg(statementId);
+            return result;
+        }
+        ok = UnpairItems(query, items, pokladnaId, userId, result) && transaction.Commit();
+    }
+    if (!ok) {
+        if (result.message.isEmpty()) {
+            result.message = kUndoFailed;
+            result.detail = query.LastError();
+        }
+        result.count = 0;
+        result.hellers = 0;
+        result.lines.clear();
+        return result;
+    }
+    result.ok = true;
+    for (const QString &line : std::as_const(result.lines))
+        TMoneyLog::Record(u"spárování zrušeno: "_s + line);
+    return result;
+}
+
+TImportPlatby::TPairResult TImportPlatby::AssignItem(qint64 itemId, qint64 boarderId,
+                                                     int pokladnaId, int userId)
+{
+    TPairResult result;
+    TADOQueryX query(nullptr, u"PriraditPlatbu"_s);
+    query.SetConnection(m_connection);
+    query.SetShowErrors(false);
+    const auto fail = [&](const QString &message) {
+        result.message = message;
+        result.detail = query.LastError();
+        return result;
+    };
+    int methodId = 0;
+    int kindId = 0;
+    if (!FindBooking(query, methodId, kindId))
+        return fail(kPairFailed);
+    if (methodId <= 0 || kindId <= 0)
+        return fail(kNoBooking);
+    TNamedLock lock(LockName(), kLockWaitSeconds, m_connection);
+    if (!lock.Held())
+        return fail(kBusy);
+    TTransaction transaction(m_connection);
+    if (!transaction.Active()
+        || !query.OpenFormat(u"SELECT i.Typ, i.Castka, i.Datum, i.VypisDatum, "_s + kUnpaid
+                                 + u" AS Volna FROM timportplatby i WHERE i.ImportPlatby_Id = "
+                                   "%0:d FOR UPDATE"_s,
+                             {itemId}))
+        return fail(kPairFailed);
+    if (!query.HasRecords() || query.AsIntegerDef(u"Typ"_s) != 1)
+        return fail(u"Položka %1 neexistuje."_s.arg(itemId));
+    const qint64 hellers = ToHellers(query.AsFloatDef(u"Castka"_s));
+    const QDate datum = query.AsDate(u"Datum"_s);
+    if (query.AsIntegerDef(u"Volna"_s) != 1)
+        return fail(u"Položka %1 je již spárována."_s.arg(itemId));
+    // A debit goes out of the canteen's account: only a refund batch may claim it.
+    if (hellers <= 0)
+        return fail(u"Položka %1 není platba připsaná na účet jídelny."_s.arg(itemId));
+    if (!query.OpenFormat(u"SELECT COUNT(*) AS Pocet FROM tstravnici WHERE Stravnik_Id = %0:d"_s,
+                          {boarderId}))
+        return fail(kPairFailed);
+    if (query.AsIntegerDef(u"Pocet"_s) == 0)
+        return fail(u"Strávník %1 neexistuje."_s.arg(boarderId));
+    if (!WritePayments(query, {{itemId, boarderId, datum, hellers}}, methodId, kindId, pokladnaId,
+                       userId, result.detail)
+        || query.ExecFormat(u"UPDATE timportplatby SET StavImportu = 1 WHERE ImportPlatby_Id = "
+                            "%0:d"_s,
+                            {itemId})
+               != 1
+        || !transaction.Commit()) {
+        result.message = kPairFailed;
+        if (result.detail.isEmpty())
+            result.detail = query.LastError();
+        return result;
+    }
+    result.ok = true;
+    result.count = 1;
+    result.hellers = hellers;
+    TMoneyLog::Record(u"položka %1 přiřazena strávníkovi %2: %3"_s.arg(
+        QString::number(itemId), QString::number(boarderId),
+        TMoneyLog::Amount(double(hellers) / 100)));
+    return result;
+}
+
+std::optional<QList<TImportPlatby::TItem>> TImportPlatby::Items(bool open) const
+{
+    TADOQueryX query(nullptr, u"PolozkyVypisu"_s);
+    query.SetConnection(m_connection);
+    query.SetShowErrors(false);
+    if (!query.OpenFormat(
+            u"SELECT i.ImportPlatby_Id, s.Id, s.Neodsouhlasen, i.VypisDatum, i.Datum, i.Castka, "
+            "i.VariabilniSymbol, i.Ucet, i.KodBanky, i.StavImportu FROM timportplatby i JOIN "
+            "(SELECT VypisDatum, BankaID, MIN(ImportPlatby_Id) AS Id, MAX(SysInfo LIKE '%0:s%%') "
+            "AS Neodsouhlasen FROM timportplatby GROUP BY VypisDatum, BankaID) s ON "
+            "s.VypisDatum = i.VypisDatum AND s.BankaID = i.BankaID WHERE i.Typ = 1 AND "
+            "(%1:d = 0 OR i.StavImportu <> 1) ORDER BY i.VypisDatum, i.BankaID, "
+            "i.ImportPlatby_Id"_s,
+            {UnreconciledMark(), open ? 1 : 0}))
+        return std::nullopt;
+    QList<TItem> items;
+    for (query.First(); !query.Eof(); query.Next())
+        items.append({query.AsInt64(u"ImportPlatby_Id"_s), query.AsInt64(u"Id"_s),
+                      query.AsDate(u"VypisDatum"_s), query.AsDate(u"Datum"_s),
+                      ToHellers(query.AsFloatDef(u"Castka"_s)),
+                      query.AsStringDef(u"VariabilniSymbol"_s).trimmed(),
+                      query.AsStringDef(u"Ucet"_s).trimmed(),
+                      query.AsStringDef(u"KodBanky"_s).trimmed(),
+                      int(query.AsIntegerDef(u"StavImportu"_s)),
+                      query.AsIntegerDef(u"Neodsouhlasen"_s) == 1});
+    return items;
 }

@@ -26,7 +26,17 @@ constexpr TField kKbBookingDate{176, 8};
 constexpr TField kKbText{440, 30};
 
 constexpr TField kAboStatementDate{109, 6};
+constexpr TField kAboOwnAccount{4, 16};
+constexpr TField kAboOpening{46, 14};
+constexpr TField kAboOpeningSign{60, 1};
+constexpr TField kAboClosing{61, 14};
+constexpr TField kAboClosingSign{75, 1};
+constexpr TField kAboDebits{76, 14};
+constexpr TField kAboDebitsSign{90, 1};
+constexpr TField kAboCredits{91, 14};
+constexpr TField kAboCreditsSign{105, 1};
 constexpr TField kAboAccount{20, 16};
+constexpr TField kAboReference{36, 13};
 constexpr TField kAboCrowns{49, 10};
 constexpr TField kAboHundredths{59, 2};
 constexpr TField kAboCode{61, 1};
@@ -92,6 +102,19 @@ const std::array<QChar, 256> &Cp1250Table()
         return t;
     }();
     return table;
+}
+
+// An amount in hellers with its sign field ("-" negative, anything else positive); false when
+// the digits are not all there.
+bool ReadSignedHellers(const QString &line, TField digits, TField sign, qint64 &hellers)
+{
+    QString text;
+    if (!WholePiece(line, digits, text) || !AllDigits(text))
+        return false;
+    hellers = text.toLongLong();
+    if (Piece(line, sign) == u"-"_s)
+        hellers = -hellers;
+    return true;
 }
 
 QString LineMessage(const QString &format, int line, const QString &text = {})
@@ -184,6 +207,18 @@ int DetectStatementFormat(const QByteArray &bytes)
     return DetectLines(SplitStatementLines(DecodeStatementText(bytes)));
 }
 
+bool ReadAboTotals(const QString &line, TStatementRecord &record)
+{
+    record.totals = WholePiece(line, kAboOwnAccount, record.account) && AllDigits(record.account)
+                    && ReadSignedHellers(line, kAboOpening, kAboOpeningSign, record.opening)
+                    && ReadSignedHellers(line, kAboClosing, kAboClosingSign, record.closing)
+                    && ReadSignedHellers(line, kAboDebits, kAboDebitsSign, record.debits)
+                    && ReadSignedHellers(line, kAboCredits, kAboCreditsSign, record.credits);
+    // Some banks sign a debit turnover, some do not: it is a debit either way.
+    record.debits = qAbs(record.debits);
+    return record.totals;
+}
+
 int WindowedYear(int twoDigits, const QDate &today)
 {
     const int base = today.year() - 50;
@@ -228,6 +263,18 @@ TParsedStatement ParseStatement(const QByteArray &bytes, const QDate &today)
             }
             if (!firstStatementDate.isValid())
                 firstStatementDate = statementDate;
+            TStatementRecord record;
+            record.lineIndex = int(result.lines.size());
+            record.vypisDatum = statementDate;
+            if (!kb) {
+                // Without its balances and turnovers nothing shows a statement cut short.
+                if (!ReadAboTotals(raw, record)) {
+                    result.error = LineMessage(
+                        u"Řádek %1: záznam výpisu nemá úplné zůstatky a obraty."_s, number);
+                    return result;
+                }
+            }
+            result.records.append(record);
         }
         line.vypisDatum = statementDate;
         if (raw.startsWith(itemMark)) {
@@ -265,6 +312,12 @@ TParsedStatement ParseStatement(const QByteArray &bytes, const QDate &today)
             line.kodBanky = Piece(raw, kb ? kKbBankCode : kAboBankCode);
             line.variabilniSymbol = Piece(raw, kb ? kKbSymbol : kAboSymbol);
             line.text = Piece(raw, kb ? kKbText : kAboText);
+            if (!kb)
+                line.reference = Piece(raw, kAboReference).trimmed();
+            if (!result.records.isEmpty()) {
+                TStatementRecord &record = result.records.last();
+                (line.hellers < 0 ? record.itemDebits : record.itemCredits) += qAbs(line.hellers);
+            }
         } else {
             line.amountText = u"0"_s;
         }
@@ -272,6 +325,7 @@ TParsedStatement ParseStatement(const QByteArray &bytes, const QDate &today)
     }
     if (!firstStatementDate.isValid()) {
         result.lines.clear();
+        result.records.clear();
         result.error = u"Soubor výpisu neobsahuje záznam výpisu s datem výpisu."_s;
         return result;
     }

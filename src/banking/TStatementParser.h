@@ -23,7 +23,25 @@ struct TStatementLine
     QString kodBanky;
     QString variabilniSymbol;
     QString text;
+    QString reference; // the bank's own reference of the item (ABO), trimmed; empty in KB
     QString raw; // the whole line, every byte as one character
+};
+
+// A statement record and what it says of itself, amounts in hellers. ABO ("074") records carry
+// the account, both balances and both turnovers; KB BEST records carry none of it (`totals`).
+struct TStatementRecord
+{
+    int lineIndex = 0; // into TParsedStatement::lines
+    QDate vypisDatum;
+    bool totals = false;
+    QString account; // 16 digits as in the file
+    qint64 opening = 0;
+    qint64 closing = 0;
+    qint64 debits = 0; // the turnover of the items that lower the balance, positive
+    qint64 credits = 0;
+    // The items that follow the record up to the next one.
+    qint64 itemDebits = 0;
+    qint64 itemCredits = 0;
 };
 
 // A parsed file: its lines, or the Czech refusal that names the line at fault.
@@ -31,6 +49,7 @@ struct TParsedStatement
 {
     int bankaId = kBankaNeznamy;
     QList<TStatementLine> lines;
+    QList<TStatementRecord> records;
     QString error;
 
     bool Ok() const { return error.isEmpty(); }
@@ -55,6 +74,9 @@ QStringList SplitStatementLines(const QString &text);
 int DetectStatementFormat(const QByteArray &bytes);
 // The whole file, or a refusal. `today` places the two-digit years of ABO dates.
 TParsedStatement ParseStatement(const QByteArray &bytes, const QDate &today);
+// Reads the account, balances and turnovers of an ABO statement record ("074"); false when one
+// of them is not all there.
+bool ReadAboTotals(const QString &line, TStatementRecord &record);
 // The year ending in those two digits that lies within fifty years of `today`'s.
 int WindowedYear(int twoDigits, const QDate &today);
 

@@ -38,11 +38,9 @@ QString TVypisyBanky::ViewStatement(int view, const QDate &onlyDate)
 
 QString TVypisyBanky::CheckEdit(const QString &field, const QVariant &value)
 {
+    // A state typed in would say "paid" without a payment, or hide one.
     if (field.compare(u"StavImportu"_s, Qt::CaseInsensitive) == 0) {
-        bool ok = false;
-        const int state = value.toString().trimmed().toInt(&ok);
-        if (!ok || state < 0 || state > 2)
-            return u"Stav může být jen 0 (importováno), 1 (spárováno) nebo 2 (nespárováno)."_s;
+        return u"Stav mění jen spárování a jeho zrušení."_s;
     } else if (field.compare(u"VariabilniSymbol"_s, Qt::CaseInsensitive) == 0) {
         if (value.toString().size() > 10)
             return u"Variabilní symbol může mít nejvýše 10 znaků."_s;

@@ -34,7 +34,8 @@ namespace {
 
 const QString kCaption = u"Bankovní operace"_s;
 
-// The item grid: only the booking date, the symbol and the state are the operator's to change.
+// The item grid: only the booking date and the symbol are the operator's to change; the state
+// follows the pairing and its undoing.
 class TItemGrid : public TDBGridX
 {
 public:
@@ -45,7 +46,7 @@ protected:
     {
         if (index.isValid() && index.column() < Columns().size()) {
             const QString field = Columns().at(index.column()).field;
-            if (field != u"Datum"_s && field != u"VariabilniSymbol"_s && field != u"StavImportu"_s)
+            if (field != u"Datum"_s && field != u"VariabilniSymbol"_s)
                 return false;
         }
         return TDBGridX::edit(index, trigger, event);
@@ -138,7 +139,10 @@ TfBanky::TfBanky(TBankyContext context, QWidget *parent)
     m_open = new QPushButton(u"Otevřít výpis"_s, group);
     m_pair = new QPushButton(u"Spárovat platby"_s, group);
     m_print = new QPushButton(u"Tisk"_s, group);
-    for (QPushButton *button : {m_open, m_pair, m_print})
+    m_assign = new QPushButton(u"Přiřadit strávníkovi"_s, group);
+    m_unpair = new QPushButton(u"Zrušit spárování"_s, group);
+    m_remove = new QPushButton(u"Odstranit výpis"_s, group);
+    for (QPushButton *button : {m_open, m_pair, m_print, m_assign, m_unpair, m_remove})
         buttons->addWidget(button);
     buttons->addStretch(1);
     m_progress = new QProgressBar(group);
@@ -166,6 +170,9 @@ TfBanky::TfBanky(TBankyContext context, QWidget *parent)
     connect(m_open, &QPushButton::clicked, this, [this] { OpenStatement(); });
     connect(m_pair, &QPushButton::clicked, this, &TfBanky::PairPayments);
     connect(m_print, &QPushButton::clicked, this, &TfBanky::Print);
+    connect(m_assign, &QPushButton::clicked, this, [this] { AssignItem(); });
+    connect(m_unpair, &QPushButton::clicked, this, &TfBanky::UnpairItem);
+    connect(m_remove, &QPushButton::clicked, this, &TfBanky::RemoveStatement);
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { CurrentMoved(); });
@@ -444,6 +451,10 @@ void TfBanky::UpdateActions()
     m_pair->setEnabled(!m_busy && pairable);
     m_open->setEnabled(!m_busy);
     m_print->setEnabled(!m_busy && m_list->HasRecords());
+    const int state = m_list->HasRecords() ? int(m_list->AsIntegerDef(u"StavImportu"_s)) : -1;
+    m_assign->setEnabled(!m_busy && state == 2 && m_list->AsFloatDef(u"Castka"_s) > 0);
+    m_unpair->setEnabled(!m_busy && state == 1);
+    m_remove->setEnabled(!m_busy && m_list->HasRecords());
     m_view->setEnabled(!m_busy);
     m_makeCollection->setEnabled(!m_busy);
     m_makeTransfer->setEnabled(!m_busy);
@@ -485,14 +496,24 @@ void TfBanky::OpenStatement(const QString &fileName)
         return;
     }
     TImportPlatby::TImportResult result;
-    SetBusy(true, u"Probíhá import výpisu..."_s);
     const QString mainSet = m_context.mainSetFile;
-    TBackgroundWork::Run(
-        [&result, mainSet, format, file] {
-            result = TImportPlatby(mainSet).ImportStatement(format, file);
-        },
-        [this](int seconds) { ShowSeconds(u"Probíhá import výpisu..."_s, seconds); });
-    SetBusy(false);
+    const auto import = [&](bool force) {
+        SetBusy(true, u"Probíhá import výpisu..."_s);
+        TBackgroundWork::Run(
+            [&result, mainSet, format, file, force] {
+                result = TImportPlatby(mainSet).ImportStatement(format, file, QDate::currentDate(),
+                                                                force);
+            },
+            [this](int seconds) { ShowSeconds(u"Probíhá import výpisu..."_s, seconds); });
+        SetBusy(false);
+    };
+    import(false);
+    // A statement that does not reconcile goes in only when the operator says so, marked.
+    if (!result.ok && !result.discrepancies.isEmpty()) {
+        if (!AskQuestion(result.message + u"\n\nImportovat výpis přesto jako neodsouhlasený ?"_s))
+            return;
+        import(true);
+    }
     if (!result.ok) {
         if (result.detail.isEmpty())
             ShowWarning(result.message);
@@ -567,3 +588,116 @@ void TfBanky::Print()
 }
 
 #include "moc_TfBanky.cpp"
+
+namespace {
+
+// The operator's undo and assignment run on a connection of their own, off the window's thread.
+TImportPlatby::TPairResult RunBanking(const QString &text,
+                                      const std::function<TImportPlatby::TPairResult()> &work,
+                                      const std::function<void(bool, const QString &)> &busy)
+{
+    TImportPlatby::TPairResult result;
+    busy(true, text);
+    TBackgroundWork::Run([&result, &work] { result = work(); }, [](int) {});
+    busy(false, QString());
+    return result;
+}
+
+void ShowRefusal(const TImportPlatby::TPairResult &result)
+{
+    if (result.detail.isEmpty())
+        ShowWarning(result.message);
+    else
+        ShowError(result.message + u"\n"_s + result.detail);
+}
+
+} // namespace
+
+qint64 TfBanky::CurrentItemId() const
+{
+    return m_list->HasRecords() ? m_list->AsInt64(u"ImportPlatby_Id"_s) : 0;
+}
+
+void TfBanky::AssignItem(const QString &boarder)
+{
+    const qint64 itemId = CurrentItemId();
+    if (m_busy || !m_assign->isEnabled() || itemId <= 0)
+        return;
+    QString text = boarder;
+    if (text.isEmpty()
+        && !InputBox(u"Přiřadit strávníkovi"_s, u"Číslo strávníka :"_s, QChar(), text))
+        return;
+    bool ok = false;
+    const qint64 boarderId = text.trimmed().toLongLong(&ok);
+    if (!ok || boarderId <= 0) {
+        ShowWarning(u"„%1“ není číslo strávníka."_s.arg(text.trimmed()));
+        return;
+    }
+    const QString mainSet = m_context.mainSetFile;
+    const int pokladna = m_context.Number(m_context.pokladnaId);
+    const int user = m_context.Number(m_context.userId);
+    const auto result = RunBanking(
+        u"Probíhá zápis platby..."_s,
+        [&] { return TImportPlatby(mainSet).AssignItem(itemId, boarderId, pokladna, user); },
+        [this](bool busy, const QString &status) { SetBusy(busy, status); });
+    if (!result.ok) {
+        ShowRefusal(result);
+        return;
+    }
+    SetView(View());
+    ShowInfo(u"Platba %1 zapsána strávníkovi %2."_s.arg(TVypisyBanky::AmountText(result.hellers))
+                 .arg(boarderId));
+}
+
+void TfBanky::UnpairItem()
+{
+    const qint64 itemId = CurrentItemId();
+    if (m_busy || !m_unpair->isEnabled() || itemId <= 0)
+        return;
+    const TDialogAnswer answer = ShowDialog(
+        u"Zrušit spárování vybrané platby, nebo všech spárovaných plateb výpisu ze dne %1 ?"_s.arg(
+            m_selectedDate.toString(u"d.M.yyyy"_s)),
+        TMsgDlgType::Confirmation, {TMsgDlgBtn::Yes, TMsgDlgBtn::All, TMsgDlgBtn::Cancel}, {},
+        false, {}, {u"Vybrané platby"_s, u"Celého výpisu"_s, u"Storno"_s}, 2);
+    if (answer.result != mrYes && answer.result != mrAll)
+        return;
+    const bool wholeStatement = answer.result == mrAll;
+    const QString mainSet = m_context.mainSetFile;
+    const int pokladna = m_context.Number(m_context.pokladnaId);
+    const int user = m_context.Number(m_context.userId);
+    const auto result = RunBanking(
+        u"Probíhá zrušení spárování..."_s,
+        [&] {
+            TImportPlatby banking(mainSet);
+            return wholeStatement ? banking.UnpairStatement(itemId, pokladna, user)
+                                  : banking.UnpairItem(itemId, pokladna, user);
+        },
+        [this](bool busy, const QString &status) { SetBusy(busy, status); });
+    if (!result.ok) {
+        ShowRefusal(result);
+        return;
+    }
+    SetView(View());
+    ShowInfo(u"Spárování zrušeno: "_s + result.lines.join(u'\n'));
+}
+
+void TfBanky::RemoveStatement()
+{
+    const qint64 itemId = CurrentItemId();
+    if (m_busy || !m_remove->isEnabled() || itemId <= 0)
+        return;
+    if (!AskQuestion(
+            u"Skutečně odstranit výpis ze dne %1 ?"_s.arg(m_selectedDate.toString(u"d.M.yyyy"_s))))
+        return;
+    const QString mainSet = m_context.mainSetFile;
+    const auto result = RunBanking(
+        u"Probíhá odstranění výpisu..."_s,
+        [&] { return TImportPlatby(mainSet).RemoveStatement(itemId); },
+        [this](bool busy, const QString &status) { SetBusy(busy, status); });
+    if (!result.ok) {
+        ShowRefusal(result);
+        return;
+    }
+    SetView(View());
+    ShowInfo(u"Výpis odstraněn."_s);
+}

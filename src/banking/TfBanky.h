@@ -41,6 +41,11 @@ public:
     void OpenStatement(const QString &fileName = {});
     void PairPayments();
     void Print();
+    // On the current item: pays it to the boarder (asked for when empty), undoes its pairing,
+    // removes its statement.
+    void AssignItem(const QString &boarder = {});
+    void UnpairItem();
+    void RemoveStatement();
     // The bank order files of the pages "Inkaso" and "Úhrada". `fileName` empty: the save
     // dialog asks (collection only; payment orders go to the program folder).
     void MakeCollectionFile();
@@ -54,6 +59,9 @@ public:
     QPushButton *OpenButton() const { return m_open; }
     QPushButton *PairButton() const { return m_pair; }
     QPushButton *PrintButton() const { return m_print; }
+    QPushButton *AssignButton() const { return m_assign; }
+    QPushButton *UnpairButton() const { return m_unpair; }
+    QPushButton *RemoveButton() const { return m_remove; }
     QComboBox *ViewBox() const { return m_view; }
     QString CountText() const;
     QLineEdit *CollectionSymbol() const { return m_collectionSymbol; }
@@ -83,6 +91,7 @@ private:
     void ReadList();
     void CurrentMoved();
     void UpdateActions();
+    qint64 CurrentItemId() const;
     void SetBusy(bool busy, const QString &text = {});
     void ShowSeconds(const QString &text, int seconds);
 
@@ -98,6 +107,9 @@ private:
     QPushButton *m_open = nullptr;
     QPushButton *m_pair = nullptr;
     QPushButton *m_print = nullptr;
+    QPushButton *m_assign = nullptr;
+    QPushButton *m_unpair = nullptr;
+    QPushButton *m_remove = nullptr;
     QPushButton *m_close = nullptr;
     QLineEdit *m_collectionSymbol = nullptr;
     QDateEdit *m_collectionDue = nullptr;

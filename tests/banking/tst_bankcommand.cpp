@@ -81,7 +81,18 @@ private slots:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no action") << QStringList() << u"chybí import, pair, orders nebo batches"_s;
+        QTest::newRow("no action")
+            << QStringList()
+            << u"chybí import, pair, unimport, unpair, assign, list, orders nebo batches"_s;
+        QTest::newRow("unpair without an item")
+            << QStringList{u"unpair"_s} << u"chybí číslo položky nebo --statement"_s;
+        QTest::newRow("unpair, item and statement")
+            << QStringList{u"unpair"_s, u"5"_s, u"--statement"_s, u"4"_s}
+            << u"nečekaný argument 5"_s;
+        QTest::newRow("assign, boarder not a number")
+            << QStringList{u"assign"_s, u"5"_s, u"Novák"_s} << u"„Novák“ není číslo strávníka"_s;
+        QTest::newRow("unimport, no number")
+            << QStringList{u"unimport"_s, u"x"_s} << u"„x“ není číslo výpisu"_s;
         QTest::newRow("unknown action") << QStringList{u"vybrat"_s} << u"neznámá akce vybrat"_s;
         QTest::newRow("import without a file") << QStringList{u"import"_s}
                                                << u"chybí soubor výpisu"_s;
@@ -120,6 +131,28 @@ private slots:
         QCOMPARE(run.exit, 1);
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
         QCOMPARE(Rows(), u"0"_s);
+    }
+
+    // A statement that does not add up: refused with its numbers, then --force imports it.
+    void importForced()
+    {
+        TStatementWriter writer(2);
+        TStatementWriter::TTotals totals;
+        totals.credits = 1;
+        writer.AddStatement(QDate(2026, 2, 2), totals);
+        writer.AddItem(writer.Credit(100));
+        const QString file = Save(writer.Bytes());
+        const QString reason = u"Výpis ze dne 2.2.2026 (účet 1111111111): položky ve prospěch "
+                               "dávají 100,00, výpis uvádí obrat ve prospěch 0,01."_s;
+        const TResult refused = Run({u"import"_s, file});
+        QCOMPARE(refused.exit, 1);
+        QVERIFY2(refused.err.contains(reason), qPrintable(refused.err));
+        QCOMPARE(Rows(), u"0"_s);
+        const TResult forced = Run({u"import"_s, file, u"--force"_s});
+        QCOMPARE(forced.exit, 0);
+        QVERIFY2(forced.err.contains(u"Neodsouhlaseno: "_s + reason), qPrintable(forced.err));
+        QCOMPARE(Rows(), u"2"_s);
+        QVERIFY(ExecSQL(u"DELETE FROM timportplatby"_s) >= 0);
     }
 
     void importUnreadable()
@@ -176,6 +209,73 @@ private slots:
         QVERIFY2(retry.out.contains(u"Platby spárovány.(1)"_s), qPrintable(retry.out));
         QVERIFY2(retry.out.contains(u"Celkem 50.00"_s), qPrintable(retry.out));
         QCOMPARE(Text(u"SELECT COUNT(*) FROM tplatby"_s), u"2"_s);
+    }
+
+    // The operator's corrections: list, assign by hand, undo the pairing, remove the import.
+    void undoAndAssign()
+    {
+        QVERIFY(ExecMulti(QStringList{
+                    u"DELETE FROM timportplatby"_s, u"DELETE FROM tplatby"_s,
+                    u"INSERT INTO tstravnici (Stravnik_Id, PlatnostOd, StravnikVarSymbol) "
+                    "VALUES (2, '2026-01-01', '')"_s})
+                >= 0);
+        TStatementWriter writer(2);
+        writer.AddStatement(QDate(2026, 3, 5));
+        auto known = writer.Credit(100);
+        known.symbol = u"999"_s;
+        writer.AddItem(known);
+        auto unknown = writer.Credit(30);
+        unknown.symbol = u"4711"_s;
+        writer.AddItem(unknown);
+        QCOMPARE(Run({u"import"_s, Save(writer.Bytes())}).exit, 0);
+        QCOMPARE(Run({u"pair"_s, u"2026-03-05"_s}).exit, 0);
+        const QString statement = Text(u"SELECT MIN(ImportPlatby_Id) FROM timportplatby"_s);
+        const QString paid = Text(u"SELECT ImportPlatby_Id FROM timportplatby WHERE Typ = 1 AND "
+                                  "VariabilniSymbol LIKE '999%'"_s);
+        const QString open = Text(u"SELECT ImportPlatby_Id FROM timportplatby WHERE Typ = 1 AND "
+                                  "VariabilniSymbol LIKE '4711%'"_s);
+        const QString balances = u"SELECT IFNULL(GROUP_CONCAT(CONCAT(Stravnik_Id, ':', Castka) "
+                                 "ORDER BY Platba_Id), '') FROM tplatby"_s;
+
+        const TResult all = Run({u"list"_s});
+        QCOMPARE(all.exit, 0);
+        QCOMPARE(all.out.count(u'\n'), 2);
+        const TResult waiting = Run({u"list"_s, u"--unpaired"_s});
+        QCOMPARE(waiting.exit, 0);
+        QCOMPARE(waiting.out.trimmed(),
+                 u"%1  %2  2026-03-05  2026-03-02         30.00  4711  0000001234567890/0100  "
+                 "nespárována"_s.arg(open, statement));
+
+        const TResult assign = Run({u"assign"_s, open, u"2"_s});
+        QCOMPARE(assign.exit, 0);
+        QCOMPARE(Text(balances), u"1:100,2:30"_s);
+        const TResult twice = Run({u"assign"_s, open, u"1"_s});
+        QCOMPARE(twice.exit, 1);
+        QVERIFY2(twice.err.contains(u"Položka %1 je již spárována."_s.arg(open)),
+                 qPrintable(twice.err));
+
+        const TResult kept = Run({u"unimport"_s, statement});
+        QCOMPARE(kept.exit, 1);
+        QVERIFY2(kept.err.contains(u"má spárované položky"_s), qPrintable(kept.err));
+        QCOMPARE(Rows(), u"3"_s);
+
+        const TResult item = Run({u"unpair"_s, paid});
+        QCOMPARE(item.exit, 0);
+        QCOMPARE(Text(balances), u"2:30"_s);
+        const TResult rest = Run({u"unpair"_s, u"--statement"_s, statement});
+        QCOMPARE(rest.exit, 0);
+        QVERIFY2(rest.out.contains(u"Zrušeno: 1, celkem 30.00"_s), qPrintable(rest.out));
+        QCOMPARE(Text(balances), QString());
+        const TResult none = Run({u"unpair"_s, paid});
+        QCOMPARE(none.exit, 1);
+        QVERIFY2(none.err.contains(u"Položka %1 není spárována."_s.arg(paid)),
+                 qPrintable(none.err));
+
+        const TResult removed = Run({u"unimport"_s, open});
+        QCOMPARE(removed.exit, 0);
+        QVERIFY2(removed.out.contains(u"Výpis odstraněn: 2 položek, celkem 130.00"_s),
+                 qPrintable(removed.out));
+        QCOMPARE(Rows(), u"0"_s);
     }
 
 private:

@@ -330,8 +330,9 @@ private slots:
         QVERIFY(ExecMulti(QStringList{u"DELETE FROM tdavky"_s, u"DELETE FROM tdavkyradky"_s}) >= 0);
     }
 
-    // Pairing a statement settles the rows of waiting batches whose boarder was paid the row's
-    // amount; a batch is paired once every row is settled, and its boarders then come into
+    // Pairing a statement settles the rows of waiting batches: a collection row by its boarder's
+    // credit of the row's amount, a refund row by a debit to its account of its amount; a batch
+    // is paired once every row is settled, and its boarders then come into
     // the next run again. The statement's import and pairing each leave an operator's line.
     void pairingSettlesBatches()
     {
@@ -363,13 +364,24 @@ private slots:
                  QString());
 
         // Booked on the day, so that the refunds count in a run as of it.
-        const auto pair = [this](const QDate &date, const QList<std::tuple<QString, QString, int>> &items) {
+        // Statements of the canteen's account, each opening with the balance the one before
+        // closed with.
+        qint64 balance = 0;
+        const auto pair = [this, &balance](const QDate &date,
+                                           const QList<std::tuple<QString, QString, int>> &items) {
             TStatementWriter writer(2);
-            writer.AddStatement(date);
+            TStatementWriter::TTotals totals;
+            totals.account = u"0000270004455678"_s;
+            totals.opening = balance;
+            writer.AddStatement(date, totals);
             for (const auto &[code, symbol, hellers] : items) {
+                balance += code == u"1"_s ? -hellers : hellers;
                 auto item = writer.Credit(hellers / 100, hellers % 100);
                 item.code = code;
                 item.symbol = symbol;
+                // Debits pair by the refund row's account: boarder 1's is 19-123, 7's 123.
+                item.account = symbol == u"101"_s ? u"0000190000000123"_s : u"0000000000000123"_s;
+                item.bankCode = u"0800"_s;
                 item.booking = QDate(2026, 3, 31);
                 writer.AddItem(item);
             }
@@ -384,7 +396,8 @@ private slots:
                 "r.Platba_Id IS NOT NULL) ORDER BY d.Davka_Id, r.Stravnik_Id) FROM tdavky d JOIN "
                 "tdavkyradky r ON r.Davka_Id = d.Davka_Id"_s);
         };
-        // The collection is paid; of the refunds boarder 1's, and boarder 7's with 1,00 less.
+        // The collection is paid; of the refunds boarder 1's; boarder 7's with 1,00 less is no
+        // refund of the batch and waits for the operator.
         QVERIFY(pair(QDate(2026, 4, 2), {{u"2"_s, u"104"_s, 8000}, {u"1"_s, u"101"_s, 1},
                                          {u"1"_s, u"107"_s, 2900}}));
         QCOMPARE(states(), u"%1:1:4:1,%2:0:1:1,%2:0:7:0"_s.arg(collection).arg(refunds));
@@ -408,7 +421,7 @@ private slots:
         for (const QString &line : log)
             QVERIFY2(line.startsWith(u"Operátor "_s), qPrintable(line));
         QVERIFY2(log.at(2).contains(u"výpis 2.4.2026 importován: 3 položek"_s), qPrintable(log.at(2)));
-        QVERIFY2(log.at(3).contains(u"výpis 2.4.2026 spárován: 3 plateb"_s), qPrintable(log.at(3)));
+        QVERIFY2(log.at(3).contains(u"výpis 2.4.2026 spárován: 2 plateb"_s), qPrintable(log.at(3)));
     }
 
     // The command refuses to replace a file that is there.

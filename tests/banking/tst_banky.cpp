@@ -38,13 +38,21 @@ private:
     // An ABO statement of the day: 100,00 for symbol 815 and 50,00 for an unknown symbol.
     QString Statement(const QDate &date)
     {
+        // Imported in the order written, each opening with the balance the one before closed with.
         TStatementWriter writer(2);
-        writer.AddStatement(date);
+        TStatementWriter::TTotals totals;
+        totals.opening = m_closing;
+        m_closing += 15000;
+        writer.AddStatement(date, totals);
+        // Booked on the statement's day: the same items in two statements would be one payment
+        // imported twice.
         auto known = writer.Credit(100);
+        known.booking = date;
         known.text = u"Stravné Novák"_s;
         writer.AddItem(known);
         auto unknown = writer.Credit(50);
         unknown.symbol = u"999"_s;
+        unknown.booking = date;
         unknown.text = u"Záloha \"Šťastná\""_s;
         writer.AddItem(unknown);
         const QString name = m_dir.filePath(u"vypis%1.gpc"_s.arg(++m_files));
@@ -161,20 +169,20 @@ private slots:
         QCOMPARE(Text(u"SELECT CONCAT(Stravnik_Id, ' ', Castka, ' ', U_id, ' ', Pokladna_id, ' ', "
                       "CisloDokladu) FROM tplatby"_s),
                  u"1 100 5 2 B1"_s);
-        // Every item of both statements was tried: none waits any more.
-        QCOMPARE(window.CountText(), u"  Počet zobrazených řádků : 0"_s);
-        QVERIFY(!window.PairButton()->isEnabled());
+        // Only the selected statement was tried: the older one's items still wait.
+        QCOMPARE(window.CountText(), u"  Počet zobrazených řádků : 2"_s);
+        QVERIFY(window.PairButton()->isEnabled());
         window.SetView(TfBanky::ViewPaired);
         QCOMPARE(window.CountText(), u"  Počet zobrazených řádků : 1"_s);
         QVERIFY(!window.PairButton()->isEnabled());
         window.SetView(TfBanky::ViewUnpaired);
-        QCOMPARE(window.CountText(), u"  Počet zobrazených řádků : 3"_s);
+        QCOMPARE(window.CountText(), u"  Počet zobrazených řádků : 1"_s);
         QVERIFY(window.PairButton()->isEnabled());
 
         // A retry from "Nespárované platby" pays what has found its boarder since.
         QVERIFY(ExecSQL(u"UPDATE tstravnici SET StravnikVarSymbol = '999'"_s) == 1);
         window.Grid()->setCurrentIndex(window.Grid()->model()->index(0, 0));
-        QCOMPARE(window.SelectedDate(), QDate(2026, 3, 1));
+        QCOMPARE(window.SelectedDate(), QDate(2026, 3, 2));
         {
             TDialogScript script;
             script.Expect(u"Skutečně provést spárování plateb ?"_s, u"Ano"_s);
@@ -182,7 +190,7 @@ private slots:
             window.PairPayments();
             QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
         }
-        QCOMPARE(window.CountText(), u"  Počet zobrazených řádků : 2"_s);
+        QCOMPARE(window.CountText(), u"  Počet zobrazených řádků : 0"_s);
         QCOMPARE(Text(u"SELECT COUNT(*) FROM tplatby"_s), u"2"_s);
     }
 
@@ -192,9 +200,8 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("state 2") << u"StavImportu"_s << QVariant(u"2"_s) << true;
-        QTest::newRow("state 3") << u"StavImportu"_s << QVariant(u"3"_s) << false;
-        QTest::newRow("state text") << u"StavImportu"_s << QVariant(u"x"_s) << false;
+        QTest::newRow("state 1, never typed") << u"StavImportu"_s << QVariant(u"1"_s) << false;
+        QTest::newRow("state 2, never typed") << u"StavImportu"_s << QVariant(u"2"_s) << false;
         QTest::newRow("symbol of 10") << u"VariabilniSymbol"_s << QVariant(u"0123456789"_s) << true;
         QTest::newRow("symbol of 11") << u"VariabilniSymbol"_s << QVariant(u"01234567890"_s)
                                       << false;
@@ -210,6 +217,7 @@ private slots:
         QCOMPARE(TVypisyBanky::CheckEdit(field, value).isEmpty(), accepted);
     }
 
+    // "Stav" opens no editor; a symbol too long is refused and the old one stays.
     void refusedEditKeepsTheValue()
     {
         QVERIFY(ExecSQL(u"INSERT INTO timportplatby (BankaID, Typ, Datum, VypisDatum, Castka, "
@@ -218,32 +226,115 @@ private slots:
         TfBanky window(Context());
         window.SetView(TfBanky::ViewAll);
         QVERIFY(window.List()->HasRecords());
-        const int column = 7; // "Stav"
-        const QModelIndex cell = window.Grid()->model()->index(0, column);
-        const QString before = cell.data().toString();
         window.show();
+        const auto editors = [&window] {
+            return window.Grid()->viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+        };
+        const QModelIndex state = window.Grid()->model()->index(0, 7);
+        window.Grid()->setCurrentIndex(state);
+        window.Grid()->edit(state);
+        QCOMPARE(editors().size(), 0);
+
+        const QModelIndex cell = window.Grid()->model()->index(0, 2); // "V symbol"
+        const QString before = cell.data().toString();
         window.Grid()->setCurrentIndex(cell);
         window.Grid()->edit(cell);
-        const auto editors =
-            window.Grid()->viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
-        QCOMPARE(editors.size(), 1);
-        QWidget *editor = editors.first();
-        editor->setProperty(editor->metaObject()->userProperty().name(), 7);
+        QCOMPARE(editors().size(), 1);
+        QWidget *editor = editors().first();
+        editor->setProperty(editor->metaObject()->userProperty().name(), u"01234567890"_s);
         TDialogScript script;
-        script.Expect(u"Stav může být jen 0"_s, u"Ok"_s);
+        script.Expect(u"Variabilní symbol může mít nejvýše 10 znaků."_s, u"Ok"_s);
         // What the grid does when the operator confirms the cell.
         window.Grid()->itemDelegate()->setModelData(editor, window.Grid()->model(), cell);
         QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
-        QCOMPARE(window.Grid()->model()->index(0, column).data().toString(), before);
-        QCOMPARE(Text(u"SELECT COUNT(*) FROM timportplatby WHERE StavImportu = 7"_s), u"0"_s);
+        QCOMPARE(window.Grid()->model()->index(0, 2).data().toString(), before);
         // An allowed value is stored.
-        const QString other = before == u"1"_s ? u"2"_s : u"1"_s;
         const QString id = window.List()->Rows().at(0).value(
             window.List()->FieldIndex(u"ImportPlatby_Id"_s)).toString();
-        editor->setProperty(editor->metaObject()->userProperty().name(), other.toInt());
+        editor->setProperty(editor->metaObject()->userProperty().name(), u"4711"_s);
         window.Grid()->itemDelegate()->setModelData(editor, window.Grid()->model(), cell);
-        QCOMPARE(Text(u"SELECT StavImportu FROM timportplatby WHERE ImportPlatby_Id = "_s + id),
-                 other);
+        QCOMPARE(
+            Text(u"SELECT VariabilniSymbol FROM timportplatby WHERE ImportPlatby_Id = "_s + id),
+            u"4711"_s);
+        QVERIFY(ExecSQL(u"DELETE FROM timportplatby WHERE VypisDatum = '2026-04-01'"_s) == 1);
+    }
+
+    // Assigning an unpaired credit, undoing a pairing and removing a statement from the window.
+    void assignUnpairRemove()
+    {
+        QVERIFY(ExecMulti(QStringList{u"DELETE FROM tplatby"_s, u"DELETE FROM timportplatby"_s})
+                >= 0);
+        m_closing = 0;
+        TfBanky window(Context());
+        {
+            TDialogScript script;
+            script.Expect(u"Import výpisu je dokončen."_s, u"Ok"_s);
+            window.OpenStatement(Statement(QDate(2026, 4, 6)));
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        }
+        // The list: 815 (boarder 1) and 999 (nobody, since the symbol is 815 again).
+        QVERIFY(ExecSQL(u"UPDATE tstravnici SET StravnikVarSymbol = '815'"_s) == 1);
+        {
+            TDialogScript script;
+            script.Expect(u"Skutečně provést spárování plateb ?"_s, u"Ano"_s);
+            script.Expect(u"Platby spárovány.(1)"_s, u"Ok"_s);
+            window.PairPayments();
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        }
+        window.SetView(TfBanky::ViewUnpaired);
+        QCOMPARE(window.CountText(), u"  Počet zobrazených řádků : 1"_s);
+        QVERIFY(window.AssignButton()->isEnabled());
+        QVERIFY(!window.UnpairButton()->isEnabled());
+        {
+            TDialogScript script;
+            script.ExpectInput(u"Číslo strávníka"_s, u"1"_s);
+            script.Expect(u"Platba 50.00 zapsána strávníkovi 1."_s, u"Ok"_s);
+            window.AssignButton()->click();
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        }
+        QCOMPARE(window.CountText(), u"  Počet zobrazených řádků : 0"_s);
+        QCOMPARE(Text(u"SELECT SUM(Castka) FROM tplatby WHERE Stravnik_Id = 1"_s), u"150"_s);
+
+        window.SetView(TfBanky::ViewPaired);
+        QCOMPARE(window.CountText(), u"  Počet zobrazených řádků : 2"_s);
+        {
+            TDialogScript script;
+            script.Expect(u"Skutečně odstranit výpis ze dne 6.4.2026 ?"_s, u"Ano"_s);
+            script.Expect(u"má spárované položky"_s, u"Ok"_s);
+            window.RemoveButton()->click();
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        }
+        {
+            QVERIFY(window.UnpairButton()->isEnabled());
+            TDialogScript script;
+            script.Expect(u"Zrušit spárování vybrané platby, nebo všech"_s, u"Storno"_s);
+            script.Expect(u"Zrušit spárování vybrané platby, nebo všech"_s, u"Vybrané platby"_s);
+            script.Expect(u"Spárování zrušeno: "_s, u"Ok"_s);
+            window.UnpairButton()->click();
+            QCOMPARE(window.CountText(), u"  Počet zobrazených řádků : 2"_s);
+            window.UnpairButton()->click();
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        }
+        QCOMPARE(window.CountText(), u"  Počet zobrazených řádků : 1"_s);
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tplatby WHERE Stravnik_Id = 1"_s), u"1"_s);
+        {
+            TDialogScript script;
+            script.Expect(u"Zrušit spárování vybrané platby, nebo všech"_s, u"Celého výpisu"_s);
+            script.Expect(u"Spárování zrušeno: "_s, u"Ok"_s);
+            window.UnpairButton()->click();
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        }
+        QCOMPARE(window.CountText(), u"  Počet zobrazených řádků : 0"_s);
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tplatby WHERE Stravnik_Id = 1"_s), u"0"_s);
+        window.SetView(TfBanky::ViewUnpaired);
+        {
+            TDialogScript script;
+            script.Expect(u"Skutečně odstranit výpis ze dne 6.4.2026 ?"_s, u"Ano"_s);
+            script.Expect(u"Výpis odstraněn."_s, u"Ok"_s);
+            window.RemoveButton()->click();
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        }
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM timportplatby"_s), u"0"_s);
     }
 
     // The pages "Inkaso" and "Úhrada": the canteen's fields filled on showing, the questions,
@@ -380,10 +471,41 @@ private slots:
         }
     }
 
+    // A statement of another account than the canteen's (set by the test before) is imported
+    // only after the operator's "Ano", marked unreconciled.
+    void unreconciledAsked()
+    {
+        TfBanky window(Context());
+        const QString file = Statement(QDate(2026, 5, 4));
+        const QString rows = Text(u"SELECT COUNT(*) FROM timportplatby"_s);
+        const QString question = u"Výpis ze dne 4.5.2026 (účet 1111111111) není z účtu jídelny "
+                                 "270004455678."_s;
+        {
+            TDialogScript script;
+            script.Expect(question, u"Ne"_s);
+            window.OpenStatement(file);
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        }
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM timportplatby"_s), rows);
+        {
+            TDialogScript script;
+            script.Expect(u"Importovat výpis přesto jako neodsouhlasený ?"_s, u"Ano"_s);
+            script.Expect(u"Import výpisu je dokončen."_s, u"Ok"_s);
+            window.OpenStatement(file);
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        }
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM timportplatby WHERE VypisDatum = '2026-05-04' AND "
+                      "Typ = 0 AND SysInfo LIKE 'Neodsouhlasený výpis: %'"_s),
+                 u"1"_s);
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM timportplatby WHERE VypisDatum = '2026-05-04'"_s),
+                 u"3"_s);
+    }
+
 private:
     TProgramDatabase m_db{u"banky"_s};
     QTemporaryDir m_dir;
     int m_files = 0;
+    qint64 m_closing = 0; // hellers: the balance the last written statement closes with
     QString m_printedTitle;
     QStringList m_printed;
 };

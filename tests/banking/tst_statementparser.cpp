@@ -249,6 +249,58 @@ private slots:
         longest.Lines()[1] = longest.Lines()[1].leftJustified(1275, u'x');
         QTest::newRow("line of 1275 characters") << longest.Bytes() << QString();
         QTest::newRow("unknown format") << QByteArray("xyz\r\n") << u"Neznámý formát souboru."_s;
+        TStatementWriter blankClosing = File(2, {abo});
+        blankClosing.Lines()[0].replace(60, 14, QString(14, u' '));
+        QTest::newRow("ABO closing balance blank")
+            << blankClosing.Bytes() << u"Řádek 1: záznam výpisu nemá úplné zůstatky a obraty."_s;
+        TStatementWriter lettersInAccount = File(2, {abo});
+        lettersInAccount.Lines()[0].replace(3, 16, u"CZ00001111111111"_s);
+        QTest::newRow("ABO account not digits")
+            << lettersInAccount.Bytes()
+            << u"Řádek 1: záznam výpisu nemá úplné zůstatky a obraty."_s;
+    }
+
+    // What an ABO statement record says of itself, and what its items add up to, each statement
+    // of the file on its own.
+    void aboTotals()
+    {
+        TStatementWriter writer(2);
+        TStatementWriter::TTotals first;
+        first.account = u"0000192000145399"_s;
+        first.opening = -12345;
+        writer.AddStatement(QDate(2026, 3, 2), first);
+        writer.AddItem(Item(2, u"1"_s, 1234, 50));
+        writer.AddItem(Item(2, u"2"_s, 815, 5));
+        writer.AddItem(Item(2, u"5"_s, 7, 0));
+        TStatementWriter::TTotals second;
+        second.opening = 777;
+        second.debits = 1;
+        writer.AddStatement(QDate(2026, 3, 3), second);
+        writer.AddItem(Item(2, u"2"_s, 1, 0));
+        const TParsedStatement parsed = TStatementParser::ParseStatement(writer.Bytes(), kToday);
+        QVERIFY2(parsed.Ok(), qPrintable(parsed.error));
+        QCOMPARE(parsed.records.size(), 2);
+        const TStatementRecord &a = parsed.records.at(0);
+        QCOMPARE(a.lineIndex, 0);
+        QCOMPARE(a.account, u"0000192000145399"_s);
+        QCOMPARE(a.opening, qint64(-12345));
+        QCOMPARE(a.debits, qint64(123450 + 700));
+        QCOMPARE(a.credits, qint64(81505));
+        QCOMPARE(a.closing, qint64(-12345 + 81505 - 123450 - 700));
+        QCOMPARE(a.itemDebits, a.debits);
+        QCOMPARE(a.itemCredits, a.credits);
+        const TStatementRecord &b = parsed.records.at(1);
+        QCOMPARE(b.lineIndex, 4);
+        QCOMPARE(b.vypisDatum, QDate(2026, 3, 3));
+        QCOMPARE(b.opening, qint64(777));
+        QCOMPARE(b.debits, qint64(1));
+        QCOMPARE(b.itemDebits, qint64(0));
+        QCOMPARE(b.itemCredits, qint64(100));
+
+        // KB BEST records carry no totals.
+        const TParsedStatement kb = TStatementParser::ParseStatement(File(1, {}).Bytes(), kToday);
+        QCOMPARE(kb.records.size(), 1);
+        QVERIFY(!kb.records.first().totals);
     }
 
     void refusal()

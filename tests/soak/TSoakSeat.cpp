@@ -590,7 +590,9 @@ bool TSoakSeat::BankStatement()
     m_pending.statement = date;
     m_pending.items = items;
     TImportPlatby bank(m_setup.mainSetFile);
-    const auto imported = bank.ImportStatement(2, file);
+    // The seats write statements of one account in no common order, so their balances cannot
+    // chain: imported as unreconciled, which the soak does not look at.
+    const auto imported = bank.ImportStatement(2, file, QDate::currentDate(), true);
     if (!imported.ok) {
         m_refusal = imported.message + u" "_s + imported.detail;
         return false;

@@ -32,7 +32,17 @@ constexpr TSlot kText{440, 30};
 namespace abo {
 constexpr int kLength = 128;
 constexpr TSlot kStatementDate{109, 6};
+constexpr TSlot kOwnAccount{4, 16};
+constexpr TSlot kOpening{46, 14};
+constexpr TSlot kOpeningSign{60, 1};
+constexpr TSlot kClosing{61, 14};
+constexpr TSlot kClosingSign{75, 1};
+constexpr TSlot kDebits{76, 14};
+constexpr TSlot kDebitsSign{90, 1};
+constexpr TSlot kCredits{91, 14};
+constexpr TSlot kCreditsSign{105, 1};
 constexpr TSlot kAccount{20, 16};
+constexpr TSlot kReference{36, 13};
 constexpr TSlot kCrowns{49, 10};
 constexpr TSlot kHundredths{59, 2};
 constexpr TSlot kCode{61, 1};
@@ -53,6 +63,12 @@ void PutNumber(QString &line, TSlot slot, qint64 value)
     Put(line, slot, QString::number(value).rightJustified(slot.width, u'0', true));
 }
 
+void PutSigned(QString &line, TSlot digits, TSlot sign, qint64 hellers)
+{
+    PutNumber(line, digits, qAbs(hellers));
+    Put(line, sign, hellers < 0 ? u"-"_s : u"+"_s);
+}
+
 QString Blank(const QString &mark, int length)
 {
     return mark + QString(length - mark.size(), u' ');
@@ -68,7 +84,7 @@ void TStatementWriter::AddHeader()
         m_lines.append(Blank(u"HO"_s, 80));
 }
 
-QString TStatementWriter::StatementLine(const QDate &date) const
+QString TStatementWriter::StatementLine(const QDate &date, const TTotals &totals) const
 {
     if (m_bankaId == 1) {
         QString line = Blank(u"51"_s, 120);
@@ -77,12 +93,44 @@ QString TStatementWriter::StatementLine(const QDate &date) const
     }
     QString line = Blank(u"074"_s, abo::kLength);
     Put(line, abo::kStatementDate, date.toString(u"ddMMyy"_s));
+    Put(line, abo::kOwnAccount, totals.account);
+    PutSigned(line, abo::kOpening, abo::kOpeningSign, totals.opening);
+    PutSigned(line, abo::kClosing, abo::kClosingSign, totals.closing.value_or(totals.opening));
+    PutSigned(line, abo::kDebits, abo::kDebitsSign, totals.debits.value_or(0));
+    PutSigned(line, abo::kCredits, abo::kCreditsSign, totals.credits.value_or(0));
     return line;
 }
 
 void TStatementWriter::AddStatement(const QDate &date)
 {
-    m_lines.append(StatementLine(date));
+    AddStatement(date, TTotals());
+}
+
+QString TStatementWriter::StatementLine(const QDate &date) const
+{
+    return StatementLine(date, TTotals());
+}
+
+void TStatementWriter::AddStatement(const QDate &date, const TTotals &totals)
+{
+    if (m_bankaId != 1)
+        m_open = {m_lines.size(), totals, 0, 0};
+    m_lines.append(StatementLine(date, totals));
+    FillStatement();
+}
+
+void TStatementWriter::FillStatement()
+{
+    if (m_open.index < 0 || m_open.index >= m_lines.size())
+        return;
+    const TTotals &totals = m_open.totals;
+    const qint64 debits = totals.debits.value_or(m_open.debits);
+    const qint64 credits = totals.credits.value_or(m_open.credits);
+    QString &line = m_lines[m_open.index];
+    PutSigned(line, abo::kClosing, abo::kClosingSign,
+              totals.closing.value_or(totals.opening + credits - debits));
+    PutSigned(line, abo::kDebits, abo::kDebitsSign, debits);
+    PutSigned(line, abo::kCredits, abo::kCreditsSign, credits);
 }
 
 TStatementWriter::TItem TStatementWriter::Credit(qint64 crowns, int hundredths) const
@@ -110,6 +158,7 @@ QString TStatementWriter::ItemLine(const TItem &item) const
     }
     QString line = Blank(u"075"_s, abo::kLength);
     Put(line, abo::kAccount, item.account);
+    Put(line, abo::kReference, item.reference);
     PutNumber(line, abo::kCrowns, item.crowns);
     PutNumber(line, abo::kHundredths, item.hundredths);
     Put(line, abo::kCode, item.code);
@@ -123,6 +172,11 @@ QString TStatementWriter::ItemLine(const TItem &item) const
 void TStatementWriter::AddItem(const TItem &item)
 {
     m_lines.append(ItemLine(item));
+    if (m_bankaId == 1 || m_open.index < 0)
+        return;
+    const qint64 hellers = item.crowns * 100 + item.hundredths;
+    (item.code == u"1"_s || item.code == u"5"_s ? m_open.debits : m_open.credits) += hellers;
+    FillStatement();
 }
 
 void TStatementWriter::AddTrailer()

@@ -38,17 +38,35 @@ QString BankCommand::Summary() const
 
 QString BankCommand::Help() const
 {
-    return u"Použití: velimo [--seat SLOŽKA | --dsn ZDROJ] bank import SOUBOR [--check]\n"
+    return u"Použití: velimo [--seat SLOŽKA | --dsn ZDROJ] bank import SOUBOR [--check] [--force]\n"
            "        velimo [--seat SLOŽKA | --dsn ZDROJ] bank pair DATUM [--retry]\n"
            "\n"
            "import: přečte výpis ve formátu KB BEST nebo ČSOB ABO a zapíše všechny jeho řádky\n"
            "najednou v jedné transakci, nebo nic. Vypíše datum a formát každého výpisu, počet\n"
            "položek a jejich součet. Výpis s datem, které už bylo importováno, odmítne.\n"
+           "Výpis ČSOB ABO, jehož položky nedávají jeho obraty, jehož zůstatky nenavazují\n"
+           "(ani na předchozí importovaný výpis účtu) nebo který není z účtu jídelny, odmítne\n"
+           "s důvodem; s --force jej importuje jako neodsouhlasený. Soubor nad 50 MB odmítne.\n"
            "S --check soubor jen přečte a vypíše položky, nic nezapíše.\n"
            "\n"
-           "pair: spáruje platby výpisu s datem DATUM se strávníky podle variabilního symbolu\n"
-           "a zapíše je na pokladnu místa s obsluhou, která příkaz spustila. S --retry nejdříve vrátí nespárované\n"
-           "platby výpisu ke spárování.\n"
+           "pair: spáruje platby výpisu s datem DATUM se strávníky a zapíše je na pokladnu\n"
+           "místa s obsluhou, která příkaz spustila: připsané platby podle variabilního symbolu,\n"
+           "odepsané jen jako řádek čekající dávky úhrad se stejným účtem a částkou. Ostatní\n"
+           "výpisy nechá beze změny. S --retry nejdříve vrátí nespárované platby výpisu ke\n"
+           "spárování.\n"
+           "\n"
+           "        velimo bank list [--unpaired]\n"
+           "        velimo bank unimport ID\n"
+           "        velimo bank unpair POLOŽKA | --statement ID\n"
+           "        velimo bank assign POLOŽKA STRÁVNÍK\n"
+           "\n"
+           "list: vypíše položky výpisů (číslo položky, číslo výpisu, datum výpisu, datum,\n"
+           "částka, symbol, účet, stav); s --unpaired jen ty, které čekají nebo nejsou spárovány.\n"
+           "Číslo výpisu je číslo kteréhokoli jeho řádku.\n"
+           "unimport: odstraní celý výpis, pokud žádná jeho položka nebyla spárována.\n"
+           "unpair: zruší spárování položky nebo všech položek výpisu; platba se smaže, v den\n"
+           "uzavřený vytištěným předávacím dokladem se stornuje zápornou platbou s dnešním datem.\n"
+           "assign: zapíše nespárovanou připsanou platbu strávníkovi.\n"
            "\n"
            "        velimo bank orders inkaso [--due DATUM] [--ks SYMBOL] [--out SOUBOR]\n"
            "        velimo bank orders uhrada [--as-of DATUM] [--due DATUM] [--ks SYMBOL]\n"
@@ -77,12 +95,21 @@ QString BankCommand::Help() const
 int BankCommand::Run(TToolContext &context, QStringList arguments)
 {
     if (arguments.isEmpty())
-        return BadUsage(u"chybí import, pair, orders nebo batches"_s);
+        return BadUsage(
+            u"chybí import, pair, unimport, unpair, assign, list, orders nebo batches"_s);
     const QString action = arguments.takeFirst();
     if (action == u"import"_s)
         return Import(context, arguments);
     if (action == u"pair"_s)
         return Pair(context, arguments);
+    if (action == u"unimport"_s)
+        return Unimport(context, arguments);
+    if (action == u"unpair"_s)
+        return Unpair(context, arguments);
+    if (action == u"assign"_s)
+        return Assign(context, arguments);
+    if (action == u"list"_s)
+        return List(context, arguments);
     if (action == u"orders"_s)
         return Orders(context, arguments);
     if (action == u"batches"_s)
@@ -93,6 +120,7 @@ int BankCommand::Run(TToolContext &context, QStringList arguments)
 int BankCommand::Import(TToolContext &context, QStringList arguments) const
 {
     const bool check = TakeFlag(arguments, u"--check"_s);
+    const bool force = TakeFlag(arguments, u"--force"_s);
     if (arguments.isEmpty())
         return BadUsage(u"chybí soubor výpisu"_s);
     if (arguments.size() > 1)
@@ -109,12 +137,14 @@ int BankCommand::Import(TToolContext &context, QStringList arguments) const
             TToolContext::PrintError(u"Soubor MainSet.dat nelze připravit."_s);
             return ToolFailure;
         }
-        result = TImportPlatby(mainSet).ImportParsed(std::move(result.statement));
+        result = TImportPlatby(mainSet).ImportParsed(std::move(result.statement), force);
     }
     if (!result.ok) {
         PrintFailure(result.message, result.detail);
         return ToolFailure;
     }
+    for (const QString &discrepancy : result.discrepancies)
+        TToolContext::PrintError(u"Neodsouhlaseno: "_s + discrepancy);
     const TParsedStatement &parsed = result.statement;
     for (const QDate &date : parsed.StatementDates())
         TToolContext::PrintLine(
@@ -168,6 +198,149 @@ int BankCommand::Pair(TToolContext &context, QStringList arguments) const
     }
     TToolContext::PrintLine(u"Platby spárovány.(%1)"_s.arg(result.count));
     TToolContext::PrintLine(u"Celkem %1"_s.arg(HellersText(result.hellers, u'.')));
+    return ToolSuccess;
+}
+
+namespace {
+
+// The number argument `text`, or nothing (with the usage message) when it is none.
+std::optional<qint64> TakeId(const QString &text, const QString &what, QString &usage)
+{
+    bool ok = false;
+    const qint64 id = text.toLongLong(&ok);
+    if (!ok || id <= 0) {
+        usage = u"„%1“ není číslo %2"_s.arg(text, what);
+        return std::nullopt;
+    }
+    return id;
+}
+
+// Connects and reads the seat's cash desk; false (said) when either fails.
+bool Prepare(TToolContext &context, QString &mainSet, int &pokladnaId)
+{
+    if (!context.Connect())
+        return false;
+    mainSet = context.MainSetFile();
+    if (mainSet.isEmpty()) {
+        TToolContext::PrintError(u"Soubor MainSet.dat nelze připravit."_s);
+        return false;
+    }
+    try {
+        pokladnaId = TNastaveni().PokladnaID();
+    } catch (const TDataFileFormatError &) {
+        TToolContext::PrintError(u"LocalSet.dat místa je poškozen, pokladnu nelze přečíst."_s);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int BankCommand::Unimport(TToolContext &context, QStringList arguments) const
+{
+    if (arguments.size() != 1)
+        return BadUsage(arguments.isEmpty() ? u"chybí číslo výpisu"_s
+                                            : u"nečekaný argument %1"_s.arg(arguments.at(1)));
+    QString usage;
+    const std::optional<qint64> id = TakeId(arguments.first(), u"výpisu"_s, usage);
+    if (!id)
+        return BadUsage(usage);
+    QString mainSet;
+    int pokladnaId = 0;
+    if (!Prepare(context, mainSet, pokladnaId))
+        return ToolFailure;
+    const TImportPlatby::TPairResult result = TImportPlatby(mainSet).RemoveStatement(*id);
+    if (!result.ok) {
+        PrintFailure(result.message, result.detail);
+        return ToolFailure;
+    }
+    TToolContext::PrintLine(u"Výpis odstraněn: %1 položek, celkem %2"_s.arg(
+        QString::number(result.count), HellersText(result.hellers, u'.')));
+    return ToolSuccess;
+}
+
+int BankCommand::Unpair(TToolContext &context, QStringList arguments) const
+{
+    QString usage;
+    bool missing = false;
+    const std::optional<QString> statement = TakeOption(arguments, u"--statement"_s, missing);
+    if (missing)
+        return BadUsage(u"--statement bez hodnoty"_s);
+    if (statement ? !arguments.isEmpty() : arguments.size() != 1)
+        return BadUsage(arguments.isEmpty() ? u"chybí číslo položky nebo --statement"_s
+                                            : u"nečekaný argument %1"_s.arg(arguments.last()));
+    const std::optional<qint64> id = statement ? TakeId(*statement, u"výpisu"_s, usage)
+                                               : TakeId(arguments.first(), u"položky"_s, usage);
+    if (!id)
+        return BadUsage(usage);
+    QString mainSet;
+    int pokladnaId = 0;
+    if (!Prepare(context, mainSet, pokladnaId))
+        return ToolFailure;
+    TImportPlatby banking(mainSet);
+    const TImportPlatby::TPairResult result
+        = statement ? banking.UnpairStatement(*id, pokladnaId, context.OperatorId())
+                    : banking.UnpairItem(*id, pokladnaId, context.OperatorId());
+    if (!result.ok) {
+        PrintFailure(result.message, result.detail);
+        return ToolFailure;
+    }
+    for (const QString &line : result.lines)
+        TToolContext::PrintLine(u"Spárování zrušeno: "_s + line);
+    TToolContext::PrintLine(u"Zrušeno: %1, celkem %2"_s.arg(QString::number(result.count),
+                                                            HellersText(result.hellers, u'.')));
+    return ToolSuccess;
+}
+
+int BankCommand::Assign(TToolContext &context, QStringList arguments) const
+{
+    if (arguments.size() != 2)
+        return BadUsage(arguments.size() < 2 ? u"chybí číslo položky a strávníka"_s
+                                             : u"nečekaný argument %1"_s.arg(arguments.at(2)));
+    QString usage;
+    const std::optional<qint64> item = TakeId(arguments.at(0), u"položky"_s, usage);
+    const std::optional<qint64> boarder
+        = item ? TakeId(arguments.at(1), u"strávníka"_s, usage) : std::nullopt;
+    if (!item || !boarder)
+        return BadUsage(usage);
+    QString mainSet;
+    int pokladnaId = 0;
+    if (!Prepare(context, mainSet, pokladnaId))
+        return ToolFailure;
+    const TImportPlatby::TPairResult result
+        = TImportPlatby(mainSet).AssignItem(*item, *boarder, pokladnaId, context.OperatorId());
+    if (!result.ok) {
+        PrintFailure(result.message, result.detail);
+        return ToolFailure;
+    }
+    TToolContext::PrintLine(u"Položka %1 zapsána strávníkovi %2: %3"_s.arg(
+        QString::number(*item), QString::number(*boarder), HellersText(result.hellers, u'.')));
+    return ToolSuccess;
+}
+
+int BankCommand::List(TToolContext &context, QStringList arguments) const
+{
+    const bool unpaired = TakeFlag(arguments, u"--unpaired"_s);
+    if (!arguments.isEmpty())
+        return BadUsage(u"nečekaný argument %1"_s.arg(arguments.first()));
+    QString mainSet;
+    int pokladnaId = 0;
+    if (!Prepare(context, mainSet, pokladnaId))
+        return ToolFailure;
+    const std::optional<QList<TImportPlatby::TItem>> items = TImportPlatby(mainSet).Items(unpaired);
+    if (!items) {
+        TToolContext::PrintError(u"Položky výpisů nelze přečíst."_s);
+        return ToolFailure;
+    }
+    const QStringList states = {u"importována"_s, u"spárována"_s, u"nespárována"_s};
+    for (const TImportPlatby::TItem &item : *items)
+        TToolContext::PrintLine(u"%1  %2  %3  %4  %5  %6  %7/%8  %9"_s.arg(
+            QString::number(item.itemId), QString::number(item.statementId),
+            item.vypisDatum.toString(u"yyyy-MM-dd"_s), item.datum.toString(u"yyyy-MM-dd"_s),
+            HellersText(item.hellers, u'.').rightJustified(12, u' '), item.symbol, item.account,
+            item.bankCode,
+            states.value(item.state)
+                + (item.unreconciled ? u" (neodsouhlasený výpis)"_s : QString())));
     return ToolSuccess;
 }
 
