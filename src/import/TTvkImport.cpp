@@ -5,10 +5,12 @@
 
 #include "base/DecimalRounding.h"
 #include "base/NamedTexts.h"
+#include "base/SeatFiles.h"
 #include "data/TADOQueryX.h"
 #include "data/TFormat.h"
 #include "data/TNamedLock.h"
 #include "data/TTransaction.h"
+#include "prices/TDotCeny.h"
 
 #include <QDir>
 #include <QHash>
@@ -529,6 +531,50 @@ TTvkImport::TResult TTvkImport::ImportBoarders(const TSettings &settings,
         }
     }
 
+    // A boarder starts where the personal number changes: a row without one, or a number two
+    // people share, would merge them into one boarder and add up their orders. They are named
+    // before anything is written.
+    QHash<qint64, QString> nameOf;
+    QSet<qint64> sharedNumbers;
+    QSet<int> badRows;
+    QStringList badLines;
+    for (int i = 0; i < joined.rows.size(); ++i) {
+        const QVariantList &row = joined.rows.at(i);
+        const QString name = row.at(cPrijm).toString().trimmed() + u' '
+                             + row.at(cJmeno).toString().trimmed();
+        bool ok = false;
+        const qint64 number = row.at(cOscis).toString().trimmed().toLongLong(&ok);
+        if (!ok || number <= 0) {
+            badRows.insert(i);
+            badLines.append(u"%1: chybí osobní číslo."_s.arg(name.trimmed()));
+            continue;
+        }
+        const auto known = nameOf.constFind(number);
+        if (known == nameOf.cend()) {
+            nameOf.insert(number, name);
+        } else if (known->compare(name, Qt::CaseInsensitive) != 0
+                   && !sharedNumbers.contains(number)) {
+            sharedNumbers.insert(number);
+            // In the alphabet's order: the same file gives the same line.
+            const bool knownFirst = QString::localeAwareCompare(*known, name) <= 0;
+            badLines.append(u"Osobní číslo %1 mají dva strávníci: %2 a %3."_s.arg(number).arg(
+                knownFirst ? *known : name, knownFirst ? name : *known));
+        }
+    }
+    for (int i = 0; i < joined.rows.size(); ++i)
+        if (sharedNumbers.contains(joined.rows.at(i).at(cOscis).toString().trimmed().toLongLong()))
+            badRows.insert(i);
+    if (!badLines.isEmpty()) {
+        if (!settings.skipBadKeys) {
+            runner.Fail(u"Strávníci bez osobního čísla nebo se společným osobním číslem; import "
+                        "nezapsal nic (lze je vynechat):\n"_s
+                        + badLines.join(u'\n'));
+            return step.Fail();
+        }
+        for (const QString &line : std::as_const(badLines))
+            result.leftOut.append(line + u" Vynecháno."_s);
+    }
+
     TTransaction transaction;
     if (!transaction.Active()) {
         runner.Fail(u"Transakci nelze zahájit."_s);
@@ -571,6 +617,8 @@ TTvkImport::TResult TTvkImport::ImportBoarders(const TSettings &settings,
             progress(i, total);
         if (cancelled && cancelled())
             return Interrupted();
+        if (badRows.contains(i))
+            continue;
         const QVariantList &row = joined.rows.at(i);
         auto text = [&row](int column) { return row.at(column).toString().trimmed(); };
         const qint64 oscis = row.at(cOscis).toLongLong();
@@ -741,6 +789,17 @@ TTvkImport::TResult TTvkImport::ImportBoarders(const TSettings &settings,
     } else if (!transaction.Commit()) {
         runner.Fail(u"Potvrzení transakce se nezdařilo."_s);
         return step.Fail();
+    }
+    // The orders written are charged by the split, not at the full price.
+    if (!settings.dryRun && result.orders > 0) {
+        const QDate last(settings.importTo.year(), settings.importTo.month(),
+                         settings.importTo.daysInMonth());
+        if (!TDotCeny(m_mainSetFile.isEmpty() ? MainSetFileName() : m_mainSetFile)
+                 .Prepare(0, firstMonth, last)) {
+            result.message = u"Strávníci a objednávky jsou zapsáni, rozpis dotovaných cen se "
+                             "nezdařil; spusťte rozpis cen znovu."_s;
+            return result;
+        }
     }
     result.done = true;
     return result;

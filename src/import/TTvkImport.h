@@ -29,6 +29,9 @@ public:
         TDbfTable::TCodePage codePage = TDbfTable::TCodePage::FromHeader;
         int operatorId = 0;
         bool dryRun = false; // read and check everything, write nothing
+        // Rows whose personal number is missing or names two people are left out (listed)
+        // instead of refusing the whole import; they are never merged into one boarder.
+        bool skipBadKeys = false;
     };
 
     using TProgress = std::function<void(int done, int total)>;

@@ -6,6 +6,7 @@
 #include "controls/DateField.h"
 #include "data/TBackgroundWork.h"
 
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFormLayout>
@@ -57,6 +58,8 @@ TfImportTvk::TfImportTvk(TImportContext context, QWidget *parent)
     dates->addRow(u"Platnost od :"_s, m_validFrom);
     dates->addRow(u"Import od :"_s, m_importFrom);
     dates->addRow(u"Import do :"_s, m_importTo);
+    m_skipBadKeys = new QCheckBox(u"Vynechat strávníky s chybným osobním číslem"_s, this);
+    dates->addRow(QString(), m_skipBadKeys);
     auto *instructions = new QLabel(kInstructions, this);
     instructions->setWordWrap(true);
     auto *top = new QHBoxLayout;
@@ -109,6 +112,7 @@ TTvkImport::TSettings TfImportTvk::Settings() const
     settings.validFrom = m_validFrom->date();
     settings.importFrom = m_importFrom->date();
     settings.importTo = m_importTo->date();
+    settings.skipBadKeys = m_skipBadKeys->isChecked();
     settings.operatorId = m_context.userId ? m_context.userId() : 0;
     return settings;
 }

@@ -7,6 +7,7 @@
 
 #include <atomic>
 
+class QCheckBox;
 class QDateEdit;
 class QLabel;
 class QProgressBar;
@@ -60,6 +61,7 @@ private:
     QDateEdit *m_validFrom = nullptr;
     QDateEdit *m_importFrom = nullptr;
     QDateEdit *m_importTo = nullptr;
+    QCheckBox *m_skipBadKeys = nullptr;
     QLabel *m_folderLabel = nullptr;
     QProgressBar *m_progress = nullptr;
     QStandardItemModel *m_model = nullptr;

@@ -150,6 +150,66 @@ private slots:
         QCOMPARE(result.logLines.size(), 4);
     }
 
+    // A personal number missing, or shared by two people, would make one boarder of them: the
+    // import names them and writes nothing, or leaves exactly them out when asked to.
+    void badPersonalNumbers_data()
+    {
+        QTest::addColumn<bool>("skip");
+        QTest::newRow("refused") << false;
+        QTest::newRow("left out") << true;
+    }
+    void badPersonalNumbers()
+    {
+        QFETCH(bool, skip);
+        QTemporaryDir folder;
+        QVERIFY(TTvkFolder::WriteSample(folder.path()));
+        const QStringList empty(18, QString());
+        auto boarder = [&empty](const QString &number, const QString &surname,
+                                const QString &name) {
+            QStringList row = empty;
+            row[0] = number;
+            row[1] = surname;
+            row[2] = name;
+            row[3] = u"Dospělí"_s;
+            row[4] = u"1.A"_s;
+            row[11] = u"Hotovost"_s;
+            row[17] = u"F"_s;
+            return row;
+        };
+        QVERIFY(TTvkFolder::WriteTable(
+            QDir(folder.path()).filePath(u"SezStrav.dbf"_s),
+            {{"OSCIS", 'N', 6}, {"PRIJM", 'C', 20}, {"JMENO", 'C', 15}, {"KATEG", 'C', 15},
+             {"SKUP", 'C', 10}, {"UCET", 'C', 20}, {"PSC", 'C', 6}, {"ULICE", 'C', 30},
+             {"OBEC", 'C', 30}, {"CIP", 'C', 10}, {"PCIP", 'C', 8}, {"TYPPL", 'C', 15},
+             {"SSYMB", 'C', 10}, {"RCIS", 'C', 10}, {"KODB", 'C', 4}, {"DATNAR", 'D', 8},
+             {"TELEFON", 'C', 15}, {"HROMAD", 'L', 1}},
+            {boarder(u"101"_s, u"Šťastný"_s, u"Žofie"_s), boarder(u"102"_s, u"Kuchyně"_s, u"Závod"_s),
+             boarder(u"102"_s, u"Novák"_s, u"Petr"_s), boarder({}, u"Prázdný"_s, u"Karel"_s),
+             boarder(u"103"_s, u"Malý"_s, u"Jan"_s)}));
+        TTvkImport::TSettings settings = Settings();
+        settings.folder = folder.path();
+        settings.skipBadKeys = skip;
+        const QString before = Register();
+        const TTvkImport::TResult result = Import().ImportBoarders(settings);
+        const QString shared = u"Osobní číslo 102 mají dva strávníci: Kuchyně Závod a Novák Petr."_s;
+        const QString missing = u"Prázdný Karel: chybí osobní číslo."_s;
+        if (!skip) {
+            QVERIFY(!result.done);
+            QVERIFY2(result.message.contains(shared) && result.message.contains(missing),
+                     qPrintable(result.message));
+            QCOMPARE(Register(), before);
+            return;
+        }
+        QVERIFY2(result.done, qPrintable(result.message));
+        QCOMPARE(result.boarders, 2);
+        QVERIFY(result.leftOut.contains(shared + u" Vynecháno."_s));
+        QVERIFY(result.leftOut.contains(missing + u" Vynecháno."_s));
+        QCOMPARE(Text(u"SELECT GROUP_CONCAT(StravnikCis ORDER BY StravnikCis) FROM tstravnici"_s),
+                 u"101,103"_s);
+        // Nothing of 102's orders landed on anybody.
+        QVERIFY(!Orders().contains(u"102:"_s));
+    }
+
     // A second run without preparing writes nothing and lists every boarder as already there;
     // a dry run reads and counts everything and writes nothing.
     void secondRunAndDryRun()
