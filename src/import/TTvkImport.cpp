@@ -856,16 +856,28 @@ TTvkImport::TResult TTvkImport::ImportPayments(const TSettings &settings,
     const QHash<qint64, qint64> boarderIds = map(boarders);
     const QHash<qint64, qint64> kindIds = map(kinds);
     const QHash<qint64, qint64> methodIds = map(methods);
+    // The journal lines imported before, by their identity: a second import adds nothing.
+    TRows importedBefore;
+    if (!ReadRows(runner,
+                  u"SELECT Zdroj FROM timportzdroje WHERE Zdroj LIKE 'Pdenik|%' FOR UPDATE"_s,
+                  importedBefore))
+        return step.Fail();
+    QSet<QString> known;
+    for (const QVariantList &row : importedBefore.rows)
+        known.insert(row.at(0).toString());
+    QHash<QString, int> occurrences;
+    int again = 0;
 
-    QStringList values;
-    auto flush = [&] {
-        if (values.isEmpty())
-            return true;
-        const bool ok = runner.Exec(u"INSERT INTO tplatby (Stravnik_Id, DatumPlatby, "
-                                    "ZpusobPlatby_Id, DruhPlatby_Id, Castka) VALUES "_s
-                                    + values.join(u", "_s));
-        values.clear();
-        return ok;
+    // Each payment with the identity of its journal line, one at a time: the identity row
+    // names the payment it made.
+    auto write = [&](const QString &values, const QString &identity) {
+        const qint64 id = runner.Insert(u"INSERT INTO tplatby (Stravnik_Id, DatumPlatby, "
+                                        "ZpusobPlatby_Id, DruhPlatby_Id, Castka) VALUES "_s
+                                        + values);
+        return id > 0
+               && runner.Exec(FormatSql(u"INSERT INTO timportzdroje (Zdroj, Platba_Id, DT) "
+                                        "VALUES (\"%0:s\", %1:d, NOW())"_s,
+                                        {identity, id}));
     };
     const int total = int(journal.rows.size());
     for (int i = 0; i < total; ++i) {
@@ -899,15 +911,39 @@ TTvkImport::TResult TTvkImport::ImportPayments(const TSettings &settings,
         // Deductions from wages are class 6 "Srážka ze mzdy".
         const int methodClass = zpus == u"H"_s ? 1 : zpus == u"B"_s ? 4
                                 : zpus == u"DS"_s || zpus == u"SD"_s ? 6 : 0;
-        values.append(FormatSql(u"(%0:d, '%1:s', %2:d, %3:d, '%4:s')"_s,
-                                {boarderIds.value(oscis), date, methodIds.value(methodClass),
-                                 kindIds.value(kindType), QString::number(*amount, 'f', 2)}));
-        ++result.payments;
-        if (values.size() >= TImportRunner::PacketRows && !flush())
+        // A code the import does not know, or one our code lists have nothing for, would book
+        // the payment under no kind or method: the file is refused.
+        if (kindType == 0 || methodClass == 0) {
+            runner.Fail(u"%1: neznámý kód platby „%2“; soubor plateb nebyl importován."_s.arg(
+                what, kindType == 0 ? typ : zpus));
             return step.Fail();
+        }
+        if (!kindIds.contains(kindType) || !methodIds.contains(methodClass)) {
+            runner.Fail(u"%1: v číselnících chybí %2 pro kód „%3“; soubor plateb nebyl "
+                        "importován."_s.arg(what,
+                                            !kindIds.contains(kindType) ? u"druh platby"_s
+                                                                        : u"způsob platby"_s,
+                                            !kindIds.contains(kindType) ? typ : zpus));
+            return step.Fail();
+        }
+        // The line's identity: its contents and, for identical lines, which of them it is.
+        QString identity = u"Pdenik|%1|%2|%3|%4|%5"_s.arg(oscis)
+                               .arg(date.toString(Qt::ISODate), typ, zpus,
+                                    QString::number(*amount, 'f', 2));
+        identity += u'|' + QString::number(++occurrences[identity]);
+        if (known.contains(identity)) {
+            ++again;
+            continue;
+        }
+        if (!write(FormatSql(u"(%0:d, '%1:s', %2:d, %3:d, '%4:s')"_s,
+                             {boarderIds.value(oscis), date, methodIds.value(methodClass),
+                              kindIds.value(kindType), QString::number(*amount, 'f', 2)}),
+                   identity))
+            return step.Fail();
+        ++result.payments;
     }
-    if (!flush())
-        return step.Fail();
+    if (again > 0)
+        result.leftOut.append(u"%1 plateb již bylo importováno."_s.arg(again));
     if (progress)
         progress(total, total);
     if (settings.dryRun) {
@@ -1019,7 +1055,7 @@ TTvkImport::TResult TTvkImport::Prepare()
     static const QStringList tables{
         u"tzpusobplatby"_s, u"tdruhplatby"_s, u"tcipy"_s,  u"tstravnici"_s, u"tstravnicistat"_s,
         u"tcenik"_s,        u"tkategorie"_s,  u"tkategchody"_s, u"tskupiny"_s, u"ttridy"_s,
-        u"tobjednavky"_s,   u"tplatby"_s,     u"timportplatby"_s};
+        u"tobjednavky"_s,   u"tplatby"_s,     u"timportplatby"_s, u"timportzdroje"_s};
     QList<std::pair<QString, QString>> statements;
     for (const QString &table : tables)
         statements.append({table, u"TRUNCATE TABLE "_s + table});

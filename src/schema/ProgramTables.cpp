@@ -34,6 +34,7 @@ const QStringList &ProgramTables()
         QStringLiteral("tfakturyradky"),
         QStringLiteral("tsrazky"),        QStringLiteral("tsrazkyradky"),
         QStringLiteral("tdavky"),         QStringLiteral("tdavkyradky"),
+        QStringLiteral("timportzdroje"),
     };
     return tables;
 }

@@ -6,6 +6,7 @@
 #include "data/TSQLFuncions.h"
 #include "import/TTvkImport.h"
 
+#include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -291,6 +292,35 @@ private slots:
                       "JOIN tzpusobplatby AS z USING (ZpusobPlatby_Id) "
                       "JOIN tdruhplatby AS d USING (DruhPlatby_Id)"_s),
                  u"101:2026-03-01:12.5:Převod zůstatku:1,101:2026-03-05:100.5:Srážka ze mzdy:1"_s);
+
+        // The same journal again adds nothing and says so.
+        const TTvkImport::TResult again = Import().ImportPayments(Settings());
+        QVERIFY2(again.done, qPrintable(again.message));
+        QCOMPARE(again.payments, 0);
+        QVERIFY(again.leftOut.contains(u"1 plateb již bylo importováno."_s));
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tplatby"_s), u"2"_s);
+    }
+
+    // A payment code the import does not know refuses the whole journal, naming the code.
+    void unknownPaymentCode()
+    {
+        QTemporaryDir folder;
+        QVERIFY(TTvkFolder::WriteSample(folder.path()));
+        QVERIFY(TTvkFolder::WriteTable(QDir(folder.path()).filePath(u"Pdenik.dbf"_s),
+                                       {{"OSCIS", 'N', 6}, {"DATUM", 'D', 8}, {"TYP", 'C', 2},
+                                        {"ZPUS", 'C', 2}, {"CASTKA", 'C', 10}},
+                                       {{u"101"_s, u"20260305"_s, u"S"_s, u"H"_s, u"20"_s},
+                                        {u"101"_s, u"20260306"_s, u"S"_s, u"XY"_s, u"30"_s}}));
+        TTvkImport::TSettings settings = Settings();
+        settings.folder = folder.path();
+        QVERIFY(Import().ImportBoarders(settings).done);
+        const QString before = Text(u"SELECT COUNT(*) FROM tplatby"_s);
+        const TTvkImport::TResult result = Import().ImportPayments(settings);
+        QVERIFY(!result.done);
+        QVERIFY2(result.message.contains(u"Platba ze dne 6.3.2026 (30, osobní číslo 101): "
+                                         "neznámý kód platby „XY“"_s),
+                 qPrintable(result.message));
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tplatby"_s), before);
     }
 
     // The chip stock: a known code gets the state of its letter, a new one is added, an unknown

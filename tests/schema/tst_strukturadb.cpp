@@ -70,7 +70,7 @@ private slots:
 
     void listsAreComplete()
     {
-        QCOMPARE(ProgramTables().size(), 61);
+        QCOMPARE(ProgramTables().size(), 62);
         QVERIFY(ProgramTables().contains(u"tsluzby"_s));
         QCOMPARE(ProgramTables().count(u"bufpokladny"_s), 2);
         QCOMPARE(FamilyTables().size(), 80);
