@@ -208,7 +208,10 @@ private slots:
                     u"DELETE FROM tobjednavky"_s, u"DELETE FROM tchody"_s,
                     u"INSERT INTO tchody (Chod_Id, ChodTxt, ZkratkaChodu, CisloChodu, "
                     "SymbolTerminalu, VybranySymbol) VALUES (1, 'Oběd', 'OB', 1, 'O', 'a'), "
-                    "(2, 'Večeře', 'VE', 1, 'V', 'b'), (3, 'Svačina', 'S', 1, 'H', NULL)"_s})
+                    "(2, 'Večeře', 'VE', 1, 'V', 'b'), (3, 'Svačina', 'S', 1, 'H', NULL)"_s,
+                    // The journal's deduction from wages needs a method of that class.
+                    u"INSERT INTO tzpusobplatby (ZpusobPlatbyTxt, ZpusobPlabtyHotovost) VALUES "
+                    "('Srážka ze mzdy', 6)"_s})
                 >= 0);
         TDialogScript script;
         script.ExpectFolder(u"Adresář programu TVK"_s, folder.path());
