@@ -41,6 +41,29 @@ QString InList(const QStringList &texts)
     return quoted.join(u", "_s);
 }
 
+// The periods of the boarders ("id:from:to" by id), read with a lock when `lock`.
+bool ReadPeriods(TRunner &runner, const QStringList &boarders, bool lock,
+                 QHash<qint64, QString> &periods)
+{
+    for (qsizetype first = 0; first < boarders.size(); first += 500) {
+        TADOQueryX query(nullptr, u"ImportPlatnosti"_s);
+        if (!runner.Open(query, u"select stravnik_id, stravnici_id, platnostod, platnostdo from "
+                                "tstravnici where stravnik_id in (%1) order by stravnik_id, "
+                                "stravnici_id%2"_s.arg(boarders.mid(first, 500).join(u','),
+                                                       lock ? u" for update"_s : QString())))
+            return false;
+        for (query.First(); !query.Eof(); query.Next()) {
+            QString &text = periods[query.AsInt64(u"stravnik_id"_s)];
+            if (!text.isEmpty())
+                text += u';';
+            text += u"%1:%2:%3"_s.arg(query.AsInt64(u"stravnici_id"_s))
+                        .arg(query.AsDate(u"platnostod"_s).toString(Qt::ISODate),
+                             query.AsDate(u"platnostdo"_s).toString(Qt::ISODate));
+        }
+    }
+    return true;
+}
+
 QList<QStringList> Packets(const QStringList &items)
 {
     QList<QStringList> packets;
@@ -623,6 +646,17 @@ TBoarderImport::TPlan TBoarderImport::Plan(const TDelimitedImport::TResult &pars
             }
         }
     }
+    // The periods of the boarders the import changes, as they are now.
+    QStringList updated;
+    for (const TRow &row : std::as_const(plan.rows))
+        if (row.action == TRow::Update)
+            updated.append(QString::number(row.boarderId));
+    QHash<qint64, QString> periods;
+    if (ReadPeriods(runner, updated, false, periods)) {
+        for (TRow &row : plan.rows)
+            if (row.action == TRow::Update)
+                row.periodsSeen = periods.value(row.boarderId);
+    }
     if (runner.Failed() && plan.refusal.isEmpty())
         plan.refusal = u"Čtení databáze se nezdařilo: %1"_s.arg(runner.Error());
     return plan;
@@ -719,7 +753,6 @@ TBoarderImport::TResult TBoarderImport::Write(const TPlan &plan, const TProgress
     // preview stops the import, and nobody can write the same until this one ends.
     QStringList codes;
     QHash<QString, qint64> symbols; // symbol → the boarder allowed to hold it (0: none)
-    QStringList periods;
     for (const TRow &row : plan.rows) {
         if (row.action == TRow::LeftOut)
             continue;
@@ -731,7 +764,6 @@ TBoarderImport::TResult TBoarderImport::Write(const TPlan &plan, const TProgress
                 symbols.insert(symbol, 0);
             continue;
         }
-        periods.append(QString::number(row.periodId));
         for (const TChange &change : row.changes) {
             if (change.update == UKodCipu)
                 codes.append(CodeKey(change.newValue));
@@ -762,12 +794,23 @@ TBoarderImport::TResult TBoarderImport::Write(const TPlan &plan, const TProgress
                 return fail(u"Variabilní symbol %1 mezitím dostal jiný strávník."_s.arg(symbol));
         }
     }
-    for (const QStringList &packet : Packets(periods)) {
-        if (runner.Integer(u"select count(*) from (select stravnici_id from tstravnici where "
-                           "stravnici_id in (%1) for update) p"_s.arg(packet.join(u',')))
-            != packet.size())
-            return fail(runner.Failed() ? runner.Error()
-                                        : u"Platnost strávníka mezitím smazalo jiné pracoviště."_s);
+    // Each changed boarder's periods again, locked: a period split, ended or removed by another
+    // seat since the preview would be copied or extended over it.
+    QStringList updated;
+    for (const TRow &row : plan.rows)
+        if (row.action == TRow::Update)
+            updated.append(QString::number(row.boarderId));
+    QHash<qint64, QString> periodsNow;
+    if (!ReadPeriods(runner, updated, true, periodsNow))
+        return fail(runner.Error());
+    for (const TRow &row : plan.rows) {
+        if (row.action == TRow::Update && periodsNow.value(row.boarderId) != row.periodsSeen)
+            return fail(u"Platnosti strávníka %1 (%2 %3, řádek %4) mezitím změnilo jiné "
+                        "pracoviště; načtěte náhled importu znovu."_s
+                            .arg(row.boarderId)
+                            .arg(row.row.Value(TImportField::Prijmeni),
+                                 row.row.Value(TImportField::Jmeno))
+                            .arg(row.row.line));
     }
 
     // The code-list items of mode 2, once each, before the rows that use them.

@@ -65,6 +65,9 @@ public:
         qint64 boarderId = 0;
         qint64 chipId = 0;
         QDate periodFrom;
+        // Every period of the boarder as the preview read it ("id:from:to", by id): the write
+        // refuses the import when another seat changed them since.
+        QString periodsSeen;
         QList<TChange> changes;
         bool split = false;        // the period is split at "Platnost od"
         bool categoryChanged = false;

@@ -441,6 +441,39 @@ private slots:
         QCOMPARE(Register(), before);
     }
 
+    // Update mode: another seat splits a matched boarder's period after the preview; the write
+    // refuses the whole import naming him, rather than copy a period over the new one.
+    void periodChangedAfterThePreview()
+    {
+        QVERIFY(ExecMulti(QStringList{
+                    u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikJmeno, StravnikPrijmeni) "
+                    "VALUES (1, 'Jan', 'Novák')"_s,
+                    u"INSERT INTO tstravnici (Stravnici_Id, Stravnik_Id, PlatnostOd, PlatnostDo, "
+                    "StravnikVarSymbol, Kategorie_Id, Trida_Id, Cip_Id) VALUES "
+                    "(10, 1, '2026-01-01', NULL, '1001', 1, 1, 0)"_s}) >= 0);
+        using B = TBoarderImport;
+        const B::TPlan plan = Plan(u"Jan;Novák;1001;;;Děti;;2.B;;;\n"_s,
+                                   UpdateMode({B::JVarSymbol}, {B::UKategorie}));
+        QVERIFY(plan.refusal.isEmpty());
+        QCOMPARE(plan.Count(B::TRow::Update), 1);
+        {
+            QSqlDatabase second = m_db.Connection();
+            QSqlQuery query(second);
+            QVERIFY(query.exec(u"UPDATE tstravnici SET PlatnostDo = '2026-04-30' WHERE "
+                               "Stravnici_Id = 10"_s));
+            QVERIFY(query.exec(u"INSERT INTO tstravnici (Stravnik_Id, PlatnostOd, Kategorie_Id, "
+                               "Trida_Id, StravnikVarSymbol) VALUES (1, '2026-05-01', 1, 1, "
+                               "'1001')"_s));
+        }
+        const QString before = Register();
+        const B::TResult result = TBoarderImport(m_db.MainSetFile()).Write(plan);
+        QVERIFY(!result.done);
+        QCOMPARE(result.message, u"Import se nezdařil, nic nebylo zapsáno.\n"
+                                 "Platnosti strávníka 1 (Novák Jan, řádek 1) mezitím změnilo jiné "
+                                 "pracoviště; načtěte náhled importu znovu."_s);
+        QCOMPARE(Register(), before);
+    }
+
     // While another seat writes its import, a second one waits and then gives up with nothing
     // written; the chip-and-boarder file likewise.
     void anotherSeatImporting()
