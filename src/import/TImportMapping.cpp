@@ -1,5 +1,8 @@
 #include "TImportMapping.h"
 
+#include <QHash>
+#include <QUrl>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -44,13 +47,39 @@ int TImportMapping::IdAt(TCodeList list, int index) const
 
 QString TImportMapping::SavedIds(TCodeList list) const
 {
-    return Map(list).ids.join(u',');
+    const TMap &map = Map(list);
+    QStringList pairs;
+    for (int i = 0; i < map.fileTexts.size(); ++i) {
+        const int id = IdAt(list, i);
+        if (id > 0)
+            pairs.append(QString::fromLatin1(QUrl::toPercentEncoding(map.fileTexts.at(i).trimmed()))
+                         + u'=' + QString::number(id));
+    }
+    return pairs.join(u',');
 }
 
-void TImportMapping::LoadIds(TCodeList list, const QString &saved)
+QStringList TImportMapping::LoadIds(TCodeList list, const QString &saved)
 {
+    QHash<QString, int> idOfText;
+    for (const QString &pair : saved.split(u',', Qt::SkipEmptyParts)) {
+        const qsizetype equals = pair.lastIndexOf(u'=');
+        if (equals <= 0)
+            continue;
+        const int id = pair.mid(equals + 1).toInt();
+        if (id > 0)
+            idOfText.insert(QUrl::fromPercentEncoding(pair.left(equals).toLatin1()).toLower(), id);
+    }
     TMap &map = Map(list);
-    map.ids = saved.isEmpty() ? QStringList() : saved.split(u',');
+    map.ids.clear();
+    QStringList unknown;
+    for (int i = 0; i < map.fileTexts.size(); ++i) {
+        const QString text = map.fileTexts.at(i).trimmed();
+        const int id = idOfText.value(text.toLower());
+        SetId(list, i, id);
+        if (id == 0 && !text.isEmpty())
+            unknown.append(map.fileTexts.at(i));
+    }
+    return unknown;
 }
 
 QStringList TImportMapping::MapByText(TCodeList list)

@@ -52,10 +52,13 @@ public:
     // The id the file text at `index` carries; 0 when blank.
     int IdAt(TCodeList list, int index) const;
 
-    // The ids in list order as one comma text, as the settings keep them.
+    // The mapping as the settings keep it: each file text with its id ("text=id", the text
+    // percent-encoded, pairs joined by commas).
     QString SavedIds(TCodeList list) const;
-    // Restores saved ids by position: they fit a later file whose texts come in the same order.
-    void LoadIds(TCodeList list, const QString &saved);
+    // Restores a saved mapping by the file texts, whatever their order in the new file; returns
+    // the texts it does not know (left unmapped). A mapping saved by position (an older
+    // version's) knows no text: applied to texts in another order it would map them wrongly.
+    QStringList LoadIds(TCodeList list, const QString &saved);
 
     // Maps every file text to the item of the same text (case and outer blanks ignored); in
     // mode 2 lists the texts with no item are added. Returns the texts left without an item.

@@ -491,8 +491,12 @@ void TfImport::SetMode(TCodeList list, int mode)
 
 void TfImport::LoadMapping(TCodeList list)
 {
-    m_map.LoadIds(list, ReadSetIniString(kAdmin, TImportMapping::SettingsKey(list)));
+    const QStringList unknown
+        = m_map.LoadIds(list, ReadSetIniString(kAdmin, TImportMapping::SettingsKey(list)));
     ShowMapping(list);
+    if (!unknown.isEmpty())
+        ShowWarning(u"Uložené přiřazení nezná tyto texty souboru, přiřaďte je: "_s
+                    + unknown.join(u", "_s));
 }
 
 void TfImport::SaveSettings()

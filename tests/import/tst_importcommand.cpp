@@ -203,10 +203,10 @@ private slots:
         QCOMPARE(Boarders(), u"-"_s);
     }
 
-    // --saved takes the seat's column map and mappings by position.
+    // --saved takes the seat's column map and mappings by the file's texts.
     void saved()
     {
-        WriteSetIni("[Admin]\r\nImpForIndex=2,1,0,0,0,3\r\nImpForKateg=2,1\r\n");
+        WriteSetIni("[Admin]\r\nImpForIndex=2,1,0,0,0,3\r\nImpForKateg=B=1,A=2\r\n");
         const TResult result = Run({u"boarders"_s, File(u"v.txt"_s, "Novák;Jan;A\nNová;Eva;B\n"),
                                     u"--saved"_s, u"--from"_s, u"2026-09-01"_s});
         QVERIFY2(result.exit == 0, qPrintable(result.err));

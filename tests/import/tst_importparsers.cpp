@@ -210,17 +210,28 @@ private slots:
         mapping.Map(category).codeList = {{4, u"Děti"_s}, {7, u" dospělí "_s}};
         mapping.SetFileTexts(category, {u"Dospělí"_s, u"Studenti"_s, u"Děti"_s}, true);
         QCOMPARE(mapping.Map(category).mode, int(TImportMapping::ByChoice));
-        // Stored by position; blanks pad up to the item set.
+        // Stored by the file's texts, only those mapped.
         mapping.SetId(category, 2, 4);
-        QCOMPARE(mapping.SavedIds(category), u",,4"_s);
+        QCOMPARE(mapping.SavedIds(category), u"D%C4%9Bti=4"_s);
         QCOMPARE(mapping.Resolve(category, u"Děti"_s).id, 4);
         QCOMPARE(mapping.Resolve(category, u"Dospělí"_s).id, 0);
         QCOMPARE(mapping.Resolve(category, u"jiný"_s).id, 0);
-        mapping.LoadIds(category, u"7,,4"_s);
-        QCOMPARE(mapping.Resolve(category, u"Dospělí"_s).id, 7);
         // By text, case and outer blanks ignored; the texts without an item are given back.
         QCOMPARE(mapping.MapByText(category), QStringList{u"Studenti"_s});
-        QCOMPARE(mapping.SavedIds(category), u"7,,4"_s);
+        const QString saved = mapping.SavedIds(category);
+        QCOMPARE(saved, u"Dosp%C4%9Bl%C3%AD=7,D%C4%9Bti=4"_s);
+        // Loaded for a file with the texts in another order (and one it does not know): each
+        // text gets its own item, the unknown one none and is named.
+        mapping.SetFileTexts(category, {u"děti"_s, u"Učitelé"_s, u"Dospělí, noví"_s, u"Dospělí"_s},
+                             true);
+        QCOMPARE(mapping.LoadIds(category, saved),
+                 (QStringList{u"Učitelé"_s, u"Dospělí, noví"_s}));
+        QCOMPARE(mapping.Resolve(category, u"děti"_s).id, 4);
+        QCOMPARE(mapping.Resolve(category, u"Dospělí"_s).id, 7);
+        QCOMPARE(mapping.Resolve(category, u"Učitelé"_s).id, 0);
+        // A mapping an older version saved by position knows no text.
+        QCOMPARE(mapping.LoadIds(category, u"7,,4"_s).size(), 4);
+        QCOMPARE(mapping.Resolve(category, u"Dospělí"_s).id, 0);
         // Mode 1 takes the selected item for every row, 0 when none is selected.
         mapping.Map(category).mode = TImportMapping::UseSelected;
         QCOMPARE(mapping.Resolve(category, u"Děti"_s).id, 0);

@@ -134,7 +134,8 @@ private slots:
             window.CodeList(TCodeList::Kategorie)->setCurrentRow(1); // "Dospělí" (by text)
             files->setCurrentRow(1);
             window.CodeList(TCodeList::Kategorie)->setCurrentRow(0); // "Děti"
-            QCOMPARE(window.Mapping().SavedIds(TCodeList::Kategorie), u"1,2"_s);
+            QCOMPARE(window.Mapping().SavedIds(TCodeList::Kategorie),
+                     u"Dosp%C4%9Bl%C3%AD=1,D%C4%9Bti=2"_s);
             QCOMPARE(window.FromField()->date().day(), 1);
             window.FromField()->setDate(QDate(2026, 9, 1));
             QVERIFY(window.width() <= 1024 && window.height() <= 768);

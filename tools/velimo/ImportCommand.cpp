@@ -331,7 +331,11 @@ int ImportCommand::Delimited(TToolContext &context, const QByteArray &bytes,
         if (!inFile)
             continue;
         if (saved) {
-            mapping.LoadIds(code, ReadSetIniString(u"Admin"_s, TImportMapping::SettingsKey(code)));
+            // The saved mapping by text: a text it does not know is not imported under a guess.
+            for (const QString &text : mapping.LoadIds(
+                     code, ReadSetIniString(u"Admin"_s, TImportMapping::SettingsKey(code))))
+                unmapped.append(u"%1 \"%2\" nemá v uloženém přiřazení položku."_s.arg(
+                    TDelimitedImport::Heading(TDelimitedImport::FieldOf(code)), text));
             continue;
         }
         if (addMissing && TImportMapping::CanAdd(code))
