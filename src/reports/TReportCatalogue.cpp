@@ -163,8 +163,7 @@ QVector<TCatalogueEntry> MakeEntries()
     e.clause = {{L::Pokladny, u"t.pokladna_id"_s, true}};
     all << e;
     // The bank statements' items by the day of their statement.
-    e = Entry(u"vypis"_s, G::Platby, u"Bankovní výpis"_s, u"TqrVypisBanky"_s,
-              u"Bankovní výpis"_s);
+    e = Entry(u"vypis"_s, G::Platby, u"Bankovní výpis"_s, u"TqrVypisBanky"_s, u"Bankovní výpis"_s);
     e.statements = {Stmt(u"VypisBanky"_s, {P::From, P::To})};
     all << e;
     e = Entry(u"parovani"_s, G::Platby, u"Párování výpisu"_s, u"TqrParovaniVypisu"_s,

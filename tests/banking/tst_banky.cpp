@@ -74,18 +74,18 @@ private:
     static std::optional<TBuiltReport> PrintedReport(TfBanky &window, const QString &shot = {})
     {
         std::optional<TBuiltReport> shown;
-        const QMetaObject::Connection closing =
-            QObject::connect(&window, &TfBanky::PreviewShown, &window, [&shown, shot] {
-                QTimer::singleShot(0, [&shown, shot] {
-                    if (auto *preview =
-                            qobject_cast<TPreviewForm *>(QApplication::activeModalWidget())) {
-                        shown = preview->Report();
-                        if (!shot.isEmpty())
-                            preview->grab().save(shot);
-                        preview->reject();
-                    }
-                });
-            });
+        const QMetaObject::Connection closing
+            = QObject::connect(&window, &TfBanky::PreviewShown, &window, [&shown, shot] {
+                  QTimer::singleShot(0, [&shown, shot] {
+                      if (auto *preview
+                          = qobject_cast<TPreviewForm *>(QApplication::activeModalWidget())) {
+                          shown = preview->Report();
+                          if (!shot.isEmpty())
+                              preview->grab().save(shot);
+                          preview->reject();
+                      }
+                  });
+              });
         window.Print();
         QObject::disconnect(closing);
         return shown;
