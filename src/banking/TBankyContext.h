@@ -1,15 +1,14 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 #include <functional>
 
-class QWidget;
+class TGlobalStatus;
 
 // What the bank window takes from the program, handed in when it is created: the settings file
 // with the stored statements, the seat's cash desk and the operator the payments are booked
-// with, and the printing of a report's lines.
+// with, and the program's status display the report builder reports to.
 struct TBankyContext
 {
     QString mainSetFile; // empty: the seat's MainSet.dat
@@ -17,7 +16,7 @@ struct TBankyContext
     std::function<int()> userId;
     std::function<bool()> bezDotace; // payment orders price every piece at price 1
     QString programFolder; // empty: the program's; the collection copies and ChybneUcty.txt
-    std::function<bool(const QString &title, const QStringList &lines, QWidget *parent)> printLines;
+    TGlobalStatus *status = nullptr;
 
     int Number(const std::function<int()> &option) const { return option ? option() : 0; }
 };

@@ -4,8 +4,6 @@
 #include "data/TADOQueryX.h"
 #include "data/TFormat.h"
 
-#include <QDateTime>
-
 using namespace Qt::StringLiterals;
 
 QStringList TVypisyBanky::ViewNames()
@@ -67,49 +65,4 @@ std::optional<qint64> TVypisyBanky::StatementHellers(const QDate &vypisDatum)
 QString TVypisyBanky::AmountText(qint64 hellers)
 {
     return HellersText(hellers, u'.');
-}
-
-QStringList TVypisyBanky::ReportLines(const TADOQueryX &rows, const QString &viewName,
-                                      const QDate &statementDate, const QDateTime &printed)
-{
-    QStringList lines;
-    lines.append(u"Importované platby"_s);
-    lines.append(viewName);
-    if (statementDate.isValid())
-        lines.append(u"Datum výpisu : "_s + statementDate.toString(u"d.M.yyyy"_s));
-    lines.append(QString());
-    lines.append(u"%1 %2 %3 %4 %5 %6"_s.arg(u"Datum"_s, -10)
-                     .arg(u"Částka"_s, 12)
-                     .arg(u"Poznámka"_s, -30)
-                     .arg(u"V symbol"_s, -10)
-                     .arg(u"Účet"_s, -16)
-                     .arg(u"Banka"_s));
-    const int date = rows.FieldIndex(u"Datum"_s);
-    const int amount = rows.FieldIndex(u"Castka"_s);
-    const int text = rows.FieldIndex(u"Poznamka"_s);
-    const int symbol = rows.FieldIndex(u"VariabilniSymbol"_s);
-    const int account = rows.FieldIndex(u"Ucet"_s);
-    const int bank = rows.FieldIndex(u"KodBanky"_s);
-    qint64 total = 0;
-    for (const QVariantList &row : rows.Rows()) {
-        // Each amount counts as the hellers it shows, so the total equals the column's sum.
-        const qint64 hellers = amount >= 0 ? qRound64(row.value(amount).toDouble() * 100) : 0;
-        total += hellers;
-        const auto field = [&row](int index) {
-            return index >= 0 ? TADOQueryX::ValueText(row.value(index)) : QString();
-        };
-        const QDate booked = date >= 0 ? row.value(date).toDate() : QDate();
-        lines.append(u"%1 %2 %3 %4 %5 %6"_s.arg(booked.toString(u"d.M.yyyy"_s), -10)
-                         .arg(AmountText(hellers), 12)
-                         .arg(field(text), -30)
-                         .arg(field(symbol), -10)
-                         .arg(field(account), -16)
-                         .arg(field(bank)));
-    }
-    lines.append(QString());
-    lines.append(u"Celkem : "_s + AmountText(total));
-    lines.append(QString());
-    lines.append(u"Kontroloval : ____________________"_s);
-    lines.append(u"Vytištěno : "_s + printed.toString(u"d.M.yyyy H:mm"_s));
-    return lines;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDate>
-#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -11,7 +10,7 @@
 class TADOQueryX;
 
 // The rules of the page "Bankovní výpisy" without its widgets: the statements of its four views,
-// the checks of the operator's edits in the grid, the caption sum and the report's lines.
+// the checks of the operator's edits in the grid, and the caption sum.
 class TVypisyBanky
 {
 public:
@@ -23,9 +22,6 @@ public:
     static QString CheckEdit(const QString &field, const QVariant &value);
     // The sum of the statement's items in hellers; nothing when it cannot be read.
     static std::optional<qint64> StatementHellers(const QDate &vypisDatum);
-    // The report "Importované platby" of the rows as they are held.
-    static QStringList ReportLines(const TADOQueryX &rows, const QString &viewName,
-                                   const QDate &statementDate, const QDateTime &printed);
     // "1234.50", "-0.05"
     static QString AmountText(qint64 hellers);
 };

@@ -10,6 +10,9 @@
 #include "data/TADOQueryX.h"
 #include "data/TBackgroundWork.h"
 #include "data/TFormat.h"
+#include "reports/TCatalogueReport.h"
+#include "reports/TPreviewForm.h"
+#include "reports/TReportBuilder.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -574,17 +577,42 @@ void TfBanky::Print()
 {
     if (m_busy || !m_list->HasRecords())
         return;
-    const QString viewName = m_view->currentText();
-    QDate only;
-    if (View() == ViewImported)
-        only = m_selectedDate;
-    TADOQueryX rows(nullptr, u"TiskVypisu"_s);
-    if (!rows.OpenText(TVypisyBanky::ViewStatement(View(), only)))
+    const TCatalogueEntry *entry = TReportCatalogue::Find(u"vypis"_s);
+    if (!entry)
         return;
-    const QStringList lines =
-        TVypisyBanky::ReportLines(rows, viewName, only, QDateTime::currentDateTime());
-    if (m_context.printLines)
-        m_context.printLines(u"Importované platby"_s, lines, this);
+    QDate from = m_selectedDate, to = m_selectedDate;
+    if (View() != ViewImported) {
+        // The other views list items of several statements: the period spans them all.
+        const int day = m_list->FieldIndex(u"VypisDatum"_s);
+        from = to = QDate();
+        for (const QVariantList &row : m_list->Rows()) {
+            const QDate date = row.value(day).toDate();
+            if (!date.isValid())
+                continue;
+            if (!from.isValid() || date < from)
+                from = date;
+            if (!to.isValid() || date > to)
+                to = date;
+        }
+    }
+    if (!from.isValid())
+        return;
+    TReportTexts texts;
+    texts.dateFrom = from.toString(u"d.M.yyyy"_s);
+    texts.dateTo = to.toString(u"d.M.yyyy"_s);
+    texts.printed = QDateTime::currentDateTime();
+    const bool bezDotace = m_context.bezDotace && m_context.bezDotace();
+    TReportBuilder builder(
+        {m_context.mainSetFile, [bezDotace] { return bezDotace; }, m_context.status});
+    setEnabled(false);
+    const std::optional<TBuiltReport> built = TCatalogueReport::Build(
+        builder, m_context.mainSetFile, bezDotace, *entry, {from, to, {}, 0}, {}, texts);
+    setEnabled(true);
+    if (!built)
+        return; // the query component has said why
+    TPreviewForm preview(*built, texts, this);
+    emit PreviewShown();
+    preview.exec();
 }
 
 #include "moc_TfBanky.cpp"

@@ -40,6 +40,8 @@ public:
     // The commands, callable from tests as from the buttons. `fileName` empty: the open dialog.
     void OpenStatement(const QString &fileName = {});
     void PairPayments();
+    // The report "Bankovní výpis" of the selected statement (view "Importované platby") or of
+    // the statements the list shows, in the preview.
     void Print();
     // On the current item: pays it to the boarder (asked for when empty), undoes its pairing,
     // removes its statement.
@@ -76,6 +78,9 @@ public:
     QString StatusText() const;
     bool Busy() const { return m_busy; }
 
+signals:
+    // The statement report's preview is about to show (modal).
+    void PreviewShown();
 
 private:
     QWidget *CollectionPage();

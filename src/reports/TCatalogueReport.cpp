@@ -11,6 +11,7 @@
 #include "reports/forms/TqrJmenKxC.h"
 #include "reports/forms/TqrMesHZPLV.h"
 #include "reports/forms/TqrMesHlasKV.h"
+#include "reports/forms/TqrParovaniVypisu.h"
 #include "reports/forms/TqrPoctyDenV.h"
 #include "reports/forms/TqrPoctyKatV.h"
 #include "reports/forms/TqrPoctyVydV.h"
@@ -23,9 +24,13 @@
 #include "reports/forms/TqrSezCipu.h"
 #include "reports/forms/TqrUzaverkaV.h"
 #include "reports/forms/TqrVSDupl.h"
+#include "reports/forms/TqrVypisBanky.h"
 #include "reports/forms/TqrZakCipKVS.h"
 #include "reports/forms/TqrZakDotKVS.h"
 #include "reports/forms/TqrZakPrehTA.h"
+
+#include <algorithm>
+#include <iterator>
 
 using namespace Qt::StringLiterals;
 
@@ -57,6 +62,50 @@ QVector<QVariant> Sums(const TReportDataSet &set, const QStringList &fields, int
     for (const QString &field : fields)
         sums << PrintedSum(set, field, decimals);
     return sums;
+}
+
+// The statement items' states (StavImportu) in the order the pairing report groups them:
+// paired, not paired, not yet tried; each with its text in the statement and its group's
+// heading.
+struct TItemState
+{
+    int state;
+    const char16_t *text;
+    const char16_t *group;
+};
+constexpr TItemState ItemStates[] = {{1, u"Spárováno", u"Spárované platby"},
+                                     {2, u"Nespárováno", u"Nespárované platby"},
+                                     {0, u"Nezpracováno", u"Nezpracované platby"}};
+
+int StateRank(const QVariant &state)
+{
+    for (int rank = 0; rank < int(std::size(ItemStates)); ++rank)
+        if (ItemStates[rank].state == state.toInt())
+            return rank;
+    return int(std::size(ItemStates));
+}
+
+// Adds "StavTxt": the state's text, or its group's heading for the pairing report, which also
+// orders the items by group, keeping the statement's order inside each.
+void AddStateTexts(TReportDataSet &set, bool grouped)
+{
+    const int state = set.FieldIndex(u"stav"_s);
+    if (grouped)
+        std::stable_sort(set.rows.begin(), set.rows.end(),
+                         [state](const QVector<QVariant> &a, const QVector<QVariant> &b) {
+                             return StateRank(a.value(state)) < StateRank(b.value(state));
+                         });
+    set.fields << u"StavTxt"_s;
+    for (QVector<QVariant> &row : set.rows) {
+        const int rank = StateRank(row.value(state));
+        QString text;
+        if (rank < int(std::size(ItemStates)))
+            text = QString::fromUtf16(grouped ? ItemStates[rank].group : ItemStates[rank].text);
+        else
+            text = row.value(state).toString(); // a state this program never writes
+        row.resize(set.fields.size() - 1);
+        row << text;
+    }
 }
 
 } // namespace
@@ -106,6 +155,10 @@ TReportDefinition TCatalogueReport::Definition(const TCatalogueEntry &entry,
         report = TqrPrehlBuf(options.sumOnNewPage);
     else if (f == u"TqrPrehlBufTrz")
         report = TqrPrehlBufTrz();
+    else if (f == u"TqrVypisBanky")
+        report = TqrVypisBanky();
+    else if (f == u"TqrParovaniVypisu")
+        report = TqrParovaniVypisu();
     report.name = entry.command;
     if (options.landscape)
         report.landscape = *options.landscape;
@@ -176,6 +229,13 @@ void TCatalogueReport::Prepare(const TCatalogueEntry &entry,
     } else if (f == u"TqrPrehledPlateb") {
         dataSets.insert(QString::fromLatin1(PaymentSumsDataSet),
                         PaymentSums(dataSets.value(u"Platby"_s)));
+    } else if (f == u"TqrVypisBanky") {
+        TReportDataSet &items = dataSets[u"VypisBanky"_s];
+        AddStateTexts(items, false);
+        // Credits and debits as the payments' income and expense, of the printed amounts.
+        dataSets.insert(QString::fromLatin1(StatementSumsDataSet), PaymentSums(items));
+    } else if (f == u"TqrParovaniVypisu") {
+        AddStateTexts(dataSets[u"VypisBanky"_s], true);
     } else if (f == u"TqrMesHZPLV") {
         const TReportDataSet rows = dataSets.value(u"PrehledZaObdobi"_s);
         QVector<QVariant> total = Sums(rows, {u"PocetChodu"_s}, 0);

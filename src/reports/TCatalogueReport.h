@@ -30,7 +30,8 @@ public:
     // The form of the entry; an empty definition for the general path.
     static TReportDefinition Definition(const TCatalogueEntry &entry, const TOptions &options);
     // Adds what the form prints beyond its statements' columns: joined keys, day texts, the
-    // deduction, the payments' and overview's total lines, the settlement page.
+    // deduction, the payments' and overview's total lines, the settlement page, the bank
+    // statement items' state texts (grouped by state for the pairing).
     static void Prepare(const TCatalogueEntry &entry, QHash<QString, TReportDataSet> &dataSets,
                         const TOptions &options);
 

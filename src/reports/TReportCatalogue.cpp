@@ -162,6 +162,14 @@ QVector<TCatalogueEntry> MakeEntries()
     e.statements = {Stmt(u"CipyKVS"_s, ftc)};
     e.clause = {{L::Pokladny, u"t.pokladna_id"_s, true}};
     all << e;
+    // The bank statements' items by the day of their statement.
+    e = Entry(u"vypis"_s, G::Platby, u"Bankovní výpis"_s, u"TqrVypisBanky"_s, u"Bankovní výpis"_s);
+    e.statements = {Stmt(u"VypisBanky"_s, {P::From, P::To})};
+    all << e;
+    e = Entry(u"parovani"_s, G::Platby, u"Párování výpisu"_s, u"TqrParovaniVypisu"_s,
+              u"Párování výpisu"_s);
+    e.statements = {Stmt(u"VypisBanky"_s, {P::From, P::To})};
+    all << e;
 
     e = Entry(u"prehled-zpusob-platby"_s, G::PrehledStravy, u"Podle způsobu platby"_s,
               u"TqrMesHZPLV"_s, u"Přehled stravy"_s);

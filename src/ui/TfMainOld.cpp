@@ -29,7 +29,6 @@
 #include "boarders/TFormUdaje.h"
 #include "chips/TCipy.h"
 #include "chips/TFormCipy.h"
-#include "reports/PrintOrPreview.h"
 #include "orders/TFormCiselniky.h"
 #include "orders/TSablony.h"
 #include "payments/TFinancePanel.h"
@@ -803,11 +802,7 @@ void TfMainOld::ShowBanks()
     context.pokladnaId = [&settings] { return settings.PokladnaID(); };
     context.userId = [&rights] { return int(rights.UserId()); };
     context.bezDotace = [&settings] { return settings.BezDotace(); };
-    // Until the report engine's band report lands the statement prints as plain lines.
-    context.printLines = [&settings](const QString &title, const QStringList &lines,
-                                     QWidget *parent) {
-        return PrintOrPreviewLines(title, lines, settings.ParagonTisk(), parent);
-    };
+    context.status = &m_vars.Status;
     TfBanky window(context, this);
     window.Run();
 }

@@ -10,6 +10,7 @@
 #include "data/TADOQueryX.h"
 #include "data/TDbConnection.h"
 #include "data/TSQLFuncions.h"
+#include "reports/TPreviewForm.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -65,12 +66,29 @@ private:
         context.mainSetFile = m_db.MainSetFile();
         context.pokladnaId = [] { return 2; };
         context.userId = [] { return 5; };
-        context.printLines = [this](const QString &title, const QStringList &lines, QWidget *) {
-            m_printedTitle = title;
-            m_printed = lines;
-            return true;
-        };
         return context;
+    }
+
+    // "Tisk" with the preview closed as soon as it shows; the report it showed, none when it
+    // did not show.
+    static std::optional<TBuiltReport> PrintedReport(TfBanky &window, const QString &shot = {})
+    {
+        std::optional<TBuiltReport> shown;
+        const QMetaObject::Connection closing
+            = QObject::connect(&window, &TfBanky::PreviewShown, &window, [&shown, shot] {
+                  QTimer::singleShot(0, [&shown, shot] {
+                      if (auto *preview
+                          = qobject_cast<TPreviewForm *>(QApplication::activeModalWidget())) {
+                          shown = preview->Report();
+                          if (!shot.isEmpty())
+                              preview->grab().save(shot);
+                          preview->reject();
+                      }
+                  });
+              });
+        window.Print();
+        QObject::disconnect(closing);
+        return shown;
     }
 
 private slots:
@@ -143,15 +161,27 @@ private slots:
         QCOMPARE(window.windowTitle(), u"Bankovní operace  150.00"_s);
         TProgram::SetServiceMode(false);
 
-        // Printing the view "Importované platby" prints the selected statement only.
-        window.Print();
-        QCOMPARE(m_printedTitle, u"Importované platby"_s);
-        const QString printed = m_printed.join(u'\n');
-        QVERIFY2(printed.contains(u"Datum výpisu : 2.3.2026"_s), qPrintable(printed));
-        QVERIFY2(printed.contains(u"Celkem : 150.00"_s), qPrintable(printed));
-        QVERIFY2(printed.contains(u"Záloha \"Šťastná\""_s), qPrintable(printed));
-        QVERIFY(printed.contains(u"Kontroloval"_s) && printed.contains(u"Vytištěno : "_s));
-        QCOMPARE(printed.count(u"2.3.2026 "_s), 2);
+        // "Tisk" on the view "Importované platby" previews the selected statement only; on the
+        // other views the statements the list shows.
+        std::optional<TBuiltReport> printed = PrintedReport(
+            window, QCoreApplication::applicationDirPath() + u"/tst_banky_preview.png"_s);
+        QVERIFY(printed);
+        QCOMPARE(printed->title, u"Bankovní výpis"_s);
+        QString model = printed->ModelText();
+        QCOMPARE(model.count(u"|2.3.2026|"_s), 2 + 2 * 2); // from, to; each item's two dates
+        QVERIFY2(!model.contains(u"|1.3.2026|"_s), qPrintable(model));
+        QVERIFY2(model.contains(u"|Záloha \"Šťastná\"|"_s), qPrintable(model));
+        QVERIFY(model.contains(u"|Příjmy :|"_s) && model.contains(u"|150,00|"_s));
+        window.SetView(TfBanky::ViewAll);
+        printed = PrintedReport(window);
+        QVERIFY(printed);
+        model = printed->ModelText();
+        QVERIFY2(model.contains(u"|Od :|\ntext 2540 100 330 36 header right |1.3.2026|"_s)
+                     && model.contains(u"|300,00|"_s),
+                 qPrintable(model));
+        window.SetView(TfBanky::ViewImported);
+        window.Grid()->setCurrentIndex(window.Grid()->model()->index(3, 0));
+        QCOMPARE(window.SelectedDate(), QDate(2026, 3, 2));
 
         const QString shot = QCoreApplication::applicationDirPath() + u"/tst_banky.png"_s;
         window.show();
@@ -506,8 +536,6 @@ private:
     QTemporaryDir m_dir;
     int m_files = 0;
     qint64 m_closing = 0; // hellers: the balance the last written statement closes with
-    QString m_printedTitle;
-    QStringList m_printed;
 };
 
 QTEST_MAIN(TstBanky)

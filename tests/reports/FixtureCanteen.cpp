@@ -68,6 +68,22 @@ QStringList FixtureCanteen::Rows()
         "(3, '2026-03-06', '10:05', 0, 1, 2, 2, 'C3', 1, NULL), "
         "(0, '2026-03-06', '18:00', -200, 1, 4, 1, 'O1', 1, 'odvod tržby'), "
         "(1, '2026-03-06', '12:00', 40, 1, 3, 1, 'B1', 1, NULL)"_s,
+        // Two statements of March and one of April: a paired credit (Novák's P1), an unpaired
+        // one, a debit and a credit not yet tried, and the statements' header lines (typ 0).
+        u"INSERT INTO timportplatby (ImportPlatby_Id, Typ, VypisDatum, Datum, Castka, Ucet, "
+        "KodBanky, VariabilniSymbol, Poznamka, StavImportu) VALUES "
+        "(1, 0, '2026-03-02', '2026-03-02', 0, NULL, NULL, NULL, NULL, 0), "
+        "(2, 1, '2026-03-02', '2026-03-02', 100, '19-2000145399', '0800', '111', "
+        "'Stravné Novák', 1), "
+        "(3, 1, '2026-03-02', '2026-03-01', 250.5, '2501234567', '2010', '999', "
+        "'Stravné za březen a duben 2026', 2), "
+        "(4, 0, '2026-03-09', '2026-03-09', 0, NULL, NULL, NULL, NULL, 0), "
+        "(5, 1, '2026-03-09', '2026-03-06', -80.25, '1234567890123456', '0100', '', "
+        "'Vrácení přeplatku stravného', 0), "
+        "(6, 1, '2026-03-09', '2026-03-09', 40, '670100-221234567', '6210', '0000000222', "
+        "NULL, 0), "
+        "(7, 1, '2026-04-01', '2026-04-01', 500, '19-2000145399', '0800', '111', NULL, 0)"_s,
+        u"UPDATE tplatby SET ImportPlatby_Id = 2 WHERE CisloDokladu = 'P1'"_s,
         u"INSERT INTO bufskup (id, nazev) VALUES (1, 'Nápoje'), (2, 'Jídlo')"_s,
         u"INSERT INTO bufjidla (id, nazev, bufskup_id, dph, cena, pcena, dotovano) VALUES "
         "(1, 'Káva', 1, 19, 20, 12, 0), (2, 'Bageta', 2, 5, 50, 30, 1), (3, 'Džus', 1, 19, 30, 18, 1)"_s,

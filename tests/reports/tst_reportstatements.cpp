@@ -131,6 +131,8 @@ private slots:
         QTest::newRow("settlement deduction") << u"rast"_s << 0 << QString() << false << u"srazka"_s << 162.5 + 69.0 << 2;
         QTest::newRow("settlement over limit, reduced") << u"rast"_s << 0 << QString() << false << u"cenabuf5"_s << 137.5 << 2;
         QTest::newRow("settlement over limit, standard") << u"rast"_s << 0 << QString() << false << u"preslimit"_s << 22.5 << 2;
+        // Items of March only, header lines left out: 100 + 250.50 - 80.25 + 40.
+        QTest::newRow("bank statement items") << u"vypis"_s << 0 << QString() << false << u"castka"_s << 310.25 << 4;
         QTest::newRow("settlement, category 2") << u"rast"_s << 0 << u"AND kategorie_id IN (2)"_s << false << u"lim"_s << 20.0 << 1;
     }
     void keyFigures()
@@ -336,6 +338,67 @@ private slots:
             total += settlement.Value(5, c).toDouble();
         QVERIFY2(qAbs(total - 270.0) < 1e-9, qPrintable(QString::number(total, 'f', 6)));
         QCOMPARE(settlement.Value(6, 2).toDouble(), 270.0);
+    }
+
+    // The statement's credit and debit lines and the pairing's group totals against the sums
+    // of the items the reports were built from.
+    void bankStatementTotals()
+    {
+        TReportBuilder builder({m_db.MainSetFile(), {}, nullptr});
+        const TReportValues march{QDate(2026, 3, 1), QDate(2026, 3, 31), {}, 0};
+        QHash<QString, TReportDataSet> sets;
+        QVERIFY(TCatalogueReport::Build(builder, m_db.MainSetFile(), false,
+                                        *TReportCatalogue::Find(u"vypis"_s), march, {}, {}, &sets));
+        const TReportDataSet items = sets.value(u"VypisBanky"_s);
+        const int amount = items.FieldIndex(u"castka"_s);
+        const int state = items.FieldIndex(u"StavTxt"_s);
+        const int boarder = items.FieldIndex(u"jm"_s);
+        double credits = 0, debits = 0;
+        for (int r = 0; r < items.rows.size(); ++r) {
+            const double value = items.Value(r, amount).toDouble();
+            (value > 0 ? credits : debits) += value;
+            // Only a paired item names the boarder it paid.
+            QCOMPARE(items.Value(r, boarder).toString().isEmpty(),
+                     items.Value(r, state).toString() != u"Spárováno");
+        }
+        const TReportDataSet sums = sets.value(u"VypisSoucty"_s);
+        QCOMPARE(sums.rows.size(), 3);
+        QCOMPARE(sums.Value(0, 1).toDouble(), credits);
+        QCOMPARE(sums.Value(1, 1).toDouble(), debits);
+        QCOMPARE(sums.Value(2, 1).toDouble(), credits + debits);
+        QCOMPARE(credits, 390.5);
+
+        const std::optional<TBuiltReport> pairing =
+            TCatalogueReport::Build(builder, m_db.MainSetFile(), false,
+                                    *TReportCatalogue::Find(u"parovani"_s), march, {}, {}, &sets);
+        QVERIFY(pairing);
+        const TReportDataSet grouped = sets.value(u"VypisBanky"_s);
+        QStringList groups;
+        QHash<QString, double> groupSums;
+        for (int r = 0; r < grouped.rows.size(); ++r) {
+            const QString group = grouped.Value(r, grouped.FieldIndex(u"StavTxt"_s)).toString();
+            if (!groups.contains(group))
+                groups << group;
+            else
+                QCOMPARE(groups.last(), group); // a group's items stand together
+            groupSums[group] += grouped.Value(r, grouped.FieldIndex(u"castka"_s)).toDouble();
+        }
+        QCOMPARE(groups, (QStringList{u"Spárované platby"_s, u"Nespárované platby"_s,
+                                      u"Nezpracované platby"_s}));
+        // The amount printed after each footer label, in the order of the pages.
+        QStringList printed;
+        const QStringList lines = pairing->ModelText().split(u'\n');
+        for (int i = 0; i + 1 < lines.size(); ++i)
+            if (lines.at(i).endsWith(u"|Celkem za skupinu :|"_s) || lines.at(i).endsWith(u"|Celkem :|"_s))
+                printed << lines.at(i + 1).section(u'|', 1, 1);
+        QStringList expected;
+        double total = 0;
+        for (const QString &group : std::as_const(groups)) {
+            expected << QLocale(QLocale::Czech).toString(groupSums.value(group), 'f', 2);
+            total += groupSums.value(group);
+        }
+        expected << QLocale(QLocale::Czech).toString(total, 'f', 2);
+        QCOMPARE(printed, expected);
     }
 
 private:

@@ -152,7 +152,7 @@ private slots:
                  qPrintable(run.out));
         QVERIFY(run.out.contains(u"uzaverka\tUzávěrka\tUzávěrka strávníků\tseznamy: "
                                  "kategorie,trida,skupina\tvolby: --from --to --zustatek --kalendar"_s));
-        QCOMPARE(run.out.count(u'\n'), 28);
+        QCOMPARE(run.out.count(u'\n'), 30);
     }
 
     void reportRefuses_data()
@@ -300,6 +300,36 @@ private slots:
         QVERIFY(info.waitForFinished());
         const QString text = QString::fromUtf8(info.readAllStandardOutput());
         QVERIFY2(text.contains(u"Page size:       842 x 595 pts (A4)"_s), qPrintable(text));
+    }
+
+    // The bank statement of March and its pairing as PDF files: the April statement stays out.
+    void bankStatementReports_data()
+    {
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("statement") << u"vypis"_s
+                                   << QStringList{u"Bankovní výpis"_s, u"Novák Jan"_s,
+                                                  u"390,50"_s, u"-80,25"_s, u"310,25"_s};
+        QTest::newRow("pairing") << u"parovani"_s
+                                 << QStringList{u"Párování výpisu"_s, u"Nespárované platby"_s,
+                                                u"-40,25"_s, u"310,25"_s};
+    }
+    void bankStatementReports()
+    {
+        QFETCH(QString, report);
+        QFETCH(QStringList, texts);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(report + u".pdf"_s);
+        const TRun run = Run({u"--dsn"_s, m_db.ConnectionString(), u"report"_s, report,
+                              u"--from=1.3.2026"_s, u"--to=31.3.2026"_s, u"--pdf"_s, pdf});
+        QVERIFY2(run.status == 0, qPrintable(run.err));
+        QProcess text;
+        text.start(u"pdftotext"_s, {pdf, u"-"_s});
+        QVERIFY(text.waitForFinished());
+        const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+        for (const QString &expected : std::as_const(texts))
+            QVERIFY2(printed.contains(expected), qPrintable(expected + u"\n"_s + printed));
+        QVERIFY2(!printed.contains(u"500,00"_s), qPrintable(printed));
     }
 
     void reportWithoutBuffetTables()
