@@ -230,7 +230,8 @@ private slots:
             QCOMPARE(e.form.isEmpty(), e.Has(GeneralPath));
             QCOMPARE(e.statements.isEmpty(), e.Has(GeneralPath));
         }
-        QCOMPARE(commands.size(), 28);
+        QCOMPARE(commands.size(), 30);
+        QVERIFY(TReportCatalogue::Find(u"vypis"_s) && TReportCatalogue::Find(u"parovani"_s));
         QVERIFY(!TReportCatalogue::Find(u"nic"_s));
         QCOMPARE(TReportCatalogue::OfGroup(G::Cipy).size(), 3);
         QCOMPARE(TReportCatalogue::Find(u"cipy-volne"_s)->Path(), u"Čipy › Volné"_s);
