@@ -659,35 +659,8 @@ TImportPlatby::TPairResult TImportPlatby::PairStatement(const QDate &vypisDatum,
                             {vypisDatum})
                < 0)
         return fail(kPairFailed);
-    // A refund row is settled by the debit matched to it above, a collection row by its
-    // boarder's credit of its amount; a batch whose rows are all settled is paired.
-    if (!rows.isEmpty()) {
-        QStringList items;
-        for (const TPaymentRow &row : rows)
-            items << QString::number(row.itemId);
-        for (const TPaymentRow &row : std::as_const(rows)) {
-            if (row.refundRowId > 0
-                && query.ExecFormat(u"UPDATE tdavkyradky SET Platba_Id = (SELECT Platba_Id FROM "
-                                    "tplatby WHERE ImportPlatby_Id = %0:d LIMIT 1) WHERE "
-                                    "DavkaRadek_Id = %1:d AND Platba_Id IS NULL"_s,
-                                    {row.itemId, row.refundRowId})
-                       != 1)
-                return fail(kPairFailed);
-        }
-        // A collection row is settled by its boarder's credit of its amount.
-        if (query.ExecFormat(u"UPDATE tdavkyradky r JOIN tdavky d ON d.Davka_Id = r.Davka_Id AND "
-                             "d.Stav = 0 AND d.Typ = %1:d JOIN tplatby p ON p.Stravnik_Id = "
-                             "r.Stravnik_Id AND p.Castka > 0 AND ROUND(p.Castka, 2) = r.Castka "
-                             "AND p.ImportPlatby_Id IN (%0:s) "
-                             "SET r.Platba_Id = p.Platba_Id WHERE r.Platba_Id IS NULL"_s,
-                             {TSqlFragment{items.join(u',')}, kBatchCollection})
-                < 0
-            || query.ExecText(u"UPDATE tdavky d SET d.Stav = 1 WHERE d.Stav = 0 AND NOT EXISTS "
-                              "(SELECT 1 FROM tdavkyradky r WHERE r.Davka_Id = d.Davka_Id AND "
-                              "r.Platba_Id IS NULL)"_s)
-                   < 0)
-            return fail(kPairFailed);
-    }
+    if (!SettleBatches(query, rows))
+        return fail(kPairFailed);
     if (!transaction.Commit())
         return fail(kPairFailed);
     result.ok = true;
@@ -940,6 +913,37 @@ TImportPlatby::TPairResult TImportPlatby::UnpairStatement(qint64 statementId, in
     return result;
 }
 
+bool TImportPlatby::SettleBatches(TADOQueryX &query, const QList<TPaymentRow> &rows) const
+{
+    // A refund row is settled by the debit matched to it, a collection row by its boarder's
+    // credit of its amount; a batch whose rows are all settled is paired.
+    if (rows.isEmpty())
+        return true;
+    QStringList items;
+    for (const TPaymentRow &row : rows)
+        items << QString::number(row.itemId);
+    for (const TPaymentRow &row : rows) {
+        if (row.refundRowId > 0
+            && query.ExecFormat(u"UPDATE tdavkyradky SET Platba_Id = (SELECT Platba_Id FROM "
+                                "tplatby WHERE ImportPlatby_Id = %0:d LIMIT 1) WHERE "
+                                "DavkaRadek_Id = %1:d AND Platba_Id IS NULL"_s,
+                                {row.itemId, row.refundRowId})
+                   != 1)
+            return false;
+    }
+    return query.ExecFormat(u"UPDATE tdavkyradky r JOIN tdavky d ON d.Davka_Id = r.Davka_Id AND "
+                            "d.Stav = 0 AND d.Typ = %1:d JOIN tplatby p ON p.Stravnik_Id = "
+                            "r.Stravnik_Id AND p.Castka > 0 AND ROUND(p.Castka, 2) = r.Castka "
+                            "AND p.ImportPlatby_Id IN (%0:s) "
+                            "SET r.Platba_Id = p.Platba_Id WHERE r.Platba_Id IS NULL"_s,
+                            {TSqlFragment{items.join(u',')}, kBatchCollection})
+               >= 0
+           && query.ExecText(u"UPDATE tdavky d SET d.Stav = 1 WHERE d.Stav = 0 AND NOT EXISTS "
+                             "(SELECT 1 FROM tdavkyradky r WHERE r.Davka_Id = d.Davka_Id AND "
+                             "r.Platba_Id IS NULL)"_s)
+                  >= 0;
+}
+
 TImportPlatby::TPairResult TImportPlatby::AssignItem(qint64 itemId, qint64 boarderId,
                                                      int pokladnaId, int userId)
 {
@@ -974,21 +978,32 @@ TImportPlatby::TPairResult TImportPlatby::AssignItem(qint64 itemId, qint64 board
     const QDate datum = query.AsDate(u"Datum"_s);
     if (query.AsIntegerDef(u"Volna"_s) != 1)
         return fail(u"Položka %1 je již spárována."_s.arg(itemId));
-    // A debit goes out of the canteen's account: only a refund batch may claim it.
-    if (hellers <= 0)
-        return fail(u"Položka %1 není platba připsaná na účet jídelny."_s.arg(itemId));
+    if (hellers == 0)
+        return fail(u"Položka %1 nemá částku."_s.arg(itemId));
     if (!query.OpenFormat(u"SELECT COUNT(*) AS Pocet FROM tstravnici WHERE Stravnik_Id = %0:d"_s,
                           {boarderId}))
         return fail(kPairFailed);
     if (query.AsIntegerDef(u"Pocet"_s) == 0)
         return fail(u"Strávník %1 neexistuje."_s.arg(boarderId));
-    if (!WritePayments(query, {{itemId, boarderId, datum, hellers}}, methodId, kindId, pokladnaId,
-                       userId, result.detail)
+    // A debit the operator gives a boarder is a refund paid out by hand: it settles his
+    // waiting refund row of that amount, if he has one, so that the next batch counts him again.
+    TPaymentRow row{itemId, boarderId, datum, hellers};
+    if (hellers < 0) {
+        if (!query.OpenFormat(u"SELECT r.DavkaRadek_Id FROM tdavkyradky r JOIN tdavky d ON "
+                              "d.Davka_Id = r.Davka_Id WHERE d.Typ = %0:d AND d.Stav = 0 AND "
+                              "r.Platba_Id IS NULL AND r.Stravnik_Id = %1:d AND r.Castka = '%2:s' "
+                              "ORDER BY r.DavkaRadek_Id LIMIT 1 FOR UPDATE"_s,
+                              {kBatchRefund, boarderId, HellersText(-hellers, u'.')}))
+            return fail(kPairFailed);
+        if (query.HasRecords())
+            row.refundRowId = query.AsIntegerDef(u"DavkaRadek_Id"_s);
+    }
+    if (!WritePayments(query, {row}, methodId, kindId, pokladnaId, userId, result.detail)
         || query.ExecFormat(u"UPDATE timportplatby SET StavImportu = 1 WHERE ImportPlatby_Id = "
                             "%0:d"_s,
                             {itemId})
                != 1
-        || !transaction.Commit()) {
+        || !SettleBatches(query, {row}) || !transaction.Commit()) {
         result.message = kPairFailed;
         if (result.detail.isEmpty())
             result.detail = query.LastError();

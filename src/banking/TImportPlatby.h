@@ -98,7 +98,8 @@ public:
     // Nothing when the statement failed.
     std::optional<QList<TItem>> Items(bool open) const;
 
-    // Pays one unpaired credit to the boarder chosen by the operator.
+    // Pays one unpaired item to the boarder chosen by the operator: a credit as his payment, a
+    // debit as a refund paid out to him (settling his waiting refund row of that amount).
     TPairResult AssignItem(qint64 itemId, qint64 boarderId, int pokladnaId, int userId);
 
     // The name of the server lock that keeps the imports and pairings of two seats apart.
@@ -119,6 +120,9 @@ private:
     // Undoes the pairing of the items in the caller's transaction; adds to `result`.
     bool UnpairItems(TADOQueryX &query, const QList<qint64> &itemIds, int pokladnaId, int userId,
                      TPairResult &result) const;
+    // Marks the batch rows the payments of `rows` settle, and the batches now all settled, in
+    // the caller's transaction.
+    bool SettleBatches(TADOQueryX &query, const QList<TPaymentRow> &rows) const;
     // Inserts the payments with the bank method's next numbers, in the caller's transaction.
     bool WritePayments(TADOQueryX &query, const QList<TPaymentRow> &rows, int methodId, int kindId,
                        int pokladnaId, int userId, QString &detail) const;

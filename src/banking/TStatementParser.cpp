@@ -231,7 +231,11 @@ TParsedStatement ParseStatement(const QByteArray &bytes, const QDate &today)
     const QStringList lines = SplitStatementLines(DecodeStatementText(bytes));
     result.bankaId = DetectLines(lines);
     if (result.bankaId == kBankaNeznamy) {
-        result.error = u"Neznámý formát souboru."_s;
+        // A KB file without its trailer was cut in transfer: say so, so that the complete
+        // file is fetched instead of the format being doubted.
+        result.error = !lines.isEmpty() && lines.first().startsWith(u"HO"_s)
+                           ? u"Soubor výpisu KB BEST je neúplný: chybí závěrečný záznam „TO“."_s
+                           : u"Neznámý formát souboru."_s;
         return result;
     }
     const bool kb = result.bankaId == kBankaKbBest;

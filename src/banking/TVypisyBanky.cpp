@@ -1,5 +1,7 @@
 #include "TVypisyBanky.h"
 
+#include "TImportPlatby.h"
+
 #include "base/DecimalRounding.h"
 #include "data/TADOQueryX.h"
 #include "data/TFormat.h"
@@ -31,7 +33,17 @@ QString TVypisyBanky::ViewStatement(int view, const QDate &onlyDate)
     }
     if (onlyDate.isValid())
         condition += FormatSql(u" AND VypisDatum = '%0:s'"_s, {onlyDate});
-    return u"SELECT * FROM timportplatby WHERE "_s + condition + u" ORDER BY ImportPlatby_Id"_s;
+    // Whom a paired item paid, so that the operator can check a pairing before undoing it.
+    return u"SELECT timportplatby.*, IF(StavImportu = 1, (SELECT GROUP_CONCAT(DISTINCT "
+           "CONCAT_WS(' ', p.Stravnik_Id, s.StravnikPrijmeni, s.StravnikJmeno) SEPARATOR ', ') "
+           "FROM tplatby p LEFT JOIN tstravnicistat s ON s.Stravnik_Id = p.Stravnik_Id WHERE "
+           "p.ImportPlatby_Id = timportplatby.ImportPlatby_Id), NULL) AS Zaplaceno, "_s
+           // A statement imported although it did not reconcile carries the mark on its record.
+           + FormatSql(u"EXISTS (SELECT 1 FROM timportplatby h WHERE h.VypisDatum = "
+                       "timportplatby.VypisDatum AND h.BankaID = timportplatby.BankaID AND "
+                       "h.Typ = 0 AND h.SysInfo LIKE '%0:s%%') AS Neodsouhlasen "_s,
+                       {TImportPlatby::UnreconciledMark()})
+           + u"FROM timportplatby WHERE "_s + condition + u" ORDER BY ImportPlatby_Id"_s;
 }
 
 QString TVypisyBanky::CheckEdit(const QString &field, const QVariant &value)

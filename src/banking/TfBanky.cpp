@@ -1,5 +1,7 @@
 #include "TfBanky.h"
 
+#include "TfPrirazeniPlatby.h"
+
 #include "TBankOrders.h"
 #include "TImportPlatby.h"
 #include "TVypisyBanky.h"
@@ -10,6 +12,7 @@
 #include "data/TADOQueryX.h"
 #include "data/TBackgroundWork.h"
 #include "data/TFormat.h"
+#include "data/TMoneyLog.h"
 #include "reports/TCatalogueReport.h"
 #include "reports/TPreviewForm.h"
 #include "reports/TReportBuilder.h"
@@ -121,9 +124,10 @@ TfBanky::TfBanky(TBankyContext context, QWidget *parent)
     for (const auto &[field, title, width] :
          {std::tuple{u"VypisDatum"_s, u"Výpis"_s, 80}, std::tuple{u"Datum"_s, u"Datum"_s, 80},
           std::tuple{u"VariabilniSymbol"_s, u"V symbol"_s, 90},
-          std::tuple{u"Poznamka"_s, u"Poznámka"_s, 220},
+          std::tuple{u"Poznamka"_s, u"Poznámka"_s, 170},
           std::tuple{u"Castka"_s, u"Částka"_s, 90}, std::tuple{u"Ucet"_s, u"Účet"_s, 130},
-          std::tuple{u"KodBanky"_s, u"Banka"_s, 50}, std::tuple{u"StavImportu"_s, u"Stav"_s, 40}}) {
+          std::tuple{u"KodBanky"_s, u"Banka"_s, 50}, std::tuple{u"StavImportu"_s, u"Stav"_s, 40},
+          std::tuple{u"Zaplaceno"_s, u"Strávník"_s, 170}}) {
         TDBGridColumn column;
         column.field = field;
         column.title = title;
@@ -425,6 +429,11 @@ void TfBanky::ReadList()
     CurrentMoved();
 }
 
+QString TfBanky::DateText() const
+{
+    return m_date->text();
+}
+
 QString TfBanky::CountText() const
 {
     return m_count->text();
@@ -436,7 +445,12 @@ void TfBanky::CurrentMoved()
     if (current.isValid() && m_list->HasRecords())
         m_list->SetRecNo(current.row() + 1);
     m_selectedDate = m_list->HasRecords() ? m_list->AsDate(u"VypisDatum"_s) : QDate();
-    m_date->setText(m_selectedDate.isValid() ? m_selectedDate.toString(u"d.M.yyyy"_s) : QString());
+    const bool unreconciled = m_list->HasRecords() && m_list->AsIntegerDef(u"Neodsouhlasen"_s) == 1;
+    m_date->setText(!m_selectedDate.isValid() ? QString()
+                    : unreconciled ? m_selectedDate.toString(u"d.M.yyyy"_s)
+                                         + u"  – neodsouhlasený, importován bez kontroly"_s
+                                   : m_selectedDate.toString(u"d.M.yyyy"_s));
+    m_date->setStyleSheet(unreconciled ? u"color: #b00000;"_s : QString());
     m_count->setText(u"  Počet zobrazených řádků : %1"_s.arg(m_list->RecordCount()));
     QString caption = kCaption;
     if (TProgram::ServiceMode() && m_selectedDate.isValid()) {
@@ -455,7 +469,8 @@ void TfBanky::UpdateActions()
     m_open->setEnabled(!m_busy);
     m_print->setEnabled(!m_busy && m_list->HasRecords());
     const int state = m_list->HasRecords() ? int(m_list->AsIntegerDef(u"StavImportu"_s)) : -1;
-    m_assign->setEnabled(!m_busy && state == 2 && m_list->AsFloatDef(u"Castka"_s) > 0);
+    m_assign->setEnabled(!m_busy && (state == 0 || state == 2)
+                         && m_list->AsFloatDef(u"Castka"_s) != 0);
     m_unpair->setEnabled(!m_busy && state == 1);
     m_remove->setEnabled(!m_busy && m_list->HasRecords());
     m_view->setEnabled(!m_busy);
@@ -495,7 +510,8 @@ void TfBanky::OpenStatement(const QString &fileName)
     }
     const int format = TImportPlatby::DetectStatementFormat(file);
     if (format == kBankaNeznamy) {
-        ShowWarning(u"Neznámý formát souboru."_s);
+        // The reader names what is wrong: an unknown format or a file cut short.
+        ShowWarning(TImportPlatby::ReadStatement(file, QDate::currentDate()).message);
         return;
     }
     TImportPlatby::TImportResult result;
@@ -652,15 +668,31 @@ void TfBanky::AssignItem(const QString &boarder)
     if (m_busy || !m_assign->isEnabled() || itemId <= 0)
         return;
     QString text = boarder;
-    if (text.isEmpty()
-        && !InputBox(u"Přiřadit strávníkovi"_s, u"Číslo strávníka :"_s, QChar(), text))
-        return;
+    if (text.isEmpty()) {
+        const QString symbol = m_list->AsStringDef(u"VariabilniSymbol"_s).trimmed();
+        const QString account = m_list->AsStringDef(u"Ucet"_s).trimmed();
+        const QString item = u"%1, %2, symbol %3, účet %4/%5 %6"_s.arg(
+            m_list->AsDate(u"Datum"_s).toString(u"d.M.yyyy"_s),
+            TMoneyLog::Amount(m_list->AsFloatDef(u"Castka"_s)), symbol.isEmpty() ? u"—"_s : symbol,
+            account, m_list->AsStringDef(u"KodBanky"_s).trimmed(),
+            m_list->AsStringDef(u"Poznamka"_s).trimmed());
+        TfPrirazeniPlatby chooser(item.trimmed(), TBoarderLookup::FirstSearch(symbol, account),
+                                  this);
+        if (chooser.exec() != QDialog::Accepted || chooser.ChosenBoarder() <= 0)
+            return;
+        text = QString::number(chooser.ChosenBoarder());
+    }
     bool ok = false;
     const qint64 boarderId = text.trimmed().toLongLong(&ok);
     if (!ok || boarderId <= 0) {
         ShowWarning(u"„%1“ není číslo strávníka."_s.arg(text.trimmed()));
         return;
     }
+    // Money out of the canteen's account given to a boarder lowers his balance: say so first.
+    if (m_list->AsFloatDef(u"Castka"_s) < 0
+        && !AskQuestion(u"Položka je platba z účtu jídelny. Zapsat ji strávníkovi %1 jako "
+                        "vrácení přeplatku ?"_s.arg(boarderId)))
+        return;
     const QString mainSet = m_context.mainSetFile;
     const int pokladna = m_context.Number(m_context.pokladnaId);
     const int user = m_context.Number(m_context.userId);

@@ -66,6 +66,8 @@ public:
     QPushButton *RemoveButton() const { return m_remove; }
     QComboBox *ViewBox() const { return m_view; }
     QString CountText() const;
+    // "Vybrané datum výpisu :" as shown, with the mark of a statement imported unreconciled.
+    QString DateText() const;
     QLineEdit *CollectionSymbol() const { return m_collectionSymbol; }
     QDateEdit *CollectionDue() const { return m_collectionDue; }
     QLineEdit *TransferAccount() const { return m_transferAccount; }

@@ -4,6 +4,7 @@
 #include "banking/TBankOrders.h"
 #include "banking/TVypisyBanky.h"
 #include "banking/TfBanky.h"
+#include "banking/TfPrirazeniPlatby.h"
 #include "base/TProgram.h"
 #include "controls/TDBGridX.h"
 #include "data/SqlRoutines.h"
@@ -22,6 +23,7 @@
 #include <QMetaProperty>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -315,18 +317,65 @@ private slots:
         QCOMPARE(window.CountText(), u"  Počet zobrazených řádků : 1"_s);
         QVERIFY(window.AssignButton()->isEnabled());
         QVERIFY(!window.UnpairButton()->isEnabled());
+        // The chooser starts from the item's symbol (999: nobody), finds by name and symbol.
+        QVERIFY(ExecMulti(QStringList{
+                    u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni, StravnikJmeno) "
+                    "VALUES (1, 'Nováková', 'Jana'), (21, 'Novák', 'Petr')"_s,
+                    u"INSERT INTO tstravnici (Stravnik_Id, PlatnostOd, StravnikVarSymbol, "
+                    "StravnikCisloUctu, StravnikKodBanky) VALUES "
+                    "(21, '2025-01-01', '4200', '', ''), (21, '2026-01-01', '4242', '19-77', '0800')"_s})
+                >= 0);
         {
+            QStringList seen;
+            QTimer::singleShot(0, &window, [&seen] {
+                auto *chooser = qobject_cast<TfPrirazeniPlatby *>(QApplication::activeModalWidget());
+                if (!chooser)
+                    return;
+                const auto rows = [chooser] {
+                    QStringList texts;
+                    for (int row = 0; row < chooser->Matches()->rowCount(); ++row)
+                        texts << chooser->Matches()->item(row, 0)->text() + u' '
+                                     + chooser->Matches()->item(row, 1)->text() + u' '
+                                     + chooser->Matches()->item(row, 2)->text() + u' '
+                                     + chooser->Matches()->item(row, 3)->text();
+                    return texts.join(u'|');
+                };
+                seen << chooser->SearchField()->text() + u':' + rows();
+                for (const QString &search : {u"novák"_s, u"4242"_s, u"19-77"_s, u"%"_s}) {
+                    chooser->SearchField()->setText(search);
+                    chooser->Search();
+                    seen << search + u':' + rows();
+                }
+                chooser->SearchField()->setText(u"jana nov"_s);
+                chooser->Search();
+                seen << chooser->SearchField()->text() + u':' + rows();
+                chooser->grab().save(QCoreApplication::applicationDirPath()
+                                     + u"/tst_banky_prirazeni.png"_s);
+                if (chooser->AssignButton()->isEnabled())
+                    chooser->AssignButton()->click();
+            });
             TDialogScript script;
-            script.ExpectInput(u"Číslo strávníka"_s, u"1"_s);
             script.Expect(u"Platba 50.00 zapsána strávníkovi 1."_s, u"Ok"_s);
             window.AssignButton()->click();
             QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+            QCOMPARE(seen, (QStringList{
+                               u"999:"_s,
+                               u"novák:21 Novák Petr 4242 19-77/0800|1 Nováková Jana 815 "_s,
+                               u"4242:21 Novák Petr 4242 19-77/0800"_s,
+                               u"19-77:21 Novák Petr 4242 19-77/0800"_s, u"%:"_s,
+                               u"jana nov:1 Nováková Jana 815 "_s}));
+            QVERIFY(ExecMulti(QStringList{u"DELETE FROM tstravnici WHERE Stravnik_Id = 21"_s,
+                                          u"DELETE FROM tstravnicistat WHERE Stravnik_Id = 21"_s})
+                    >= 0);
         }
         QCOMPARE(window.CountText(), u"  Počet zobrazených řádků : 0"_s);
         QCOMPARE(Text(u"SELECT SUM(Castka) FROM tplatby WHERE Stravnik_Id = 1"_s), u"150"_s);
 
         window.SetView(TfBanky::ViewPaired);
         QCOMPARE(window.CountText(), u"  Počet zobrazených řádků : 2"_s);
+        // Each paired item names whom it paid.
+        QCOMPARE(window.List()->ColumnValues(u"Zaplaceno"_s),
+                 (QStringList{u"1 Nováková Jana"_s, u"1 Nováková Jana"_s}));
         {
             TDialogScript script;
             script.Expect(u"Skutečně odstranit výpis ze dne 6.4.2026 ?"_s, u"Ano"_s);
@@ -529,6 +578,15 @@ private slots:
                  u"1"_s);
         QCOMPARE(Text(u"SELECT COUNT(*) FROM timportplatby WHERE VypisDatum = '2026-05-04'"_s),
                  u"3"_s);
+        // The list says so on its items; a reconciled statement's items do not.
+        window.SetView(TfBanky::ViewAll);
+        QVERIFY(window.List()->Locate(u"VypisDatum"_s, QDate(2026, 5, 4)));
+        window.Grid()->setCurrentIndex(window.Grid()->model()->index(window.List()->RecNo() - 1, 0));
+        QCOMPARE(window.DateText(), u"4.5.2026  – neodsouhlasený, importován bez kontroly"_s);
+        QVERIFY(ExecSQL(u"UPDATE timportplatby SET SysInfo = '' WHERE VypisDatum = '2026-05-04'"_s)
+                > 0);
+        window.SetView(TfBanky::ViewAll);
+        QCOMPARE(window.DateText(), u"4.5.2026"_s);
     }
 
 private:

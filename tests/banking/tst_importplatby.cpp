@@ -328,6 +328,43 @@ private slots:
         QCOMPARE(Count(), 2);
     }
 
+    // A KB BEST file carries no balances; cut before its trailer it is refused with that reason
+    // and the complete file imports; its items again in a file of another name are refused.
+    void kbBestCutAndRepeated()
+    {
+        TStatementWriter complete(1);
+        complete.AddHeader();
+        complete.AddStatement(QDate(2026, 3, 9));
+        complete.AddItem(complete.Credit(120));
+        auto debit = complete.Credit(30);
+        debit.code = u"0"_s;
+        complete.AddItem(debit);
+        complete.AddTrailer();
+        TStatementWriter cut = complete;
+        cut.Lines().removeLast();
+        const auto refused = Import(cut, 1);
+        QVERIFY(!refused.ok);
+        QCOMPARE(refused.message,
+                 u"Soubor výpisu KB BEST je neúplný: chybí závěrečný záznam „TO“."_s);
+        QCOMPARE(Count(), 0);
+        const auto imported = Import(complete, 1);
+        QVERIFY2(imported.ok, qPrintable(imported.message));
+        QCOMPARE(Count(u"Typ = 1"_s), 2);
+
+        TStatementWriter again(1);
+        again.AddHeader();
+        again.AddStatement(QDate(2026, 3, 10));
+        again.AddItem(again.Credit(7));
+        again.AddItem(complete.Credit(120));
+        again.AddTrailer();
+        const auto repeated = Import(again, 1);
+        QVERIFY(!repeated.ok);
+        QCOMPARE(repeated.discrepancies,
+                 QStringList{u"Řádek 4: platba 120,00 ze dne 2.3.2026 se symbolem 0000000815 už "
+                             "byla importována ve výpisu ze dne 9.3.2026."_s});
+        QCOMPARE(Count(u"Typ = 1"_s), 2);
+    }
+
     void oversizedFileUnread()
     {
         const QString name = m_dir.filePath(u"velky.gpc"_s);

@@ -402,7 +402,8 @@ private slots:
         QVERIFY(ExecSQL(u"DELETE FROM bufpokladny"_s) >= 0);
     }
 
-    // The operator pays an unpaired credit to a boarder; once, and never a debit.
+    // The operator pays an unpaired item to a boarder, once: a credit as his payment, a debit
+    // as a refund that settles his waiting refund row.
     void assign()
     {
         const auto ids = Statement(kStatement, {{u"4711"_s, u"2"_s, 300}, {u"815"_s, u"1"_s, 200}});
@@ -417,15 +418,30 @@ private slots:
         QCOMPARE(States(), u"1,2"_s);
         QCOMPARE(banking.AssignItem(ids.first(), 1, 3, 7).message,
                  u"Položka %1 je již spárována."_s.arg(ids.first()));
-        QCOMPARE(banking.AssignItem(ids.last(), 1, 3, 7).message,
-                 u"Položka %1 není platba připsaná na účet jídelny."_s.arg(ids.last()));
         QCOMPARE(banking.AssignItem(ids.first() + 100, 1, 3, 7).message,
                  u"Položka %1 neexistuje."_s.arg(ids.first() + 100));
+        QCOMPARE(banking.AssignItem(ids.last(), 99, 3, 7).message, u"Strávník 99 neexistuje."_s);
         QCOMPARE(Payments(), u"2:3.00"_s);
         // Undone, it can go to another boarder.
         QVERIFY(banking.UnpairItem(ids.first(), 3, 7).ok);
         QVERIFY(banking.AssignItem(ids.first(), 1, 3, 7).ok);
         QCOMPARE(Payments(), u"1:3.00"_s);
+
+        // The debit, which matched no refund row, was refunded to boarder 1 by hand transfer.
+        QVERIFY(ExecMulti(QStringList{
+                    u"DELETE FROM tdavky"_s, u"DELETE FROM tdavkyradky"_s,
+                    u"INSERT INTO tdavky (Davka_Id, Typ, Stav) VALUES (1, 2, 0)"_s,
+                    u"INSERT INTO tdavkyradky (DavkaRadek_Id, Davka_Id, Stravnik_Id, Castka, Ucet, "
+                    "KodBanky) VALUES (1, 1, 1, 2, '19-555', '0800')"_s})
+                >= 0);
+        const auto refund = banking.AssignItem(ids.last(), 1, 3, 7);
+        QVERIFY2(refund.ok, qPrintable(refund.message + refund.detail));
+        QCOMPARE(Payments(), u"1:3.00 1:-2.00"_s);
+        QCOMPARE(Text(u"SELECT CONCAT(d.Stav, ':', r.Platba_Id = p.Platba_Id) FROM tdavky d JOIN "
+                      "tdavkyradky r ON r.Davka_Id = d.Davka_Id JOIN tplatby p ON "
+                      "p.ImportPlatby_Id = %1"_s.arg(ids.last())),
+                 u"1:1"_s);
+        QCOMPARE(States(), u"1,1"_s);
     }
 
     void noPayment()
