@@ -1,10 +1,13 @@
 #include "TNeuvoArchive.h"
 
+#include "TUpdateTrust.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QSet>
+#include <QVersionNumber>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <quazip/quazipfileinfo.h>
@@ -14,23 +17,30 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct TListed
+struct TManifest
 {
-    QByteArray sha256; // hex, lower case
-    qint64 size = 0;
+    QString version;
+    QString module;
 };
 
-// "version" on the first line, then "sha256 size name" per file.
-bool ReadManifest(const QByteArray &text, QString &version, QHash<QString, TListed> &files,
+// "version" on the first line, "modul CODE" on the second, then "sha256 size name" per file.
+template <typename TListed>
+bool ReadManifest(const QByteArray &text, TManifest &manifest, QHash<QString, TListed> &files,
                   QString &error)
 {
     const QList<QByteArray> lines = text.split('\n');
-    version = QString::fromUtf8(lines.value(0).trimmed());
-    if (version.isEmpty()) {
+    manifest.version = QString::fromUtf8(lines.value(0).trimmed());
+    if (manifest.version.isEmpty()) {
         error = u"manifest neuvádí verzi"_s;
         return false;
     }
-    for (qsizetype i = 1; i < lines.size(); ++i) {
+    const QList<QByteArray> module = lines.value(1).trimmed().split(' ');
+    if (module.size() != 2 || module.at(0) != TNeuvoArchive::ModuleKey) {
+        error = u"manifest neuvádí modul"_s;
+        return false;
+    }
+    manifest.module = QString::fromUtf8(module.at(1));
+    for (qsizetype i = 2; i < lines.size(); ++i) {
         const QByteArray line = lines.at(i).trimmed();
         if (line.isEmpty())
             continue;
@@ -56,14 +66,25 @@ bool EmptyFolder(const QString &folder)
 
 } // namespace
 
-TNeuvoArchive::TNeuvoArchive(QString archivePath)
-    : TNeuvoArchive(std::move(archivePath), TLimits())
+TNeuvoArchive::TNeuvoArchive(QString archivePath, TTrust trust)
+    : TNeuvoArchive(std::move(archivePath), std::move(trust), TLimits())
 {}
 
-TNeuvoArchive::TNeuvoArchive(QString archivePath, TLimits limits)
+TNeuvoArchive::TNeuvoArchive(QString archivePath, TTrust trust, TLimits limits)
     : m_archive(std::move(archivePath))
+    , m_trust(std::move(trust))
     , m_limits(limits)
 {}
+
+QByteArray TNeuvoArchive::MakeManifest(const QString &version, const QString &module,
+                                       const QList<TManifestFile> &files)
+{
+    QByteArray manifest = version.toUtf8() + '\n' + ModuleKey + ' ' + module.toUtf8() + '\n';
+    for (const TManifestFile &file : files)
+        manifest += file.sha256 + ' ' + QByteArray::number(file.size) + ' ' + file.name.toUtf8()
+                    + '\n';
+    return manifest;
+}
 
 bool TNeuvoArchive::Fail(const QString &error)
 {
@@ -95,13 +116,13 @@ QString TNeuvoArchive::NameProblem(const QString &entryName)
     return {};
 }
 
-bool TNeuvoArchive::ExtractTo(const QString &staging)
+bool TNeuvoArchive::Verify()
 {
     m_files.clear();
     m_version.clear();
     m_error.clear();
-    if (!EmptyFolder(staging))
-        return Fail(u"Složku %1 nelze připravit."_s.arg(staging));
+    m_signedBy.clear();
+    m_listed.clear();
 
     QuaZip zip(m_archive);
     if (!zip.open(QuaZip::mdUnzip))
@@ -109,11 +130,21 @@ bool TNeuvoArchive::ExtractTo(const QString &staging)
     if (zip.getEntriesCount() > m_limits.entries)
         return Fail(u"Archiv má víc než %1 položek."_s.arg(m_limits.entries));
 
-    // First pass: names, kinds and the manifest, before a byte is written.
-    QHash<QString, TListed> listed;
+    // Names, kinds, the manifest and its signature, before a byte is written.
     QSet<QString> seen;
-    qint64 claimed = 0;
+    QByteArray manifestText;
+    QByteArray signature;
+    QString programEntry;
     bool manifestFound = false;
+    bool signatureFound = false;
+    const auto readSmall = [&zip](QByteArray &out) {
+        QuaZipFile file(&zip);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        out = file.read(1024 * 1024);
+        file.close();
+        return true;
+    };
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
         QuaZipFileInfo64 info;
         if (!zip.getCurrentFileInfo(&info))
@@ -132,25 +163,82 @@ bool TNeuvoArchive::ExtractTo(const QString &staging)
         if (seen.contains(flat))
             return Fail(u"Položka „%1“ je v archivu dvakrát."_s.arg(flat));
         seen.insert(flat);
-        claimed += qint64(info.uncompressedSize);
+        if (flat == u"Obrisk"_s)
+            programEntry = info.name;
         if (flat == QLatin1String(ManifestName)) {
             manifestFound = true;
-            QuaZipFile file(&zip);
-            if (!file.open(QIODevice::ReadOnly))
+            if (!readSmall(manifestText))
                 return Fail(u"Manifest nelze přečíst."_s);
-            const QByteArray text = file.read(1024 * 1024);
-            file.close();
-            QString error;
-            if (!ReadManifest(text, m_version, listed, error))
-                return Fail(u"Manifest: %1."_s.arg(error));
+        } else if (flat == QLatin1String(TUpdateTrust::SignatureName)) {
+            signatureFound = true;
+            if (!readSmall(signature))
+                return Fail(u"Podpis archivu nelze přečíst."_s);
         }
     }
     if (!manifestFound)
         return Fail(u"Archiv nemá manifest %1."_s.arg(QLatin1String(ManifestName)));
+
+    // Where it comes from, before anything it says is believed.
+    if (!signatureFound)
+        return Fail(u"Archiv není podepsán, aktualizace odmítnuta."_s);
+    const QByteArray raw = QByteArray::fromBase64(signature.trimmed());
+    for (const QByteArray &key : std::as_const(m_trust.keys)) {
+        if (TUpdateTrust::Verify(manifestText, raw, key)) {
+            m_signedBy = TUpdateTrust::Fingerprint(key);
+            break;
+        }
+    }
+    if (m_signedBy.isEmpty())
+        return Fail(m_trust.keys.isEmpty()
+                        ? u"Program nezná žádný klíč pro ověření aktualizací, aktualizace odmítnuta."_s
+                        : u"Podpis archivu neodpovídá žádnému důvěryhodnému klíči, aktualizace "
+                          "odmítnuta."_s);
+    TManifest manifest;
+    QString error;
+    if (!ReadManifest(manifestText, manifest, m_listed, error))
+        return Fail(u"Manifest: %1."_s.arg(error));
+    m_version = manifest.version;
+    if (manifest.module != m_trust.module)
+        return Fail(u"Archiv je pro modul %1, ne %2."_s.arg(manifest.module, m_trust.module));
+    const QVersionNumber offered = QVersionNumber::fromString(manifest.version);
+    const QVersionNumber installed = QVersionNumber::fromString(m_trust.installedVersion);
+    if (offered.isNull() || QVersionNumber::compare(offered, installed) <= 0)
+        return Fail(u"Archiv má verzi %1, nainstalována je %2: starší ani stejnou verzi nelze "
+                    "nainstalovat."_s.arg(manifest.version, m_trust.installedVersion));
     for (const QString &flat : std::as_const(seen)) {
-        if (flat != QLatin1String(ManifestName) && !listed.contains(flat))
+        if (flat != QLatin1String(ManifestName)
+            && flat != QLatin1String(TUpdateTrust::SignatureName) && !m_listed.contains(flat))
             return Fail(u"Položka „%1“ chybí v manifestu."_s.arg(flat));
     }
+    if (!m_listed.contains(u"Obrisk"_s) || programEntry.isEmpty()
+        || !zip.setCurrentFile(programEntry))
+        return Fail(u"Archiv neobsahuje program Obrisk."_s);
+    QByteArray head;
+    {
+        QuaZipFile file(&zip);
+        if (!file.open(QIODevice::ReadOnly))
+            return Fail(u"Položku „Obrisk“ nelze číst."_s);
+        head = file.read(64);
+        file.close();
+    }
+    if (!TUpdateTrust::IsOwnProgram(head))
+        return Fail(u"Obrisk v archivu není program pro tento počítač."_s);
+    zip.close();
+    return true;
+}
+
+bool TNeuvoArchive::ExtractTo(const QString &staging)
+{
+    if (!Verify())
+        return false;
+    if (!EmptyFolder(staging))
+        return Fail(u"Složku %1 nelze připravit."_s.arg(staging));
+    QuaZip zip(m_archive);
+    if (!zip.open(QuaZip::mdUnzip))
+        return Fail(u"Archiv %1 nelze otevřít."_s.arg(m_archive));
+    qint64 claimed = 0;
+    for (const TListed &file : std::as_const(m_listed))
+        claimed += file.size;
 
     // Second pass: written and checked as it is read, counting the bytes really written.
     qint64 total = 0;
@@ -160,7 +248,8 @@ bool TNeuvoArchive::ExtractTo(const QString &staging)
         QuaZipFileInfo64 info;
         zip.getCurrentFileInfo(&info);
         const QString flat = FlatName(info.name);
-        if (flat.isEmpty() || flat == QLatin1String(ManifestName))
+        if (flat.isEmpty() || flat == QLatin1String(ManifestName)
+            || flat == QLatin1String(TUpdateTrust::SignatureName))
             continue;
         QuaZipFile entry(&zip);
         if (!entry.open(QIODevice::ReadOnly))
@@ -185,8 +274,8 @@ bool TNeuvoArchive::ExtractTo(const QString &staging)
             if (total > m_limits.totalBytes)
                 return Fail(
                     u"Archiv je po rozbalení větší než %1 bajtů."_s.arg(m_limits.totalBytes));
-            if (head.size() < 4)
-                head += QByteArray(buffer.constData(), int(qMin<qint64>(n, 4 - head.size())));
+            if (head.size() < 64)
+                head += QByteArray(buffer.constData(), int(qMin<qint64>(n, 64 - head.size())));
             hash.addData(QByteArrayView(buffer.constData(), n));
             if (out.write(buffer.constData(), n) != n)
                 return Fail(u"Soubor %1 nelze zapsat: %2"_s.arg(out.fileName(), out.errorString()));
@@ -199,15 +288,11 @@ bool TNeuvoArchive::ExtractTo(const QString &staging)
         if (!out.flush())
             return Fail(u"Soubor %1 nelze zapsat: %2"_s.arg(out.fileName(), out.errorString()));
         out.close();
-        const TListed want = listed.value(flat);
+        const TListed want = m_listed.value(flat);
         if (written != want.size || hash.result().toHex() != want.sha256)
             return Fail(u"Položka „%1“ nesouhlasí s manifestem."_s.arg(flat));
-        if (flat == u"Obrisk"_s
-            && head
-                   != QByteArray("\x7f"
-                                 "ELF",
-                                 4))
-            return Fail(u"Obrisk v archivu není program pro Linux."_s);
+        if (flat == u"Obrisk"_s && !TUpdateTrust::IsOwnProgram(head))
+            return Fail(u"Obrisk v archivu není program pro tento počítač."_s);
         m_files << flat;
     }
     zip.close();

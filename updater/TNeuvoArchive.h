@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -12,10 +14,22 @@
 // non-regular entry, an encrypted one, a name twice, a seat file (LocalSet.dat, Set.ini), a name
 // the manifest does not list, a CRC or SHA-256 or size other than the manifest's, an entry past
 // the entry limit or all past the total limit (bytes actually written), too many entries, and
-// an Obrisk that is not a Linux program.
+// an Obrisk that is not a program for this computer.
+//
+// Before anything is written the archive must prove where it comes from: its manifest (the
+// version, the module code, then the SHA-256, size and name of every file) is signed by one of
+// the trusted Ed25519 keys (entry manifest.sig), names this program's module, offers a version
+// newer than the installed one and lists an Obrisk for this computer.
 class TNeuvoArchive
 {
 public:
+    struct TTrust
+    {
+        QList<QByteArray> keys;   // public keys (PEM)
+        QString module;           // "str-linux"
+        QString installedVersion; // only a newer version is taken
+    };
+
     struct TLimits
     {
         qint64 entryBytes = qint64(256) * 1024 * 1024;
@@ -28,17 +42,34 @@ public:
     // Percent of the bytes written so far.
     using TProgress = std::function<void(int percent)>;
 
-    explicit TNeuvoArchive(QString archivePath);
-    TNeuvoArchive(QString archivePath, TLimits limits);
+    TNeuvoArchive(QString archivePath, TTrust trust);
+    TNeuvoArchive(QString archivePath, TTrust trust, TLimits limits);
     void SetOnProgress(TProgress progress) { m_progress = std::move(progress); }
 
-    // Unpacks into `staging` (made empty first); false with Error() when anything is refused.
+    // Reads and checks the archive without writing anything; false with Error() when refused.
+    bool Verify();
+    // Verifies, then unpacks into `staging` (made empty first); false with Error() when anything
+    // is refused (nothing is written when the archive does not verify).
     bool ExtractTo(const QString &staging);
     QString Error() const { return m_error; }
     // The flat names unpacked, manifest excluded.
     QStringList Files() const { return m_files; }
     // The version the manifest names.
     QString Version() const { return m_version; }
+    // Which trusted key signed it (its fingerprint), once verified.
+    QString SignedBy() const { return m_signedBy; }
+
+    // The manifest of the files for `version` and `module`, as publishing writes and signs it.
+    struct TManifestFile
+    {
+        QString name;
+        QByteArray sha256; // hex
+        qint64 size = 0;
+    };
+    static QByteArray MakeManifest(const QString &version, const QString &module,
+                                   const QList<TManifestFile> &files);
+    // The module line's key word.
+    static constexpr const char *ModuleKey = "modul";
 
     // The flat name of an entry: its base name after the last "/" or "\\".
     static QString FlatName(const QString &entryName);
@@ -46,10 +77,19 @@ public:
     static QString NameProblem(const QString &entryName);
 
 private:
+    struct TListed
+    {
+        QByteArray sha256; // hex, lower case
+        qint64 size = 0;
+    };
+
     bool Fail(const QString &error);
 
     QString m_archive;
+    TTrust m_trust;
     TLimits m_limits;
+    QHash<QString, TListed> m_listed;
+    QString m_signedBy;
     TProgress m_progress;
     QString m_error;
     QStringList m_files;

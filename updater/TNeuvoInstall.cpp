@@ -1,12 +1,13 @@
 #include "TNeuvoInstall.h"
 
 #include "TNeuvoProcesses.h"
+#include "TUpdateTrust.h"
+#include "VelimoVersion.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QProcess>
 #include <QThread>
 
@@ -30,12 +31,30 @@ QString TNeuvoInstall::ResultLine(const QString &error)
            + (error.isEmpty() ? u"OK"_s : error);
 }
 
+QString TNeuvoInstall::OwnVersion()
+{
+    return u"%1.%2.%3.%4"_s.arg(VELIMO_VERSION_MAJOR)
+        .arg(VELIMO_VERSION_MINOR)
+        .arg(VELIMO_VERSION_RELEASE)
+        .arg(VELIMO_VERSION_BUILD);
+}
+
+TNeuvoArchive::TTrust TNeuvoInstall::DefaultTrust()
+{
+    return {TUpdateTrust::TrustedKeys(), u"str-linux"_s, OwnVersion()};
+}
+
 bool TNeuvoInstall::Run()
 {
     m_error.clear();
-    // A second updater started meanwhile keeps out; the program refuses to start while it is held.
-    QLockFile lock(InFolder(QLatin1String(LockFile)));
-    if (!lock.tryLock(0)) {
+    if (TUpdateTrust::PackagedFolder(m_options.folder)) {
+        m_error = TUpdateTrust::PackagedMessage;
+        return false;
+    }
+    // A second updater started meanwhile keeps out; the program refuses to start while it is
+    // held. The lock lasts as long as this run, however long the program takes to end.
+    TUpdaterLock lock(InFolder(QLatin1String(LockFile)));
+    if (!lock.TryLock()) {
         m_error = u"Aktualizaci už instaluje jiný běh programu Neuvo."_s;
         return false;
     }
@@ -44,7 +63,7 @@ bool TNeuvoInstall::Run()
         if (m_onStage)
             m_onStage(TStage::Extracting);
         const QString staging = InFolder(QLatin1String(NewFolder));
-        TNeuvoArchive archive(m_options.archive, m_options.limits);
+        TNeuvoArchive archive(m_options.archive, m_options.trust, m_options.limits);
         archive.SetOnProgress(m_progress);
         if (!archive.ExtractTo(staging))
             m_error = archive.Error();
@@ -54,7 +73,7 @@ bool TNeuvoInstall::Run()
     }
     WriteResult();
     QFile::remove(m_options.archive);
-    lock.unlock();
+    lock.Unlock();
     if (m_onStage)
         m_onStage(TStage::Starting);
     if (m_options.startProgram)
@@ -155,8 +174,12 @@ bool TNeuvoInstall::MoveBack(const QStringList &moved, const QStringList &added)
 bool TNeuvoInstall::Rollback()
 {
     m_error.clear();
-    QLockFile lock(InFolder(QLatin1String(LockFile)));
-    if (!lock.tryLock(0)) {
+    if (TUpdateTrust::PackagedFolder(m_options.folder)) {
+        m_error = TUpdateTrust::PackagedMessage;
+        return false;
+    }
+    TUpdaterLock lock(InFolder(QLatin1String(LockFile)));
+    if (!lock.TryLock()) {
         m_error = u"Aktualizaci právě instaluje jiný běh programu Neuvo."_s;
         return false;
     }

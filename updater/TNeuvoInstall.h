@@ -15,6 +15,7 @@
 // and checked there; then each current file moves into .neuvo-previous/ (emptied first) and the
 // new one is renamed into place (a running binary is never opened for writing). Any failure moves
 // the previous files back. .neuvo-previous/ stays until the next update; Rollback() puts it back.
+// The lock is held for the whole run. A folder of the package manager is never written.
 class TNeuvoInstall
 {
 public:
@@ -38,6 +39,9 @@ public:
         int giveUpAfterPass = 60;
         bool startProgram = true;
         TNeuvoArchive::TLimits limits;
+        // The keys, module and installed version the archive is checked against; by default the
+        // trusted keys, "str-linux" and this updater's own version (it is the installed one's).
+        TNeuvoArchive::TTrust trust = DefaultTrust();
         // Test seam: called before each file is swapped; false makes that step fail.
         std::function<bool(const QString &name)> beforeSwap;
     };
@@ -57,6 +61,9 @@ public:
 
     // The line Neuvo.result gets: the time, then "OK" or the reason.
     static QString ResultLine(const QString &error);
+    static TNeuvoArchive::TTrust DefaultTrust();
+    // The version this updater was built as.
+    static QString OwnVersion();
 
 private:
     bool WaitForProgram();

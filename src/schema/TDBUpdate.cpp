@@ -1,5 +1,8 @@
 #include "TDBUpdate.h"
 
+#include "TNeuvoArchive.h"
+#include "TUpdateTrust.h"
+
 #include "base/FileRoutines.h"
 #include "base/TZipWriter.h"
 #include "data/SqlRoutines.h"
@@ -114,10 +117,11 @@ std::optional<TDBUpdate::TPacketRaise> TDBUpdate::PacketRule(qint64 size, qint64
 }
 
 QByteArray TDBUpdate::MakeArchive(const QString &folder, const QStringList &files,
-                                  const QString &version)
+                                  const QString &version, const QByteArray &privateKey,
+                                  QString *error)
 {
     TZipWriter zip;
-    QByteArray manifest = version.toUtf8() + '\n';
+    QList<TNeuvoArchive::TManifestFile> listed;
     for (const QString &name : files) {
         QFile file(QDir(folder).filePath(name));
         if (!file.open(QIODevice::ReadOnly))
@@ -125,24 +129,43 @@ QByteArray TDBUpdate::MakeArchive(const QString &folder, const QStringList &file
         const QByteArray data = file.readAll();
         const bool program = QFileInfo(file).isExecutable();
         zip.Add(name, data, program ? 0755 : 0644);
-        manifest += QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex() + ' '
-                    + QByteArray::number(data.size()) + ' ' + name.toUtf8() + '\n';
+        listed.append({name, QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex(),
+                       data.size()});
     }
-    zip.Add(u"manifest.sha256"_s, manifest);
+    const QByteArray manifest = TNeuvoArchive::MakeManifest(version, StoreCode(Module), listed);
+    const QByteArray signature = TUpdateTrust::Sign(manifest, privateKey, error);
+    if (signature.isEmpty())
+        return {};
+    zip.Add(QLatin1String(TNeuvoArchive::ManifestName), manifest);
+    zip.Add(QLatin1String(TUpdateTrust::SignatureName), signature.toBase64() + '\n');
     return zip.Bytes();
+}
+
+QString TDBUpdate::PublishProblem(const QString &folder)
+{
+    QFile program(QDir(folder).filePath(u"Obrisk"_s));
+    if (!program.open(QIODevice::ReadOnly) || !TUpdateTrust::IsOwnProgram(program.read(64)))
+        return u"Ve složce %1 není program Obrisk pro tento počítač, nic se neukládá."_s.arg(
+            QDir::toNativeSeparators(folder));
+    return {};
 }
 
 TDBUpdate::TStored TDBUpdate::StoreArchive(const QStringList &files, int module,
                                            const QString &version, const QString &folder,
-                                           QString *message)
+                                           const QByteArray &privateKey, QString *message)
 {
     const auto say = [message](const QString &text) {
         if (message)
             *message = text;
     };
-    const QByteArray archive = MakeArchive(folder, files, version);
+    if (const QString problem = PublishProblem(folder); !problem.isEmpty()) {
+        say(problem);
+        return TStored::Failed;
+    }
+    QString signError;
+    const QByteArray archive = MakeArchive(folder, files, version, privateKey, &signError);
     if (archive.isEmpty()) {
-        say(u"Archiv programu nelze vytvořit."_s);
+        say(signError.isEmpty() ? u"Archiv programu nelze vytvořit."_s : signError);
         return TStored::Failed;
     }
     if (const std::optional<TPacketRaise> raise = PacketRule(archive.size(), MaxPacket())) {

@@ -8,8 +8,9 @@
 #include <functional>
 #include <optional>
 
-// The archive store in the shared database (table newver): a seat running a newer program
-// publishes its files there, every other seat finds the newer version and fetches it. Linux
+// The archive store in the shared database (table newver): whoever holds the publishing key
+// stores a signed archive of a newer program there (velimo update publish), every seat finds the
+// newer version, checks the signature and offers it. Linux
 // archives are kept under their own module code (the code + "-linux"): a Windows seat, reading
 // "str", never sees one, and a Linux seat never reads "str". On the calling thread's program
 // connection.
@@ -48,18 +49,23 @@ public:
     };
     static std::optional<TPacketRaise> PacketRule(qint64 size, qint64 limit);
 
-    // The archive of the files, with the entry "manifest.sha256": the version, then per file its
-    // SHA-256, size and name.
+    // The signed archive of the files: the files, the manifest "manifest.sha256" (the version,
+    // the store code, then per file its SHA-256, size and name) and its Ed25519 signature by
+    // the private key (PEM) in "manifest.sig". Empty with *error when the key cannot sign.
     static QByteArray MakeArchive(const QString &folder, const QStringList &files,
-                                  const QString &version);
+                                  const QString &version, const QByteArray &privateKey,
+                                  QString *error = nullptr);
+    // Why the folder cannot be published, or empty: it must hold an Obrisk for this computer.
+    static QString PublishProblem(const QString &folder);
 
     enum class TStored { Stored, TooLarge, Failed };
-    // Packs the files and stores them as the module's newest row (the row inserted first when
-    // there is none), version, time and archive in one statement, in one transaction. An archive
-    // over the server's packet limit raises the limit for the next start and stores nothing;
-    // *message tells the operator why.
+    // Packs and signs the files and stores them as the module's newest row (the row inserted
+    // first when there is none), version, time and archive in one statement, in one
+    // transaction. An archive over the server's packet limit raises the limit for the next start
+    // and stores nothing; *message tells the operator why.
     TStored StoreArchive(const QStringList &files, int module, const QString &version,
-                         const QString &folder, QString *message = nullptr);
+                         const QString &folder, const QByteArray &privateKey,
+                         QString *message = nullptr);
 
     // Test seam: where the packet limit is read from (the shared test server's global value is
     // not lowered while other tests run).

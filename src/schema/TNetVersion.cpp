@@ -53,6 +53,18 @@ QString ProgramVersion()
         .arg(version.Build);
 }
 
+bool SecureAddress(const QString &address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    if (url.scheme() == u"https"_s)
+        return true;
+    const QString host = url.host();
+    return url.scheme() == u"http"_s
+           && (host == u"127.0.0.1"_s || host == u"::1"_s || host == u"localhost"_s);
+}
+
 bool Newer(const QString &a, const QString &b)
 {
     const auto plain = [](const QString &text) { return text == u"Now"_s ? QString() : text; };

@@ -9,8 +9,8 @@ namespace NetVersion {
 // Where the service and the archives are. Until the project runs its own service they lie under
 // the reserved domain ".invalid", so that no seat ever asks a stranger; the checks take them as
 // arguments, so the tests hand in a local server's.
-inline const QString ServiceAddress = QStringLiteral("http://verze.velimo.invalid");
-inline const QString FileFolder = QStringLiteral("http://soubory.velimo.invalid/stravne/");
+inline const QString ServiceAddress = QStringLiteral("https://verze.velimo.invalid");
+inline const QString FileFolder = QStringLiteral("https://soubory.velimo.invalid/stravne/");
 inline const QString ShippedIdentifier = QStringLiteral("24W07MX");
 
 // What the service offers.
@@ -27,6 +27,10 @@ struct TNetVer
 // ".zip" offers nothing.
 TNetVer ParseAnswer(const QString &response, const QString &fileFolder);
 bool IsBareArchiveName(const QString &name);
+
+// True for an https address, and for plain http to this computer only (a local service or
+// proxy): the version service and its archives are reached over nothing else.
+bool SecureAddress(const QString &address);
 
 // The plain four numbers of the running program, without its build flags.
 QString ProgramVersion();

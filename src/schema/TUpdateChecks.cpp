@@ -1,6 +1,8 @@
 #include "TUpdateChecks.h"
 
 #include "TDBUpdate.h"
+#include "TNeuvoArchive.h"
+#include "TUpdateTrust.h"
 #include "TUpdaterFiles.h"
 #include "base/SeatFolder.h"
 #include "base/TDialogs.h"
@@ -34,8 +36,22 @@ void TUpdateChecks::Splash(const QString &text) const
         m_context.splashLine(text);
 }
 
+QList<QByteArray> TUpdateChecks::TrustedKeys()
+{
+    return TUpdateTrust::TrustedKeys();
+}
+
+QString TUpdateChecks::Refusal(const QString &archive) const
+{
+    TNeuvoArchive check(archive, {m_context.trustedKeys, TDBUpdate::StoreCode(TDBUpdate::Module),
+                                  m_context.programVersion});
+    return check.Verify() ? QString() : check.Error();
+}
+
 NetVersion::TNetVer TUpdateChecks::CheckNetVersion() const
 {
+    if (!NetVersion::SecureAddress(m_context.serviceAddress))
+        return {};
     const QString response = HttpClient::HttpGetText(
         NetVersion::CheckAddress(m_context.serviceAddress, m_context.programVersion,
                                  m_context.identifier),
@@ -76,13 +92,26 @@ bool TUpdateChecks::Run(const TSwitches &switches)
     const QString program = m_context.programVersion;
     TDBUpdate store;
     const QString stored = store.StoredVersion(TDBUpdate::Module);
+    if (TUpdateTrust::PackagedFolder(m_context.programFolder)) {
+        Log(TUpdateTrust::PackagedMessage);
+        if (NetVersion::Newer(stored, program))
+            ShowInfo(TUpdateTrust::PackagedMessage);
+        return false;
+    }
     const bool writable = FolderWritable(m_context.programFolder);
-    if (!writable)
+    if (!writable) {
         Log(u"Do složky programu %1 nelze zapisovat: aktualizace se nenabízí."_s.arg(
             m_context.programFolder));
+        return false;
+    }
     const bool mayAsk = !(m_context.hasRight && m_context.hasRight(45));
+    const auto refused = [this](const QString &archive, const QString &reason) {
+        QFile::remove(archive);
+        Log(u"Aktualizace odmítnuta: "_s + reason);
+        ShowWarning(u"Aktualizace byla odmítnuta: "_s + reason);
+    };
 
-    if (!switches.nonet && writable) {
+    if (!switches.nonet) {
         const NetVersion::TNetVer net = CheckNetVersion();
         if ((NetVersion::Newer(net.version, program) || switches.donet)
             && AskQuestion(u"Nalezena novější verze (NET). Aktualizovat ?"_s)) {
@@ -91,9 +120,13 @@ bool TUpdateChecks::Run(const TSwitches &switches)
                 = QDir(m_context.programFolder)
                       .filePath(net.fileName.isEmpty() ? TDBUpdate::ArchiveName(TDBUpdate::Module)
                                                        : net.fileName);
-            if (!net.address.isEmpty()
+            if (NetVersion::SecureAddress(net.address)
                 && HttpClient::DownloadFile(net.address, archive, m_context.downloadTimeoutMs,
                                             HttpClient::DefaultFileLimit, net.size)) {
+                if (const QString reason = Refusal(archive); !reason.isEmpty()) {
+                    refused(archive, reason);
+                    return false;
+                }
                 if (Install(archive))
                     return true;
             } else {
@@ -103,26 +136,22 @@ bool TUpdateChecks::Run(const TSwitches &switches)
         }
     }
 
-    if (NetVersion::Newer(program, stored) || switches.doup) {
-        if (mayAsk && AskQuestion(u"Tato verze je upgrade. Aktualizovat úložiště ?"_s)) {
-            Splash(u"Upload DB"_s);
-            QString message;
-            if (store.StoreArchive(TDBUpdate::PublishedFiles(), TDBUpdate::Module, program,
-                                   m_context.programFolder, &message)
-                != TDBUpdate::TStored::Stored)
-                ShowWarning(message);
-            return false;
-        }
-    }
-
-    if (NetVersion::Newer(stored, program) && writable && mayAsk
-        && AskQuestion(u"Nalezena novější verze (DB). Aktualizovat ?"_s)) {
-        Splash(u"Download DB"_s);
+    if (NetVersion::Newer(stored, program) && mayAsk) {
+        // Checked before it is offered: an archive nobody trusted to sign is never proposed.
         const QString archive = store.FetchArchive(m_context.programFolder, TDBUpdate::Module);
         if (archive.isEmpty()) {
             ShowWarning(kDownloadFailed);
             return false;
         }
+        if (const QString reason = Refusal(archive); !reason.isEmpty()) {
+            refused(archive, reason);
+            return false;
+        }
+        if (!AskQuestion(u"Nalezena novější verze (DB). Aktualizovat ?"_s)) {
+            QFile::remove(archive);
+            return false;
+        }
+        Splash(u"Download DB"_s);
         return Install(archive);
     }
     return false;

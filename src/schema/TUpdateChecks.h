@@ -2,14 +2,18 @@
 
 #include "TNetVersion.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <functional>
 
-// The start-up's update step: the version service asked for a newer program, the archive store
-// read and, when this program is newer, written. At most one installer per run: once Neuvo has
-// been started nothing more is done and the start-up ends. No download or install is offered
-// when the operator may not write the program folder (publishing still is).
+// The start-up's update step: the version service asked for a newer program and the archive
+// store read. An archive is offered only after its signature, module and version are checked as
+// Neuvo checks them; publishing needs the private key and is velimo's alone. At most one
+// installer per run: once Neuvo has been started nothing more is done and the start-up ends. No
+// download or install is offered when the operator may not write the program folder, nor for a
+// program of the package manager.
 class TUpdateChecks
 {
 public:
@@ -18,7 +22,7 @@ public:
         bool noup = false;  // the whole step skipped
         bool nonet = false; // no version service
         bool donet = false; // the service's question asked whatever it said
-        bool doup = false;  // the upload question asked whatever is stored
+        bool doup = false;  // kept for old shortcuts: publishing is velimo update publish
     };
 
     struct TContext
@@ -31,6 +35,7 @@ public:
         QString identifier;
         int timeoutMs = 5000;               // the version check
         int downloadTimeoutMs = 10 * 60 * 1000;
+        QList<QByteArray> trustedKeys = TrustedKeys(); // public keys archives must be signed by
         std::function<bool(int)> hasRight;                 // right 45: no questions
         std::function<void(const QString &)> splashLine;
         std::function<void(const QString &)> log;
@@ -50,8 +55,12 @@ public:
     static bool StartUpdater(const QString &programFolder, const QString &seatFolder,
                              const QString &archive);
 
+    static QList<QByteArray> TrustedKeys();
+
 private:
     bool Install(const QString &archive);
+    // Empty when the archive may be offered, else why not.
+    QString Refusal(const QString &archive) const;
     void Log(const QString &text) const;
     void Splash(const QString &text) const;
 

@@ -1,10 +1,10 @@
 #include "TUpdaterFiles.h"
 
+#include "TUpdateTrust.h"
 #include "base/FileRoutines.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 
 using namespace Qt::StringLiterals;
 
@@ -17,16 +17,8 @@ TUpdaterFiles::TUpdaterFiles(QString programFolder)
 
 bool TUpdaterFiles::Installing() const
 {
-    const QString path = m_folder + QLatin1String(LockName);
-    if (!QFileInfo::exists(path))
-        return false;
-    // A lock left by a Neuvo that died is stale and taken over; one held by a live Neuvo is not.
-    QLockFile lock(path);
-    if (lock.tryLock(0)) {
-        lock.unlock();
-        return false;
-    }
-    return lock.error() == QLockFile::LockFailedError;
+    // The lock dies with the process that held it, however long it installed.
+    return TUpdaterLock::HeldElsewhere(m_folder + QLatin1String(LockName));
 }
 
 TUpdaterFiles::TOutcome TUpdaterFiles::TakeOutcome() const
@@ -60,6 +52,9 @@ bool TUpdaterFiles::WriteUpdater() const
 {
     if (QFileInfo::exists(UpdaterPath()))
         return true;
+    // Never into the package manager's folders, even where they are writable (root).
+    if (TUpdateTrust::PackagedFolder(m_folder))
+        return false;
     QFile resource{QLatin1String(UpdaterResource)};
     if (!resource.open(QIODevice::ReadOnly))
         return false;

@@ -1,6 +1,7 @@
 #include "TDialogScript.h"
 #include "TLocalHttpServer.h"
 #include "TNeuvoInstall.h"
+#include "TUpdateTrust.h"
 #include "TProgramDatabase.h"
 #include "TestPaths.h"
 #include "base/TProgram.h"
@@ -47,11 +48,13 @@ private:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    // A program folder to publish: a program and its settings file.
+    // A program folder to publish: a program for this computer (this test's own ELF header)
+    // and its settings file.
     static void Folder(const QTemporaryDir &dir)
     {
-        Write(dir.filePath(u"Obrisk"_s), "\x7f"
-                                         "ELF program");
+        QFile self(QCoreApplication::applicationFilePath());
+        QVERIFY(self.open(QIODevice::ReadOnly));
+        Write(dir.filePath(u"Obrisk"_s), self.read(64) + "program");
         QFile::setPermissions(dir.filePath(u"Obrisk"_s),
                               QFile::permissions(dir.filePath(u"Obrisk"_s)) | QFile::ExeOwner);
         Write(dir.filePath(u"MainSet.dat"_s), "nastavení");
@@ -68,6 +71,7 @@ private:
         context.identifier = u"AB12CD3"_s;
         context.timeoutMs = 2000;
         context.downloadTimeoutMs = 2000;
+        context.trustedKeys = {m_public};
         context.startUpdater = [this](const QString &archive) {
             m_started << archive + u'=' + QString::fromLatin1(Read(archive));
             return true;
@@ -80,6 +84,10 @@ private slots:
     {
         QVERIFY2(m_db.OpenWithTables(), qPrintable(m_db.ErrorText()));
         QVERIFY(m_http.Start());
+        const auto pair = TUpdateTrust::GenerateKeyPair();
+        QVERIFY(pair);
+        m_key = pair->privatePem;
+        m_public = pair->publicPem;
     }
 
     void cleanupTestCase() { TDbConnection::SetProgram(nullptr); }
@@ -176,7 +184,7 @@ private slots:
         Folder(folder);
         TDBUpdate store;
         QCOMPARE(store.StoredVersion(3), QString());
-        QCOMPARE(store.StoreArchive(TDBUpdate::PublishedFiles(), 3, u"1.0.0.1"_s, folder.path()),
+        QCOMPARE(store.StoreArchive(TDBUpdate::PublishedFiles(), 3, u"1.0.0.1"_s, folder.path(), m_key),
                  TDBUpdate::TStored::Stored);
         QCOMPARE(store.StoredVersion(3), u"1.0.0.1"_s);
         QCOMPARE(Text(u"SELECT COUNT(*) FROM newver"_s), u"1"_s);
@@ -185,7 +193,7 @@ private slots:
                         u"'0.9.0.0'), "
                         "('str', '2099-01-01', '9.9.9.9')"_s)
                 == 2);
-        QCOMPARE(store.StoreArchive(TDBUpdate::PublishedFiles(), 3, u"1.0.0.2"_s, folder.path()),
+        QCOMPARE(store.StoreArchive(TDBUpdate::PublishedFiles(), 3, u"1.0.0.2"_s, folder.path(), m_key),
                  TDBUpdate::TStored::Stored);
         QCOMPARE(store.StoredVersion(3), u"1.0.0.2"_s);
         QCOMPARE(Text(u"SELECT GROUP_CONCAT(CONCAT(Zkr, ' ', Verze) ORDER BY Verze) FROM newver"_s),
@@ -193,7 +201,7 @@ private slots:
         const QString archive = store.FetchArchive(fetched.path(), 3);
         QCOMPARE(archive, fetched.filePath(u"str-linux.zip"_s));
         QCOMPARE(Read(archive),
-                 TDBUpdate::MakeArchive(folder.path(), TDBUpdate::PublishedFiles(), u"1.0.0.2"_s));
+                 TDBUpdate::MakeArchive(folder.path(), TDBUpdate::PublishedFiles(), u"1.0.0.2"_s, m_key));
     }
 
     // Two seats publishing into an empty store at the same moment: one row, both stored.
@@ -203,8 +211,8 @@ private slots:
         QTemporaryDir folder;
         Folder(folder);
         std::atomic<int> stored = 0;
-        const auto seat = [&stored, &folder](const QString &version) {
-            if (TDBUpdate().StoreArchive(TDBUpdate::PublishedFiles(), 3, version, folder.path())
+        const auto seat = [this, &stored, &folder](const QString &version) {
+            if (TDBUpdate().StoreArchive(TDBUpdate::PublishedFiles(), 3, version, folder.path(), m_key)
                 == TDBUpdate::TStored::Stored)
                 ++stored;
         };
@@ -224,12 +232,13 @@ private slots:
         QTemporaryDir source, target;
         Folder(source);
         const QByteArray archive
-            = TDBUpdate::MakeArchive(source.path(), TDBUpdate::PublishedFiles(), u"1.0.0.3"_s);
+            = TDBUpdate::MakeArchive(source.path(), TDBUpdate::PublishedFiles(), u"1.0.0.3"_s, m_key);
         QVERIFY(Write(target.filePath(u"str-linux.zip"_s), archive));
         TNeuvoInstall::TOptions options;
         options.folder = target.path();
         options.archive = target.filePath(u"str-linux.zip"_s);
         options.startProgram = false;
+        options.trust = {{m_public}, u"str-linux"_s, u"1.0.0.2"_s};
         TNeuvoInstall install(options);
         QVERIFY2(install.Run(), qPrintable(install.Error()));
         QCOMPARE(Read(target.filePath(u"Obrisk"_s)), Read(source.filePath(u"Obrisk"_s)));
@@ -243,7 +252,7 @@ private slots:
         QTemporaryDir folder;
         Folder(folder);
         TDBUpdate store;
-        QCOMPARE(store.StoreArchive(TDBUpdate::PublishedFiles(), 3, u"1.0.0.1"_s, folder.path()),
+        QCOMPARE(store.StoreArchive(TDBUpdate::PublishedFiles(), 3, u"1.0.0.1"_s, folder.path(), m_key),
                  TDBUpdate::TStored::Stored);
         qint64 raised = 0;
         store.SetPacketLimitSource([] { return qint64(100); });
@@ -252,7 +261,7 @@ private slots:
             return true;
         });
         QString message;
-        QCOMPARE(store.StoreArchive(TDBUpdate::PublishedFiles(), 3, u"2.0.0.0"_s, folder.path(),
+        QCOMPARE(store.StoreArchive(TDBUpdate::PublishedFiles(), 3, u"2.0.0.0"_s, folder.path(), m_key,
                                     &message),
                  TDBUpdate::TStored::TooLarge);
         QCOMPARE(raised, qint64(3000000));
@@ -260,50 +269,57 @@ private slots:
         QCOMPARE(store.StoredVersion(3), u"1.0.0.1"_s);
     }
 
-    // The start-up's step against a local service, each case with the questions it asks.
+    // The start-up's step against a local service, each case with the questions it asks. An
+    // archive is offered only when signed by a trusted key; nothing is ever published at start.
     void checks_data()
     {
         QTest::addColumn<QString>("program");
         QTest::addColumn<QString>("stored"); // empty: nothing stored
-        QTest::addColumn<QByteArray>("service");
+        QTest::addColumn<QByteArray>("service"); // "SIZE" stands for the served archive's size
         QTest::addColumn<int>("fileStatus"); // of the archive on the file server
+        QTest::addColumn<bool>("stranger");  // archives signed by a key nobody trusts
         QTest::addColumn<QStringList>("switches");
         QTest::addColumn<QStringList>("dialogs"); // "text=answer"
         QTest::addColumn<bool>("installs");
-        const QByteArray offer = "*ver#str-linux.zip#7#9.9.9.9*\n";
+        const QByteArray offer = "*ver#str-linux.zip#SIZE#9.9.9.9*\n";
         const QString net = u"Nalezena novější verze (NET). Aktualizovat ?"_s;
-        const QString upload = u"Tato verze je upgrade. Aktualizovat úložiště ?"_s;
         const QString db = u"Nalezena novější verze (DB). Aktualizovat ?"_s;
         const QString failed = u"Stažení aktualizace se nezdařilo."_s;
-        QTest::newRow("net offer taken") << u"1.0.0.1"_s << u"1.0.0.1"_s << offer << 200
-                                         << QStringList{} << QStringList{net + u"=Ano"_s} << true;
+        const QString untrusted = u"Aktualizace byla odmítnuta: Podpis archivu neodpovídá žádnému "
+                                  "důvěryhodnému klíči"_s;
+        const QString v1 = u"1.0.0.1"_s;
+        QTest::newRow("net offer taken") << v1 << v1 << offer << 200 << false << QStringList{}
+                                         << QStringList{net + u"=Ano"_s} << true;
         QTest::newRow("net offer declined, nothing stored")
-            << u"1.0.0.1"_s << QString() << offer << 200 << QStringList{}
-            << QStringList{net + u"=Ne"_s, upload + u"=Ne"_s} << false;
-        QTest::newRow("file missing")
-            << u"1.0.0.1"_s << u"1.0.0.1"_s << offer << 404 << QStringList{}
-            << QStringList{net + u"=Ano"_s, failed + u"=Ok"_s} << false;
+            << v1 << QString() << offer << 200 << false << QStringList{}
+            << QStringList{net + u"=Ne"_s} << false;
+        QTest::newRow("net archive of a stranger")
+            << v1 << v1 << offer << 200 << true << QStringList{}
+            << QStringList{net + u"=Ano"_s, untrusted + u"=Ok"_s} << false;
+        QTest::newRow("file missing") << v1 << v1 << offer << 404 << false << QStringList{}
+                                      << QStringList{net + u"=Ano"_s, failed + u"=Ok"_s} << false;
         QTest::newRow("wrong size")
-            << u"1.0.0.1"_s << u"1.0.0.1"_s << QByteArray("*ver#str-linux.zip#999#9.9.9.9*\n")
-            << 200 << QStringList{} << QStringList{net + u"=Ano"_s, failed + u"=Ok"_s} << false;
-        QTest::newRow("service failing") << u"1.0.0.1"_s << u"1.0.0.1"_s << QByteArray() << 200
+            << v1 << v1 << QByteArray("*ver#str-linux.zip#999#9.9.9.9*\n") << 200 << false
+            << QStringList{} << QStringList{net + u"=Ano"_s, failed + u"=Ok"_s} << false;
+        QTest::newRow("service failing") << v1 << v1 << QByteArray() << 200 << false
                                          << QStringList{} << QStringList{} << false;
-        QTest::newRow("now") << u"1.0.0.1"_s << u"1.0.0.1"_s
-                             << QByteArray("*ver#str-linux.zip#7#Now*\n") << 200 << QStringList{}
-                             << QStringList{} << false;
-        QTest::newRow("donet") << u"1.0.0.1"_s << u"1.0.0.1"_s
-                               << QByteArray("*ver#str-linux.zip#7#Now*\n") << 200
-                               << QStringList{u"donet"_s} << QStringList{net + u"=Ne"_s} << false;
-        QTest::newRow("noup") << u"1.0.0.1"_s << QString() << offer << 200 << QStringList{u"noup"_s}
-                              << QStringList{} << false;
-        QTest::newRow("nonet") << u"1.0.0.1"_s << u"1.0.0.1"_s << offer << 200
-                               << QStringList{u"nonet"_s} << QStringList{} << false;
-        QTest::newRow("doup") << u"1.0.0.1"_s << u"1.0.0.1"_s << QByteArray() << 200
-                              << QStringList{u"doup"_s} << QStringList{upload + u"=Ne"_s} << false;
-        QTest::newRow("upload taken") << u"1.0.0.1"_s << QString() << QByteArray() << 200
-                                      << QStringList{} << QStringList{upload + u"=Ano"_s} << false;
-        QTest::newRow("stored newer") << u"1.0.0.1"_s << u"1.0.0.2"_s << QByteArray() << 200
+        QTest::newRow("now") << v1 << v1 << QByteArray("*ver#str-linux.zip#7#Now*\n") << 200
+                             << false << QStringList{} << QStringList{} << false;
+        QTest::newRow("donet") << v1 << v1 << QByteArray("*ver#str-linux.zip#7#Now*\n") << 200
+                               << false << QStringList{u"donet"_s} << QStringList{net + u"=Ne"_s}
+                               << false;
+        QTest::newRow("noup") << v1 << QString() << offer << 200 << false
+                              << QStringList{u"noup"_s} << QStringList{} << false;
+        QTest::newRow("nonet") << v1 << v1 << offer << 200 << false << QStringList{u"nonet"_s}
+                               << QStringList{} << false;
+        QTest::newRow("doup publishes nothing")
+            << v1 << QString() << QByteArray() << 200 << false << QStringList{u"doup"_s}
+            << QStringList{} << false;
+        QTest::newRow("stored newer") << v1 << u"1.0.0.2"_s << QByteArray() << 200 << false
                                       << QStringList{} << QStringList{db + u"=Ano"_s} << true;
+        QTest::newRow("stored newer of a stranger")
+            << v1 << u"1.0.0.2"_s << QByteArray() << 200 << true << QStringList{}
+            << QStringList{untrusted + u"=Ok"_s} << false;
     }
     void checks()
     {
@@ -311,18 +327,23 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(QByteArray, service);
         QFETCH(int, fileStatus);
+        QFETCH(bool, stranger);
         QFETCH(QStringList, switches);
         QFETCH(QStringList, dialogs);
         QFETCH(bool, installs);
         QTemporaryDir folder;
         Folder(folder);
+        const QByteArray key = stranger ? TUpdateTrust::GenerateKeyPair()->privatePem : m_key;
         if (!stored.isEmpty()) {
             TDBUpdate store;
-            QCOMPARE(store.StoreArchive(TDBUpdate::PublishedFiles(), 3, stored, folder.path()),
+            QCOMPARE(store.StoreArchive(TDBUpdate::PublishedFiles(), 3, stored, folder.path(), key),
                      TDBUpdate::TStored::Stored);
         }
+        const QByteArray served
+            = TDBUpdate::MakeArchive(folder.path(), TDBUpdate::PublishedFiles(), u"9.9.9.9"_s, key);
+        service.replace("SIZE", QByteArray::number(served.size()));
         m_http.Route(u"/update/version.php"_s, service, service.isEmpty() ? 500 : 200);
-        m_http.Route(u"/soubory/str-linux.zip"_s, "archive", fileStatus);
+        m_http.Route(u"/soubory/str-linux.zip"_s, served, fileStatus);
         const qsizetype before = m_http.Requests().size();
 
         TDialogScript script;
@@ -336,15 +357,38 @@ private slots:
         QCOMPARE(started, installs);
         QCOMPARE(m_started.size(), installs ? 1 : 0);
         if (installs && !service.isEmpty())
-            QCOMPARE(m_started.first(), folder.filePath(u"str-linux.zip"_s) + u"=archive"_s);
-        if (dialogs.contains(u"Tato verze je upgrade. Aktualizovat úložiště ?=Ano"_s))
-            QCOMPARE(TDBUpdate().StoredVersion(3), program);
+            QCOMPARE(m_started.first(), folder.filePath(u"str-linux.zip"_s) + u'='
+                                            + QString::fromLatin1(served));
+        // Nothing is published at start, and a refused archive does not stay behind.
+        QCOMPARE(TDBUpdate().StoredVersion(3), stored);
+        if (!installs)
+            QVERIFY(!QFileInfo::exists(folder.filePath(u"str-linux.zip"_s)));
         const QStringList requests = m_http.Requests().mid(before);
         const bool asked = !requests.isEmpty();
         QCOMPARE(asked, !switches.contains(u"noup"_s) && !switches.contains(u"nonet"_s));
         if (asked)
             QCOMPARE(requests.first(),
                      u"/update/version.php?a=version&ver="_s + program + u"&ident=AB12CD3"_s);
+    }
+
+    // The version service and its archives over https only; plain http to this computer alone.
+    void secureAddresses_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("secure");
+        QTest::newRow("https") << u"https://verze.example.cz/update"_s << true;
+        QTest::newRow("http") << u"http://verze.example.cz/update"_s << false;
+        QTest::newRow("http loopback") << u"http://127.0.0.1:8080/"_s << true;
+        QTest::newRow("http localhost") << u"http://localhost/"_s << true;
+        QTest::newRow("http lookalike") << u"http://127.0.0.1.example.cz/"_s << false;
+        QTest::newRow("ftp") << u"ftp://verze.example.cz/"_s << false;
+        QTest::newRow("shipped") << NetVersion::ServiceAddress << true;
+    }
+    void secureAddresses()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, secure);
+        QCOMPARE(NetVersion::SecureAddress(address), secure);
     }
 
     // The usage report: the identifier made and kept in Set.ini, every value percent-encoded, sent
@@ -387,12 +431,42 @@ private slots:
         };
         auto [status, text] = run({u"status"_s});
         QVERIFY2(status == 0 && text.contains(u"Uložená verze:   žádná"_s), qPrintable(text));
+
+        // The key pair: the private key readable by its owner only, never overwritten.
+        QTemporaryDir keys, program, empty;
+        std::tie(status, text) = run({u"keygen"_s, keys.path()});
+        QVERIFY2(status == 0, qPrintable(text));
+        const QString keyFile = keys.filePath(u"velimo-update.key"_s);
+        QCOMPARE(QFileInfo(keyFile).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+                 QFile::ReadOwner | QFile::WriteOwner);
+        const QByteArray publicKey = Read(keys.filePath(u"velimo-update.pub"_s));
+        std::tie(status, text) = run({u"keygen"_s, keys.path()});
+        QVERIFY2(status == 1 && text.contains(u"už klíče jsou"_s), qPrintable(text));
+
+        // Publishing needs the key and a folder with the program.
+        Folder(program);
         std::tie(status, text) = run({u"publish"_s});
+        QCOMPARE(status, 2);
+        std::tie(status, text) = run({u"publish"_s, u"--key"_s, keyFile, u"--from"_s, empty.path()});
+        QVERIFY2(status == 1 && text.contains(u"není program Obrisk"_s), qPrintable(text));
+        std::tie(status, text)
+            = run({u"publish"_s, u"--key"_s, keys.filePath(u"velimo-update.pub"_s), u"--from"_s,
+                   program.path()});
+        QVERIFY2(status == 1 && text.contains(u"není soukromý klíč"_s), qPrintable(text));
+        QCOMPARE(TDBUpdate().StoredVersion(3), QString());
+        std::tie(status, text) = run({u"publish"_s, u"--key"_s, keyFile, u"--from"_s, program.path()});
         QVERIFY2(status == 0, qPrintable(text));
         QCOMPARE(TDBUpdate().StoredVersion(3), NetVersion::ProgramVersion());
-        std::tie(status, text) = run({u"publish"_s});
+        // What was stored verifies against the public key, as a seat checks it.
+        QTemporaryDir fetched;
+        TNeuvoArchive archive(TDBUpdate().FetchArchive(fetched.path(), 3),
+                              {{publicKey}, u"str-linux"_s, u"0.0.0.1"_s});
+        QVERIFY2(archive.Verify(), qPrintable(archive.Error()));
+        QCOMPARE(archive.SignedBy(), TUpdateTrust::Fingerprint(publicKey));
+        std::tie(status, text) = run({u"publish"_s, u"--key"_s, keyFile, u"--from"_s, program.path()});
         QVERIFY2(status == 1 && text.contains(u"není starší"_s), qPrintable(text));
-        std::tie(status, text) = run({u"publish"_s, u"--force"_s});
+        std::tie(status, text)
+            = run({u"publish"_s, u"--key"_s, keyFile, u"--from"_s, program.path(), u"--force"_s});
         QVERIFY2(status == 0, qPrintable(text));
         std::tie(status, text) = run({u"status"_s});
         QVERIFY2(status == 0 && text.contains(u"Uložená je novější: ne"_s), qPrintable(text));
@@ -406,6 +480,8 @@ private:
     TProgramDatabase m_db{u"dbupdate"_s};
     TLocalHttpServer m_http;
     QStringList m_started;
+    QByteArray m_key; // the publisher's private key
+    QByteArray m_public;
 };
 
 QTEST_MAIN(TstDbUpdate)

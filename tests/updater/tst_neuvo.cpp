@@ -1,4 +1,5 @@
 #include "TNeuvoInstall.h"
+#include "TUpdateTrust.h"
 #include "TestPaths.h"
 #include "TfMain.h"
 
@@ -40,11 +41,13 @@ QByteArray Sha256(const QByteArray &data)
     return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
 }
 
-// "version", then "sha256 size name" of every entry's flat name; `skip` left out, `corrupt`
-// listed with another hash.
-QByteArray Manifest(const QList<TEntry> &entries, const QString &skip = {}, const QString &corrupt = {})
+// "version", "modul CODE", then "sha256 size name" of every entry's flat name; `skip` left out,
+// `corrupt` listed with another hash.
+QByteArray Manifest(const QList<TEntry> &entries, const QString &skip = {},
+                    const QString &corrupt = {}, const QByteArray &version = "1.2.3.4",
+                    const QByteArray &module = "str-linux")
 {
-    QByteArray text = "1.2.3.4\n";
+    QByteArray text = version + "\nmodul " + module + '\n';
     for (const TEntry &entry : entries) {
         const QString flat = TNeuvoArchive::FlatName(entry.name);
         if (flat.isEmpty() || flat == skip)
@@ -104,7 +107,8 @@ QStringList Snapshot(const QString &folder)
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QFileInfo info(it.next());
-        if (info.fileName() == QLatin1String(TNeuvoInstall::ResultFile))
+        if (info.fileName() == QLatin1String(TNeuvoInstall::ResultFile)
+            || info.fileName() == QLatin1String(TNeuvoInstall::LockFile))
             continue;
         lines << info.filePath().mid(folder.size()) + u' '
                      + QString::fromLatin1(Sha256(info.isFile() ? ReadFile(info.filePath()) : QByteArray()))
@@ -125,6 +129,9 @@ class TstNeuvo : public QObject
 
 private:
     QByteArray m_program; // the stand-in program: a Linux executable
+    QByteArray m_publisherKey; // the private key the trusted archives are signed with
+    QByteArray m_publisherPublic;
+    QByteArray m_strangerKey; // a key nobody trusts
 
     // A program folder as an update finds it: the old program, MainSet.dat, the seat's files.
     void MakeFolder(const QString &folder)
@@ -145,22 +152,36 @@ private:
                 {u"velimo/Novy.txt"_s, "přidaný soubor"}};
     }
 
+    // How an archive is signed.
+    enum TSigning { Trusted, Unsigned, UnknownKey, OtherManifest };
+
     QString Archive(const QTemporaryDir &dir, QList<TEntry> entries, bool withManifest = true,
-                    const QString &skip = {}, const QString &corrupt = {})
+                    const QString &skip = {}, const QString &corrupt = {},
+                    TSigning signing = Trusted, const QByteArray &version = "1.2.3.4",
+                    const QByteArray &module = "str-linux")
     {
-        if (withManifest)
-            entries.append({QString::fromLatin1(TNeuvoArchive::ManifestName), Manifest(entries, skip, corrupt)});
+        if (withManifest) {
+            const QByteArray manifest = Manifest(entries, skip, corrupt, version, module);
+            entries.append({QString::fromLatin1(TNeuvoArchive::ManifestName), manifest});
+            const QByteArray signedText
+                = signing == OtherManifest ? manifest + "0000 1 navic\n" : manifest;
+            const QByteArray key = signing == UnknownKey ? m_strangerKey : m_publisherKey;
+            if (signing != Unsigned)
+                entries.append({QString::fromLatin1(TUpdateTrust::SignatureName),
+                                TUpdateTrust::Sign(signedText, key).toBase64() + '\n'});
+        }
         const QString path = dir.filePath(u"str-linux.zip"_s);
         return WriteZip(path, entries) ? path : QString();
     }
 
-    static TNeuvoInstall::TOptions Options(const QString &folder, const QString &archive)
+    TNeuvoInstall::TOptions Options(const QString &folder, const QString &archive) const
     {
         TNeuvoInstall::TOptions options;
         options.folder = folder;
         options.archive = archive;
         options.passMs = 20;
         options.startProgram = false;
+        options.trust = {{m_publisherPublic}, u"str-linux"_s, u"1.2.3.3"_s};
         return options;
     }
 
@@ -168,7 +189,13 @@ private slots:
     void initTestCase()
     {
         m_program = ReadFile(TestPath(FAKE_PROGRAM));
-        QVERIFY(m_program.startsWith("\x7f" "ELF"));
+        QVERIFY(TUpdateTrust::IsOwnProgram(m_program));
+        const auto publisher = TUpdateTrust::GenerateKeyPair();
+        const auto stranger = TUpdateTrust::GenerateKeyPair();
+        QVERIFY(publisher && stranger);
+        m_publisherKey = publisher->privatePem;
+        m_publisherPublic = publisher->publicPem;
+        m_strangerKey = stranger->privatePem;
     }
 
     void refused_data()
@@ -176,48 +203,74 @@ private slots:
         QTest::addColumn<QList<TEntry>>("entries");
         QTest::addColumn<int>("manifest"); // 0 none, 1 right, 2 a file left out, 3 a wrong hash
         QTest::addColumn<QString>("reason");
+        QTest::addColumn<int>("signing");
+        QTest::addColumn<QByteArray>("version");
+        QTest::addColumn<QByteArray>("module");
         const QList<TEntry> good = GoodEntries();
-        QTest::newRow("parent folder") << (good + QList<TEntry>{{u"velimo/../x.txt"_s, "x"}}) << 1 << u"„..“"_s;
-        QTest::newRow("absolute") << (good + QList<TEntry>{{u"/etc/x.txt"_s, "x"}}) << 1 << u"absolutní"_s;
-        QTest::newRow("drive") << (good + QList<TEntry>{{u"C:\\x.txt"_s, "x"}}) << 1 << u"diskem"_s;
+        QTest::newRow("parent folder") << (good + QList<TEntry>{{u"velimo/../x.txt"_s, "x"}}) << 1 << u"„..“"_s << int(Trusted) << QByteArray("1.2.3.4") << QByteArray("str-linux");
+        QTest::newRow("absolute") << (good + QList<TEntry>{{u"/etc/x.txt"_s, "x"}}) << 1 << u"absolutní"_s << int(Trusted) << QByteArray("1.2.3.4") << QByteArray("str-linux");
+        QTest::newRow("drive") << (good + QList<TEntry>{{u"C:\\x.txt"_s, "x"}}) << 1 << u"diskem"_s << int(Trusted) << QByteArray("1.2.3.4") << QByteArray("str-linux");
         QTest::newRow("link") << (good + QList<TEntry>{{u"odkaz"_s, "/etc/passwd", 0120777}}) << 1
-                              << u"není obyčejný soubor"_s;
+                              << u"není obyčejný soubor"_s << int(Trusted) << QByteArray("1.2.3.4") << QByteArray("str-linux");
         QTest::newRow("device") << (good + QList<TEntry>{{u"zarizeni"_s, "", 0020644}}) << 1
-                                << u"není obyčejný soubor"_s;
+                                << u"není obyčejný soubor"_s << int(Trusted) << QByteArray("1.2.3.4") << QByteArray("str-linux");
         QTest::newRow("encrypted") << (good + QList<TEntry>{{u"tajne.txt"_s, "x", 0100644, "heslo"}}) << 1
-                                   << u"zašifrovaná"_s;
+                                   << u"zašifrovaná"_s << int(Trusted) << QByteArray("1.2.3.4") << QByteArray("str-linux");
         QTest::newRow("twice") << (good + QList<TEntry>{{u"jinde/MainSet.dat"_s, "x"}}) << 1
-                               << u"dvakrát"_s;
+                               << u"dvakrát"_s << int(Trusted) << QByteArray("1.2.3.4") << QByteArray("str-linux");
         QTest::newRow("seat file") << (good + QList<TEntry>{{u"velimo/LocalSet.dat"_s, "x"}}) << 1
-                                   << u"soubor místa"_s;
-        QTest::newRow("seat ini") << (good + QList<TEntry>{{u"set.INI"_s, "x"}}) << 1 << u"soubor místa"_s;
-        QTest::newRow("not listed") << good << 2 << u"chybí v manifestu"_s;
-        QTest::newRow("no manifest") << good << 0 << u"nemá manifest"_s;
-        QTest::newRow("wrong hash") << good << 3 << u"nesouhlasí s manifestem"_s;
+                                   << u"soubor místa"_s << int(Trusted) << QByteArray("1.2.3.4") << QByteArray("str-linux");
+        QTest::newRow("seat ini") << (good + QList<TEntry>{{u"set.INI"_s, "x"}}) << 1 << u"soubor místa"_s << int(Trusted) << QByteArray("1.2.3.4") << QByteArray("str-linux");
+        QTest::newRow("not listed") << good << 2 << u"chybí v manifestu"_s << int(Trusted) << QByteArray("1.2.3.4") << QByteArray("str-linux");
+        QTest::newRow("no manifest") << good << 0 << u"nemá manifest"_s << int(Trusted) << QByteArray("1.2.3.4") << QByteArray("str-linux");
+        QTest::newRow("wrong hash") << good << 3 << u"nesouhlasí s manifestem"_s << int(Trusted) << QByteArray("1.2.3.4") << QByteArray("str-linux");
         QTest::newRow("wrong crc") << (good + QList<TEntry>{{u"crc.txt"_s, "obsah", 0100644, nullptr, true}})
-                                   << 1 << u"CRC"_s;
+                                   << 1 << u"CRC"_s << int(Trusted) << QByteArray("1.2.3.4") << QByteArray("str-linux");
         QTest::newRow("not a Linux program")
             << QList<TEntry>{{u"Obrisk"_s, "MZ\x90\x00 windows"}, {u"MainSet.dat"_s, "x"}} << 1
-            << u"není program pro Linux"_s;
+            << u"není program pro tento počítač"_s << int(Trusted) << QByteArray("1.2.3.4") << QByteArray("str-linux");
         QTest::newRow("too large")
             << (good + QList<TEntry>{{u"velky.bin"_s, QByteArray(m_program.size() + 5000, 'a')}}) << 1
-            << u"„velky.bin“ je větší než"_s;
+            << u"„velky.bin“ je větší než"_s << int(Trusted) << QByteArray("1.2.3.4") << QByteArray("str-linux");
         QList<TEntry> many = good;
         for (int i = 0; i < 8; ++i)
             many.append({u"soubor%1.txt"_s.arg(i), "x"});
-        QTest::newRow("too many") << many << 1 << u"víc než 10 položek"_s;
+        QTest::newRow("unsigned") << good << 1 << u"není podepsán"_s << int(Unsigned)
+                                  << QByteArray("1.2.3.4") << QByteArray("str-linux");
+        QTest::newRow("unknown key") << good << 1 << u"žádnému důvěryhodnému klíči"_s
+                                     << int(UnknownKey) << QByteArray("1.2.3.4")
+                                     << QByteArray("str-linux");
+        QTest::newRow("signature over another manifest")
+            << good << 1 << u"žádnému důvěryhodnému klíči"_s << int(OtherManifest)
+            << QByteArray("1.2.3.4") << QByteArray("str-linux");
+        QTest::newRow("same version") << good << 1 << u"starší ani stejnou verzi"_s << int(Trusted)
+                                      << QByteArray("1.2.3.3") << QByteArray("str-linux");
+        QTest::newRow("older version") << good << 1 << u"starší ani stejnou verzi"_s
+                                       << int(Trusted) << QByteArray("1.2.2.9")
+                                       << QByteArray("str-linux");
+        QTest::newRow("other module") << good << 1 << u"pro modul str, ne str-linux"_s
+                                      << int(Trusted) << QByteArray("1.2.3.4") << QByteArray("str");
+        QTest::newRow("no Obrisk")
+            << QList<TEntry>{{u"MainSet.dat"_s, "x"}, {u"Neuvo"_s, m_program}} << 1
+            << u"neobsahuje program Obrisk"_s << int(Trusted) << QByteArray("1.2.3.4")
+            << QByteArray("str-linux");
+        QTest::newRow("too many") << many << 1 << u"víc než 10 položek"_s << int(Trusted) << QByteArray("1.2.3.4") << QByteArray("str-linux");
     }
     void refused()
     {
         QFETCH(QList<TEntry>, entries);
         QFETCH(int, manifest);
         QFETCH(QString, reason);
+        QFETCH(int, signing);
+        QFETCH(QByteArray, version);
+        QFETCH(QByteArray, module);
         QTemporaryDir folder, download;
         MakeFolder(folder.path());
         const QStringList before = Snapshot(folder.path());
         const QString archive = Archive(download, entries, manifest != 0,
                                         manifest == 2 ? u"Novy.txt"_s : QString(),
-                                        manifest == 3 ? u"MainSet.dat"_s : QString());
+                                        manifest == 3 ? u"MainSet.dat"_s : QString(),
+                                        TSigning(signing), version, module);
         QVERIFY(!archive.isEmpty());
         TNeuvoInstall::TOptions options = Options(folder.path(), archive);
         options.limits.entryBytes = m_program.size() + 4096;
@@ -261,6 +314,58 @@ private slots:
         TNeuvoInstall rollback(Options(folder.path(), {}));
         QVERIFY2(rollback.Rollback(), qPrintable(rollback.Error()));
         QCOMPARE(Snapshot(folder.path()), before);
+    }
+
+    // The lock of a running installation holds however old its file is: a second updater and
+    // a starting program keep out, and once it is released both may go.
+    void lockHeldLong()
+    {
+        QTemporaryDir folder, download;
+        MakeFolder(folder.path());
+        const QString lockPath = folder.filePath(QLatin1String(TNeuvoInstall::LockFile));
+        TUpdaterLock held(lockPath);
+        QVERIFY(held.TryLock());
+        QFile file(lockPath);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
+        QVERIFY(file.setFileTime(hourAgo, QFileDevice::FileModificationTime));
+        file.close();
+        QVERIFY(TUpdaterLock::HeldElsewhere(lockPath));
+        const QStringList before = Snapshot(folder.path());
+        TNeuvoInstall second(Options(folder.path(), Archive(download, GoodEntries())));
+        QVERIFY(!second.Run());
+        QCOMPARE(second.Error(), u"Aktualizaci už instaluje jiný běh programu Neuvo."_s);
+        QCOMPARE(Snapshot(folder.path()), before);
+        held.Unlock();
+        QVERIFY(!TUpdaterLock::HeldElsewhere(lockPath));
+        TNeuvoInstall after(Options(folder.path(), Archive(download, GoodEntries())));
+        QVERIFY2(after.Run(), qPrintable(after.Error()));
+    }
+
+    // A folder of the package manager is never written.
+    void packagedFolders_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("packaged");
+        QTest::newRow("/usr/bin") << u"/usr/bin"_s << true;
+        QTest::newRow("/usr/lib") << u"/usr/lib"_s << true;
+        QTest::newRow("/usr/local/bin") << u"/usr/local/bin"_s << false;
+        QTest::newRow("temporary") << QDir::tempPath() << false;
+    }
+    void packagedFolders()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, packaged);
+        if (!QFileInfo::exists(folder))
+            QSKIP("folder missing on this machine");
+        QCOMPARE(TUpdateTrust::PackagedFolder(folder), packaged);
+        if (!packaged)
+            return;
+        // Refused before the lock or anything else is touched.
+        TNeuvoInstall install(Options(folder, u"/nonexistent/str-linux.zip"_s));
+        QVERIFY(!install.Run());
+        QCOMPARE(install.Error(), TUpdateTrust::PackagedMessage);
+        QVERIFY(!QFileInfo::exists(folder + u'/' + QLatin1String(TNeuvoInstall::LockFile)));
     }
 
     // A swap failing midway puts back every file it had replaced.

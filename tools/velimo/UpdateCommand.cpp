@@ -7,6 +7,13 @@
 #include "schema/TNetVersion.h"
 #include "schema/TUpdateChecks.h"
 #include "schema/TUsageReport.h"
+#include "TUpdateTrust.h"
+#include "base/FileRoutines.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -18,33 +25,117 @@ QString UpdateCommand::Summary() const
 QString UpdateCommand::Help() const
 {
     return u"Použití: velimo [--seat SLOŽKA | --dsn ZDROJ] update status\n"
-           "        velimo [--seat SLOŽKA | --dsn ZDROJ] update publish [--force]\n"
+           "        velimo update keygen SLOŽKA\n"
+           "        velimo [--seat SLOŽKA | --dsn ZDROJ] update publish --key SOUBOR\n"
+           "                [--from SLOŽKA] [--force]\n"
            "        velimo [--seat SLOŽKA | --dsn ZDROJ] update check\n"
            "\n"
            "status: vypíše verzi tohoto programu, verzi pro Linux uloženou v databázi s datem\n"
            "uložení a zda je novější.\n"
            "\n"
-           "publish: uloží soubory Obrisk, MainSet.dat, Neuvo a TorvikSQL ze složky místa do\n"
-           "databáze jako \"Aktualizovat úložiště\" v programu, jen je-li tato verze novější než\n"
-           "uložená (s --force vždy). Ostatní pracoviště pro Linux si ji při spuštění nabídnou.\n"
+           "keygen: vytvoří ve složce pár klíčů Ed25519 pro podepisování aktualizací:\n"
+           "velimo-update.key (soukromý, práva 0600, zůstává u toho, kdo vydává) a\n"
+           "velimo-update.pub (veřejný, patří na každé pracoviště do /etc/velimo/update-keys/).\n"
+           "Existující klíče nepřepíše.\n"
+           "\n"
+           "publish: podepíše soukromým klíčem a uloží do databáze soubory Obrisk, MainSet.dat,\n"
+           "Neuvo a TorvikSQL ze složky programu (jinak --from), jen je-li tato verze novější\n"
+           "než uložená (s --force vždy). Složku bez programu Obrisk pro tento počítač odmítne.\n"
+           "Pracoviště pro Linux si uloženou verzi při spuštění nabídnou, ověří-li její podpis.\n"
            "Je-li archiv větší, než server dovolí, zvýší limit pro příští připojení, vypíše\n"
            "zprávu a skončí kódem 1.\n"
            "\n"
            "check: zeptá se služby verzí a vypíše její odpověď po polích.\n"_s;
 }
 
+namespace {
+
+int MakeKeys(const QString &folder)
+{
+    const QDir dir(folder);
+    const QString privatePath = dir.filePath(u"velimo-update.key"_s);
+    const QString publicPath = dir.filePath(u"velimo-update.pub"_s);
+    if (!dir.exists()) {
+        TToolContext::PrintError(u"Složka %1 neexistuje."_s.arg(folder));
+        return ToolFailure;
+    }
+    if (QFileInfo::exists(privatePath) || QFileInfo::exists(publicPath)) {
+        TToolContext::PrintError(
+            u"Ve složce %1 už klíče jsou, nic se nepřepisuje."_s.arg(folder));
+        return ToolFailure;
+    }
+    const auto pair = TUpdateTrust::GenerateKeyPair();
+    if (!pair) {
+        TToolContext::PrintError(u"Klíče se nepodařilo vytvořit."_s);
+        return ToolFailure;
+    }
+    // The private key is readable by its owner only from the moment it exists.
+    QFile key(privatePath);
+    if (!key.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+        || !key.setPermissions(QFile::ReadOwner | QFile::WriteOwner)
+        || key.write(pair->privatePem) != pair->privatePem.size() || !key.flush()) {
+        key.remove();
+        TToolContext::PrintError(u"Soubor %1 nelze zapsat."_s.arg(privatePath));
+        return ToolFailure;
+    }
+    key.close();
+    if (!WriteFileWhole(publicPath, pair->publicPem).isEmpty()) {
+        TToolContext::PrintError(u"Soubor %1 nelze zapsat."_s.arg(publicPath));
+        return ToolFailure;
+    }
+    TToolContext::PrintLine(u"Soukromý klíč: %1"_s.arg(privatePath));
+    TToolContext::PrintLine(u"Veřejný klíč:  %1 (otisk %2)"_s.arg(
+        publicPath, TUpdateTrust::Fingerprint(pair->publicPem)));
+    return ToolSuccess;
+}
+
+} // namespace
+
 int UpdateCommand::Run(TToolContext &context, QStringList arguments)
 {
     const QString action = arguments.isEmpty() ? QString() : arguments.takeFirst();
     const bool force = TakeFlag(arguments, u"--force"_s);
+    bool missing = false;
+    QString keyFile = TakeOption(arguments, u"--key"_s, missing).value_or(QString());
+    QString from = TakeOption(arguments, u"--from"_s, missing).value_or(QString());
+    if (missing)
+        return BadUsage(u"--key a --from potřebují hodnotu"_s);
     if (action.isEmpty())
-        return BadUsage(u"chybí status, publish nebo check"_s);
-    if (action != u"status"_s && action != u"publish"_s && action != u"check"_s)
+        return BadUsage(u"chybí status, keygen, publish nebo check"_s);
+    if (action != u"status"_s && action != u"publish"_s && action != u"check"_s
+        && action != u"keygen"_s)
         return BadUsage(u"neznámá akce %1"_s.arg(action));
-    if (force && action != u"publish"_s)
-        return BadUsage(u"--force patří k publish"_s);
+    if ((force || !keyFile.isEmpty() || !from.isEmpty()) && action != u"publish"_s)
+        return BadUsage(u"--force, --key a --from patří k publish"_s);
+    if (action == u"keygen"_s) {
+        if (arguments.size() != 1)
+            return BadUsage(u"keygen potřebuje jednu složku"_s);
+        return MakeKeys(arguments.first());
+    }
     if (!arguments.isEmpty())
         return BadUsage(u"nečekaný argument %1"_s.arg(arguments.first()));
+    QByteArray privateKey;
+    if (action == u"publish"_s) {
+        if (keyFile.isEmpty())
+            return BadUsage(u"publish potřebuje --key se soukromým klíčem (velimo update keygen)"_s);
+        QFile key(keyFile);
+        if (!key.open(QIODevice::ReadOnly) || key.size() > 64 * 1024) {
+            TToolContext::PrintError(u"Klíč %1 nelze přečíst."_s.arg(keyFile));
+            return ToolFailure;
+        }
+        privateKey = key.readAll();
+        if (TUpdateTrust::PublicKeyOf(privateKey).isEmpty()) {
+            TToolContext::PrintError(u"Soubor %1 není soukromý klíč Ed25519."_s.arg(keyFile));
+            return ToolFailure;
+        }
+        // The program's own folder, not the seat's: the seat holds settings, not the program.
+        if (from.isEmpty())
+            from = QCoreApplication::applicationDirPath();
+        if (const QString problem = TDBUpdate::PublishProblem(from); !problem.isEmpty()) {
+            TToolContext::PrintError(problem);
+            return ToolFailure;
+        }
+    }
 
     const QString program = NetVersion::ProgramVersion();
     if (action == u"check"_s) {
@@ -79,6 +170,8 @@ int UpdateCommand::Run(TToolContext &context, QStringList arguments)
                              : stored + u" ("_s + time.toString(u"d.M.yyyy H:mm:ss"_s) + u')'));
         TToolContext::PrintLine(u"Uložená je novější: %1"_s.arg(
             NetVersion::Newer(stored, program) ? u"ano"_s : u"ne"_s));
+        if (TUpdateTrust::PackagedFolder(QCoreApplication::applicationDirPath()))
+            TToolContext::PrintLine(TUpdateTrust::PackagedMessage);
         return ToolSuccess;
     }
     if (!force && !NetVersion::Newer(program, stored)) {
@@ -89,11 +182,12 @@ int UpdateCommand::Run(TToolContext &context, QStringList arguments)
     }
     QString message;
     const TDBUpdate::TStored result = store.StoreArchive(
-        TDBUpdate::PublishedFiles(), TDBUpdate::Module, program, TProgram::Folder(), &message);
+        TDBUpdate::PublishedFiles(), TDBUpdate::Module, program, from, privateKey, &message);
     if (result != TDBUpdate::TStored::Stored) {
         TToolContext::PrintError(message.trimmed());
         return ToolFailure;
     }
-    TToolContext::PrintLine(u"Verze %1 je uložena v úložišti aktualizací."_s.arg(program));
+    TToolContext::PrintLine(u"Verze %1 je uložena v úložišti aktualizací, podepsána klíčem %2."_s.arg(
+        program, TUpdateTrust::Fingerprint(TUpdateTrust::PublicKeyOf(privateKey))));
     return ToolSuccess;
 }
