@@ -76,32 +76,14 @@ TListImportResult TBankDataImport::Write(const TParsed &parsed, bool dryRun,
                                          const TListImportResult::TProgress &progress,
                                          const TListImportResult::TCancelled &cancelled) const
 {
-    TListImportResult result;
-    result.tableRows = parsed.takenLines;
-    result.refusals = parsed.refusals;
-    if (!parsed.refusals.isEmpty()) {
-        result.message = u"Soubor obsahuje chybné řádky, nic nebylo zapsáno."_s;
-        return result;
-    }
-    TImportBatch batch(m_lockWait);
-    TImportRunner &runner = batch.Runner();
-    auto failed = [&batch] {
-        TListImportResult failure;
-        failure.message = batch.Failure();
-        return failure;
-    };
-    if (!batch.Started())
-        return failed();
-    const int total = int(parsed.rows.size());
-    for (int i = 0; i < total; ++i) {
-        if (progress)
-            progress(i, total);
-        if (cancelled && cancelled()) {
-            TListImportResult stopped;
-            stopped.cancelled = true;
-            stopped.message = TImportBatch::Interrupted();
-            return stopped;
-        }
+    TImportBatch::TJob job;
+    job.refusals = parsed.refusals;
+    job.refusedText = u"Soubor obsahuje chybné řádky, nic nebylo zapsáno."_s;
+    job.tableRows = parsed.takenLines;
+    for (const TRow &row : parsed.rows)
+        job.lines.append(row.line);
+    job.dryRun = dryRun;
+    const auto writeRow = [&parsed](int i, TImportRunner &runner, TListImportResult &result) {
         const TRow &row = parsed.rows.at(i);
         // The boarder's periods, newest first, locked until the commit; the chip is the newest
         // period's.
@@ -110,11 +92,11 @@ TListImportResult TBankDataImport::Write(const TParsed &parsed, bool dryRun,
                                             "WHERE StravnikVarSymbol = \"%0:s\" ORDER BY "
                                             "PlatnostOd DESC, Stravnici_Id DESC FOR UPDATE"_s,
                                             {row.varSymbol})))
-            return failed();
+            return false;
         if (!periods.HasRecords()) {
             if (!result.notFound.contains(row.varSymbol))
                 result.notFound.append(row.varSymbol);
-            continue;
+            return true;
         }
         const qint64 chipId = periods.Value(1).toLongLong();
         bool changed = false;
@@ -124,7 +106,7 @@ TListImportResult TBankDataImport::Write(const TParsed &parsed, bool dryRun,
                     "\"%1:s\", StravnikSpecSymbol = \"%2:s\" WHERE StravnikVarSymbol = \"%3:s\""_s,
                     {row.account, row.bankCode, row.specSymbol, row.varSymbol}))
                 < 0)
-                return failed();
+                return false;
             changed = true;
         }
         if (!row.chipCode.isEmpty()) {
@@ -139,7 +121,7 @@ TListImportResult TBankDataImport::Write(const TParsed &parsed, bool dryRun,
                     "LIMIT 1 FOR UPDATE"_s,
                     {row.chipCode, chipId}));
                 if (runner.Failed())
-                    return failed();
+                    return false;
                 if (other > 0) {
                     result.leftOut.append(
                         u"Řádek %1: kód čipu %2 už má jiný čip, čip strávníka s variabilním "
@@ -150,7 +132,7 @@ TListImportResult TBankDataImport::Write(const TParsed &parsed, bool dryRun,
                             FormatSql(u"UPDATE tcipy SET CipKod = \"%0:s\" WHERE Cip_Id = %1:d"_s,
                                       {row.chipCode, chipId}))
                         < 0)
-                        return failed();
+                        return false;
                     ++result.chips;
                     changed = true;
                 }
@@ -158,11 +140,7 @@ TListImportResult TBankDataImport::Write(const TParsed &parsed, bool dryRun,
         }
         if (changed)
             ++result.updated;
-    }
-    if (!batch.Finish(!dryRun))
-        return failed();
-    if (progress)
-        progress(total, total);
-    result.done = true;
-    return result;
+        return true;
+    };
+    return TImportBatch::Write(job, m_lockWait, progress, cancelled, writeRow);
 }

@@ -198,6 +198,14 @@ int ListOfUpdate(int update)
     }
 }
 
+// The update step of a code list of the period (category, group, class, payment method).
+int UpdateOfList(int list)
+{
+    static const std::array<int, 4> updates{TBoarderImport::UKategorie, TBoarderImport::USkupina,
+                                            TBoarderImport::UTrida, TBoarderImport::UZpusobPlatby};
+    return updates.at(list);
+}
+
 // The steps of an update row in the order they are applied.
 const QList<int> &UpdateOrder()
 {
@@ -211,9 +219,8 @@ const QList<int> &UpdateOrder()
 
 QString Person(const TImportRow &row)
 {
-    const QString name
-        = (row.Value(TImportField::Prijmeni) + u' ' + row.Value(TImportField::Jmeno)).trimmed();
-    return name.isEmpty() ? u"(beze jména)"_s : name;
+    return TImportKeyCheck::PersonName(row.Value(TImportField::Prijmeni),
+                                       row.Value(TImportField::Jmeno));
 }
 
 } // namespace
@@ -281,7 +288,7 @@ int TBoarderImport::TPlan::Count(TRow::TAction action) const
 
 QStringList TBoarderImport::TPlan::Preview() const
 {
-    QStringList added, updated, splits, chips, payments, leftOut, items;
+    QStringList added, updated, splits, chips, payments, leftOut, badKeys, items;
     for (const TRow &row : rows) {
         const QString person = Person(row.row);
         const QString code = row.row.Value(TImportField::KodCipu);
@@ -313,7 +320,8 @@ QStringList TBoarderImport::TPlan::Preview() const
             break;
         }
         case TRow::LeftOut:
-            leftOut.append(u"řádek %1: %2 – %3"_s.arg(row.row.line).arg(person, row.reason));
+            (row.badKey ? badKeys : leftOut)
+                .append(u"řádek %1: %2 – %3"_s.arg(row.row.line).arg(person, row.reason));
             break;
         }
         if (row.payment)
@@ -334,6 +342,7 @@ QStringList TBoarderImport::TPlan::Preview() const
     };
     if (!refusal.isEmpty())
         lines.append(refusal);
+    section(u"Strávníci s chybným spojovacím polem"_s, badKeys);
     section(u"Přidaní strávníci"_s, added);
     section(u"Změnění strávníci"_s, updated);
     section(u"Rozdělené platnosti"_s, splits);
@@ -344,6 +353,56 @@ QStringList TBoarderImport::TPlan::Preview() const
     section(u"Upozornění"_s, notes);
     if (lines.isEmpty())
         lines.append(u"Soubor neobsahuje žádné řádky k importu."_s);
+    return lines;
+}
+
+QList<TBoarderImport::TPreviewLine> TBoarderImport::TPlan::Lines() const
+{
+    // The category, group and class: the first three code lists.
+    constexpr int kShown = 3;
+    auto item = [this](int list, qint64 id) {
+        return id > 0 ? itemTexts.at(list).value(id, QString::number(id)) : u"(žádná)"_s;
+    };
+    QList<TPreviewLine> lines;
+    lines.reserve(rows.size());
+    for (const TRow &row : rows) {
+        TPreviewLine line;
+        line.line = row.row.line;
+        line.person = Person(row.row);
+        std::array<QString, kShown> lists;
+        switch (row.action) {
+        case TRow::Add:
+            line.action = u"přidat"_s;
+            for (int list = 0; list < kShown; ++list)
+                lists[list] = item(list, row.ids.at(list).id);
+            break;
+        case TRow::Update: {
+            line.action = u"změnit"_s;
+            for (int list = 0; list < kShown; ++list)
+                lists[list] = item(list, row.periodIds.at(list));
+            QStringList changed;
+            for (const TChange &change : row.changes) {
+                changed.append(UpdateName(change.update));
+                if (change.list >= 0 && change.list < kShown)
+                    lists[change.list]
+                        = u"%1 (dosud %2)"_s.arg(item(change.list, change.newId),
+                                                 item(change.list, row.periodIds.at(change.list)));
+            }
+            line.note = changed.isEmpty() ? u"beze změny"_s : changed.join(u", "_s);
+            if (row.split)
+                line.note += u"; nová platnost od %1"_s.arg(ShortDate(settings.from));
+            break;
+        }
+        case TRow::LeftOut:
+            line.action = u"vynechat"_s;
+            line.note = row.reason;
+            break;
+        }
+        line.kategorie = lists[0];
+        line.skupina = lists[1];
+        line.trida = lists[2];
+        lines.append(line);
+    }
     return lines;
 }
 
@@ -362,9 +421,56 @@ TBoarderImport::TPlan TBoarderImport::Plan(const TDelimitedImport::TResult &pars
     }
     if (!settings.from.isValid() && plan.refusal.isEmpty())
         plan.refusal = u"Zadejte datum \"Platnost od\"."_s;
-    if (!settings.incremental
-        && std::none_of(settings.join.cbegin(), settings.join.cend(), [](bool on) { return on; }))
+    const bool joining
+        = !settings.incremental
+          && std::any_of(settings.join.cbegin(), settings.join.cend(), [](bool on) { return on; });
+    if (!settings.incremental && !joining)
         plan.notes.append(u"Není zaškrtnuto žádné spojovací pole: žádný řádek se nezapíše."_s);
+    // A text a saved mapping did not know would go in as no item at all.
+    QStringList unmapped;
+    for (int list = 0; list < kCodeListCount; ++list) {
+        QStringList texts = mapping.Unmapped(TCodeList(list));
+        if (texts.isEmpty())
+            continue;
+        for (QString &text : texts)
+            text = u'"' + text + u'"';
+        unmapped.append(u"%1: %2"_s.arg(ListName(TCodeList(list)), texts.join(u", "_s)));
+    }
+    if (!unmapped.isEmpty() && plan.refusal.isEmpty())
+        plan.refusal = u"Uložené přiřazení nezná tyto texty souboru; přiřaďte je položkám "
+                       "číselníku, nic nebude zapsáno.\n"_s
+                       + unmapped.join(u'\n');
+    for (int list = 0; list < kCodeListCount; ++list) {
+        for (const TImportMapping::TCodeItem &item : mapping.Map(TCodeList(list)).codeList)
+            plan.itemTexts[list].insert(item.id, item.text);
+    }
+
+    // Update mode: each row's join fields as its key; code-list fields by the item they map to.
+    TImportKeyCheck keys(u"spojovací pole"_s);
+    if (joining) {
+        for (const TImportRow &source : parsed.rows) {
+            QList<TImportKeyCheck::TField> fields;
+            for (int join = 0; join < kJoinCount; ++join) {
+                if (!settings.join[join])
+                    continue;
+                const int list = ListOfUpdate(join);
+                if (list < 0) {
+                    fields.append({JoinName(join), source.Value(SourceOfJoin(join))});
+                    continue;
+                }
+                const TImportMapping::TResolved id = mapping.Resolve(
+                    TCodeList(list), source.Value(TDelimitedImport::FieldOf(TCodeList(list))));
+                const QString item
+                    = id.id > 0 ? plan.itemTexts.at(list).value(id.id, QString::number(id.id))
+                                : id.addText;
+                fields.append({JoinName(join), item});
+            }
+            keys.Add(source.line, Person(source), fields);
+        }
+        plan.keyRefusals = keys.Refusals();
+        if (!keys.Passed() && !settings.skipBadKeys && plan.refusal.isEmpty())
+            plan.refusal = keys.RefusedText(u"nic nebude zapsáno"_s);
+    }
 
     const QString insUpd = m_mainSetFile.isEmpty()
                                ? ReadNamedText(u"SQLCommand"_s, u"InsUpd"_s)
@@ -379,6 +485,16 @@ TBoarderImport::TPlan TBoarderImport::Plan(const TDelimitedImport::TResult &pars
         for (int list = 0; list < kCodeListCount; ++list) {
             const TImportField field = TDelimitedImport::FieldOf(TCodeList(list));
             row.ids[list] = mapping.Resolve(TCodeList(list), source.Value(field));
+        }
+        // Never matched, so never merged with anybody; nothing of it is added to a code list.
+        if (keys.IsBad(source.line)) {
+            row.action = TRow::LeftOut;
+            row.badKey = true;
+            row.reason = keys.Reason(source.line);
+            plan.rows.append(row);
+            continue;
+        }
+        for (int list = 0; list < kCodeListCount; ++list) {
             const QString &text = row.ids[list].addText;
             if (!text.isEmpty()
                 && !std::any_of(plan.addTexts[list].cbegin(), plan.addTexts[list].cend(),
@@ -445,6 +561,8 @@ TBoarderImport::TPlan TBoarderImport::Plan(const TDelimitedImport::TResult &pars
                 row.boarderId = match.AsInt64(u"stravnik_id"_s);
                 row.chipId = match.AsInt64(u"cip_id"_s);
                 row.periodFrom = match.AsDate(u"platnostod"_s);
+                for (int list = 0; list < int(TCodeList::Vydejna); ++list)
+                    row.periodIds[list] = match.AsInt64(IdColumn(UpdateOfList(list)));
                 matchedPeriods.insert(row.periodId, source.line);
                 bool splitting = false;
                 for (const int update : UpdateOrder()) {

@@ -2,8 +2,10 @@
 
 #include "TChipBoarderFile.h"
 #include "TDelimitedImport.h"
+#include "TImportKeyCheck.h"
 #include "TImportMapping.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <functional>
@@ -11,8 +13,11 @@
 // Writes the boarders of an import file: a plan that only reads the register (what would be
 // added, changed, split, paid and left out, and why), shown to the operator, then the write of
 // that plan in one transaction, which repeats the duplicate checks with locking reads so that
-// another seat's chip or symbol written since the plan stops it. Runs on the calling thread's
-// program connection and never shows a dialog: failures come back as Czech texts.
+// another seat's chip or symbol written since the plan stops it. In the update mode a row whose
+// join fields are empty, or the same as another row's, could change the wrong boarder or merge
+// two people: the plan names such rows and refuses the import unless they are left out. Runs on
+// the calling thread's program connection and never shows a dialog: failures come back as Czech
+// texts.
 class TBoarderImport
 {
 public:
@@ -39,6 +44,9 @@ public:
         bool periodOnGroup = false; // "Přidat platnost" under the group
         bool periodOnClass = false; // and under the class
         bool allowDuplicateVs = false; // "Importovat i duplicitní VS"
+        // Update mode: rows whose join fields are empty or repeated in the file are left out
+        // (listed) instead of refusing the import.
+        bool skipBadKeys = false;
         int operatorId = 0;
     };
 
@@ -59,12 +67,14 @@ public:
         TImportRow row;
         std::array<TImportMapping::TResolved, kCodeListCount> ids;
         QString reason;            // why the row is left out
+        bool badKey = false;       // its join fields are empty or another row's
         bool duplicateVs = false;  // its symbol is another boarder's or twice in the file
         // Update rows: the matched period as read.
         qint64 periodId = 0;
         qint64 boarderId = 0;
         qint64 chipId = 0;
         QDate periodFrom;
+        std::array<qint64, kCodeListCount> periodIds{}; // its category, group, class, method
         // Every period of the boarder as the preview read it ("id:from:to", by id): the write
         // refuses the import when another seat changed them since.
         QString periodsSeen;
@@ -72,6 +82,19 @@ public:
         bool split = false;        // the period is split at "Platnost od"
         bool categoryChanged = false;
         bool payment = false;      // an opening payment is written
+    };
+
+    // One line of the preview's table: a row of the file, what the import does with it and
+    // the category, group and class the boarder has afterwards.
+    struct TPreviewLine
+    {
+        int line = 0;
+        QString person;
+        QString action;    // "přidat", "změnit", "vynechat"
+        QString kategorie; // "Děti", "Děti (dosud Dospělí)", "(žádná)"; empty: nothing written
+        QString skupina;
+        QString trida;
+        QString note; // why the row is left out; what an update changes
     };
 
     struct TPlan
@@ -84,8 +107,11 @@ public:
         qint64 paymentMethodId = 0;
         qint64 paymentKindId = 0;
         QSet<QString> knownDuplicateVs; // symbols the preview showed as duplicates
+        QList<TImportRefusal> keyRefusals; // the rows with bad join fields, as messages
+        std::array<QHash<qint64, QString>, kCodeListCount> itemTexts; // the code lists' texts
 
         int Count(TRow::TAction action) const;
+        QList<TPreviewLine> Lines() const;
         // The preview as text lines: every boarder added or updated, every split, chip and
         // payment, the items added, the rows left out with their reason, the notes.
         QStringList Preview() const;

@@ -1,39 +1,92 @@
 #include "TImportBatch.h"
 
 #include "TBoarderImport.h"
+#include "data/TNamedLock.h"
+#include "data/TTransaction.h"
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
-TImportBatch::TImportBatch(int lockWait)
-    : m_lock(TBoarderImport::LockName(), lockWait)
+TListImportResult TImportBatch::Write(const TJob &job, int lockWait,
+                                      const TListImportResult::TProgress &progress,
+                                      const TListImportResult::TCancelled &cancelled,
+                                      const TWriteRow &writeRow, const TPrepare &prepare)
 {
-    if (!m_lock.Held()) {
-        m_runner.Fail(
+    TListImportResult result;
+    result.tableRows = job.tableRows;
+    result.refusals = job.refusals;
+    if (!job.error.isEmpty()) {
+        result.message = job.error;
+        return result;
+    }
+    // A bad key is named with the other refusals: the operator mends the file once.
+    const QList<TImportRefusal> badKeys = job.keys.Refusals();
+    if (!job.refusals.isEmpty()) {
+        if (!job.skipBadKeys) {
+            result.refusals += badKeys;
+            std::stable_sort(
+                result.refusals.begin(), result.refusals.end(),
+                [](const TImportRefusal &a, const TImportRefusal &b) { return a.line < b.line; });
+        }
+        result.message = job.refusedText;
+        return result;
+    }
+    if (!badKeys.isEmpty()) {
+        if (!job.skipBadKeys) {
+            result.refusals = badKeys;
+            result.keysRefused = true;
+            result.message = job.keys.RefusedText(u"nic nebylo zapsáno"_s);
+            return result;
+        }
+        for (const TImportRefusal &refusal : badKeys)
+            result.leftOut.append(refusal.Message() + u" Vynecháno."_s);
+    }
+    TImportRunner runner;
+    auto failed = [&runner] {
+        TListImportResult failure;
+        failure.message = u"Import se nezdařil, nic nebylo zapsáno.\n"_s + runner.Error();
+        return failure;
+    };
+    const TNamedLock lock(TBoarderImport::LockName(), lockWait);
+    if (!lock.Held()) {
+        runner.Fail(
             u"Jiné pracoviště právě importuje strávníky; spusťte import za chvíli znovu."_s);
-        return;
+        return failed();
     }
-    m_transaction.emplace();
-    if (!m_transaction->Active())
-        m_runner.Fail(u"Transakci nelze zahájit."_s);
-}
-
-bool TImportBatch::Finish(bool keep)
-{
-    if (!Started())
-        return false;
-    if (!keep) {
-        m_transaction->Rollback();
-        return true;
+    // Declared after the lock: the rollback of a failed import runs before the lock is freed.
+    TTransaction transaction;
+    if (!transaction.Active()) {
+        runner.Fail(u"Transakci nelze zahájit."_s);
+        return failed();
     }
-    if (m_transaction->Commit())
-        return true;
-    m_runner.Fail(u"Potvrzení transakce se nezdařilo."_s);
-    return false;
-}
-
-QString TImportBatch::Failure() const
-{
-    return u"Import se nezdařil, nic nebylo zapsáno.\n"_s + m_runner.Error();
+    if (prepare && !prepare(runner))
+        return failed();
+    const int rows = int(job.lines.size());
+    for (int i = 0; i < rows; ++i) {
+        if (progress)
+            progress(i, rows);
+        if (cancelled && cancelled()) {
+            TListImportResult stopped;
+            stopped.cancelled = true;
+            stopped.message = Interrupted();
+            return stopped;
+        }
+        if (job.keys.IsBad(job.lines.at(i)))
+            continue;
+        if (!writeRow(i, runner, result))
+            return failed();
+    }
+    if (job.dryRun) {
+        transaction.Rollback();
+    } else if (!transaction.Commit()) {
+        runner.Fail(u"Potvrzení transakce se nezdařilo."_s);
+        return failed();
+    }
+    if (progress)
+        progress(rows, rows);
+    result.done = true;
+    return result;
 }
 
 QString TImportBatch::Interrupted()

@@ -27,6 +27,7 @@ void TImportMapping::SetFileTexts(TCodeList list, const QStringList &texts, bool
     map.ids.clear();
     map.inFile = inFile;
     map.mode = inFile ? ByChoice : UseSelected;
+    m_unknown[int(list)].clear();
 }
 
 void TImportMapping::SetId(TCodeList list, int index, int id)
@@ -79,7 +80,21 @@ QStringList TImportMapping::LoadIds(TCodeList list, const QString &saved)
         if (id == 0 && !text.isEmpty())
             unknown.append(map.fileTexts.at(i));
     }
+    m_unknown[int(list)] = unknown;
     return unknown;
+}
+
+QStringList TImportMapping::Unmapped(TCodeList list) const
+{
+    const TMap &map = Map(list);
+    if (map.mode != ByChoice || !map.inFile)
+        return {};
+    QStringList unmapped;
+    for (const QString &text : m_unknown.at(int(list))) {
+        if (IdAt(list, int(map.fileTexts.indexOf(text))) == 0)
+            unmapped.append(text);
+    }
+    return unmapped;
 }
 
 QStringList TImportMapping::MapByText(TCodeList list)

@@ -59,6 +59,9 @@ public:
     // the texts it does not know (left unmapped). A mapping saved by position (an older
     // version's) knows no text: applied to texts in another order it would map them wrongly.
     QStringList LoadIds(TCodeList list, const QString &saved);
+    // The texts the last loaded mapping did not know and that are still unmapped while the
+    // rows take their item by text: the import refuses to write them as no item at all.
+    QStringList Unmapped(TCodeList list) const;
 
     // Maps every file text to the item of the same text (case and outer blanks ignored); in
     // mode 2 lists the texts with no item are added. Returns the texts left without an item.
@@ -73,4 +76,5 @@ public:
 
 private:
     std::array<TMap, kCodeListCount> m_maps;
+    std::array<QStringList, kCodeListCount> m_unknown; // by the last LoadIds
 };

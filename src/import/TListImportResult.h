@@ -19,6 +19,7 @@ struct TListImportResult
     bool cancelled = false;         // stopped by the operator: nothing written
     QString message;                // the failure or the interruption, ready for the operator
     QList<TImportRefusal> refusals; // the file's lines refused: nothing was written
+    bool keysRefused = false;       // refused only for rows without a key or with a shared one
     int tableRows = 0;              // the rows or lines read
     int boarders = 0;               // persons added
     int chips = 0;                  // chips added or whose code changed

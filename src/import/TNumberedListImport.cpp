@@ -53,7 +53,9 @@ TNumberedListImport::TParsed TNumberedListImport::Parse(const QByteArray &bytes,
             refuse({}, tarmo ? u"čekám příjmení, jméno a číslo oddělené tabulátorem."_s
                              : u"čekám číslo; příjmení; jméno."_s);
         } else {
-            if (row.number.isEmpty() || !IsDigits(row.number) || row.number.size() > kNumberWidth)
+            parsed.keys.Add(row.line, TImportKeyCheck::PersonName(row.prijmeni, row.jmeno),
+                            row.number);
+            if (!IsDigits(row.number) || row.number.size() > kNumberWidth)
                 refuse(u"Číslo"_s,
                        u"\"%1\" není číslo do %2 číslic."_s.arg(row.number).arg(kNumberWidth));
             if (row.prijmeni.isEmpty())
@@ -75,46 +77,29 @@ TListImportResult TNumberedListImport::Write(const TParsed &parsed, bool dryRun,
                                              const TListImportResult::TProgress &progress,
                                              const TListImportResult::TCancelled &cancelled) const
 {
-    TListImportResult result;
-    result.tableRows = int(parsed.rows.size());
-    result.refusals = parsed.refusals;
-    if (!parsed.refusals.isEmpty()) {
-        result.message = u"Soubor obsahuje chybné řádky, nic nebylo zapsáno."_s;
-        return result;
-    }
-    TImportBatch batch(m_lockWait);
-    TImportRunner &runner = batch.Runner();
-    auto failed = [&batch] {
-        TListImportResult failure;
-        failure.message = batch.Failure();
-        return failure;
-    };
-    if (!batch.Started())
-        return failed();
+    TImportBatch::TJob job;
+    job.refusals = parsed.refusals;
+    job.refusedText = u"Soubor obsahuje chybné řádky, nic nebylo zapsáno."_s;
+    job.tableRows = int(parsed.rows.size());
+    for (const TRow &row : parsed.rows)
+        job.lines.append(row.line);
+    job.keys = parsed.keys;
+    job.skipBadKeys = m_skipBadKeys;
+    job.dryRun = dryRun;
     const bool tarmo = parsed.format == TFormat::Tarmo;
     TImportCodeList groups = TImportCodeList::Skupiny();
-    if (!tarmo && !groups.Load(runner))
-        return failed();
+    const auto prepare = [&](TImportRunner &runner) { return tarmo || groups.Load(runner); };
     const QDate validFrom = ValidFrom(parsed.format);
-    const int total = int(parsed.rows.size());
-    for (int i = 0; i < total; ++i) {
-        if (progress)
-            progress(i, total);
-        if (cancelled && cancelled()) {
-            TListImportResult stopped;
-            stopped.cancelled = true;
-            stopped.message = TImportBatch::Interrupted();
-            return stopped;
-        }
+    const auto writeRow = [&](int i, TImportRunner &runner, TListImportResult &result) {
         const TRow &row = parsed.rows.at(i);
         const qint64 groupId = row.skupina.isEmpty() ? 0 : groups.Id(runner, row.skupina);
         if (runner.Failed())
-            return failed();
+            return false;
         const qint64 boarderId = runner.Insert(FormatSql(
             u"INSERT INTO tstravnicistat (StravnikPrijmeni, StravnikJmeno) VALUES (\"%0:s\", \"%1:s\")"_s,
             {row.prijmeni, row.jmeno}));
         if (boarderId <= 0)
-            return failed();
+            return false;
         ++result.boarders;
         const qint64 number = row.number.toLongLong();
         const QString period
@@ -126,13 +111,7 @@ TListImportResult TNumberedListImport::Write(const TParsed &parsed, bool dryRun,
                                 "Kategorie_Id, StravnikVarSymbol, ZpusobPlatbyMenu_Id, Skupina_Id) "
                                 "VALUES (%0:d, %1:d, '%2:s', 1, \"%3:s\", 1, %4:d)"_s,
                                 {boarderId, number, validFrom, row.number, groupId});
-        if (runner.Insert(period) <= 0)
-            return failed();
-    }
-    if (!batch.Finish(!dryRun))
-        return failed();
-    if (progress)
-        progress(total, total);
-    result.done = true;
-    return result;
+        return runner.Insert(period) > 0;
+    };
+    return TImportBatch::Write(job, m_lockWait, progress, cancelled, writeRow, prepare);
 }

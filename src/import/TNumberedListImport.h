@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TImportKeyCheck.h"
 #include "TListImportResult.h"
 
 #include <QByteArray>
@@ -9,8 +10,9 @@
 
 // A list of boarders with their personal numbers as another system writes it: tab-separated
 // "surname, first name, number" (Tarmo) or "number; surname; first name; -; group" (semicolons).
-// The number is the boarder's personal number and variable symbol. The parser needs no
-// database; the writer adds the persons and their open periods in one transaction.
+// The number is the boarder's personal number and variable symbol, so it is his key: a line
+// without one, or a number two lines share, is refused (or left out when asked). The parser
+// needs no database; the writer adds the persons and their open periods in one transaction.
 class TNumberedListImport
 {
 public:
@@ -30,6 +32,7 @@ public:
         TFormat format = TFormat::Tarmo;
         QList<TRow> rows;
         QList<TImportRefusal> refusals;
+        TImportKeyCheck keys{QStringLiteral("osobní číslo")};
         int fileLines = 0;
     };
 
@@ -38,6 +41,9 @@ public:
     static TParsed Parse(const QByteArray &bytes, TFormat format);
 
     void SetLockWait(int seconds) { m_lockWait = seconds; }
+    // Lines without a number or with a shared one are left out and listed instead of refusing
+    // the whole list.
+    void SetSkipBadKeys(bool skip) { m_skipBadKeys = skip; }
     // `dryRun`: write, count, then roll back. Nothing is written when the parse has refusals.
     TListImportResult Write(const TParsed &parsed, bool dryRun = false,
                             const TListImportResult::TProgress &progress = {},
@@ -45,4 +51,5 @@ public:
 
 private:
     int m_lockWait = 30;
+    bool m_skipBadKeys = false;
 };

@@ -63,12 +63,19 @@ TSezStravImport::TParsed TSezStravImport::Parse(const TDbfTable &table)
         auto refuse = [&](const QString &field, const QString &message) {
             parsed.refusals.append({row.line, field, message});
         };
+        const QString oscisText = oscis.toString().trimmed();
         bool ok = false;
-        const double number = oscis.toString().trimmed().toDouble(&ok);
-        if (!ok || number < 1 || number != std::floor(number) || number > 2147483647)
-            refuse(u"Oscis"_s, u"\"%1\" není osobní číslo."_s.arg(oscis.toString().trimmed()));
-        else
+        const double number = oscisText.toDouble(&ok);
+        const QString person = TImportKeyCheck::PersonName(row.prijmeni, row.jmeno);
+        if (oscisText.isEmpty() || (ok && number == 0)) {
+            parsed.keys.Add(row.line, person, QString());
+        } else if (!ok || number < 1 || number != std::floor(number) || number > 2147483647) {
+            parsed.keys.Add(row.line, person, oscisText);
+            refuse(u"Oscis"_s, u"\"%1\" není osobní číslo."_s.arg(oscisText));
+        } else {
             row.oscis = qint64(number);
+            parsed.keys.Add(row.line, person, QString::number(row.oscis));
+        }
         if (row.prijmeni.size() > TRegisterWidths::Name)
             refuse(u"Prijm"_s, u"je delší než %1 znaků."_s.arg(TRegisterWidths::Name));
         if (row.jmeno.size() > TRegisterWidths::Name)
@@ -88,43 +95,24 @@ TListImportResult TSezStravImport::Write(const TParsed &parsed, bool dryRun,
                                          const TListImportResult::TProgress &progress,
                                          const TListImportResult::TCancelled &cancelled) const
 {
-    TListImportResult result;
-    result.tableRows = parsed.tableRows;
-    result.refusals = parsed.refusals;
-    if (!parsed.error.isEmpty()) {
-        result.message = parsed.error;
-        return result;
-    }
-    if (!parsed.refusals.isEmpty()) {
-        result.message = u"Tabulka obsahuje chybné řádky, nic nebylo zapsáno."_s;
-        return result;
-    }
-    TImportBatch batch(m_lockWait);
-    TImportRunner &runner = batch.Runner();
-    auto failed = [&batch] {
-        TListImportResult failure;
-        failure.message = batch.Failure();
-        return failure;
-    };
-    if (!batch.Started())
-        return failed();
+    TImportBatch::TJob job;
+    job.error = parsed.error;
+    job.refusals = parsed.refusals;
+    job.refusedText = u"Tabulka obsahuje chybné řádky, nic nebylo zapsáno."_s;
+    job.tableRows = parsed.tableRows;
+    for (const TRow &row : parsed.rows)
+        job.lines.append(row.line);
+    job.keys = parsed.keys;
+    job.skipBadKeys = m_skipBadKeys;
+    job.dryRun = dryRun;
     TImportCodeList categories = TImportCodeList::Kategorie();
     TImportCodeList classes = TImportCodeList::Tridy();
-    if (!categories.Load(runner) || !classes.Load(runner))
-        return failed();
-    auto idOf = [&runner](TImportCodeList &list, const QString &text) -> qint64 {
-        return text.isEmpty() ? 0 : list.Id(runner, text);
-    };
-    const int total = int(parsed.rows.size());
-    for (int i = 0; i < total; ++i) {
-        if (progress)
-            progress(i, total);
-        if (cancelled && cancelled()) {
-            TListImportResult stopped;
-            stopped.cancelled = true;
-            stopped.message = TImportBatch::Interrupted();
-            return stopped;
-        }
+    const auto prepare
+        = [&](TImportRunner &runner) { return categories.Load(runner) && classes.Load(runner); };
+    const auto writeRow = [&](int i, TImportRunner &runner, TListImportResult &result) {
+        auto idOf = [&runner](TImportCodeList &list, const QString &text) -> qint64 {
+            return text.isEmpty() ? 0 : list.Id(runner, text);
+        };
         const TRow &row = parsed.rows.at(i);
         const QString name = (row.prijmeni + u' ' + row.jmeno).trimmed();
         // The person of that id, locked so that nobody takes the id before the commit.
@@ -133,19 +121,19 @@ TListImportResult TSezStravImport::Write(const TParsed &parsed, bool dryRun,
                                            "StravnikJmeno) FROM tstravnicistat WHERE "
                                            "Stravnik_Id = %0:d FOR UPDATE"_s,
                                            {row.oscis})))
-            return failed();
+            return false;
         if (person.HasRecords()) {
             result.leftOut.append(u"Záznam %1: %2 (osobní číslo %3) vynechán, osobní číslo už má "
                                   "%4."_s.arg(row.line)
                                       .arg(name)
                                       .arg(row.oscis)
                                       .arg(person.Value(0).toString().trimmed()));
-            continue;
+            return true;
         }
         const qint64 categoryId = idOf(categories, row.kategorie);
         const qint64 classId = idOf(classes, row.trida);
         if (runner.Failed())
-            return failed();
+            return false;
         qint64 chipId = 0;
         if (!row.cipKod.isEmpty()) {
             TADOQueryX chip(nullptr, u"Import"_s);
@@ -154,12 +142,12 @@ TListImportResult TSezStravImport::Write(const TParsed &parsed, bool dryRun,
                                              "WHERE c.CipKod = \"%0:s\" ORDER BY c.Cip_Id LIMIT 1 "
                                              "FOR UPDATE"_s,
                                              {row.cipKod})))
-                return failed();
+                return false;
             if (!chip.HasRecords()) {
                 chipId = runner.Insert(
                     FormatSql(u"INSERT INTO tcipy (CipKod) VALUES (\"%0:s\")"_s, {row.cipKod}));
                 if (chipId <= 0)
-                    return failed();
+                    return false;
                 ++result.chips;
             } else if (chip.Value(1).toLongLong() > 0) {
                 result.leftOut.append(u"Záznam %1: čip %2 už má jiný strávník, %3 zapsán bez "
@@ -174,7 +162,7 @@ TListImportResult TSezStravImport::Write(const TParsed &parsed, bool dryRun,
                                   {row.oscis, row.jmeno, row.prijmeni}))
             != 1) {
             runner.Fail(u"Vložení řádku se nezdařilo."_s);
-            return failed();
+            return false;
         }
         ++result.boarders;
         if (runner.Insert(FormatSql(
@@ -183,12 +171,8 @@ TListImportResult TSezStravImport::Write(const TParsed &parsed, bool dryRun,
                 "%3:d, 1, \"%4:s\", %5:d)"_s,
                 {row.oscis, ValidFrom(), categoryId, classId, row.varSymbol, chipId}))
             <= 0)
-            return failed();
-    }
-    if (!batch.Finish(!dryRun))
-        return failed();
-    if (progress)
-        progress(total, total);
-    result.done = true;
-    return result;
+            return false;
+        return true;
+    };
+    return TImportBatch::Write(job, m_lockWait, progress, cancelled, writeRow, prepare);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TDbfTable.h"
+#include "TImportKeyCheck.h"
 #include "TListImportResult.h"
 
 #include <QDate>
@@ -10,8 +11,9 @@
 // The predecessor program's list of boarders alone (the table sezstrav.dbf of a folder the
 // operator chooses): each row a person whose id is the predecessor's personal number, with an
 // open period, its category, class, chip and variable symbol. A personal number that is already
-// a person of the register is left out and named, so no period goes to another person. The
-// parser needs no database; the writer adds everything in one transaction.
+// a person of the register is left out and named, so no period goes to another person; a row
+// without a personal number, or a number two rows share, is refused (or left out when asked).
+// The parser needs no database; the writer adds everything in one transaction.
 class TSezStravImport
 {
 public:
@@ -31,6 +33,7 @@ public:
     {
         QList<TRow> rows;
         QList<TImportRefusal> refusals;
+        TImportKeyCheck keys{QStringLiteral("osobní číslo")};
         QString error; // the table could not be read at all
         int tableRows = 0;
     };
@@ -41,6 +44,9 @@ public:
     static TParsed Parse(const TDbfTable &table);
 
     void SetLockWait(int seconds) { m_lockWait = seconds; }
+    // Rows without a personal number or with a shared one are left out and listed instead of
+    // refusing the whole table.
+    void SetSkipBadKeys(bool skip) { m_skipBadKeys = skip; }
     // `dryRun`: write, count, then roll back. Nothing is written when the parse has refusals.
     TListImportResult Write(const TParsed &parsed, bool dryRun = false,
                             const TListImportResult::TProgress &progress = {},
@@ -50,4 +56,5 @@ public:
 
 private:
     int m_lockWait = 30;
+    bool m_skipBadKeys = false;
 };

@@ -61,6 +61,8 @@ TSeznamImport::TParsed TSeznamImport::Parse(const QByteArray &bytes)
         row.varSymbol = TFixedColumnFile::Field(line, 183, 192);
         const QString amountText = AmountField(line);
 
+        parsed.keys.Add(row.line, TImportKeyCheck::PersonName(row.prijmeni, row.jmeno),
+                        row.varSymbol);
         const int before = int(parsed.refusals.size());
         auto refuse = [&](const QString &field, const QString &text) {
             parsed.refusals.append({row.line, field, text});
@@ -120,40 +122,25 @@ TListImportResult TSeznamImport::Write(const TParsed &parsed, const TSettings &s
                                        const TListImportResult::TProgress &progress,
                                        const TListImportResult::TCancelled &cancelled) const
 {
-    TListImportResult result;
-    result.tableRows = parsed.takenLines;
-    result.refusals = parsed.refusals;
-    if (!parsed.refusals.isEmpty()) {
-        result.message = u"Soubor obsahuje chybné řádky, nic nebylo zapsáno."_s;
-        return result;
-    }
-    TImportBatch batch(m_lockWait);
-    TImportRunner &runner = batch.Runner();
-    auto failed = [&batch] {
-        TListImportResult failure;
-        failure.message = batch.Failure();
-        return failure;
-    };
-    if (!batch.Started())
-        return failed();
+    TImportBatch::TJob job;
+    job.refusals = parsed.refusals;
+    job.refusedText = u"Soubor obsahuje chybné řádky, nic nebylo zapsáno."_s;
+    job.tableRows = parsed.takenLines;
+    for (const TRow &row : parsed.rows)
+        job.lines.append(row.line);
+    job.keys = parsed.keys;
+    job.skipBadKeys = m_skipBadKeys;
+    job.dryRun = settings.dryRun;
     TImportCodeList groups = TImportCodeList::Skupiny();
     TImportCodeList categories = TImportCodeList::Kategorie();
     TImportCodeList classes = TImportCodeList::Tridy();
-    if (!groups.Load(runner) || !categories.Load(runner) || !classes.Load(runner))
-        return failed();
-    auto idOf = [&runner](TImportCodeList &list, const QString &text) -> qint64 {
-        return text.isEmpty() ? 0 : list.Id(runner, text);
+    const auto prepare = [&](TImportRunner &runner) {
+        return groups.Load(runner) && categories.Load(runner) && classes.Load(runner);
     };
-    const int total = int(parsed.rows.size());
-    for (int i = 0; i < total; ++i) {
-        if (progress)
-            progress(i, total);
-        if (cancelled && cancelled()) {
-            TListImportResult stopped;
-            stopped.cancelled = true;
-            stopped.message = TImportBatch::Interrupted();
-            return stopped;
-        }
+    const auto writeRow = [&](int i, TImportRunner &runner, TListImportResult &result) {
+        auto idOf = [&runner](TImportCodeList &list, const QString &text) -> qint64 {
+            return text.isEmpty() ? 0 : list.Id(runner, text);
+        };
         const TRow &row = parsed.rows.at(i);
         const qint64 groupId = idOf(groups, row.skupina);
         const qint64 categoryId = idOf(categories, row.kategorie);
@@ -165,12 +152,12 @@ TListImportResult TSeznamImport::Write(const TParsed &parsed, const TSettings &s
             ++result.chips;
         }
         if (runner.Failed())
-            return failed();
+            return false;
         const qint64 boarderId = runner.Insert(FormatSql(
             u"INSERT INTO tstravnicistat (StravnikPrijmeni, StravnikJmeno) VALUES (\"%0:s\", \"%1:s\")"_s,
             {row.prijmeni, row.jmeno}));
         if (boarderId <= 0)
-            return failed();
+            return false;
         ++result.boarders;
         if (runner.Insert(FormatSql(
                 u"INSERT INTO tstravnici (Stravnik_Id, PlatnostOd, Cip_Id, Kategorie_Id, "
@@ -179,21 +166,17 @@ TListImportResult TSeznamImport::Write(const TParsed &parsed, const TSettings &s
                 {boarderId, settings.validFrom, chipId, categoryId, groupId, row.varSymbol,
                  classId}))
             <= 0)
-            return failed();
+            return false;
         if (row.amount != 0) {
             if (runner.Insert(FormatSql(
                     u"INSERT INTO tplatby (Stravnik_Id, DatumPlatby, ZpusobPlatby_Id, "
                     "DruhPlatby_Id, Castka) VALUES (%0:d, '%1:s', %2:d, %3:d, '%4:s')"_s,
                     {boarderId, settings.paymentDate, 1, 1, QString::number(row.amount, 'f', 2)}))
                 <= 0)
-                return failed();
+                return false;
             ++result.payments;
         }
-    }
-    if (!batch.Finish(!settings.dryRun))
-        return failed();
-    if (progress)
-        progress(total, total);
-    result.done = true;
-    return result;
+        return true;
+    };
+    return TImportBatch::Write(job, m_lockWait, progress, cancelled, writeRow, prepare);
 }

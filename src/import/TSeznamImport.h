@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TImportKeyCheck.h"
 #include "TListImportResult.h"
 
 #include <QByteArray>
@@ -9,8 +10,10 @@
 
 // The list of boarders printed by a DOS program (fixed columns, CP852): each table line whose
 // third character is not a blank is a boarder with group, category, class, chip number, name,
-// variable symbol and opening amount. The parser and the totals need no database; the writer
-// adds the code-list items, chips, persons, open periods and payments in one transaction.
+// variable symbol and opening amount. The variable symbol is the boarder's key: the bank data
+// find him by it later, so a line without one, or a symbol two lines share, is refused (or left
+// out when asked). The parser and the totals need no database; the writer adds the code-list
+// items, chips, persons, open periods and payments in one transaction.
 class TSeznamImport
 {
 public:
@@ -31,6 +34,7 @@ public:
     {
         QList<TRow> rows;
         QList<TImportRefusal> refusals;
+        TImportKeyCheck keys{QStringLiteral("variabilní symbol")};
         int fileLines = 0;
         int takenLines = 0;
     };
@@ -58,6 +62,9 @@ public:
     static TTotals Totals(const QByteArray &bytes);
 
     void SetLockWait(int seconds) { m_lockWait = seconds; }
+    // Lines without a symbol or with a shared one are left out and listed instead of refusing
+    // the whole list.
+    void SetSkipBadKeys(bool skip) { m_skipBadKeys = skip; }
     // Nothing is written when the parse has refusals.
     TListImportResult Write(const TParsed &parsed, const TSettings &settings,
                             const TListImportResult::TProgress &progress = {},
@@ -65,4 +72,5 @@ public:
 
 private:
     int m_lockWait = 30;
+    bool m_skipBadKeys = false;
 };

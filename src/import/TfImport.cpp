@@ -559,16 +559,14 @@ void TfImport::StartImport()
     const TBoarderImport writer(m_context.mainSetFile);
     const TDelimitedImport::TResult parsed = m_parsed;
     const TImportMapping mapping = m_map;
-    TBoarderImport::TSettings settings = Settings();
-    auto plan = [&writer, &parsed, &mapping, &settings](bool allowDuplicateVs) {
-        settings.allowDuplicateVs = allowDuplicateVs;
+    auto plan = [&writer, &parsed, &mapping](const TBoarderImport::TSettings &settings) {
         TBoarderImport::TPlan result;
         // The plan only reads, on the worker's own connection.
         TBackgroundWork::Run([&] { result = writer.Plan(parsed, mapping, settings); });
         return result;
     };
     setEnabled(false);
-    TfNahledImportu preview(plan(false), plan, this);
+    TfNahledImportu preview(plan(Settings()), plan, this);
     setEnabled(true);
     if (preview.exec() != QDialog::Accepted)
         return;

@@ -376,9 +376,7 @@ std::optional<QByteArray> ReadImportFile(const QString &caption, const QString &
 
 } // namespace
 
-void TFormNastaveni::RunListImport(
-    const QString &what,
-    const std::function<TListImportResult(const TListImportResult::TProgress &)> &write)
+void TFormNastaveni::RunListImport(const QString &what, const TListWrite &write)
 {
     TListImportResult result;
     TGlobalStatus &status = m_vars.Status;
@@ -389,7 +387,17 @@ void TFormNastaveni::RunListImport(
                 u"%1 % %2 / %3"_s.arg(total > 0 ? done * 100 / total : 0).arg(done).arg(total));
         });
     };
-    RunLong(what, [&] { result = write(progress); });
+    RunLong(what, [&] { result = write(progress, false); });
+    if (result.keysRefused) {
+        // The question lists the rows; declined, nothing more is shown.
+        const bool skip = AskQuestion(result.Summary().join(u'\n')
+                                      + u"\n\nVynechat strávníky uvedených řádků a importovat "
+                                        "ostatní ?"_s);
+        m_vars.Logger.Log(what + u": "_s + result.Summary().join(u"; "_s));
+        if (!skip)
+            return;
+        RunLong(what, [&] { result = write(progress, true); });
+    }
     m_vars.Logger.Log(what + u": "_s + result.Summary().join(u"; "_s));
     if (result.done)
         ShowInfo(result.Summary().join(u'\n'));
@@ -410,9 +418,12 @@ void TFormNastaveni::ImportTvkList()
     }
     if (!AskQuestion(FormatText(u"CountInt %0:d\n\nImportovat strávníky ?"_s, {parsed.tableRows})))
         return;
-    RunListImport(u"Import TVK"_s, [&parsed](const TListImportResult::TProgress &progress) {
-        return TSezStravImport().Write(parsed, false, progress);
-    });
+    RunListImport(u"Import TVK"_s,
+                  [&parsed](const TListImportResult::TProgress &progress, bool skipBadKeys) {
+                      TSezStravImport import;
+                      import.SetSkipBadKeys(skipBadKeys);
+                      return import.Write(parsed, false, progress);
+                  });
 }
 
 void TFormNastaveni::ImportPrintedList()
@@ -422,8 +433,10 @@ void TFormNastaveni::ImportPrintedList()
     if (!bytes)
         return;
     RunListImport(u"Import seznamu strávníků"_s,
-                  [&bytes](const TListImportResult::TProgress &progress) {
-                      return TSeznamImport().Write(TSeznamImport::Parse(*bytes), {}, progress);
+                  [&bytes](const TListImportResult::TProgress &progress, bool skipBadKeys) {
+                      TSeznamImport import;
+                      import.SetSkipBadKeys(skipBadKeys);
+                      return import.Write(TSeznamImport::Parse(*bytes), {}, progress);
                   });
 }
 
@@ -434,7 +447,7 @@ void TFormNastaveni::ImportBankData()
     if (!bytes)
         return;
     RunListImport(
-        u"Import bankovních údajů"_s, [&bytes](const TListImportResult::TProgress &progress) {
+        u"Import bankovních údajů"_s, [&bytes](const TListImportResult::TProgress &progress, bool) {
             return TBankDataImport().Write(TBankDataImport::Parse(*bytes), false, progress);
         });
 }
@@ -471,9 +484,11 @@ void TFormNastaveni::ImportNumberedList(TNumberedListImport::TFormat format)
     if (!bytes)
         return;
     RunListImport(u"Import seznamu strávníků"_s,
-                  [&bytes, format](const TListImportResult::TProgress &progress) {
-                      return TNumberedListImport().Write(TNumberedListImport::Parse(*bytes, format),
-                                                         false, progress);
+                  [&bytes, format](const TListImportResult::TProgress &progress, bool skipBadKeys) {
+                      TNumberedListImport import;
+                      import.SetSkipBadKeys(skipBadKeys);
+                      return import.Write(TNumberedListImport::Parse(*bytes, format), false,
+                                          progress);
                   });
 }
 

@@ -74,10 +74,12 @@ private:
     void BuildServicePage();
     void BuildServiceImports();
     void ImportNumberedList(TNumberedListImport::TFormat format);
-    // Runs a list import on a worker thread with its progress, logs and shows its summary.
-    void RunListImport(
-        const QString &what,
-        const std::function<TListImportResult(const TListImportResult::TProgress &)> &write);
+    // Runs a list import on a worker thread with its progress, logs and shows its summary. A
+    // list refused only for rows whose key is missing or shared is written again without them
+    // when the operator agrees.
+    using TListWrite
+        = std::function<TListImportResult(const TListImportResult::TProgress &, bool skipBadKeys)>;
+    void RunListImport(const QString &what, const TListWrite &write);
     // Runs `work` on a worker thread with its own connection while the window stays painted.
     void RunLong(const QString &status, const std::function<void()> &work);
     void UpdatePreviews();

@@ -341,7 +341,9 @@ private slots:
                  u"1001:0A000015:15:0,1002:0A000016:16:0,1003:-:-:-"_s);
     }
 
-    // A row matching two periods, or a period another row already matched, is left out.
+    // A row matching two periods, or a period another row already matched, is left out. The
+    // file's texts differ ("Nova", "Nová"), so the file's own check passes them; the server's
+    // collation takes them for one name.
     void ambiguousAndRepeated()
     {
         QVERIFY(ExecMulti(QStringList{
@@ -353,7 +355,7 @@ private slots:
         using B = TBoarderImport;
         const TRun run = Run(u";Novák;;;;;;;;;Dlouhá 1\n"
                              "Eva;Nová;;;;;;;;;Krátká 2\n"
-                             "Eva;Nová;;;;;;;;;Široká 3\n"_s,
+                             "Eva;Nova;;;;;;;;;Široká 3\n"_s,
                              UpdateMode({B::JPrijmeni}, {B::UUlice}));
         QVERIFY2(run.result.done, qPrintable(run.result.message));
         QCOMPARE(run.result.updated, 1);
@@ -361,6 +363,165 @@ private slots:
         QCOMPARE(run.plan.rows.at(2).reason, u"strávníka už mění řádek 2"_s);
         QCOMPARE(Text(u"SELECT GROUP_CONCAT(StravnikUliceCislo ORDER BY Stravnik_Id) FROM tstravnici"_s),
                  u",,Krátká 2"_s);
+    }
+
+    // Update mode: a row whose join fields are empty, or the same as another row's (case and
+    // outer blanks aside), could change the wrong boarder or make one of two people. The plan
+    // names those rows and refuses the import with nothing written; left out on request, they
+    // change nobody and add nobody, and the other rows are written.
+    void badJoinKeys_data()
+    {
+        QTest::addColumn<bool>("byName");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QString>("skipped");
+        QTest::newRow("symbol missing")
+            << false << u"Jan;Novák;1001;;;;;;;;Dlouhá 1\nEva;Nová;;;;;;;;;Krátká 2\n"_s
+            << QStringList{u"Řádek 2: Nová Eva – chybí Variabilní symbol (spojovací pole)."_s}
+            << u"Novák:Dlouhá 1,Nová:,Malý:"_s;
+        QTest::newRow("symbol twice")
+            << false
+            << u"Jan;Novák;1001;;;;;;;;Dlouhá 1\nEva;Nová;1002;;;;;;;;Krátká 2\n"
+               "Jana;Nová;1002;;;;;;;;Široká 3\n"_s
+            << QStringList{u"Řádek 2: Nová Eva – spojovací pole Variabilní symbol \"1002\" je v "
+                           "souboru vícekrát (řádky 2, 3)."_s,
+                           u"Řádek 3: Nová Jana – spojovací pole Variabilní symbol \"1002\" je v "
+                           "souboru vícekrát (řádky 2, 3)."_s}
+            << u"Novák:Dlouhá 1,Nová:,Malý:"_s;
+        // Nobody has the symbol: without the check both rows would become boarders.
+        QTest::newRow("new symbol twice")
+            << false << u"Karel;Nový;2001;;;;;;;;Nová 1\nKarla;Nová;2001;;;;;;;;Nová 2\n"_s
+            << QStringList{u"Řádek 1: Nový Karel – spojovací pole Variabilní symbol \"2001\" je v "
+                           "souboru vícekrát (řádky 1, 2)."_s,
+                           u"Řádek 2: Nová Karla – spojovací pole Variabilní symbol \"2001\" je v "
+                           "souboru vícekrát (řádky 1, 2)."_s}
+            << u"Novák:,Nová:,Malý:"_s;
+        QTest::newRow("name twice, case and blanks")
+            << true
+            << u"Eva;Nová;;;;;;;;;Krátká 2\n eva ;NOVÁ;;;;;;;;;Široká 3\nJan;Novák;;;;;;;;;Dlouhá 1\n"_s
+            << QStringList{u"Řádek 1: Nová Eva – spojovací pole Jméno \"Eva\", Příjmení \"Nová\" je "
+                           "v souboru vícekrát (řádky 1, 2)."_s,
+                           u"Řádek 2: NOVÁ eva – spojovací pole Jméno \"eva\", Příjmení \"NOVÁ\" je "
+                           "v souboru vícekrát (řádky 1, 2)."_s}
+            << u"Novák:Dlouhá 1,Nová:,Malý:"_s;
+        QTest::newRow("first name missing")
+            << true << u";Malý;;;;;;;;;Úzká 4\nJan;Novák;;;;;;;;;Dlouhá 1\n"_s
+            << QStringList{u"Řádek 1: Malý – chybí Jméno (spojovací pole)."_s}
+            << u"Novák:Dlouhá 1,Nová:,Malý:"_s;
+    }
+    void badJoinKeys()
+    {
+        QFETCH(bool, byName);
+        QFETCH(QString, file);
+        QFETCH(QStringList, listed);
+        QFETCH(QString, skipped);
+        QVERIFY(ExecMulti(QStringList{
+                    u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikJmeno, StravnikPrijmeni) "
+                    "VALUES (1, 'Jan', 'Novák'), (2, 'Eva', 'Nová'), (3, '', 'Malý')"_s,
+                    u"INSERT INTO tstravnici (Stravnik_Id, PlatnostOd, StravnikVarSymbol, "
+                    "StravnikUliceCislo) VALUES (1, '2026-01-01', '1001', ''), "
+                    "(2, '2026-01-01', '1002', ''), (3, '2026-01-01', '', '')"_s}) >= 0);
+        using B = TBoarderImport;
+        B::TSettings settings = byName ? UpdateMode({B::JJmeno, B::JPrijmeni}, {B::UUlice})
+                                       : UpdateMode({B::JVarSymbol}, {B::UUlice});
+        settings.addUnmatched = true;
+        const QString before = Register();
+        const TRun refused = Run(file, settings);
+        QStringList messages;
+        for (const TImportRefusal &refusal : refused.plan.keyRefusals)
+            messages.append(refusal.Message());
+        QCOMPARE(messages, listed);
+        QCOMPARE(refused.plan.refusal,
+                 u"Strávníky uvedených řádků nelze jednoznačně určit (chybí spojovací pole nebo "
+                 "jej má více řádků); nic nebude zapsáno. Tyto řádky lze vynechat."_s);
+        QVERIFY(refused.plan.Preview().contains(
+            u"Strávníci s chybným spojovacím polem (%1):"_s.arg(listed.size())));
+        QVERIFY(!refused.result.done);
+        QCOMPARE(Register(), before);
+
+        settings.skipBadKeys = true;
+        const TRun run = Run(file, settings);
+        QVERIFY2(run.result.done, qPrintable(run.result.message));
+        QCOMPARE(run.plan.keyRefusals.size(), listed.size());
+        QCOMPARE(Text(u"SELECT GROUP_CONCAT(tss.StravnikPrijmeni, ':', ts.StravnikUliceCislo "
+                      "ORDER BY ts.Stravnik_Id) FROM tstravnici ts "
+                      "JOIN tstravnicistat tss USING (Stravnik_Id)"_s),
+                 skipped);
+    }
+
+    // A mapping loaded from the saved one leaves the texts it does not know unmapped: the plan
+    // refuses them by name until each has an item, or the list takes one item for every row.
+    void unmappedSavedTexts_data()
+    {
+        QTest::addColumn<QString>("mend");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("left unmapped")
+            << QString() << u"Uložené přiřazení nezná tyto texty souboru; přiřaďte je položkám "
+                            "číselníku, nic nebude zapsáno.\nKategorie: \"Senioři\", \"Hosté\""_s;
+        QTest::newRow("one mapped by hand")
+            << u"Senioři"_s << u"Uložené přiřazení nezná tyto texty souboru; přiřaďte je "
+                               "položkám číselníku, nic nebude zapsáno.\nKategorie: \"Hosté\""_s;
+        QTest::newRow("both mapped by hand") << u"Senioři,Hosté"_s << QString();
+        QTest::newRow("one item for all rows") << u"selected"_s << QString();
+    }
+    void unmappedSavedTexts()
+    {
+        QFETCH(QString, mend);
+        QFETCH(QString, refusal);
+        const TDelimitedImport::TResult parsed = TDelimitedImport::Parse(
+            u"Jan;Novák;;;;Dospělí\nEva;Nová;;;;Senioři\nPetr;Malý;;;;Hosté\n"_s.toUtf8(), Options());
+        TImportMapping mapping;
+        QVERIFY(TBoarderImport::LoadCodeLists(mapping));
+        mapping.SetFileTexts(TCodeList::Kategorie, parsed.codeTexts[0], true);
+        QCOMPARE(mapping.LoadIds(TCodeList::Kategorie, u"Dosp%C4%9Bl%C3%AD=1"_s),
+                 (QStringList{u"Senioři"_s, u"Hosté"_s}));
+        if (mend == u"selected"_s) {
+            mapping.Map(TCodeList::Kategorie).mode = TImportMapping::UseSelected;
+            mapping.Map(TCodeList::Kategorie).selectedId = 2;
+        } else {
+            for (const QString &text : mend.split(u',', Qt::SkipEmptyParts))
+                mapping.SetId(TCodeList::Kategorie, int(parsed.codeTexts[0].indexOf(text)), 2);
+        }
+        const TBoarderImport writer(m_db.MainSetFile());
+        const TBoarderImport::TPlan plan = writer.Plan(parsed, mapping, AddMode());
+        QCOMPARE(plan.refusal, refusal);
+        const QString before = Register();
+        const TBoarderImport::TResult result = writer.Write(plan);
+        QCOMPARE(result.done, refusal.isEmpty());
+        if (!result.done)
+            QCOMPARE(Register(), before);
+    }
+
+    // The preview's table: each row with what happens to it and the category, group and class
+    // the boarder has afterwards; an update shows what it had before.
+    void previewLines()
+    {
+        QVERIFY(ExecMulti(QStringList{
+                    u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikJmeno, StravnikPrijmeni) "
+                    "VALUES (1, 'Jan', 'Novák'), (2, 'Petr', 'Malý')"_s,
+                    u"INSERT INTO tstravnici (Stravnik_Id, PlatnostOd, StravnikVarSymbol, "
+                    "Kategorie_Id, Skupina_Id, Trida_Id) VALUES "
+                    "(1, '2026-01-01', '1001', 1, 1, 1), (2, '2026-03-01', '1003', 2, 2, 2)"_s}) >= 0);
+        using B = TBoarderImport;
+        B::TSettings settings = UpdateMode({B::JVarSymbol}, {B::UKategorie, B::USkupina});
+        settings.addUnmatched = true;
+        settings.skipBadKeys = true;
+        const B::TPlan plan = Plan(u"Jan;Novák;1001;;;Děti;A;2.B;;;\n"
+                                   "Eva;Nová;2002;;;Děti;B;;;;\n"
+                                   ";Bez;;;;Děti;B;1.A;;;\n"
+                                   "Petr;Malý;1003;;;Děti;B;;;;\n"_s,
+                                   settings);
+        QStringList lines;
+        for (const B::TPreviewLine &line : plan.Lines())
+            lines.append(QStringList{QString::number(line.line), line.person, line.action,
+                                     line.kategorie, line.skupina, line.trida, line.note}
+                             .join(u'|'));
+        QCOMPARE(lines,
+                 (QStringList{
+                     u"1|Novák Jan|změnit|Děti (dosud Dospělí)|A|1.A|Kategorie; nová platnost od 1.3.2026"_s,
+                     u"2|Nová Eva|přidat|Děti|B|(žádná)|"_s,
+                     u"3|Bez|vynechat||||chybí Variabilní symbol (spojovací pole)"_s,
+                     u"4|Malý Petr|změnit|Děti|B|2.B|beze změny"_s}));
     }
 
     // The balance of an update run is written once; the second run lists it instead.

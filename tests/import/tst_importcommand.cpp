@@ -287,6 +287,45 @@ private slots:
         QCOMPARE(Boarders(), boarders);
     }
 
+    // Rows whose key is missing or repeated refuse the file, named on standard error with the
+    // way out; --skip-bad leaves exactly them out. The update mode's key is its join fields.
+    void skipBad_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("listed");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("update mode, symbol twice")
+            << QStringList{u"--columns"_s, u"1,2,3"_s, u"--join"_s, u"vs"_s, u"--update"_s,
+                           u"jmeno"_s, u"--add-unmatched"_s, u"--from"_s, u"1.9.2026"_s}
+            << QByteArray("Jan;Novák;1001\nEva;Nová;1002\nJana;Nová;1002\n")
+            << u"Řádek 3: Nová Jana – spojovací pole Variabilní symbol \"1002\" je v souboru "
+               "vícekrát (řádky 2, 3)."_s
+            << u"Novák:0:0:2026-09-01"_s;
+        QTest::newRow("tarmo, no number")
+            << QStringList{u"--format"_s, u"tarmo"_s}
+            << QByteArray("Novák\tJan\t1001\nNová\tEva\t\n")
+            << u"Řádek 2: Nová Eva – chybí osobní číslo."_s << u"Novák:1:Hotovost:2005-09-01"_s;
+    }
+
+    void skipBad()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QByteArray, file);
+        QFETCH(QString, listed);
+        QFETCH(QString, written);
+        const QStringList arguments = QStringList{u"boarders"_s, File(u"k.txt"_s, file)} + options;
+        const TResult refused = Run(arguments);
+        QCOMPARE(refused.exit, 1);
+        QVERIFY2(refused.err.contains(listed) && refused.err.contains(u"--skip-bad"_s),
+                 qPrintable(refused.err));
+        QCOMPARE(Boarders(), u"-"_s);
+        const TResult skipped = Run(arguments + QStringList{u"--skip-bad"_s});
+        QVERIFY2(skipped.exit == 0, qPrintable(skipped.err));
+        QVERIFY2(skipped.out.contains(listed.section(u": "_s, 1).chopped(1)), qPrintable(skipped.out));
+        QCOMPARE(Boarders(), written);
+    }
+
     // Bank data by variable symbol: the symbol nobody has is listed, an empty chip field keeps
     // the code.
     void bankData()

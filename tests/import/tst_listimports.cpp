@@ -379,6 +379,109 @@ private slots:
         QCOMPARE(Boarders(), boarders);
     }
 
+    // A row without its key, or with a key another row has, would give two people one symbol
+    // or personal number: the list is refused naming the rows, with nothing written; asked to,
+    // the import leaves exactly those rows out and writes the others.
+    void badKeys_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("printed list, no symbol")
+            << u"seznam"_s
+            << SeznamLine(u"A"_s, {}, {}, {}, u"Bez"_s, u"Symbolu"_s, {}, {}, u"10"_s)
+                   + SeznamLine(u"A"_s, {}, {}, {}, u"Dobrý"_s, u"Jan"_s, {}, u"1001"_s, {})
+            << QStringList{u"Řádek 1: Bez Symbolu – chybí variabilní symbol."_s} << u"Dobrý"_s;
+        QTest::newRow("printed list, symbol twice")
+            << u"seznam"_s
+            << SeznamLine(u"A"_s, {}, {}, u"0042"_s, u"Novák"_s, u"Jan"_s, {}, u"1001"_s, u"5"_s)
+                   + SeznamLine(u"A"_s, {}, {}, {}, u"Nová"_s, u"Eva"_s, {}, u"1001"_s, u"7"_s)
+                   + SeznamLine(u"A"_s, {}, {}, {}, u"Malý"_s, u"Petr"_s, {}, u"1003"_s, {})
+            << QStringList{u"Řádek 1: Novák Jan – variabilní symbol 1001 je v souboru vícekrát "
+                           "(řádky 1, 2)."_s,
+                           u"Řádek 2: Nová Eva – variabilní symbol 1001 je v souboru vícekrát "
+                           "(řádky 1, 2)."_s}
+            << u"Malý"_s;
+        QTest::newRow("tarmo, number twice")
+            << u"tarmo"_s << QByteArray("Novák\tJan\t1001\nMalý\tPetr\t1003\nNová\tEva\t1001\n")
+            << QStringList{u"Řádek 1: Novák Jan – osobní číslo 1001 je v souboru vícekrát (řádky "
+                           "1, 3)."_s,
+                           u"Řádek 3: Nová Eva – osobní číslo 1001 je v souboru vícekrát (řádky "
+                           "1, 3)."_s}
+            << u"Malý"_s;
+        QTest::newRow("semicolons, no number")
+            << u"strednik"_s << QByteArray(";Nová;Eva;;A\n1003;Malý;Petr;;A\n")
+            << QStringList{u"Řádek 1: Nová Eva – chybí osobní číslo."_s} << u"Malý"_s;
+        QTest::newRow("predecessor's list, number shared and missing")
+            << u"tvk"_s << QByteArray("101;Šťastný;Žofie\n102;Kuchyně;Závod\n102;Novák;Petr\n"
+                                      ";Prázdný;Karel\n103;Malý;Jan\n")
+            << QStringList{u"Řádek 2: Kuchyně Závod – osobní číslo 102 je v souboru vícekrát "
+                           "(řádky 2, 3)."_s,
+                           u"Řádek 3: Novák Petr – osobní číslo 102 je v souboru vícekrát "
+                           "(řádky 2, 3)."_s,
+                           u"Řádek 4: Prázdný Karel – chybí osobní číslo."_s}
+            << u"Malý,Šťastný"_s;
+    }
+
+    void badKeys()
+    {
+        QFETCH(QString, format);
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, listed);
+        QFETCH(QString, written);
+        QTemporaryDir folder;
+        if (format == u"tvk"_s) {
+            QList<QStringList> rows;
+            for (const QByteArray &line : file.trimmed().split('\n'))
+                rows.append(QString::fromUtf8(line).split(u';'));
+            QVERIFY(TTvkFolder::WriteTable(QDir(folder.path()).filePath(u"SezStrav.dbf"_s),
+                                           {{"OSCIS", 'N', 6}, {"PRIJM", 'C', 20},
+                                            {"JMENO", 'C', 15}},
+                                           rows));
+        }
+        auto write = [&](bool skip) {
+            if (format == u"seznam"_s) {
+                TSeznamImport import;
+                import.SetSkipBadKeys(skip);
+                return import.Write(TSeznamImport::Parse(file), {});
+            }
+            if (format == u"tvk"_s) {
+                TSezStravImport import;
+                import.SetSkipBadKeys(skip);
+                return import.Write(TSezStravImport::Read(folder.path()));
+            }
+            TNumberedListImport import;
+            import.SetSkipBadKeys(skip);
+            return import.Write(TNumberedListImport::Parse(
+                file, format == u"tarmo"_s ? TNumberedListImport::TFormat::Tarmo
+                                           : TNumberedListImport::TFormat::Strednik));
+        };
+        const QString before = Register();
+        const TListImportResult refused = write(false);
+        QVERIFY(!refused.done);
+        QVERIFY(refused.keysRefused);
+        QStringList messages;
+        for (const TImportRefusal &refusal : refused.refusals)
+            messages.append(refusal.Message());
+        QCOMPARE(messages, listed);
+        QVERIFY2(refused.message.contains(u"nic nebylo zapsáno"_s), qPrintable(refused.message));
+        QCOMPARE(Register(), before);
+
+        const TListImportResult skipped = write(true);
+        QVERIFY2(skipped.done, qPrintable(skipped.message));
+        QStringList leftOut;
+        for (const QString &message : std::as_const(listed))
+            leftOut.append(message + u" Vynecháno."_s);
+        QCOMPARE(skipped.leftOut, leftOut);
+        QCOMPARE(Text(u"SELECT GROUP_CONCAT(StravnikPrijmeni ORDER BY StravnikPrijmeni) "
+                      "FROM tstravnicistat"_s),
+                 written);
+        // Nothing of a left-out row went anywhere: no chip, no payment.
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tplatby"_s), u"0"_s);
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tcipy"_s), u"0"_s);
+    }
+
     // A statement the server refuses midway, the operator's stop and a trial run leave every
     // table as it was, for each list.
     void nothingWrittenOnFailure_data()

@@ -15,6 +15,7 @@
 #include "import/TfNahledImportu.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -116,6 +117,7 @@ private slots:
         script.Expect(u"fin"_s, u"Ok"_s);
         TfImport window(Context());
         QString previewText;
+        QString firstRow;
         WhenReady(&window, [&window] { return window.isVisible(); }, [&] {
             using F = TImportField;
             const QList<std::pair<F, int>> map{
@@ -151,6 +153,11 @@ private slots:
                       [&] {
                           auto *preview = qobject_cast<TfNahledImportu *>(QApplication::activeModalWidget());
                           previewText = preview->Text();
+                          // The first row with the category, group and class it gets.
+                          QStringList cells;
+                          for (int column = 0; column < preview->RowsModel()->columnCount(); ++column)
+                              cells.append(preview->RowsModel()->item(0, column)->text());
+                          firstRow = cells.join(u'|');
                           Screenshot(*preview, u"TfNahledImportu"_s);
                           preview->ImportButton()->click();
                       });
@@ -160,6 +167,7 @@ private slots:
         window.Run();
         QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
         QVERIFY2(previewText.contains(u"Přidaní strávníci (4):"_s), qPrintable(previewText));
+        QCOMPARE(firstRow, u"1|Novák Jan|přidat|Dospělí|(žádná)|(žádná)|"_s);
         QVERIFY(previewText.contains(u"Počáteční platby (1):"_s));
         QCOMPARE(m_listChanged, 1);
         QCOMPARE(Text(u"SELECT GROUP_CONCAT(tss.StravnikPrijmeni, ':', ts.Kategorie_Id, ':', "
@@ -167,6 +175,57 @@ private slots:
                       "JOIN tstravnici ts USING (Stravnik_Id)"_s),
                  u"Novák:1:2026-09-01,Dvořáková:2:2026-09-01,O'Neil:1:2026-09-01,Malá:0:2026-09-01"_s);
         QCOMPARE(Text(u"SELECT GROUP_CONCAT(Castka, ':', U_id) FROM tplatby"_s), u"150.5:5"_s);
+    }
+
+    // Update mode: a symbol twice in the file keeps "Importovat" disabled until the operator
+    // leaves such rows out; then only the other rows are written and nobody is added for them.
+    void previewLeavesOutBadKeys()
+    {
+        QVERIFY(ExecMulti(QStringList{
+                    u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikJmeno, StravnikPrijmeni) "
+                    "VALUES (1, 'Jan', 'Novák')"_s,
+                    u"INSERT INTO tstravnici (Stravnik_Id, PlatnostOd, StravnikVarSymbol, "
+                    "StravnikUliceCislo) VALUES (1, '2026-01-01', '1001', '')"_s}) >= 0);
+        QTemporaryDir dir;
+        QFile file(dir.filePath(u"aktualizace.txt"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Jan;Novák;1001;Dlouhá 1\nEva;Nová;1002;Krátká 2\nJana;Nová;1002;Široká 3\n");
+        file.close();
+        TDialogScript script;
+        script.Expect(u"fin"_s, u"Ok"_s);
+        TfImport window(Context());
+        bool refusedFirst = false;
+        WhenReady(&window, [&window] { return window.isVisible(); }, [&] {
+            window.SetColumn(TImportField::Jmeno, 1);
+            window.SetColumn(TImportField::Prijmeni, 2);
+            window.SetColumn(TImportField::VarSymbol, 3);
+            window.SetColumn(TImportField::Ulice, 4);
+            window.SetFile(file.fileName());
+            window.FromField()->setDate(QDate(2026, 9, 1));
+            window.IncrementalField()->setChecked(false);
+            window.JoinList()->item(TBoarderImport::JVarSymbol)->setCheckState(Qt::Checked);
+            window.UpdateList()->item(TBoarderImport::UUlice)->setCheckState(Qt::Checked);
+            WhenReady(&window,
+                      [] { return qobject_cast<TfNahledImportu *>(QApplication::activeModalWidget()); },
+                      [&] {
+                          auto *preview = qobject_cast<TfNahledImportu *>(QApplication::activeModalWidget());
+                          refusedFirst = !preview->ImportButton()->isEnabled()
+                                         && preview->SkipBadKeysField()->isVisible()
+                                         && preview->Text().contains(u"(řádky 2, 3)"_s);
+                          preview->SkipBadKeysField()->setChecked(true);
+                          QVERIFY(preview->ImportButton()->isEnabled());
+                          Screenshot(*preview, u"TfNahledImportu_aktualizace"_s);
+                          preview->ImportButton()->click();
+                      });
+            window.StartImport();
+            window.reject();
+        });
+        window.Run();
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QVERIFY(refusedFirst);
+        QCOMPARE(Text(u"SELECT GROUP_CONCAT(tss.StravnikPrijmeni, ':', ts.StravnikUliceCislo) "
+                      "FROM tstravnici ts JOIN tstravnicistat tss USING (Stravnik_Id)"_s),
+                 u"Novák:Dlouhá 1"_s);
     }
 
     // A failed check paints error lines red and the others lime; a good file is written.

@@ -477,6 +477,26 @@ private slots:
             QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
             QCOMPARE(TSQLFuncions().FirstText(u"SELECT COUNT(*) FROM tstravnicistat"_s), u"3"_s);
         }
+        {
+            // A number two lines share: the rows are named and, agreed, left out.
+            QTemporaryDir dir;
+            QFile tarmo(dir.filePath(u"tarmo.txt"_s));
+            QVERIFY(tarmo.open(QIODevice::WriteOnly));
+            tarmo.write("Černý\tAdam\t3001\nBílá\tEva\t3002\nBílý\tOto\t3002\n");
+            tarmo.close();
+            TDialogScript script;
+            script.ExpectFile(u"TARMO"_s, tarmo.fileName());
+            script.Expect(u"Řádek 3: Bílý Oto – osobní číslo 3002 je v souboru vícekrát (řádky 2, 3)."_s,
+                          u"Ano"_s);
+            script.Expect(u"Vynecháno: 2"_s, u"Ok"_s);
+            Button(u"f1 TARMO"_s)->click();
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+            QCOMPARE(TSQLFuncions().FirstText(u"SELECT GROUP_CONCAT(StravnikPrijmeni ORDER BY "
+                                              "Stravnik_Id) FROM tstravnicistat WHERE "
+                                              "StravnikPrijmeni LIKE 'B%' OR StravnikPrijmeni "
+                                              "LIKE 'Č%'"_s),
+                     u"Černý"_s);
+        }
         TProgram::SetServiceMode(false);
         m_form->Fill();
     }

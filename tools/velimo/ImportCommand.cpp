@@ -91,6 +91,8 @@ int Finish(const TListImportResult &result, bool dryRun)
     if (!result.done) {
         for (const QString &line : result.Summary())
             TToolContext::PrintError(line);
+        if (result.keysRefused)
+            TToolContext::PrintError(u"Vynechte je volbou --skip-bad."_s);
         return ToolFailure;
     }
     if (dryRun)
@@ -120,7 +122,7 @@ QString ImportCommand::Help() const
     return u"Použití: velimo [--seat SLOŽKA | --dsn ZDROJ] import boarders SOUBOR\n"
            "            [--format delimited|chips] [--separator ZNAK] [--columns N,N,…|--saved]\n"
            "            [--from DATUM] [--join POLE,… --update POLE,… [--add-unmatched]]\n"
-           "            [--add-missing] [--allow-duplicate-vs] [--dry-run]\n"
+           "            [--add-missing] [--allow-duplicate-vs] [--skip-bad] [--dry-run]\n"
            "\n"
            "Načte soubor, vypíše náhled importu na standardní výstup a zapíše strávníky v jedné\n"
            "transakci (celý soubor, nebo nic). Chybné řádky a průběh jdou na chybový výstup;\n"
@@ -141,12 +143,14 @@ QString ImportCommand::Help() const
            "i aktualizační), zustatek, ulice, psc, mesto, telefon, cislo-uctu, predcisli,\n"
            "specificky-symbol (jen aktualizační).\n"
            "--allow-duplicate-vs: zapíše i řádky s variabilním symbolem jiného strávníka.\n"
+           "Řádek aktualizačního importu, jehož spojovací pole je prázdné nebo je v souboru\n"
+           "vícekrát, import odmítne (nikdy nespojí dva lidi); --skip-bad takové řádky vynechá.\n"
            "\n"
            "Končí kódem 0 po zápisu, 1 při odmítnutí nebo chybě (nic není zapsáno), 2 při chybném\n"
            "použití.\n"
            "\n"
            "Použití: velimo [--seat SLOŽKA | --dsn ZDROJ] import boarders SOUBOR\n"
-           "            --format seznam|tarmo|strednik [--dry-run]\n"
+           "            --format seznam|tarmo|strednik [--skip-bad] [--dry-run]\n"
            "\n"
            "Seznamy strávníků ze servisní stránky nastavení. seznam: tiskový seznam s pevnými\n"
            "sloupci v kódování CP852 (řádky tabulky začínají \"|\"): skupina, kategorie, třída,\n"
@@ -156,7 +160,9 @@ QString ImportCommand::Help() const
            "převzatých řádků a nic nezapíše. tarmo: řádky příjmení, jméno a číslo oddělené\n"
            "tabulátorem, platnost od 1.9.2005. strednik: řádky číslo;příjmení;jméno;-;skupina,\n"
            "platnost od 1.10.2005. Číslo je osobní číslo i variabilní symbol. Vše se zapíše v jedné\n"
-           "transakci; --dry-run (tarmo, strednik) vše zkusí a nic nezapíše.\n"
+           "transakci; --dry-run (tarmo, strednik) vše zkusí a nic nezapíše. Řádek bez variabilního\n"
+           "symbolu (seznam) nebo čísla (tarmo, strednik), nebo s hodnotou, kterou má i jiný\n"
+           "řádek, import odmítne; --skip-bad takové řádky vynechá a vypíše.\n"
            "\n"
            "Použití: velimo [--seat SLOŽKA | --dsn ZDROJ] import bank-data SOUBOR [--dry-run]\n"
            "\n"
@@ -165,12 +171,14 @@ QString ImportCommand::Help() const
            "Prázdné pole nic nemění. Nenalezené variabilní symboly se vypíší. Vše v jedné\n"
            "transakci; --dry-run vše zkusí a nic nezapíše.\n"
            "\n"
-           "Použití: velimo [--seat SLOŽKA | --dsn ZDROJ] import tvk-list SLOŽKA [--dry-run]\n"
+           "Použití: velimo [--seat SLOŽKA | --dsn ZDROJ] import tvk-list SLOŽKA [--skip-bad]\n"
+           "            [--dry-run]\n"
            "\n"
            "Seznam strávníků předchozího programu (tabulka sezstrav.dbf ve SLOŽCE, CP852):\n"
            "strávník s osobním číslem jako číslem osoby, platnost od 1.1.2005, kategorie, třída,\n"
            "čip a variabilní symbol. Osobní číslo, které už v evidenci je, se vynechá a vypíše.\n"
-           "Vše v jedné transakci; --dry-run vše zkusí a nic nezapíše.\n"
+           "Záznam bez osobního čísla nebo s číslem jiného záznamu import odmítne; --skip-bad jej\n"
+           "vynechá. Vše v jedné transakci; --dry-run vše zkusí a nic nezapíše.\n"
            "\n"
            "Tyto importy končí kódem 0 po zápisu, 1 při chybném řádku nebo chybě (nic není\n"
            "zapsáno; řádky na chybový výstup), 2 při chybném použití.\n"
@@ -225,8 +233,9 @@ int ImportCommand::Run(TToolContext &context, QStringList arguments)
     if (missing || (format && !formats.contains(*format)))
         return BadUsage(u"--format je delimited, chips, seznam, tarmo nebo strednik"_s);
     const bool dryRun = TakeFlag(arguments, u"--dry-run"_s);
+    const bool skipBad = TakeFlag(arguments, u"--skip-bad"_s);
     if (format && formats.indexOf(*format) >= 2)
-        return ListFile(context, *format, arguments, dryRun);
+        return ListFile(context, *format, arguments, dryRun, skipBad);
     // The file is the one argument that is not an option.
     QString fileName;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
@@ -250,15 +259,16 @@ int ImportCommand::Run(TToolContext &context, QStringList arguments)
     const QByteArray bytes = file.readAll();
     const bool chips = format ? *format == u"chips"_s : bytes.startsWith("INF01");
     if (chips) {
-        if (!arguments.isEmpty())
-            return BadUsage(u"soubor čipů nemá volbu %1"_s.arg(arguments.first()));
+        if (!arguments.isEmpty() || skipBad)
+            return BadUsage(u"soubor čipů nemá volbu %1"_s.arg(
+                skipBad ? u"--skip-bad"_s : arguments.first()));
         return ChipFile(context, bytes, dryRun);
     }
-    return Delimited(context, bytes, arguments, dryRun);
+    return Delimited(context, bytes, arguments, dryRun, skipBad);
 }
 
 int ImportCommand::Delimited(TToolContext &context, const QByteArray &bytes,
-                             QStringList arguments, bool dryRun) const
+                             QStringList arguments, bool dryRun, bool skipBad) const
 {
     bool missing = false;
     TDelimitedImport::TOptions options;
@@ -285,6 +295,7 @@ int ImportCommand::Delimited(TToolContext &context, const QByteArray &bytes,
     settings.addUnmatched = TakeFlag(arguments, u"--add-unmatched"_s);
     const bool addMissing = TakeFlag(arguments, u"--add-missing"_s);
     settings.allowDuplicateVs = TakeFlag(arguments, u"--allow-duplicate-vs"_s);
+    settings.skipBadKeys = skipBad;
     if (!arguments.isEmpty())
         return BadUsage(u"nečekaný argument %1"_s.arg(arguments.first()));
     if (join) {
@@ -356,7 +367,14 @@ int ImportCommand::Delimited(TToolContext &context, const QByteArray &bytes,
     const TBoarderImport::TPlan plan = writer.Plan(parsed, mapping, settings);
     PrintLines(plan.Preview());
     if (!plan.refusal.isEmpty()) {
+        const bool keys = !plan.keyRefusals.isEmpty() && !settings.skipBadKeys;
+        if (keys) {
+            for (const TImportRefusal &refusal : plan.keyRefusals)
+                TToolContext::PrintError(refusal.Message());
+        }
         TToolContext::PrintError(plan.refusal);
+        if (keys)
+            TToolContext::PrintError(u"Vynechte je volbou --skip-bad."_s);
         return ToolFailure;
     }
     if (context.ErrorCount() > 0)
@@ -429,7 +447,7 @@ int ImportCommand::ChipFile(TToolContext &context, const QByteArray &bytes, bool
 }
 
 int ImportCommand::ListFile(TToolContext &context, const QString &format,
-                            const QStringList &arguments, bool dryRun) const
+                            const QStringList &arguments, bool dryRun, bool skipBad) const
 {
     const std::optional<QString> fileName = OnlyArgument(arguments);
     if (!fileName) {
@@ -453,12 +471,14 @@ int ImportCommand::ListFile(TToolContext &context, const QString &format,
             return totals.refusals.isEmpty() ? ToolSuccess : ToolFailure;
         }
         const TSeznamImport::TParsed parsed = TSeznamImport::Parse(*bytes);
-        if (!parsed.refusals.isEmpty())
-            return Finish(TSeznamImport().Write(parsed, {}), false);
+        TSeznamImport import;
+        import.SetSkipBadKeys(skipBad);
+        if (!parsed.refusals.isEmpty() || (!skipBad && !parsed.keys.Passed()))
+            return Finish(import.Write(parsed, {}), false);
         if (!context.Connect())
             return ToolFailure;
-        const TListImportResult result = TSeznamImport().Write(
-            parsed, {}, Progress(context.Status(), u"Import seznamu"_s));
+        const TListImportResult result
+            = import.Write(parsed, {}, Progress(context.Status(), u"Import seznamu"_s));
         context.Status().SetProgress(-1);
         context.Status().ClearStatus();
         return Finish(result, false);
@@ -466,12 +486,14 @@ int ImportCommand::ListFile(TToolContext &context, const QString &format,
     const TNumberedListImport::TParsed parsed = TNumberedListImport::Parse(
         *bytes, format == u"tarmo"_s ? TNumberedListImport::TFormat::Tarmo
                                      : TNumberedListImport::TFormat::Strednik);
-    if (!parsed.refusals.isEmpty())
-        return Finish(TNumberedListImport().Write(parsed), dryRun);
+    TNumberedListImport import;
+    import.SetSkipBadKeys(skipBad);
+    if (!parsed.refusals.isEmpty() || (!skipBad && !parsed.keys.Passed()))
+        return Finish(import.Write(parsed), dryRun);
     if (!context.Connect())
         return ToolFailure;
-    const TListImportResult result = TNumberedListImport().Write(
-        parsed, dryRun, Progress(context.Status(), u"Import seznamu"_s));
+    const TListImportResult result
+        = import.Write(parsed, dryRun, Progress(context.Status(), u"Import seznamu"_s));
     context.Status().SetProgress(-1);
     context.Status().ClearStatus();
     return Finish(result, dryRun);
@@ -502,6 +524,7 @@ int ImportCommand::BankData(TToolContext &context, QStringList arguments) const
 int ImportCommand::TvkList(TToolContext &context, QStringList arguments) const
 {
     const bool dryRun = TakeFlag(arguments, u"--dry-run"_s);
+    const bool skipBad = TakeFlag(arguments, u"--skip-bad"_s);
     const std::optional<QString> folder = OnlyArgument(arguments);
     if (!folder)
         return BadUsage(arguments.isEmpty() ? u"chybí SLOŽKA"_s
@@ -511,12 +534,15 @@ int ImportCommand::TvkList(TToolContext &context, QStringList arguments) const
         return ToolFailure;
     }
     const TSezStravImport::TParsed parsed = TSezStravImport::Read(*folder);
-    if (!parsed.error.isEmpty() || !parsed.refusals.isEmpty())
-        return Finish(TSezStravImport().Write(parsed), dryRun);
+    TSezStravImport import;
+    import.SetSkipBadKeys(skipBad);
+    if (!parsed.error.isEmpty() || !parsed.refusals.isEmpty()
+        || (!skipBad && !parsed.keys.Passed()))
+        return Finish(import.Write(parsed), dryRun);
     if (!context.Connect())
         return ToolFailure;
-    const TListImportResult result = TSezStravImport().Write(
-        parsed, dryRun, Progress(context.Status(), u"Import TVK"_s));
+    const TListImportResult result
+        = import.Write(parsed, dryRun, Progress(context.Status(), u"Import TVK"_s));
     context.Status().SetProgress(-1);
     context.Status().ClearStatus();
     return Finish(result, dryRun);

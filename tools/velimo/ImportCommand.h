@@ -19,10 +19,10 @@ public:
 
 private:
     int Delimited(TToolContext &context, const QByteArray &bytes, QStringList arguments,
-                  bool dryRun) const;
+                  bool dryRun, bool skipBad) const;
     int ChipFile(TToolContext &context, const QByteArray &bytes, bool dryRun) const;
     int ListFile(TToolContext &context, const QString &format, const QStringList &arguments,
-                 bool dryRun) const;
+                 bool dryRun, bool skipBad) const;
     int BankData(TToolContext &context, QStringList arguments) const;
     int TvkList(TToolContext &context, QStringList arguments) const;
     int Dbf(TToolContext &context, QStringList arguments) const;
