@@ -35,7 +35,7 @@ bool ReadManifest(const QByteArray &text, TManifest &manifest, QHash<QString, TL
         return false;
     }
     const QList<QByteArray> module = lines.value(1).trimmed().split(' ');
-    if (module.size() != 2 || module.at(0) != TNeuvoArchive::ModuleKey) {
+    if (module.size() != 2 || module.at(0) != TUpdateTrust::ModuleKey) {
         error = u"manifest neuvádí modul"_s;
         return false;
     }
@@ -75,16 +75,6 @@ TNeuvoArchive::TNeuvoArchive(QString archivePath, TTrust trust, TLimits limits)
     , m_trust(std::move(trust))
     , m_limits(limits)
 {}
-
-QByteArray TNeuvoArchive::MakeManifest(const QString &version, const QString &module,
-                                       const QList<TManifestFile> &files)
-{
-    QByteArray manifest = version.toUtf8() + '\n' + ModuleKey + ' ' + module.toUtf8() + '\n';
-    for (const TManifestFile &file : files)
-        manifest += file.sha256 + ' ' + QByteArray::number(file.size) + ' ' + file.name.toUtf8()
-                    + '\n';
-    return manifest;
-}
 
 bool TNeuvoArchive::Fail(const QString &error)
 {

@@ -37,7 +37,7 @@ public:
         int entries = 100;
     };
 
-    static constexpr const char *ManifestName = "manifest.sha256";
+    static constexpr const char *ManifestName = "manifest.sha256"; // as TUpdateTrust's
 
     // Percent of the bytes written so far.
     using TProgress = std::function<void(int percent)>;
@@ -59,17 +59,6 @@ public:
     // Which trusted key signed it (its fingerprint), once verified.
     QString SignedBy() const { return m_signedBy; }
 
-    // The manifest of the files for `version` and `module`, as publishing writes and signs it.
-    struct TManifestFile
-    {
-        QString name;
-        QByteArray sha256; // hex
-        qint64 size = 0;
-    };
-    static QByteArray MakeManifest(const QString &version, const QString &module,
-                                   const QList<TManifestFile> &files);
-    // The module line's key word.
-    static constexpr const char *ModuleKey = "modul";
 
     // The flat name of an entry: its base name after the last "/" or "\\".
     static QString FlatName(const QString &entryName);

@@ -98,6 +98,16 @@ extern const QList<QByteArray> &VelimoBuiltInUpdateKeys();
 
 namespace TUpdateTrust {
 
+QByteArray MakeManifest(const QString &version, const QString &module,
+                        const QList<TManifestFile> &files)
+{
+    QByteArray manifest = version.toUtf8() + '\n' + ModuleKey + ' ' + module.toUtf8() + '\n';
+    for (const TManifestFile &file : files)
+        manifest += file.sha256 + ' ' + QByteArray::number(file.size) + ' ' + file.name.toUtf8()
+                    + '\n';
+    return manifest;
+}
+
 std::optional<TKeyPair> GenerateKeyPair()
 {
     EVP_PKEY *raw = EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519");

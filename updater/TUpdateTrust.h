@@ -12,8 +12,22 @@
 // itself. Shared by the program, velimo and Neuvo; it needs nothing of them.
 namespace TUpdateTrust {
 
-// The archive entry beside the manifest: the signature in Base64 on one line.
+// The archive's list of its files, and the entry beside it: the signature in Base64 on one line.
+inline constexpr const char *ManifestName = "manifest.sha256";
 inline constexpr const char *SignatureName = "manifest.sig";
+// The manifest's second line starts with it: "modul str-linux".
+inline constexpr const char *ModuleKey = "modul";
+
+struct TManifestFile
+{
+    QString name;
+    QByteArray sha256; // hex
+    qint64 size = 0;
+};
+// The manifest as publishing writes and signs it: the version, "modul CODE", then per file its
+// SHA-256, size and name.
+QByteArray MakeManifest(const QString &version, const QString &module,
+                        const QList<TManifestFile> &files);
 // A canteen's own publishing keys, one public key (PEM) per *.pem file.
 inline const QString SystemKeyFolder = QStringLiteral("/etc/velimo/update-keys");
 inline const QString PackagedMessage

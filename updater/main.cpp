@@ -1,6 +1,8 @@
 // Neuvo: installs an update archive of Obrisk over the folder it stands in, then starts Obrisk.
 //   Neuvo [--seat DIR] ARCHIVE   the update (the seat is handed to the restarted Obrisk)
 //   Neuvo --rollback             the previous version put back
+//   Neuvo --check ARCHIVE        whether the archive may be installed here: exit 0, or 1 with
+//                                the reason on standard output (the program asks before offering)
 #include "TNeuvoInstall.h"
 #include "TfMain.h"
 
@@ -15,6 +17,13 @@ int main(int argc, char *argv[])
     QStringList arguments = QApplication::arguments().mid(1);
     const QString folder = QApplication::applicationDirPath();
 
+    if (arguments.value(0) == u"--check"_s && arguments.size() == 2) {
+        TNeuvoArchive archive(arguments.at(1), TNeuvoInstall::DefaultTrust());
+        if (archive.Verify())
+            return 0;
+        QTextStream(stdout) << archive.Error() << Qt::endl;
+        return 1;
+    }
     if (arguments.value(0) == u"--rollback"_s) {
         TNeuvoInstall::TOptions options;
         options.folder = folder;

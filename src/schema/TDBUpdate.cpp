@@ -1,6 +1,5 @@
 #include "TDBUpdate.h"
 
-#include "TNeuvoArchive.h"
 #include "TUpdateTrust.h"
 
 #include "base/FileRoutines.h"
@@ -121,7 +120,7 @@ QByteArray TDBUpdate::MakeArchive(const QString &folder, const QStringList &file
                                   QString *error)
 {
     TZipWriter zip;
-    QList<TNeuvoArchive::TManifestFile> listed;
+    QList<TUpdateTrust::TManifestFile> listed;
     for (const QString &name : files) {
         QFile file(QDir(folder).filePath(name));
         if (!file.open(QIODevice::ReadOnly))
@@ -132,11 +131,11 @@ QByteArray TDBUpdate::MakeArchive(const QString &folder, const QStringList &file
         listed.append({name, QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex(),
                        data.size()});
     }
-    const QByteArray manifest = TNeuvoArchive::MakeManifest(version, StoreCode(Module), listed);
+    const QByteArray manifest = TUpdateTrust::MakeManifest(version, StoreCode(Module), listed);
     const QByteArray signature = TUpdateTrust::Sign(manifest, privateKey, error);
     if (signature.isEmpty())
         return {};
-    zip.Add(QLatin1String(TNeuvoArchive::ManifestName), manifest);
+    zip.Add(QLatin1String(TUpdateTrust::ManifestName), manifest);
     zip.Add(QLatin1String(TUpdateTrust::SignatureName), signature.toBase64() + '\n');
     return zip.Bytes();
 }

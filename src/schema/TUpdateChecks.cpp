@@ -1,7 +1,6 @@
 #include "TUpdateChecks.h"
 
 #include "TDBUpdate.h"
-#include "TNeuvoArchive.h"
 #include "TUpdateTrust.h"
 #include "TUpdaterFiles.h"
 #include "base/SeatFolder.h"
@@ -36,16 +35,34 @@ void TUpdateChecks::Splash(const QString &text) const
         m_context.splashLine(text);
 }
 
-QList<QByteArray> TUpdateChecks::TrustedKeys()
+QString TUpdateChecks::CheckWithUpdater(const QString &programFolder, const QString &archive)
 {
-    return TUpdateTrust::TrustedKeys();
+    const TUpdaterFiles files(programFolder);
+    const QString cannot = u"Program Neuvo nelze spustit, aktualizaci nelze ověřit."_s;
+    if (!files.WriteUpdater())
+        return cannot;
+    QProcess neuvo;
+    neuvo.setProgram(files.UpdaterPath());
+    neuvo.setArguments({u"--check"_s, archive});
+    neuvo.setWorkingDirectory(programFolder);
+    neuvo.start();
+    if (!neuvo.waitForStarted(10000))
+        return cannot;
+    if (!neuvo.waitForFinished(120000)) {
+        neuvo.kill();
+        neuvo.waitForFinished(5000);
+        return cannot;
+    }
+    if (neuvo.exitStatus() == QProcess::NormalExit && neuvo.exitCode() == 0)
+        return {};
+    const QString said = QString::fromUtf8(neuvo.readAllStandardOutput()).trimmed();
+    return said.isEmpty() ? cannot : said;
 }
 
 QString TUpdateChecks::Refusal(const QString &archive) const
 {
-    TNeuvoArchive check(archive, {m_context.trustedKeys, TDBUpdate::StoreCode(TDBUpdate::Module),
-                                  m_context.programVersion});
-    return check.Verify() ? QString() : check.Error();
+    return m_context.check ? m_context.check(archive)
+                           : CheckWithUpdater(m_context.programFolder, archive);
 }
 
 NetVersion::TNetVer TUpdateChecks::CheckNetVersion() const

@@ -2,8 +2,6 @@
 
 #include "TNetVersion.h"
 
-#include <QByteArray>
-#include <QList>
 #include <QString>
 
 #include <functional>
@@ -35,7 +33,9 @@ public:
         QString identifier;
         int timeoutMs = 5000;               // the version check
         int downloadTimeoutMs = 10 * 60 * 1000;
-        QList<QByteArray> trustedKeys = TrustedKeys(); // public keys archives must be signed by
+        // Why the archive may not be offered, or empty; by default Neuvo checks it
+        // (Neuvo --check), since only Neuvo reads zip archives.
+        std::function<QString(const QString &archive)> check;
         std::function<bool(int)> hasRight;                 // right 45: no questions
         std::function<void(const QString &)> splashLine;
         std::function<void(const QString &)> log;
@@ -55,7 +55,9 @@ public:
     static bool StartUpdater(const QString &programFolder, const QString &seatFolder,
                              const QString &archive);
 
-    static QList<QByteArray> TrustedKeys();
+    // Neuvo's verdict on an archive: empty when signed by a trusted key for this module and
+    // newer than the installed program, else the reason.
+    static QString CheckWithUpdater(const QString &programFolder, const QString &archive);
 
 private:
     bool Install(const QString &archive);

@@ -71,7 +71,11 @@ private:
         context.identifier = u"AB12CD3"_s;
         context.timeoutMs = 2000;
         context.downloadTimeoutMs = 2000;
-        context.trustedKeys = {m_public};
+        // As Neuvo --check decides, with the test's publisher trusted (the real call below).
+        context.check = [this, version](const QString &archive) {
+            TNeuvoArchive check(archive, {{m_public}, u"str-linux"_s, version});
+            return check.Verify() ? QString() : check.Error();
+        };
         context.startUpdater = [this](const QString &archive) {
             m_started << archive + u'=' + QString::fromLatin1(Read(archive));
             return true;
@@ -369,6 +373,28 @@ private slots:
         if (asked)
             QCOMPARE(requests.first(),
                      u"/update/version.php?a=version&ver="_s + program + u"&ident=AB12CD3"_s);
+    }
+
+    // The program asks the updater itself: Neuvo --check refuses an archive its keys do not
+    // vouch for, and says why.
+    void updaterChecks()
+    {
+        QTemporaryDir folder;
+        Folder(folder);
+        QVERIFY(QFile::copy(TestPath(NEUVO), folder.filePath(u"Neuvo"_s)));
+        QFile::setPermissions(folder.filePath(u"Neuvo"_s),
+                              QFile::permissions(folder.filePath(u"Neuvo"_s)) | QFile::ExeOwner);
+        const QString archive = folder.filePath(u"str-linux.zip"_s);
+        QVERIFY(Write(archive, TDBUpdate::MakeArchive(folder.path(), TDBUpdate::PublishedFiles(),
+                                                      u"99.0.0.0"_s, m_key)));
+        // The test's publisher is nobody this machine trusts.
+        QCOMPARE(TUpdateChecks::CheckWithUpdater(folder.path(), archive),
+                 TUpdateTrust::TrustedKeys().isEmpty()
+                     ? u"Program nezná žádný klíč pro ověření aktualizací, aktualizace odmítnuta."_s
+                     : u"Podpis archivu neodpovídá žádnému důvěryhodnému klíči, aktualizace "
+                       "odmítnuta."_s);
+        QVERIFY(Write(archive, "není zip"));
+        QVERIFY(TUpdateChecks::CheckWithUpdater(folder.path(), archive).contains(u"nelze otevřít"_s));
     }
 
     // The version service and its archives over https only; plain http to this computer alone.

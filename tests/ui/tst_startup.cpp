@@ -17,6 +17,7 @@
 #include "users/TfPrihlaseni.h"
 
 #include "TDialogScript.h"
+#include "TUpdateTrust.h"
 #include "TTestDatabase.h"
 
 #include <QAction>
@@ -28,7 +29,6 @@
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QLockFile>
 #include <QTest>
 #include <QDateEdit>
 #include <QDir>
@@ -172,8 +172,8 @@ private slots:
     {
         QTemporaryDir program;
         {
-            QLockFile neuvo(program.filePath(u".neuvo.lock"_s));
-            QVERIFY(neuvo.tryLock(0));
+            TUpdaterLock neuvo(program.filePath(u".neuvo.lock"_s));
+            QVERIFY(neuvo.TryLock());
             TDialogScript script;
             script.Expect(u"Probíhá instalace aktualizace, spusťte program za chvíli."_s, u"Ok"_s);
             TStartup startup({u"Obrisk"_s, u"noup"_s, u"norep"_s});
@@ -203,17 +203,18 @@ private slots:
     }
 
     // The update step runs between the structure and the default rows: an empty archive store
-    // makes every program newer, and the operator is asked whether to publish it.
-    void updateStepAsksToPublish()
+    // no longer makes the start publish the running program (that needs the publishing key), so
+    // nobody is asked anything and nothing is stored.
+    void updateStepPublishesNothing()
     {
         QTemporaryDir program;
         TDialogScript script;
-        script.Expect(u"Tato verze je upgrade. Aktualizovat úložiště ?"_s, u"Ne"_s);
         TStartup startup({u"Obrisk"_s, u"nonet"_s, u"norep"_s});
         startup.SetProgramFolder(program.path());
         LogInAs(startup, u"Správce"_s);
         QVERIFY(startup.Run());
         QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QCOMPARE(TSQLFuncions().FirstText(u"SELECT COUNT(*) FROM newver"_s), u"0"_s);
     }
 
     // A seat file whose end is damaged is repaired on the first write: a copy kept, a log line.
