@@ -976,6 +976,8 @@ bool TADOQueryX::WriteRow()
                 && writer.HasRecords())
                 m_editBuffer[autoColumn] = writer.AsInt64(QStringLiteral("last"));
             writer.Close();
+            if (!ReadBackInserted(writer, table, columns, PrimaryKey(*connection, table)))
+                return false;
             continue;
         }
         const TRowStatements::TResult update = TRowStatements::Update(
@@ -992,6 +994,40 @@ bool TADOQueryX::WriteRow()
             return false;
     }
     return transaction.Commit();
+}
+
+// After an insert the row is held as the server stored it (its defaults for the columns not
+// typed, generated values, its own rounding), so that the next edit's check against another
+// seat's change compares like with like. A table without a key in the result is left as typed.
+bool TADOQueryX::ReadBackInserted(TADOQueryX &reader, const QString &table,
+                                  const QList<int> &columns, const QStringList &keyColumns)
+{
+    if (keyColumns.isEmpty())
+        return true;
+    QList<TRowStatements::TColumn> keyed;
+    QList<TRowStatements::TColumn> read;
+    QList<int> readColumns;
+    for (int i : columns) {
+        const TRowStatements::TColumn column{m_fields.at(i).baseName, m_editBuffer.value(i),
+                                             m_editBuffer.value(i), false,
+                                             m_fields.at(i).IsBlob()};
+        keyed.append(column);
+        if (!column.isBlob) {
+            read.append(column);
+            readColumns.append(i);
+        }
+    }
+    const TRowStatements::TResult select = TRowStatements::LockRow(table, read, keyed, keyColumns);
+    if (!select.error.isEmpty())
+        return true;
+    if (!reader.OpenText(select.statement))
+        return false;
+    if (reader.HasRecords()) {
+        for (int n = 0; n < readColumns.size(); ++n)
+            m_editBuffer[readColumns.at(n)] = reader.Value(n);
+    }
+    reader.Close();
+    return true;
 }
 
 // Reads the row again, locked, by its key: when it is gone, or a column the operator did not

@@ -202,6 +202,8 @@ private:
     int CheckedIndex(const QString &field) const;
     QVariant CurrentValue(int index) const;
     bool WriteRow();
+    bool ReadBackInserted(TADOQueryX &reader, const QString &table, const QList<int> &columns,
+                          const QStringList &keyColumns);
     bool RowUnchangedElsewhere(TADOQueryX &reader, const QString &table, const QList<int> &columns,
                                const QStringList &keyColumns);
     QList<TRowStatements::TColumn> RowColumns(const QList<int> &columns) const;

@@ -54,12 +54,50 @@ QMessageBox::ButtonRole RoleOf(TMsgDlgBtn button)
     return QMessageBox::ActionRole;
 }
 
+bool IsPassing(const QWidget *window)
+{
+    // Wait and status windows come and go: a dialog never belongs to them.
+    const Qt::WindowType type = window->windowType();
+    return type == Qt::Tool || type == Qt::ToolTip || type == Qt::Popup || type == Qt::SplashScreen;
+}
+
+// The window a dialog belongs to: the modal one in front, else the active one, else the window
+// the operator sees on top (a window kept on top first).
+QWidget *DialogParent()
+{
+    QWidget *window = QApplication::activeModalWidget();
+    if (!window)
+        window = QApplication::activeWindow();
+    if (window && IsPassing(window))
+        window = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    if (window)
+        return window;
+    QWidget *visible = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible() || IsPassing(top))
+            continue;
+        if (top->windowFlags() & Qt::WindowStaysOnTopHint)
+            return top;
+        visible = top;
+    }
+    return visible;
+}
+
+// A dialog of a window kept on top is kept on top too, or it would open behind its window.
+void KeepWithParent(QWidget *dialog, const QWidget *parent)
+{
+    if (parent && (parent->windowFlags() & Qt::WindowStaysOnTopHint))
+        dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+}
+
 } // namespace
 
 TDialogAnswer TWidgetDialogPresenter::Message(const TDialogRequest &request)
 {
+    QWidget *parent = DialogParent();
     QMessageBox box(IconOf(request.kind), request.caption, request.message, QMessageBox::NoButton,
-                    QApplication::activeWindow());
+                    parent);
+    KeepWithParent(&box, parent);
     QList<QAbstractButton *> buttons;
     for (qsizetype i = 0; i < request.buttons.size(); ++i)
         buttons.append(box.addButton(request.buttonCaptions.at(i), RoleOf(request.buttons.at(i))));
@@ -89,7 +127,9 @@ TDialogAnswer TWidgetDialogPresenter::Message(const TDialogRequest &request)
 std::optional<QString> TWidgetDialogPresenter::Input(const QString &caption, const QString &prompt,
                                                      QChar mask, const QString &text)
 {
-    QDialog dialog(QApplication::activeWindow());
+    QWidget *parent = DialogParent();
+    QDialog dialog(parent);
+    KeepWithParent(&dialog, parent);
     dialog.setWindowTitle(caption);
     auto *layout = new QVBoxLayout(&dialog);
     auto *label = new QLabel(prompt, &dialog);
@@ -118,12 +158,12 @@ QString TWidgetDialogPresenter::Folder(const QString &title, const QString &prom
                                        const QString &start)
 {
     Q_UNUSED(prompt);
-    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, start);
+    return QFileDialog::getExistingDirectory(DialogParent(), title, start);
 }
 
 QString TWidgetDialogPresenter::File(const TFileRequest &request)
 {
-    QWidget *parent = QApplication::activeWindow();
+    QWidget *parent = DialogParent();
     if (request.kind == TFileDialogKind::Save) {
         const QString start = request.fileName.isEmpty()
             ? request.folder

@@ -509,6 +509,76 @@ private slots:
         QCOMPARE(TSQLFuncions().FirstText(u"SELECT COUNT(*) FROM tvydejny WHERE Vydejna_Id = 8"_s), u"1"_s);
     }
 
+    // A row added and edited at once saves: the added row is held as the server stored it
+    // (defaults included), so the edit's check finds no other seat's change; a row another seat
+    // deleted meanwhile is still reported and nothing is written.
+    void newRowEditedAtOnce_data()
+    {
+        QTest::addColumn<int>("list");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value");
+        for (int list = 0; list < TCiselniky::ListCount; ++list) {
+            QString field = u"nazev"_s;
+            QVariant value = u"Zkouška"_s;
+            switch (list) {
+            case TCiselniky::Skupiny: field = u"SkupinaTxt"_s; break;
+            case TCiselniky::Tridy: field = u"TridaTxt"_s; break;
+            case TCiselniky::Chody: field = u"ChodTxt"_s; break;
+            case TCiselniky::DruhyPlatby: field = u"DruhPlatbyTxt"_s; break;
+            case TCiselniky::ZpusobyPlatby: field = u"ZpusobPlatbyTxt"_s; break;
+            case TCiselniky::Kategorie: field = u"KategorieTxt"_s; break;
+            case TCiselniky::KategChody: field = u"Chod_Id"_s; value = 3; break;
+            case TCiselniky::Cenik: field = u"Cena1VcetneDPH"_s; value = 50.5; break;
+            case TCiselniky::Sablony: field = u"SablonaTxt"_s; break;
+            case TCiselniky::Vydejny: field = u"VydejnaTxt"_s; break;
+            case TCiselniky::ZdrojeObj: field = u"ZdrojObjTxt"_s; break;
+            default: break; // firms, cost centres, cash desks: "nazev"
+            }
+            QTest::newRow(qPrintable(TCiselniky(nullptr).Query(TCiselniky::TList(list))->objectName()))
+                << list << field << value;
+        }
+    }
+    void newRowEditedAtOnce()
+    {
+        QFETCH(int, list);
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        TCiselniky lists;
+        QVERIFY(lists.Open());
+        TADOQueryX *query = lists.Query(TCiselniky::TList(list));
+        QVERIFY(lists.AddRow(TCiselniky::TList(list)));
+        query->SetValue(field, value);
+        QVERIFY2(query->Post(), qPrintable(query->LastError()));
+        int keyField = 0;
+        while (keyField + 1 < query->FieldCount() && !query->Field(keyField).autoIncrement)
+            ++keyField;
+        const QString table = query->Field(keyField).table;
+        const QString key = query->Field(keyField).baseName;
+        const QString id = query->AsString(key);
+        QString stored = TSQLFuncions().FirstText(FormatSql(
+            u"SELECT CAST(%0:s AS CHAR) FROM %1:s WHERE %2:s = %3:s"_s,
+            {TSqlFragment{field}, TSqlFragment{table}, TSqlFragment{key}, TSqlFragment{id}}));
+        if (value.typeId() == QMetaType::QString)
+            QCOMPARE(stored, value.toString());
+        else
+            QCOMPARE(stored.toDouble(), value.toDouble());
+        // Another seat removes the row; the next edit is refused as another seat's change.
+        std::unique_ptr<TDbConnection> otherSeat = m_db.Connect();
+        TADOQueryX other;
+        other.SetConnection(otherSeat.get());
+        QCOMPARE(other.ExecText(FormatSql(u"DELETE FROM %0:s WHERE %1:s = %2:s"_s,
+                                          {TSqlFragment{table}, TSqlFragment{key}, TSqlFragment{id}})),
+                 1);
+        TDialogScript script;
+        script.Expect(u"Záznam mezitím změnilo jiné pracoviště."_s, u"Ok"_s);
+        query->SetValue(field, value.typeId() == QMetaType::QString ? QVariant(u"Jiná"_s) : value);
+        QVERIFY(!query->Post());
+        QVERIFY(query->LastPostConflict());
+        query->Cancel();
+        script.Done();
+        lists.Close();
+    }
+
     // A price row is in use when orders of its category and course fall within its validity.
     void priceRowInUse()
     {

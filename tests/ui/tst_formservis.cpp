@@ -8,12 +8,16 @@
 #include "data/TDbConnection.h"
 #include "ui/TFormServisEditor.h"
 #include "ui/TFormServisEditorModel.h"
+#include "ui/TWidgetDialogPresenter.h"
+#include "base/TDialogs.h"
 
 #include <QApplication>
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QAbstractButton>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -106,6 +110,37 @@ private slots:
                      && m_editor->minimumSizeHint().height() <= 768,
                  qPrintable(u"%1 x %2"_s.arg(m_editor->minimumSizeHint().width())
                                 .arg(m_editor->minimumSizeHint().height())));
+    }
+
+    // The editor stays on top; its question is its own dialog, kept on top with it and in
+    // front, so the operator's keys go to the question and not to the hidden editor.
+    void questionInFrontOfEditor()
+    {
+        TWidgetDialogPresenter presenter;
+        SetDialogPresenter(&presenter);
+        m_editor->Editor()->setPlainText(u"UPDATE tobjednavky SET Kusu = 5 WHERE Stravnik_Id = 1"_s);
+        m_editor->activateWindow();
+        QWidget *parent = nullptr;
+        bool onTop = false;
+        bool inFront = false;
+        QTimer::singleShot(0, m_editor.get(), [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            parent = box->parentWidget();
+            onTop = box->windowFlags() & Qt::WindowStaysOnTopHint;
+            QTest::qWait(50);
+            inFront = QApplication::activeWindow() == box || QApplication::activeWindow() == nullptr;
+            for (QAbstractButton *button : box->buttons())
+                if (button->text() == u"Ne"_s)
+                    button->click();
+        });
+        Button(u"Provést (F6)"_s)->click();
+        SetDialogPresenter(nullptr);
+        QCOMPARE(parent, m_editor.get());
+        QVERIFY(onTop);
+        QVERIFY(inFront);
+        QVERIFY(!m_editor->Worker()->Busy());
     }
 
     void emptyEditorAsksNothing()
