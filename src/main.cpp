@@ -18,8 +18,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(TVersionInfo::OfProgram().Text());
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/cz.velimo.Obrisk.svg")));
     QGuiApplication::setDesktopFileName(QStringLiteral("cz.velimo.Obrisk"));
-    QLocale::setDefault(ProgramLocale());
-    InstallQtTranslations();
+    InstallCzechQt();
     TWidgetDialogPresenter dialogs;
     SetDialogPresenter(&dialogs);
 

@@ -1,7 +1,10 @@
 #include "QtTranslations.h"
 
+#include "base/ProgramLocale.h"
+
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 bool InstallQtTranslations()
@@ -14,4 +17,10 @@ bool InstallQtTranslations()
         return false;
     }
     return QCoreApplication::installTranslator(translator);
+}
+
+void InstallCzechQt()
+{
+    QLocale::setDefault(ProgramLocale());
+    InstallQtTranslations();
 }

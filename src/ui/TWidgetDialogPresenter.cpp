@@ -158,7 +158,10 @@ QString TWidgetDialogPresenter::Folder(const QString &title, const QString &prom
                                        const QString &start)
 {
     Q_UNUSED(prompt);
-    return QFileDialog::getExistingDirectory(DialogParent(), title, start);
+    // Qt's own dialog: a desktop's native one speaks the language of LANG, not the program's.
+    return QFileDialog::getExistingDirectory(DialogParent(), title, start,
+                                             QFileDialog::ShowDirsOnly
+                                                 | QFileDialog::DontUseNativeDialog);
 }
 
 QString TWidgetDialogPresenter::File(const TFileRequest &request)
@@ -168,7 +171,9 @@ QString TWidgetDialogPresenter::File(const TFileRequest &request)
         const QString start = request.fileName.isEmpty()
             ? request.folder
             : request.folder + QLatin1Char('/') + request.fileName;
-        return QFileDialog::getSaveFileName(parent, request.caption, start, request.filter);
+        return QFileDialog::getSaveFileName(parent, request.caption, start, request.filter,
+                                            nullptr, QFileDialog::DontUseNativeDialog);
     }
-    return QFileDialog::getOpenFileName(parent, request.caption, request.folder, request.filter);
+    return QFileDialog::getOpenFileName(parent, request.caption, request.folder, request.filter,
+                                        nullptr, QFileDialog::DontUseNativeDialog);
 }
