@@ -409,7 +409,7 @@ void TFormSrazky::Import(const QString &fileName)
     const std::optional<bool> imported = logic.Imported(od, doDne);
     if (!imported)
         return;
-    if (*imported && !AskQuestion(u"Import byl již proveden. Má se stávající import nahradit ?"_s))
+    if (*imported && !AskRepeatQuestion(u"Import byl již proveden. Má se stávající import nahradit ?"_s))
         return;
     logic.SetOnProgress(ProgressSink());
     TSrazky::TImportResult result;

@@ -393,7 +393,7 @@ bool TfBanky::WriteBatch(const TBankOrders &orders, int typ, const TExportPlateb
 {
     // The operator decides here; the batch then replaces only what was agreed to.
     if (QFileInfo::exists(target)
-        && !AskQuestion(u"Soubor %1 již existuje. Přepsat ?"_s.arg(target)))
+        && !AskRepeatQuestion(u"Soubor %1 již existuje. Přepsat ?"_s.arg(target)))
         return false;
     const int user = m_context.Number(m_context.userId);
     QString error;
@@ -529,7 +529,7 @@ void TfBanky::OpenStatement(const QString &fileName)
     import(false);
     // A statement that does not reconcile goes in only when the operator says so, marked.
     if (!result.ok && !result.discrepancies.isEmpty()) {
-        if (!AskQuestion(result.message + u"\n\nImportovat výpis přesto jako neodsouhlasený ?"_s))
+        if (!AskRepeatQuestion(result.message + u"\n\nImportovat výpis přesto jako neodsouhlasený ?"_s))
             return;
         import(true);
     }

@@ -157,11 +157,12 @@ void ShowOk(const QString &message, TMsgDlgType kind)
     ShowDialog(message, kind, {TMsgDlgBtn::Ok}, {}, false, {}, {QStringLiteral("Ok")});
 }
 
-bool AskYesNo(const QString &message, TMsgDlgType kind, const QString &caption)
+bool AskYesNo(const QString &message, TMsgDlgType kind, const QString &caption,
+              int defaultButton = 0)
 {
     const TDialogAnswer answer =
         ShowDialog(message, kind, {TMsgDlgBtn::Yes, TMsgDlgBtn::No}, {}, false, caption,
-                   {QStringLiteral("Ano"), QStringLiteral("Ne")});
+                   {QStringLiteral("Ano"), QStringLiteral("Ne")}, defaultButton);
     return answer.result == mrYes;
 }
 
@@ -185,6 +186,11 @@ void ShowError(const QString &message)
 bool AskQuestion(const QString &message)
 {
     return AskYesNo(message, TMsgDlgType::Confirmation, QStringLiteral("Otázka"));
+}
+
+bool AskRepeatQuestion(const QString &message)
+{
+    return AskYesNo(message, TMsgDlgType::Confirmation, QStringLiteral("Otázka"), 1);
 }
 
 bool AskWarningQuestion(const QString &message)

@@ -98,6 +98,9 @@ void ShowError(const QString &message);
 // Confirmation captioned "Otázka" with "Ano" and "Ne"; true on "Ano".
 bool AskQuestion(const QString &message);
 bool AskWarningQuestion(const QString &message);
+// As AskQuestion, but Enter answers "Ne": for a question whose "Ano" writes money or data a
+// second time, replaces what is there, or goes past a check.
+bool AskRepeatQuestion(const QString &message);
 bool AskErrorQuestion(const QString &message);
 // "Ano"/"Ne" under the kind's own caption; true on "Ano".
 bool ConfirmYesNo(const QString &message);

@@ -2,6 +2,7 @@
 
 #include "base/NamedTexts.h"
 #include "data/TADOQueryTorvik.h"
+#include "data/TADOQueryX.h"
 #include "data/TBackgroundWork.h"
 #include "reports/TReportEngine.h"
 #include "reports/TReportNumber.h"
@@ -275,6 +276,19 @@ void TCatalogueReport::Prepare(const TCatalogueEntry &entry,
         if (TReportDataSet *set = Find(dataSets, u"BufTrz"_s))
             AddDateText(*set, u"DatumTxt"_s, u"datum"_s);
     }
+}
+
+QString TCatalogueReport::MissingTables(const TCatalogueEntry &entry)
+{
+    if (!entry.Has(NeedsBuffetTables))
+        return {};
+    TADOQueryX query(nullptr, u"BufetTabulky"_s);
+    query.SetShowErrors(false);
+    const bool present
+        = query.OpenText(u"SELECT COUNT(*) AS n FROM information_schema.tables WHERE table_schema = "
+                         "DATABASE() AND table_name IN ('bufjidla', 'bufobj', 'bufobjpol')"_s)
+          && query.AsIntegerDef(u"n"_s) == 3;
+    return present ? QString() : u"V databázi nejsou tabulky bufetu; sestavu nelze vytvořit."_s;
 }
 
 std::optional<TBuiltReport> TCatalogueReport::Build(TReportBuilder &builder,

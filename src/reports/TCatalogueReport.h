@@ -40,6 +40,10 @@ public:
     // The settlement lines of the buffet settlement from its rows.
     static TReportDataSet RastSettlement(const TReportDataSet &rows);
 
+    // Why the entry cannot be built on this database (another program's tables it reads are
+    // missing), or empty. Asked before any wait window shows.
+    static QString MissingTables(const TCatalogueEntry &entry);
+
     // Opens every statement of the entry (in catalogue order) on the builder's worker, prepares
     // and lays the report out. None when a statement failed (the query component has said
     // why) or a preparation refused.

@@ -450,6 +450,11 @@ void TFormPrint::BuildReport()
         ShowError(periodError);
         return;
     }
+    // Said in front before any wait, not as the server's error under the wait window.
+    if (const QString missing = TCatalogueReport::MissingTables(*entry); !missing.isEmpty()) {
+        ShowWarning(missing);
+        return;
+    }
     TReportValues values{m_selection.From(), m_selection.To(), {}, 0};
     if (entry->Has(WorkingDaysInput)) {
         QString text = u"22"_s;

@@ -76,7 +76,7 @@ void TfExportPoctu::Run()
     const std::optional<bool> existing = TMealCountExport::HasCounts(m_first, m_last);
     if (!existing)
         return;
-    if (*existing && !ConfirmYesNo(u"Počty v tomto období byly již vytvořeny. Vytvořit znovu ?"_s))
+    if (*existing && !AskRepeatQuestion(u"Počty v tomto období byly již vytvořeny. Vytvořit znovu ?"_s))
         return;
     TGlobalStatus *status = m_status;
     if (status)

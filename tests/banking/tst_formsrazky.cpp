@@ -150,6 +150,9 @@ private slots:
             script.Expect(u"Import byl již proveden. Má se stávající import nahradit ?"_s, u"Ne"_s);
             window.Import(csv);
             QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+            // Enter never repeats it: "Ne" is the default answer.
+            QCOMPARE(script.LastRequest().buttonCaptions.value(script.LastRequest().defaultButton),
+                     u"Ne"_s);
         }
         QCOMPARE(Text(u"SELECT COUNT(*) FROM timport"_s), u"2"_s);
 

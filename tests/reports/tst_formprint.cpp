@@ -163,6 +163,24 @@ private slots:
         QCOMPARE(title, QString());
     }
 
+    // A buffet report on a database without the buffet program's tables says so in front,
+    // before any wait, and shows no preview.
+    void buffetReportWithoutTables()
+    {
+        QVERIFY(ExecSQL(u"RENAME TABLE bufobj TO bufobj_stranou"_s) >= 0);
+        TFormPrint form(Context());
+        form.FillLists();
+        form.ChooseEntry(u"bufet-trzby"_s);
+        QString title;
+        ClosePreviews(form, &title);
+        TDialogScript script;
+        script.Expect(u"V databázi nejsou tabulky bufetu; sestavu nelze vytvořit."_s, u"Ok"_s);
+        form.BuildReport();
+        QVERIFY(ExecSQL(u"RENAME TABLE bufobj_stranou TO bufobj"_s) >= 0);
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QCOMPARE(title, QString());
+    }
+
     void buildReachesThePreview()
     {
         TFormPrint form(Context());

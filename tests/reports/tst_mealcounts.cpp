@@ -71,6 +71,8 @@ private slots:
             script.Expect(u"Počty v tomto období byly již vytvořeny. Vytvořit znovu ?"_s, u"Ne"_s);
             window.Run();
             QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+            QCOMPARE(script.LastRequest().buttonCaptions.value(script.LastRequest().defaultButton),
+                     u"Ne"_s);
         }
         QCOMPARE(Figures(), (QList<int>{5, 105, 4}));
         {

@@ -78,15 +78,6 @@ QStringList Options(const TCatalogueEntry &entry)
     return options;
 }
 
-bool HasBuffetTables()
-{
-    TADOQueryTorvik query(nullptr, u"BufetTabulky"_s);
-    if (!query.OpenText(u"SELECT COUNT(*) AS n FROM information_schema.tables WHERE table_schema = "
-                        "DATABASE() AND table_name IN ('bufjidla', 'bufobj', 'bufobjpol')"_s))
-        return false;
-    return query.Value(u"n"_s).toInt() == 3;
-}
-
 // The export file of subsidised meals the authority reads, in its own fixed form.
 QString WriteKvsExport(const QHash<QString, TReportDataSet> &sets, const QString &fileName)
 {
@@ -285,8 +276,8 @@ int ReportCommand::Run(TToolContext &context, QStringList arguments)
             selection.SetTicked(it.key(), int(found - items.cbegin()), true);
         }
     }
-    if (entry->Has(NeedsBuffetTables) && !HasBuffetTables()) {
-        TToolContext::PrintError(u"V databázi nejsou tabulky bufetu; sestavu nelze vytvořit."_s);
+    if (const QString absent = TCatalogueReport::MissingTables(*entry); !absent.isEmpty()) {
+        TToolContext::PrintError(absent);
         return ToolFailure;
     }
     values.clause = TReportCatalogue::ReportClause(*entry, selection, limit, cashOnly);
