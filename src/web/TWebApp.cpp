@@ -42,6 +42,20 @@ QString Page(const QString &title, const QString &content)
            + u"</main></body></html>\n"_s;
 }
 
+// A text typed by anybody, fit for one line of the log: control characters shown as codes, and
+// not longer than a name can be.
+QString LogText(const QString &text)
+{
+    QString shown;
+    for (const QChar c : text.left(100)) {
+        if (c.category() == QChar::Other_Control || c == u'"' || c == u'\\')
+            shown += u"\\u%1"_s.arg(int(c.unicode()), 4, 16, QChar(u'0'));
+        else
+            shown += c;
+    }
+    return shown + (text.size() > 100 ? u"…"_s : QString());
+}
+
 QByteArray Utf8(const QString &text)
 {
     return text.toUtf8();
@@ -226,7 +240,7 @@ TWebApp::TResponse TWebApp::Handle(const TRequest &request)
             response = Error(405, u"Tento požadavek stránka nepřijímá."_s);
         }
     }
-    Log(u"web %1 %2 %3 %4"_s.arg(QString::fromLatin1(request.method), request.path)
+    Log(u"web %1 %2 %3 %4"_s.arg(QString::fromLatin1(request.method), LogText(request.path))
             .arg(response.status)
             .arg(request.address));
     return response;
@@ -288,20 +302,6 @@ QString ThrottleKey(const TAccount &account, const QString &folded)
 {
     return account.boarderId > 0 ? u"#"_s + QString::number(account.boarderId)
                                  : u"="_s + folded;
-}
-
-// A text typed by anybody, fit for one line of the log: control characters shown as codes, and
-// not longer than a name can be.
-QString LogText(const QString &text)
-{
-    QString shown;
-    for (const QChar c : text.left(100)) {
-        if (c.category() == QChar::Other_Control || c == u'"' || c == u'\\')
-            shown += u"\\u%1"_s.arg(int(c.unicode()), 4, 16, QChar(u'0'));
-        else
-            shown += c;
-    }
-    return shown + (text.size() > 100 ? u"…"_s : QString());
 }
 
 // Replaces the stored hash unless another writer (the desk's new password, another server of

@@ -697,6 +697,11 @@ private slots:
         QCOMPARE(Get(u"/mesic?m=nesmysl"_s, cookie).status, 400);
         QCOMPARE(Get(u"/jinde"_s, cookie).status, 404);
         QCOMPARE(Get(u"/styl.css"_s).status, 200);
+        // A line end in the address cannot forge a line of the log.
+        QCOMPARE(Get(u"/jinde%0Aweb%20bezpe%C4%8Dnost"_s).status, 404);
+        for (const QString &line : std::as_const(m_log))
+            QVERIFY2(!line.contains(u'\n'), qPrintable(line));
+        QVERIFY(!m_log.filter(u"/jinde\\u000aweb bezpečnost"_s).isEmpty());
     }
 
     // The second request of a connection is bounded as the first: a declared body of 2 GB gets
