@@ -11,6 +11,7 @@
 #include "orders/TOrderEvents.h"
 #include "prices/TKonto.h"
 
+#include <QCryptographicHash>
 #include <QLocale>
 #include <QThread>
 
@@ -278,7 +279,8 @@ struct TAccount
 // folded name reach neither.
 TAccount AccountOf(const QString &folded)
 {
-    if (folded.isEmpty())
+    // No stored name is longer than its column.
+    if (folded.isEmpty() || folded.size() > 255)
         return {};
     TADOQueryX query(nullptr, u"WebLogin"_s);
     if (!query.OpenFormat(u"SELECT Stravnik_Id, StravnikLoginName, StravnikPassword FROM "
@@ -297,11 +299,17 @@ TAccount AccountOf(const QString &folded)
 }
 
 // The throttle's key of a log-in: the account, whichever spelling reached it; a name that
-// reaches none by its folded form.
+// reaches none by its folded form, a long one by its digest, so that ten thousand names of a
+// whole body each cannot fill the memory.
 QString ThrottleKey(const TAccount &account, const QString &folded)
 {
-    return account.boarderId > 0 ? u"#"_s + QString::number(account.boarderId)
-                                 : u"="_s + folded;
+    if (account.boarderId > 0)
+        return u"#"_s + QString::number(account.boarderId);
+    if (folded.size() <= 64)
+        return u"="_s + folded;
+    return u"="_s
+           + QString::fromLatin1(
+               QCryptographicHash::hash(folded.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
 // Replaces the stored hash unless another writer (the desk's new password, another server of

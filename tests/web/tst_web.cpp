@@ -268,6 +268,7 @@ private slots:
         QTest::newRow("blanks around") << QByteArray("+jan+") << 303;
         QTest::newRow("zero-width space") << QByteArray("ja%E2%80%8Bn") << 401;
         QTest::newRow("accent") << QByteArray("j%C3%A1n") << 401;
+        QTest::newRow("longer than any") << QByteArray(12000, 'j') << 401;
     }
 
     void loginNames()
@@ -275,6 +276,9 @@ private slots:
         QFETCH(QByteArray, name);
         QFETCH(int, status);
         QCOMPARE(Post(u"/prihlaseni"_s, "jmeno=" + name + "&heslo=tajne").status, status);
+        // The log takes a name as typed, but not more of it than a line holds.
+        for (const QString &line : std::as_const(m_log))
+            QVERIFY(line.size() < 400);
     }
 
     // A failure makes the account wait 1 s, the next 2 s …, whichever spelling of its name is
