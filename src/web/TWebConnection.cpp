@@ -11,6 +11,9 @@ namespace {
 constexpr qint64 SocketBuffer = 40 * 1024;
 // A client that does not take its last answer is cut off after this.
 constexpr int LingerMs = 5000;
+// Answers not yet taken by the client: past this no further request is read, so a client that
+// sends requests and never reads the answers cannot pile them up in the memory.
+constexpr qint64 WriteBacklog = 256 * 1024;
 
 QByteArray Reason(int status)
 {
@@ -47,6 +50,11 @@ TWebConnection::TWebConnection(QTcpSocket *socket, bool secure, int idleMs, TDis
     m_idle.setInterval(idleMs);
     connect(&m_idle, &QTimer::timeout, this, &TWebConnection::Idle);
     connect(m_socket, &QTcpSocket::readyRead, this, &TWebConnection::ReadRequests);
+    connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
+        if (m_written == m_next && m_socket->bytesToWrite() < WriteBacklog
+            && m_socket->bytesAvailable() > 0)
+            ReadRequests();
+    });
     connect(m_socket, &QTcpSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
         if (state == QAbstractSocket::UnconnectedState) {
             m_closing = true;
@@ -93,7 +101,8 @@ void TWebConnection::ReadRequests()
     if (m_reading)
         return;
     m_reading = true;
-    while (!m_closing && !m_last && m_next - m_written < ReadAhead) {
+    while (!m_closing && !m_last && m_next - m_written < ReadAhead
+           && m_socket->bytesToWrite() < WriteBacklog) {
         const QByteArray data = m_socket->peek(4096);
         if (data.isEmpty())
             break;

@@ -14,11 +14,11 @@ class QTcpSocket;
 
 // One client connection of the web server. Its requests are read through TWebRequestReader, so
 // no more of a request is kept than its bounds allow, and at most a few are read ahead of their
-// answers; the socket's own buffer is bounded too. The answers go out in the order the requests
-// came, whichever is ready first. The connection closes after its idle time (no complete request
-// and no answer owed, the TLS handshake and a request that comes too slowly included), after an
-// answer that was to be the last, and after answering a request it refused. It deletes itself
-// once its socket is closed.
+// answers, none while the client leaves too much of the answers untaken; the socket's own buffer
+// is bounded too. The answers go out in the order the requests came, whichever is ready first.
+// The connection closes after its idle time (no complete request and no answer owed, the TLS
+// handshake and a request that comes too slowly included), after an answer that was to be the
+// last, and after answering a request it refused. It deletes itself once its socket is closed.
 class TWebConnection : public QObject
 {
 public:

@@ -109,6 +109,14 @@ quint16 TWebServer::Listen(const QHostAddress &address, quint16 port)
     return listener->serverPort();
 }
 
+qint64 TWebServer::HeldAnswerBytes() const
+{
+    qint64 bytes = 0;
+    for (const TWebConnection *connection : m_connections)
+        bytes += connection->Socket()->bytesToWrite();
+    return bytes;
+}
+
 void TWebServer::Accept(qintptr descriptor)
 {
     QTcpSocket *socket = m_tls ? new QSslSocket : new QTcpSocket;
@@ -117,7 +125,7 @@ void TWebServer::Accept(qintptr descriptor)
         return;
     }
     // The system hands over every connection waiting at once, past the bound too.
-    if (m_open >= m_limits.connections) {
+    if (m_connections.size() >= m_limits.connections) {
         socket->abort();
         delete socket;
         return;
@@ -133,14 +141,14 @@ void TWebServer::Accept(qintptr descriptor)
             Dispatch(from, number, std::move(request));
         },
         this);
-    ++m_open;
+    m_connections.insert(connection);
     // At the bound the listener stops taking connections: the next ones wait in the system's
     // queue until one of these closes.
-    if (m_open >= m_limits.connections)
+    if (m_connections.size() >= m_limits.connections)
         m_listener->pauseAccepting();
-    connect(connection, &QObject::destroyed, this, [this] {
-        --m_open;
-        if (m_listener && m_open < m_limits.connections)
+    connect(connection, &QObject::destroyed, this, [this, connection] {
+        m_connections.remove(connection);
+        if (m_listener && m_connections.size() < m_limits.connections)
             m_listener->resumeAccepting();
     });
 }

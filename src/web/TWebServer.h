@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QSet>
 #include <QSslKey>
 #include <QThreadPool>
 
@@ -55,7 +56,9 @@ public:
     // Listens on the address; the port taken (0: none).
     quint16 Listen(const QHostAddress &address, quint16 port);
 
-    int OpenConnections() const { return m_open; }
+    int OpenConnections() const { return int(m_connections.size()); }
+    // The bytes of answers written but not yet taken by the clients, over all connections.
+    qint64 HeldAnswerBytes() const;
 
 private:
     void Accept(qintptr descriptor);
@@ -66,6 +69,6 @@ private:
     TTrustedProxies m_proxies;
     std::optional<QSslConfiguration> m_tls;
     QTcpServer *m_listener = nullptr;
-    int m_open = 0;
+    QSet<TWebConnection *> m_connections;
     QThreadPool m_workers;
 };

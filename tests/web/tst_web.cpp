@@ -765,6 +765,29 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((data += socket.readAll()).count("HTTP/1.1 200 OK") == 1200, 60000);
     }
 
+    // A client that sends requests and never takes the answers: once the answers the server
+    // holds for it reach their bound, the server reads no further request.
+    void answersNotTakenStopTheReading()
+    {
+        TWebServer server(Context(), 2);
+        const quint16 port = server.Listen(QHostAddress::LocalHost, 0);
+        QTcpSocket socket;
+        socket.setReadBufferSize(4096);
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(socket.waitForConnected(5000));
+        QByteArray requests;
+        for (int i = 0; i < 100000; ++i)
+            requests += "GET /styl.css HTTP/1.1\r\n\r\n";
+        for (int round = 0; round < 3; ++round) {
+            socket.write(requests);
+            QTest::qWait(1000);
+            QVERIFY2(server.HeldAnswerBytes() < 1024 * 1024,
+                     qPrintable(QString::number(server.HeldAnswerBytes())));
+        }
+        QVERIFY(socket.bytesToWrite() > 0);
+        socket.abort();
+    }
+
     // A connection that sends nothing, or a request too slowly, is closed after the idle time;
     // so is one idle after its answer.
     void idleConnectionsClose()
