@@ -71,21 +71,24 @@ int main(int argc, char *argv[])
         throttle.Wait(Name(i), Address(i), at(i));
         throttle.Failed(Name(i), Address(i), at(i));
     }
-    const double perFailure = double(timer.nsecsElapsed()) / 1000.0 / double(failures - limits.entries);
+    const double perFailure
+        = double(timer.nsecsElapsed()) / 1000.0 / double(failures - limits.entries);
     const qint64 flooded = ResidentKiB();
 
     out << "failed log-ins:    " << failures << " with new names and addresses, tables bounded at "
         << limits.entries << " entries each\n";
     out << "entries kept:      " << throttle.AccountEntries() << " accounts, "
         << throttle.AddressEntries() << " addresses\n";
-    out << "resident memory:   start " << baseline / 1024.0 << " MB, tables full "
-        << full / 1024.0 << " MB, after the flood " << flooded / 1024.0 << " MB\n";
-    out << "ratio tables:      " << QString::number(double(flooded - baseline) / double(full - baseline), 'f', 2)
+    out << "resident memory:   start " << baseline / 1024.0 << " MB, tables full " << full / 1024.0
+        << " MB, after the flood " << flooded / 1024.0 << " MB\n";
+    out << "ratio tables:      "
+        << QString::number(double(flooded - baseline) / double(full - baseline), 'f', 2)
         << " after the flood / full (target at most 1.5)\n";
     out << "process:           " << QString::number(double(flooded) / double(full), 'f', 3)
         << " after the flood / full\n";
     out << "one failure:       " << QString::number(perFailure, 'f', 2) << " µs\n";
-    return throttle.AccountEntries() <= limits.entries && throttle.AddressEntries() <= limits.entries
+    return throttle.AccountEntries() <= limits.entries
+                   && throttle.AddressEntries() <= limits.entries
                ? 0
                : 1;
 }

@@ -4,7 +4,6 @@
 #include <QRegularExpression>
 
 #include <argon2.h>
-
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -106,8 +105,7 @@ bool TWebCredentials::Verify(const QString &stored, const QString &password)
 bool TWebCredentials::NeedsRehash(const QString &stored)
 {
     const std::optional<TCost> cost = CostOf(stored);
-    return cost
-           && (cost->memoryKiB < MemoryKiB || cost->time < TimeCost || cost->lanes != Lanes);
+    return cost && (cost->memoryKiB < MemoryKiB || cost->time < TimeCost || cost->lanes != Lanes);
 }
 
 void TWebCredentials::VerifyNothing(const QString &password)

@@ -274,9 +274,9 @@ std::optional<TBoarderRecords::TWebLogin> TBoarderRecords::IssueWebLogin(int boa
         login.name.clear();
         // Names are compared folded, as the web compares them.
         for (int attempt = 0; attempt < 50 && login.name.isEmpty(); ++attempt) {
-            const QString candidate = WebLoginName(
-                surname, u"%1"_s.arg(QRandomGenerator::system()->bounded(1000000), 6, 10,
-                                     QChar(u'0')));
+            const QString candidate
+                = WebLoginName(surname, u"%1"_s.arg(QRandomGenerator::system()->bounded(1000000), 6,
+                                                    10, QChar(u'0')));
             TADOQueryX same(nullptr, u"WebOsoba"_s);
             if (!same.OpenFormat(u"SELECT StravnikLoginName FROM tstravnicistat WHERE "
                                  "StravnikLoginName = '%0:s' AND Stravnik_Id <> %1:d"_s,

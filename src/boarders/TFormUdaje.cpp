@@ -40,11 +40,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kPersonStatement = u"SELECT Stravnik_Id, StravnikJmeno, StravnikPrijmeni, StravnikPoznamka, "
-                                 "DatumNarozeni, RodCislo, StravnikLoginName, "
-                                 "(IFNULL(StravnikPassword, '') <> '') AS WebHeslo, InkMax, InkMin\r\n"
-                                 "FROM tstravnicistat\r\n"
-                                 "WHERE Stravnik_Id = %0:d"_s;
+const QString kPersonStatement
+    = u"SELECT Stravnik_Id, StravnikJmeno, StravnikPrijmeni, StravnikPoznamka, "
+      "DatumNarozeni, RodCislo, StravnikLoginName, "
+      "(IFNULL(StravnikPassword, '') <> '') AS WebHeslo, InkMax, InkMin\r\n"
+      "FROM tstravnicistat\r\n"
+      "WHERE Stravnik_Id = %0:d"_s;
 const QString kPeriodStatement = u"SELECT tstravnici.*, CONCAT(tcipy.CipPoradCislo,\" - \", tcipy.CipKod) AS Popis\r\n"
                                  "FROM tstravnici\r\n"
                                  "LEFT JOIN tcipy\r\n"
@@ -885,8 +886,8 @@ void TFormUdaje::GenerateWebLogin()
         return;
     if (!PostPersonFirst())
         return;
-    const std::optional<TBoarderRecords::TWebLogin> login
-        = TBoarderRecords::IssueWebLogin(m_boarder.boarderId, TBoarderRecords::TWebLoginIssue::NewName);
+    const std::optional<TBoarderRecords::TWebLogin> login = TBoarderRecords::IssueWebLogin(
+        m_boarder.boarderId, TBoarderRecords::TWebLoginIssue::NewName);
     if (!login)
         return;
     const bool print = CanPrintAccessSheet() && AskQuestion(u"Vytisknout informace ?"_s);
@@ -896,8 +897,8 @@ void TFormUdaje::GenerateWebLogin()
         PrintWebLogin(*login);
     else
         ShowInfo(u"Přihlašovací jméno: %1\nHeslo: %2\n\nHeslo se ukládá jen jako otisk: znovu je "
-                 "zobrazit ani vytisknout nelze. Tisk přístupových údajů vytvoří heslo nové."_s
-                     .arg(login->name, login->password));
+                 "zobrazit ani vytisknout nelze. Tisk přístupových údajů vytvoří heslo nové."_s.arg(
+                     login->name, login->password));
 }
 
 bool TFormUdaje::CanPrintAccessSheet() const
@@ -915,8 +916,8 @@ void TFormUdaje::PrintAccessSheet()
         return;
     if (!PostPersonFirst())
         return;
-    const std::optional<TBoarderRecords::TWebLogin> login
-        = TBoarderRecords::IssueWebLogin(m_boarder.boarderId, TBoarderRecords::TWebLoginIssue::KeepName);
+    const std::optional<TBoarderRecords::TWebLogin> login = TBoarderRecords::IssueWebLogin(
+        m_boarder.boarderId, TBoarderRecords::TWebLoginIssue::KeepName);
     if (!login)
         return;
     m_person->OpenFormat(kPersonStatement, {m_boarder.boarderId});

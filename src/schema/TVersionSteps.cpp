@@ -116,8 +116,8 @@ int TVersionSteps::HashPlainWebPasswords()
     if (m_status.clear)
         m_status.clear();
     if (m_status.log)
-        m_status.log(QStringLiteral("Hesla internetových objednávek uložena jako otisky (%1).")
-                         .arg(hashed));
+        m_status.log(
+            QStringLiteral("Hesla internetových objednávek uložena jako otisky (%1).").arg(hashed));
     return hashed;
 }
 

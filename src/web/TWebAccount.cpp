@@ -83,10 +83,10 @@ QStringList TWebAccount::Grants(const QString &database, const QString &user, co
     grants.append(FormatSql(u"GRANT CREATE TEMPORARY TABLES ON `%0:s`.* TO '%1:s'@'%2:s'"_s,
                             {TSqlFragment{database}, user, host}));
     for (const TGrant &grant : kGrants)
-        grants.append(FormatSql(u"GRANT %0:s ON `%1:s`.`%2:s` TO '%3:s'@'%4:s'"_s,
-                                {TSqlFragment{QString::fromLatin1(grant.privileges)},
-                                 TSqlFragment{database},
-                                 TSqlFragment{QString::fromLatin1(grant.table)}, user, host}));
+        grants.append(
+            FormatSql(u"GRANT %0:s ON `%1:s`.`%2:s` TO '%3:s'@'%4:s'"_s,
+                      {TSqlFragment{QString::fromLatin1(grant.privileges)}, TSqlFragment{database},
+                       TSqlFragment{QString::fromLatin1(grant.table)}, user, host}));
     return grants;
 }
 

@@ -113,7 +113,8 @@ bool TWebRequestReader::ParseHead(const QByteArray &head)
 {
     const QList<QByteArray> lines = head.split('\n');
     const QByteArray requestLine = WithoutCr(lines.first());
-    if (!ParseRequestLine(requestLine, m_request.method, m_request.target, m_request.minorVersion)) {
+    if (!ParseRequestLine(requestLine, m_request.method, m_request.target,
+                          m_request.minorVersion)) {
         m_refusal = 400;
         return false;
     }

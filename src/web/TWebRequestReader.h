@@ -23,7 +23,7 @@ public:
     {
         QByteArray method;
         QByteArray target;
-        int minorVersion = 1; // HTTP/1.x
+        int minorVersion = 1;                             // HTTP/1.x
         QList<std::pair<QByteArray, QByteArray>> headers; // names in lower case, as they came
         QByteArray body;
         bool keepAlive = true;
@@ -33,9 +33,9 @@ public:
     };
 
     enum class TState {
-        NeedMore,  // every byte taken, the request is not complete yet
-        Request,   // a request is complete: TakeRequest
-        Refused,   // the connection must be answered with Refusal() and closed
+        NeedMore, // every byte taken, the request is not complete yet
+        Request,  // a request is complete: TakeRequest
+        Refused,  // the connection must be answered with Refusal() and closed
     };
 
     // Takes bytes from the start of `data` up to the end of one request at most, or up to the point

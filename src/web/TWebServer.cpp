@@ -68,8 +68,7 @@ void TWebServer::UseTls(const QList<QSslCertificate> &chain, const QSslKey &key)
     m_tls->setPeerVerifyMode(QSslSocket::VerifyNone);
 }
 
-bool TWebServer::UseTlsFiles(const QString &certificateFile, const QString &keyFile,
-                             QString *error)
+bool TWebServer::UseTlsFiles(const QString &certificateFile, const QString &keyFile, QString *error)
 {
     QFile certificates(certificateFile), keys(keyFile);
     if (!certificates.open(QIODevice::ReadOnly)) {
@@ -80,7 +79,8 @@ bool TWebServer::UseTlsFiles(const QString &certificateFile, const QString &keyF
         *error = u"Soubor klíče %1 nelze přečíst."_s.arg(keyFile);
         return false;
     }
-    const QList<QSslCertificate> chain = QSslCertificate::fromData(certificates.readAll(), QSsl::Pem);
+    const QList<QSslCertificate> chain
+        = QSslCertificate::fromData(certificates.readAll(), QSsl::Pem);
     if (chain.isEmpty() || chain.first().isNull()) {
         *error = u"Soubor %1 neobsahuje certifikát ve formátu PEM."_s.arg(certificateFile);
         return false;
@@ -90,8 +90,9 @@ bool TWebServer::UseTlsFiles(const QString &certificateFile, const QString &keyF
     if (key.isNull())
         key = QSslKey(keyText, QSsl::Rsa, QSsl::Pem);
     if (key.isNull()) {
-        *error = u"Soubor %1 neobsahuje nešifrovaný soukromý klíč RSA ani ECDSA ve formátu PEM."_s
-                     .arg(keyFile);
+        *error
+            = u"Soubor %1 neobsahuje nešifrovaný soukromý klíč RSA ani ECDSA ve formátu PEM."_s.arg(
+                keyFile);
         return false;
     }
     UseTls(chain, key);
@@ -178,7 +179,7 @@ void TWebServer::Dispatch(TWebConnection *connection, quint64 number,
     }
     web.cookies = Cookies(cookies);
     web.address = m_proxies.ClientOf(connection->Socket()->peerAddress(),
-                                      request.Header("x-forwarded-for"));
+                                     request.Header("x-forwarded-for"));
     const QPointer<TWebConnection> guard(connection);
     m_workers.start([this, web = std::move(web), guard, number] {
         TWebApp::TResponse response = m_app.Handle(web);

@@ -6,9 +6,9 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QSslCertificate>
 #include <QSslConfiguration>
-#include <QSet>
 #include <QSslKey>
 #include <QThreadPool>
 

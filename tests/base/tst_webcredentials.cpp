@@ -3,9 +3,8 @@
 #include <QSet>
 #include <QTest>
 
-#include <cmath>
-
 #include <argon2.h>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 

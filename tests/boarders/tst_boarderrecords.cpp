@@ -1,3 +1,5 @@
+#include "TDialogScript.h"
+#include "TProgramDatabase.h"
 #include "base/TWebCredentials.h"
 #include "boarders/TBoarderRecords.h"
 #include "data/SqlRoutines.h"
@@ -5,16 +7,13 @@
 #include "data/TSQLFuncions.h"
 #include "schema/TVersionSteps.h"
 
-#include "TDialogScript.h"
-#include "TProgramDatabase.h"
-
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QThread>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <atomic>
 
@@ -248,30 +247,41 @@ private slots:
     // printing again keeps the name and replaces the password.
     void issuedWebLogin()
     {
-        QVERIFY(ExecSQL(u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni, StravnikJmeno, "
-                        "StravnikLoginName, StravnikPassword) VALUES (31, 'Nováková', 'Jana', "
-                        "'stare', 'ABCDEF1')"_s) == 1);
-        const auto login = TBoarderRecords::IssueWebLogin(31, TBoarderRecords::TWebLoginIssue::NewName);
+        QVERIFY(
+            ExecSQL(u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni, StravnikJmeno, "
+                    "StravnikLoginName, StravnikPassword) VALUES (31, 'Nováková', 'Jana', "
+                    "'stare', 'ABCDEF1')"_s)
+            == 1);
+        const auto login
+            = TBoarderRecords::IssueWebLogin(31, TBoarderRecords::TWebLoginIssue::NewName);
         QVERIFY(login);
         static const QRegularExpression name(u"^Novak[0-9]{6}$"_s);
         QVERIFY2(name.match(login->name).hasMatch(), qPrintable(login->name));
         QCOMPARE(login->password.size(), TWebCredentials::GeneratedLength);
-        QCOMPARE(Text(u"SELECT StravnikLoginName FROM tstravnicistat WHERE Stravnik_Id = 31"_s), login->name);
-        const QString stored = Text(u"SELECT StravnikPassword FROM tstravnicistat WHERE Stravnik_Id = 31"_s);
+        QCOMPARE(Text(u"SELECT StravnikLoginName FROM tstravnicistat WHERE Stravnik_Id = 31"_s),
+                 login->name);
+        const QString stored
+            = Text(u"SELECT StravnikPassword FROM tstravnicistat WHERE Stravnik_Id = 31"_s);
         QVERIFY(TWebCredentials::IsHash(stored));
         QVERIFY(!stored.contains(login->password));
         QVERIFY(TWebCredentials::Verify(stored, login->password));
 
-        const auto again = TBoarderRecords::IssueWebLogin(31, TBoarderRecords::TWebLoginIssue::KeepName);
+        const auto again
+            = TBoarderRecords::IssueWebLogin(31, TBoarderRecords::TWebLoginIssue::KeepName);
         QVERIFY(again);
         QCOMPARE(again->name, login->name);
         QVERIFY(again->password != login->password);
-        const QString now = Text(u"SELECT StravnikPassword FROM tstravnicistat WHERE Stravnik_Id = 31"_s);
+        const QString now
+            = Text(u"SELECT StravnikPassword FROM tstravnicistat WHERE Stravnik_Id = 31"_s);
         QVERIFY(TWebCredentials::Verify(now, again->password));
         QVERIFY(!TWebCredentials::Verify(now, login->password));
         // A boarder without a name gets one when only a password is asked for.
-        QVERIFY(ExecSQL(u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni) VALUES (32, 'Ry')"_s) == 1);
-        const auto first = TBoarderRecords::IssueWebLogin(32, TBoarderRecords::TWebLoginIssue::KeepName);
+        QVERIFY(
+            ExecSQL(
+                u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni) VALUES (32, 'Ry')"_s)
+            == 1);
+        const auto first
+            = TBoarderRecords::IssueWebLogin(32, TBoarderRecords::TWebLoginIssue::KeepName);
         QVERIFY(first && first->name.startsWith(u"Ry"_s) && first->name.size() == 8);
         QVERIFY(!TBoarderRecords::IssueWebLogin(999, TBoarderRecords::TWebLoginIssue::NewName));
     }
@@ -281,7 +291,8 @@ private slots:
         const TBoarderRecords::TWebLogin login{u"Novak123456"_s, u"ab3DefG7hjkm"_s};
         const QString text = u"Přístup do objednávek\r\nJméno: %0:s\r\nHeslo: %1:s"_s;
         QCOMPARE(TBoarderRecords::AccessSheetLines(text, login, false),
-                 (QStringList{u"Pristup do objednavek"_s, u"Jmeno: Novak123456"_s, u"Heslo: ab3DefG7hjkm"_s}));
+                 (QStringList{u"Pristup do objednavek"_s, u"Jmeno: Novak123456"_s,
+                              u"Heslo: ab3DefG7hjkm"_s}));
         QCOMPARE(TBoarderRecords::AccessSheetLines(text, login, true).first(), u"Přístup do objednávek"_s);
     }
 

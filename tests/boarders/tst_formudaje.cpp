@@ -1,21 +1,20 @@
+#include "TDialogScript.h"
+#include "TProgramDatabase.h"
+#include "WhenReady.h"
 #include "base/TWebCredentials.h"
 #include "boarders/TBoarderRecords.h"
 #include "boarders/TFormInsert.h"
 #include "boarders/TFormStravPlatnost.h"
 #include "boarders/TFormUdaje.h"
 #include "chips/TfCipyEdit.h"
-#include "orders/TOrderEvents.h"
-#include "orders/TOrdersPage.h"
 #include "data/SqlRoutines.h"
 #include "data/TDbConnection.h"
 #include "data/TSQLFuncions.h"
+#include "orders/TOrderEvents.h"
+#include "orders/TOrdersPage.h"
 #include "payments/TFinancePanel.h"
 #include "schema/TVersionSteps.h"
 #include "users/TRightsManager.h"
-
-#include "TDialogScript.h"
-#include "TProgramDatabase.h"
-#include "WhenReady.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -23,11 +22,11 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
-#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -415,11 +414,12 @@ private slots:
         const QString name = window->Field(u"StravnikLoginName"_s)->text();
         QVERIFY2(QRegularExpression(u"^Novak[0-9]{6}$"_s).match(name).hasMatch(), qPrintable(name));
         QCOMPARE(m_printed.size(), 4);
-        QCOMPARE(m_printed.mid(0, 3), (QStringList{u"WWWInfo"_s, u"Objednavky pres internet"_s,
-                                                   u"Jmeno: "_s + name}));
+        QCOMPARE(m_printed.mid(0, 3),
+                 (QStringList{u"WWWInfo"_s, u"Objednavky pres internet"_s, u"Jmeno: "_s + name}));
         const QString password = m_printed.at(3).mid(7);
         QCOMPARE(password.size(), 12);
-        const QString stored = Text(u"SELECT StravnikPassword FROM tstravnicistat WHERE Stravnik_Id = 123"_s);
+        const QString stored
+            = Text(u"SELECT StravnikPassword FROM tstravnicistat WHERE Stravnik_Id = 123"_s);
         QVERIFY(stored != password && TWebCredentials::Verify(stored, password));
         QVERIFY(window->WebPasswordLine()->text().startsWith(u"nastaveno"_s));
 
@@ -431,13 +431,15 @@ private slots:
         QCOMPARE(m_printed.value(2), u"Jmeno: "_s + name);
         const QString printed = m_printed.value(3).mid(7);
         QVERIFY(printed.size() == 12 && printed != password);
-        const QString now = Text(u"SELECT StravnikPassword FROM tstravnicistat WHERE Stravnik_Id = 123"_s);
+        const QString now
+            = Text(u"SELECT StravnikPassword FROM tstravnicistat WHERE Stravnik_Id = 123"_s);
         QVERIFY(TWebCredentials::Verify(now, printed) && !TWebCredentials::Verify(now, password));
         // "Ne" changes nothing.
         script.Expect(u"Tisk přístupových údajů vytvoří nové heslo"_s, u"Ne"_s);
         window->PrintAccessSheet();
         QVERIFY(script.Done());
-        QCOMPARE(Text(u"SELECT StravnikPassword FROM tstravnicistat WHERE Stravnik_Id = 123"_s), now);
+        QCOMPARE(Text(u"SELECT StravnikPassword FROM tstravnicistat WHERE Stravnik_Id = 123"_s),
+                 now);
 
         // Filled in already: asked first; "Ne" changes nothing. Not printed: shown once.
         script.Expect(u"Opravdu nahradit údaje ?"_s, u"Ne"_s);
@@ -448,7 +450,8 @@ private slots:
         script.Expect(u"znovu je zobrazit ani vytisknout nelze"_s, u"Ok"_s);
         window->GenerateWebLogin();
         QVERIFY(script.Done());
-        QVERIFY(Text(u"SELECT StravnikPassword FROM tstravnicistat WHERE Stravnik_Id = 123"_s) != now);
+        QVERIFY(Text(u"SELECT StravnikPassword FROM tstravnicistat WHERE Stravnik_Id = 123"_s)
+                != now);
     }
 
     void twoSeatsLastSaveWinsPerRow()

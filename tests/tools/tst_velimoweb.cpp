@@ -1,6 +1,5 @@
-#include "TestPaths.h"
-
 #include "TTestDatabase.h"
+#include "TestPaths.h"
 #include "base/TWebCredentials.h"
 #include "data/TDbConnection.h"
 
@@ -78,7 +77,8 @@ private:
             const qsizetype end = data.indexOf("\r\n\r\n");
             const QRegularExpressionMatch length
                 = QRegularExpression(u"Content-Length: (\\d+)"_s).match(QString::fromLatin1(data));
-            if (end >= 0 && length.hasMatch() && data.size() >= end + 4 + length.captured(1).toInt())
+            if (end >= 0 && length.hasMatch()
+                && data.size() >= end + 4 + length.captured(1).toInt())
                 break;
         }
         return data;
@@ -105,10 +105,7 @@ private slots:
         m_user = u"vw_%1"_s.arg(QCoreApplication::applicationPid());
     }
 
-    void cleanupTestCase()
-    {
-        Admin(u"DROP USER IF EXISTS '%1'@'127.0.0.1'"_s.arg(m_user));
-    }
+    void cleanupTestCase() { Admin(u"DROP USER IF EXISTS '%1'@'127.0.0.1'"_s.arg(m_user)); }
 
     // The account is made once with a password told once; a second run keeps the password and
     // sets the privileges again.
@@ -130,15 +127,16 @@ private slots:
         QVERIFY2(run.out.contains(u"už existuje, heslo zůstává"_s), qPrintable(run.out));
         QVERIFY(!run.out.contains(m_password));
 
-        run = Run({u"--dsn"_s, m_db.ConnectionString(), u"setup"_s, u"--web-user"_s,
-                   u"x'; DROP"_s});
+        run = Run(
+            {u"--dsn"_s, m_db.ConnectionString(), u"setup"_s, u"--web-user"_s, u"x'; DROP"_s});
         QCOMPARE(run.status, 2);
     }
 
     // Under the account the pages log in, show the month, order, split and change the password.
     void webRunsUnderTheAccount()
     {
-        const QDate day = QDate::currentDate().addMonths(1).addDays(15 - QDate::currentDate().day());
+        const QDate day
+            = QDate::currentDate().addMonths(1).addDays(15 - QDate::currentDate().day());
         QVERIFY(Admin(u"INSERT INTO tchody (Chod_Id, ChodTxt, ZkratkaChodu, PoradiChodu, TypChodu) "
                       "VALUES (1, 'Oběd', 'Oběd', 1, 1)"_s));
         QVERIFY(Admin(u"INSERT INTO tkategorie (Kategorie_Id, KategorieTxt, PocetDot, DM) VALUES "
@@ -167,13 +165,15 @@ private slots:
                                  60000);
         const QRegularExpressionMatch address
             = QRegularExpression(u"http://127.0.0.1:(\\d+)/"_s).match(QString::fromUtf8(out));
-        QVERIFY2(address.hasMatch(), qPrintable(QString::fromUtf8(out + web.readAllStandardError())));
+        QVERIFY2(address.hasMatch(),
+                 qPrintable(QString::fromUtf8(out + web.readAllStandardError())));
         m_port = quint16(address.captured(1).toUInt());
 
         const QByteArray login = Post("/prihlaseni", "jmeno=jan&heslo=tajne");
         QVERIFY2(login.startsWith("HTTP/1.1 303"), login.constData());
         const QRegularExpressionMatch cookieMatch
-            = QRegularExpression(u"Set-Cookie: (velimo=[0-9a-f]+)"_s).match(QString::fromLatin1(login));
+            = QRegularExpression(u"Set-Cookie: (velimo=[0-9a-f]+)"_s)
+                  .match(QString::fromLatin1(login));
         QVERIFY(cookieMatch.hasMatch());
         const QByteArray cookie = cookieMatch.captured(1).toLatin1();
         const QByteArray month = "/mesic?m=" + day.toString(u"yyyy-MM"_s).toLatin1();
@@ -182,20 +182,19 @@ private slots:
         const qsizetype at = page.indexOf("name=\"csrf\" value=\"");
         QVERIFY(at > 0);
         const QByteArray csrf = page.mid(at + 19, 64);
-        const QByteArray order = Post("/objednavka",
-                                      "m=" + day.toString(u"yyyy-MM"_s).toLatin1() + "&den="
-                                          + QByteArray::number(day.day()) + "&chod=1&kusy=2&csrf="
-                                          + csrf,
-                                      cookie);
+        const QByteArray order
+            = Post("/objednavka",
+                   "m=" + day.toString(u"yyyy-MM"_s).toLatin1()
+                       + "&den=" + QByteArray::number(day.day()) + "&chod=1&kusy=2&csrf=" + csrf,
+                   cookie);
         QVERIFY2(order.startsWith("HTTP/1.1 303"), order.constData());
         QVERIFY(Get(month, cookie).contains("Uloženo:"));
         // Split: one subsidised piece a day, the other at full price.
         QCOMPARE(AdminText(u"SELECT CONCAT(Kusu, '=', KusuC1, '+', KusuC2) FROM tobjednavky WHERE "
                            "Stravnik_Id = 1 AND Datum = '%1'"_s.arg(day.toString(Qt::ISODate))),
                  u"2=1+1"_s);
-        const QByteArray changed = Post("/heslo",
-                                        "csrf=" + csrf + "&stare=tajne&nove=nove-heslo-1&nove2=nove-heslo-1",
-                                        cookie);
+        const QByteArray changed = Post(
+            "/heslo", "csrf=" + csrf + "&stare=tajne&nove=nove-heslo-1&nove2=nove-heslo-1", cookie);
         QVERIFY2(changed.startsWith("HTTP/1.1 303"), changed.constData());
         QVERIFY(TWebCredentials::Verify(
             AdminText(u"SELECT StravnikPassword FROM tstravnicistat WHERE Stravnik_Id = 1"_s),
@@ -217,11 +216,13 @@ private slots:
             << u"INSERT INTO tplatby (Stravnik_Id, DatumPlatby, Castka) VALUES (1, '2026-01-01', 100)"_s
             << false;
         QTest::newRow("change a payment") << u"UPDATE tplatby SET Castka = 0"_s << false;
-        QTest::newRow("rename a boarder") << u"UPDATE tstravnicistat SET StravnikJmeno = 'X'"_s << false;
+        QTest::newRow("rename a boarder")
+            << u"UPDATE tstravnicistat SET StravnikJmeno = 'X'"_s << false;
         QTest::newRow("read the operators") << u"SELECT * FROM users"_s << false;
         QTest::newRow("delete a period") << u"DELETE FROM tstravnici"_s << false;
         QTest::newRow("change a price") << u"UPDATE tcenik SET Cena1VcetneDPH = 0"_s << false;
-        QTest::newRow("change the settings") << u"UPDATE tnastaveni SET WebUzaverka = ''"_s << false;
+        QTest::newRow("change the settings")
+            << u"UPDATE tnastaveni SET WebUzaverka = ''"_s << false;
         QTest::newRow("drop the orders") << u"DROP TABLE tobjednavky"_s << false;
         QTest::newRow("make an account") << u"CREATE USER 'zly'@'%' IDENTIFIED BY 'x'"_s << false;
     }
@@ -232,15 +233,17 @@ private slots:
         QFETCH(bool, allowed);
         const QString name = u"web_account"_s;
         {
-            QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name)
-                                                            : QSqlDatabase::addDatabase(u"QODBC"_s, name);
+            QSqlDatabase db = QSqlDatabase::contains(name)
+                                  ? QSqlDatabase::database(name)
+                                  : QSqlDatabase::addDatabase(u"QODBC"_s, name);
             db.setDatabaseName(TDbConnection::DriverConnectionString(WebConnection()));
             QVERIFY2(db.isOpen() || db.open(), qPrintable(db.lastError().text()));
             QSqlQuery query(db);
             const bool ran = query.exec(statement);
             QVERIFY2(ran == allowed, qPrintable(query.lastError().text()));
             if (!allowed)
-                QVERIFY2(query.lastError().text().contains(u"denied"_s), qPrintable(query.lastError().text()));
+                QVERIFY2(query.lastError().text().contains(u"denied"_s),
+                         qPrintable(query.lastError().text()));
         }
     }
 

@@ -103,9 +103,9 @@ private:
     // A log-in through a proxy that vouches for the client's address.
     TReply LogInFrom(quint16 port, const QByteArray &forwardedFor, const QByteArray &form)
     {
-        return Send(PostText(u"/prihlaseni"_s, form, {},
-                             "X-Forwarded-For: " + forwardedFor + "\r\n"),
-                    port);
+        return Send(
+            PostText(u"/prihlaseni"_s, form, {}, "X-Forwarded-For: " + forwardedFor + "\r\n"),
+            port);
     }
 
     TWebApp::TContext Context()
@@ -136,8 +136,8 @@ private:
         QProcess process;
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.start(program, arguments);
-        const bool ok = process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
-                        && process.exitCode() == 0;
+        const bool ok = process.waitForFinished(60000)
+                        && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
         if (!ok)
             qWarning("%s", process.readAll().constData());
         return ok;
@@ -288,9 +288,8 @@ private slots:
     {
         TWebServer server(Context());
         const quint16 port = server.Listen(QHostAddress::LocalHost, 0);
-        const auto logIn = [&](const QByteArray &form) {
-            return Send(PostText(u"/prihlaseni"_s, form), port);
-        };
+        const auto logIn
+            = [&](const QByteArray &form) { return Send(PostText(u"/prihlaseni"_s, form), port); };
         QCOMPARE(logIn("jmeno=eva&heslo=x").status, 401);
         TReply reply = logIn("jmeno=eva&heslo=heslo");
         QCOMPARE(reply.status, 429);
@@ -339,16 +338,20 @@ private slots:
         const QByteArray other = LogIn("petr", "stare-heslo");
         const QByteArray cookie = LogIn("petr", "stare-heslo");
         QVERIFY(!other.isEmpty() && !cookie.isEmpty());
-        QVERIFY(QString::fromUtf8(Get(u"/mesic?m=2026-12"_s, cookie).body).contains(u"Změna hesla"_s));
+        QVERIFY(
+            QString::fromUtf8(Get(u"/mesic?m=2026-12"_s, cookie).body).contains(u"Změna hesla"_s));
         const TReply page = Get(u"/heslo"_s, cookie);
         QCOMPARE(page.status, 200);
         const qsizetype at = page.body.indexOf("name=\"csrf\" value=\"");
         const QByteArray csrf = page.body.mid(at + 19, 64);
-        const auto change = [&](const QByteArray &old, const QByteArray &chosen, const QByteArray &again) {
-            return Post(u"/heslo"_s, "csrf=" + csrf + "&stare=" + old + "&nove=" + chosen + "&nove2=" + again,
+        const auto change = [&](const QByteArray &old, const QByteArray &chosen,
+                                const QByteArray &again) {
+            return Post(u"/heslo"_s,
+                        "csrf=" + csrf + "&stare=" + old + "&nove=" + chosen + "&nove2=" + again,
                         cookie);
         };
-        QCOMPARE(Post(u"/heslo"_s, "stare=stare-heslo&nove=nove-heslo-1&nove2=nove-heslo-1", cookie).status,
+        QCOMPARE(Post(u"/heslo"_s, "stare=stare-heslo&nove=nove-heslo-1&nove2=nove-heslo-1", cookie)
+                     .status,
                  403);
         TReply reply = change("stare-heslo", "nove-heslo-1", "nove-heslo-2");
         QCOMPARE(reply.status, 400);
@@ -370,7 +373,8 @@ private slots:
         const QString after = TSQLFuncions().FirstText(
             u"SELECT StravnikPassword FROM tstravnicistat WHERE Stravnik_Id = 3"_s);
         QVERIFY(after != before && TWebCredentials::Verify(after, u"žluťoučký kůň"_s));
-        QVERIFY(QString::fromUtf8(Get(u"/mesic?m=2026-12"_s, cookie).body).contains(u"Heslo bylo změněno."_s));
+        QVERIFY(QString::fromUtf8(Get(u"/mesic?m=2026-12"_s, cookie).body)
+                    .contains(u"Heslo bylo změněno."_s));
         QCOMPARE(Get(u"/mesic?m=2026-12"_s, other).status, 303);
         QVERIFY(LogIn("petr", "stare-heslo").isEmpty());
         m_now = m_now.addSecs(2);
@@ -530,9 +534,9 @@ private slots:
     {
         QTemporaryDir dir;
         const QString cert = dir.filePath(u"cert.pem"_s), key = dir.filePath(u"key.pem"_s);
-        QVERIFY(Run(u"openssl"_s, {u"req"_s, u"-x509"_s, u"-newkey"_s, u"rsa:2048"_s, u"-nodes"_s,
-                                   u"-days"_s, u"1"_s, u"-subj"_s, u"/CN=localhost"_s,
-                                   u"-keyout"_s, key, u"-out"_s, cert}));
+        QVERIFY(Run(u"openssl"_s,
+                    {u"req"_s, u"-x509"_s, u"-newkey"_s, u"rsa:2048"_s, u"-nodes"_s, u"-days"_s,
+                     u"1"_s, u"-subj"_s, u"/CN=localhost"_s, u"-keyout"_s, key, u"-out"_s, cert}));
         TWebApp::TContext context = Context();
         context.secure = true;
         TWebServer server(context, 2);
@@ -576,7 +580,8 @@ private slots:
     void tlsChain()
     {
         QTemporaryDir dir;
-        const auto path = [&dir](const char *name) { return dir.filePath(QString::fromLatin1(name)); };
+        const auto path
+            = [&dir](const char *name) { return dir.filePath(QString::fromLatin1(name)); };
         const auto ecKey = [&](const char *name) {
             return Run(u"openssl"_s, {u"genpkey"_s, u"-algorithm"_s, u"EC"_s, u"-pkeyopt"_s,
                                       u"ec_paramgen_curve:P-256"_s, u"-out"_s, path(name)});
@@ -586,7 +591,9 @@ private slots:
             return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
         };
         QVERIFY(ecKey("ca.key") && ecKey("int.key") && ecKey("leaf.key"));
-        QVERIFY(write("ca.ext", "basicConstraints=critical,CA:TRUE\nkeyUsage=critical,keyCertSign,cRLSign\n"));
+        QVERIFY(
+            write("ca.ext",
+                  "basicConstraints=critical,CA:TRUE\nkeyUsage=critical,keyCertSign,cRLSign\n"));
         QVERIFY(write("int.ext", "basicConstraints=critical,CA:TRUE,pathlen:0\n"
                                  "keyUsage=critical,keyCertSign,cRLSign\n"));
         QVERIFY(write("leaf.ext", "basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n"
@@ -596,14 +603,16 @@ private slots:
                                    u"-extensions"_s, u"v3_ca"_s, u"-out"_s, path("ca.pem")}));
         const auto sign = [&](const char *key, const char *subject, const char *issuer,
                               const char *issuerKey, const char *ext, const char *out) {
-            return Run(u"openssl"_s, {u"req"_s, u"-new"_s, u"-key"_s, path(key), u"-subj"_s,
-                                      QString::fromLatin1(subject), u"-out"_s, path(out) + u".csr"_s})
-                   && Run(u"openssl"_s, {u"x509"_s, u"-req"_s, u"-in"_s, path(out) + u".csr"_s,
-                                         u"-CA"_s, path(issuer), u"-CAkey"_s, path(issuerKey),
-                                         u"-set_serial"_s, u"7"_s, u"-days"_s, u"2"_s,
-                                         u"-extfile"_s, path(ext), u"-out"_s, path(out)});
+            return Run(u"openssl"_s,
+                       {u"req"_s, u"-new"_s, u"-key"_s, path(key), u"-subj"_s,
+                        QString::fromLatin1(subject), u"-out"_s, path(out) + u".csr"_s})
+                   && Run(u"openssl"_s,
+                          {u"x509"_s, u"-req"_s, u"-in"_s, path(out) + u".csr"_s, u"-CA"_s,
+                           path(issuer), u"-CAkey"_s, path(issuerKey), u"-set_serial"_s, u"7"_s,
+                           u"-days"_s, u"2"_s, u"-extfile"_s, path(ext), u"-out"_s, path(out)});
         };
-        QVERIFY(sign("int.key", "/CN=Velimo Test Intermediate", "ca.pem", "ca.key", "int.ext", "int.pem"));
+        QVERIFY(sign("int.key", "/CN=Velimo Test Intermediate", "ca.pem", "ca.key", "int.ext",
+                     "int.pem"));
         QVERIFY(sign("leaf.key", "/CN=localhost", "int.pem", "int.key", "leaf.ext", "leaf.pem"));
         QFile leaf(path("leaf.pem")), intermediate(path("int.pem"));
         QVERIFY(leaf.open(QIODevice::ReadOnly) && intermediate.open(QIODevice::ReadOnly));
@@ -613,18 +622,19 @@ private slots:
         context.secure = true;
         TWebServer server(context, 1);
         QString error;
-        QVERIFY2(server.UseTlsFiles(path("fullchain.pem"), path("leaf.key"), &error), qPrintable(error));
+        QVERIFY2(server.UseTlsFiles(path("fullchain.pem"), path("leaf.key"), &error),
+                 qPrintable(error));
         const quint16 port = server.Listen(QHostAddress::LocalHost, 0);
         QVERIFY(port != 0);
 
         const auto client = [&](const QStringList &extra) {
             auto *process = new QProcess(this);
             process->setProcessChannelMode(QProcess::MergedChannels);
-            process->start(u"openssl"_s, QStringList{u"s_client"_s, u"-connect"_s,
-                                                     u"127.0.0.1:%1"_s.arg(port), u"-servername"_s,
-                                                     u"localhost"_s, u"-CAfile"_s, path("ca.pem"),
-                                                     u"-verify_return_error"_s, u"-showcerts"_s}
-                                             + extra);
+            process->start(u"openssl"_s,
+                           QStringList{u"s_client"_s, u"-connect"_s, u"127.0.0.1:%1"_s.arg(port),
+                                       u"-servername"_s, u"localhost"_s, u"-CAfile"_s,
+                                       path("ca.pem"), u"-verify_return_error"_s, u"-showcerts"_s}
+                               + extra);
             process->closeWriteChannel();
             // The server answers on this thread: the wait turns its event loop.
             QSignalSpy finished(process, &QProcess::finished);
@@ -732,19 +742,21 @@ private slots:
     void chunkedBodies()
     {
         const QByteArray form = "jmeno=jan&heslo=tajne";
-        TReply reply = Send("POST /prihlaseni HTTP/1.1\r\nHost: localhost\r\nTransfer-Encoding: chunked\r\n"
-                            "Content-Type: application/x-www-form-urlencoded\r\n\r\n"
-                            "6;name=x\r\n" + form.left(6) + "\r\n"
-                            + QByteArray::number(form.size() - 6, 16) + "\r\n" + form.mid(6)
-                            + "\r\n0\r\nX-Trailer: 1\r\n\r\n");
+        TReply reply
+            = Send("POST /prihlaseni HTTP/1.1\r\nHost: localhost\r\nTransfer-Encoding: chunked\r\n"
+                   "Content-Type: application/x-www-form-urlencoded\r\n\r\n"
+                   "6;name=x\r\n"
+                   + form.left(6) + "\r\n" + QByteArray::number(form.size() - 6, 16) + "\r\n"
+                   + form.mid(6) + "\r\n0\r\nX-Trailer: 1\r\n\r\n");
         QCOMPARE(reply.status, 303);
 
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, m_port);
         QVERIFY(socket.waitForConnected(5000));
-        socket.write("POST /objednavka HTTP/1.1\r\nHost: localhost\r\nTransfer-Encoding: chunked\r\n"
-                     "Content-Type: application/x-www-form-urlencoded\r\n\r\n2800\r\n"
-                     + QByteArray(10 * 1024, 'a') + "\r\n2000\r\n");
+        socket.write(
+            "POST /objednavka HTTP/1.1\r\nHost: localhost\r\nTransfer-Encoding: chunked\r\n"
+            "Content-Type: application/x-www-form-urlencoded\r\n\r\n2800\r\n"
+            + QByteArray(10 * 1024, 'a') + "\r\n2000\r\n");
         const QByteArray data = UntilClosed(socket);
         QVERIFY2(data.startsWith("HTTP/1.1 413 "), data.left(200).constData());
     }
@@ -758,11 +770,13 @@ private slots:
         QVERIFY(socket.waitForConnected(5000));
         QByteArray requests;
         for (int i = 0; i < 1200; ++i)
-            requests += "GET /styl.css?n=" + QByteArray::number(i) + " HTTP/1.1\r\nHost: localhost\r\n\r\n";
+            requests += "GET /styl.css?n=" + QByteArray::number(i)
+                        + " HTTP/1.1\r\nHost: localhost\r\n\r\n";
         QVERIFY(requests.size() > 50 * 1024);
         socket.write(requests);
         QByteArray data;
-        QTRY_VERIFY_WITH_TIMEOUT((data += socket.readAll()).count("HTTP/1.1 200 OK") == 1200, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT((data += socket.readAll()).count("HTTP/1.1 200 OK") == 1200,
+                                 60000);
     }
 
     // A client that sends requests and never takes the answers: once the answers the server
@@ -802,7 +816,8 @@ private slots:
         QVERIFY(silent.waitForConnected(5000));
         UntilClosed(silent, 10000);
         QCOMPARE(silent.state(), QAbstractSocket::UnconnectedState);
-        QVERIFY2(timer.elapsed() >= 900 && timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsed() >= 900 && timer.elapsed() < 5000,
+                 qPrintable(QString::number(timer.elapsed())));
 
         QTcpSocket slow;
         slow.connectToHost(QHostAddress::LocalHost, port);

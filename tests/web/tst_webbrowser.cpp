@@ -80,7 +80,8 @@ private slots:
                                {day})),
                  u"1@%1"_s.arg(context.source));
         QVERIFY(TWebCredentials::Verify(
-            TSQLFuncions().FirstText(u"SELECT StravnikPassword FROM tstravnicistat WHERE Stravnik_Id = 1"_s),
+            TSQLFuncions().FirstText(
+                u"SELECT StravnikPassword FROM tstravnicistat WHERE Stravnik_Id = 1"_s),
             u"nové heslo 2026"_s));
     }
 

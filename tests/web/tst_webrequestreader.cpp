@@ -58,9 +58,10 @@ private slots:
         QTest::newRow("get") << get << QByteArrayList{""} << 0 << get.size();
         QTest::newRow("post") << post << QByteArrayList{"ab=cd"} << 0 << post.size();
         const QByteArray bare = "\r\n\nGET / HTTP/1.1\nHost: x\n\n";
-        QTest::newRow("empty lines first, bare line ends") << bare << QByteArrayList{""} << 0 << bare.size();
-        QTest::newRow("two at once") << get + post << QByteArrayList{"", "ab=cd"} << 0
-                                     << get.size() + post.size();
+        QTest::newRow("empty lines first, bare line ends")
+            << bare << QByteArrayList{""} << 0 << bare.size();
+        QTest::newRow("two at once")
+            << get + post << QByteArrayList{"", "ab=cd"} << 0 << get.size() + post.size();
         const QByteArray chunked = "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n";
         const QByteArray chunks = chunked + "3;x=y\r\nab=\r\nA\r\n0123456789\r\n0\r\nT: 1\r\n\r\n";
         QTest::newRow("chunked with extension and trailer")
@@ -69,14 +70,15 @@ private slots:
         QTest::newRow("second request declares 2 GB")
             << get + huge + "ab" << QByteArrayList{""} << 413 << get.size() + huge.size();
         QTest::newRow("chunk past the bound")
-            << chunked + "3000\r\n" + QByteArray(0x3000, 'a') + "\r\n1001\r\n" + QByteArray(0x1001, 'b')
+            << chunked + "3000\r\n" + QByteArray(0x3000, 'a') + "\r\n1001\r\n"
+                   + QByteArray(0x1001, 'b')
             << QByteArrayList{} << 413 << chunked.size() + 6 + 0x3000 + 2 + 6;
-        QTest::newRow("chunk size beyond any number")
-            << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nffffffffffffffffff\r\n")
-            << QByteArrayList{} << 413 << qsizetype(-1);
+        QTest::newRow("chunk size beyond any number") << QByteArray(
+            "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nffffffffffffffffff\r\n")
+                                                      << QByteArrayList{} << 413 << qsizetype(-1);
         QTest::newRow("header block past 16 KB")
-            << "GET / HTTP/1.1\r\nX: " + QByteArray(16 * 1024, 'x') + "\r\n\r\n" << QByteArrayList{}
-            << 431 << qsizetype(-1);
+            << "GET / HTTP/1.1\r\nX: " + QByteArray(16 * 1024, 'x') + "\r\n\r\n"
+            << QByteArrayList{} << 431 << qsizetype(-1);
         QTest::newRow("no HTTP, refused at the first line end")
             << QByteArray("NONSENSE\r\n") + QByteArray(100, 'x') << QByteArrayList{} << 400
             << qsizetype(-1);
@@ -84,23 +86,22 @@ private slots:
             << QByteArray(9000, 'G') << QByteArrayList{} << 400 << qsizetype(-1);
         QTest::newRow("HTTP/2 preface") << QByteArray("PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n")
                                         << QByteArrayList{} << 400 << qsizetype(-1);
-        QTest::newRow("length and chunks")
-            << QByteArray("POST / HTTP/1.1\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n")
-            << QByteArrayList{} << 400 << qsizetype(-1);
+        QTest::newRow("length and chunks") << QByteArray(
+            "POST / HTTP/1.1\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n")
+                                           << QByteArrayList{} << 400 << qsizetype(-1);
         QTest::newRow("two lengths")
             << QByteArray("POST / HTTP/1.1\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabcd")
             << QByteArrayList{} << 400 << qsizetype(-1);
         const QByteArray twice = "POST / HTTP/1.1\r\nContent-Length: 3, 3\r\n\r\nabc";
         QTest::newRow("same length twice") << twice << QByteArrayList{"abc"} << 0 << twice.size();
         QTest::newRow("signed length")
-            << QByteArray("POST / HTTP/1.1\r\nContent-Length: +3\r\n\r\nabc") << QByteArrayList{} << 400
-            << qsizetype(-1);
+            << QByteArray("POST / HTTP/1.1\r\nContent-Length: +3\r\n\r\nabc") << QByteArrayList{}
+            << 400 << qsizetype(-1);
         QTest::newRow("other transfer coding")
             << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding: gzip, chunked\r\n\r\n")
             << QByteArrayList{} << 501 << qsizetype(-1);
-        QTest::newRow("folded header")
-            << QByteArray("GET / HTTP/1.1\r\nX: a\r\n b\r\n\r\n") << QByteArrayList{} << 400
-            << qsizetype(-1);
+        QTest::newRow("folded header") << QByteArray("GET / HTTP/1.1\r\nX: a\r\n b\r\n\r\n")
+                                       << QByteArrayList{} << 400 << qsizetype(-1);
         QTest::newRow("blank before the colon")
             << QByteArray("GET / HTTP/1.1\r\nContent-Length : 5\r\n\r\n") << QByteArrayList{} << 400
             << qsizetype(-1);
@@ -128,11 +129,11 @@ private slots:
 
     void headers()
     {
-        const TResult result
-            = Read("GET /a?b=c HTTP/1.0\r\nCookie: x=1\r\ncookie: y=2\r\nX-Forwarded-For: 10.0.0.1\r\n"
-                   "Connection: keep-alive\r\n\r\nGET / HTTP/1.1\r\nConnection: Close\r\n\r\n"
-                   "GET / HTTP/1.1\r\n\r\n",
-                   5);
+        const TResult result = Read(
+            "GET /a?b=c HTTP/1.0\r\nCookie: x=1\r\ncookie: y=2\r\nX-Forwarded-For: 10.0.0.1\r\n"
+            "Connection: keep-alive\r\n\r\nGET / HTTP/1.1\r\nConnection: Close\r\n\r\n"
+            "GET / HTTP/1.1\r\n\r\n",
+            5);
         QCOMPARE(result.requests.size(), 3);
         const TWebRequestReader::TRequest &first = result.requests.at(0);
         QCOMPARE(first.method, QByteArray("GET"));
@@ -149,7 +150,8 @@ private slots:
     {
         TWebRequestReader reader;
         qsizetype used = 0;
-        QCOMPARE(reader.Feed("POST / HTTP/1.1\r\nContent-Length: 2\r\nExpect: 100-continue\r\n\r\n", used),
+        QCOMPARE(reader.Feed("POST / HTTP/1.1\r\nContent-Length: 2\r\nExpect: 100-continue\r\n\r\n",
+                             used),
                  TWebRequestReader::TState::NeedMore);
         QVERIFY(reader.TakeContinueWish());
         QVERIFY(!reader.TakeContinueWish());

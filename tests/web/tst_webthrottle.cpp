@@ -76,8 +76,8 @@ private slots:
         TWebThrottle throttle(limits);
         for (int i = 0; i < 100000; ++i) {
             const QDateTime at = m_start.addMSecs(i);
-            throttle.Failed(u"=name%1"_s.arg(i), u"10.%1.%2.%3"_s.arg(i >> 16).arg((i >> 8) & 255).arg(i & 255),
-                            at);
+            throttle.Failed(u"=name%1"_s.arg(i),
+                            u"10.%1.%2.%3"_s.arg(i >> 16).arg((i >> 8) & 255).arg(i & 255), at);
             QVERIFY(throttle.AccountEntries() <= 1000);
         }
         QCOMPARE(throttle.AccountEntries(), 1000);
@@ -95,21 +95,23 @@ private slots:
         QTest::addColumn<QString>("peer");
         QTest::addColumn<QByteArray>("forwardedFor");
         QTest::addColumn<QString>("client");
-        QTest::newRow("no proxy of ours") << u"203.0.113.5"_s << QByteArray("10.0.0.1") << u"203.0.113.5"_s;
-        QTest::newRow("through the proxy") << u"127.0.0.1"_s << QByteArray("10.0.0.1") << u"10.0.0.1"_s;
-        QTest::newRow("IPv4 on an IPv6 socket") << u"::ffff:127.0.0.1"_s << QByteArray("10.0.0.1")
-                                                << u"10.0.0.1"_s;
+        QTest::newRow("no proxy of ours")
+            << u"203.0.113.5"_s << QByteArray("10.0.0.1") << u"203.0.113.5"_s;
+        QTest::newRow("through the proxy")
+            << u"127.0.0.1"_s << QByteArray("10.0.0.1") << u"10.0.0.1"_s;
+        QTest::newRow("IPv4 on an IPv6 socket")
+            << u"::ffff:127.0.0.1"_s << QByteArray("10.0.0.1") << u"10.0.0.1"_s;
         QTest::newRow("what the client wrote itself")
             << u"127.0.0.1"_s << QByteArray("10.0.0.2, 10.0.0.1") << u"10.0.0.1"_s;
         QTest::newRow("two proxies of ours")
             << u"127.0.0.1"_s << QByteArray("10.0.0.2, 10.0.0.1, 192.168.1.1") << u"10.0.0.1"_s;
         QTest::newRow("no header") << u"127.0.0.1"_s << QByteArray() << u"127.0.0.1"_s;
-        QTest::newRow("garbage last") << u"127.0.0.1"_s << QByteArray("10.0.0.1, nonsense")
-                                      << u"127.0.0.1"_s;
-        QTest::newRow("IPv6 with port") << u"127.0.0.1"_s << QByteArray("[2001:db8::1]:443")
-                                        << u"2001:db8::1"_s;
-        QTest::newRow("IPv4 with port") << u"127.0.0.1"_s << QByteArray("10.0.0.1:5000")
-                                        << u"10.0.0.1"_s;
+        QTest::newRow("garbage last")
+            << u"127.0.0.1"_s << QByteArray("10.0.0.1, nonsense") << u"127.0.0.1"_s;
+        QTest::newRow("IPv6 with port")
+            << u"127.0.0.1"_s << QByteArray("[2001:db8::1]:443") << u"2001:db8::1"_s;
+        QTest::newRow("IPv4 with port")
+            << u"127.0.0.1"_s << QByteArray("10.0.0.1:5000") << u"10.0.0.1"_s;
     }
 
     void clientAddress()
@@ -122,7 +124,8 @@ private slots:
         proxies.Add(QHostAddress(u"192.168.1.1"_s));
         QCOMPARE(proxies.ClientOf(QHostAddress(peer), forwardedFor), client);
         QCOMPARE(TTrustedProxies().ClientOf(QHostAddress(peer), forwardedFor),
-                 QHostAddress(peer).isEqual(QHostAddress(u"127.0.0.1"_s), QHostAddress::TolerantConversion)
+                 QHostAddress(peer).isEqual(QHostAddress(u"127.0.0.1"_s),
+                                            QHostAddress::TolerantConversion)
                      ? u"127.0.0.1"_s
                      : peer);
     }

@@ -1,11 +1,10 @@
 #include "SetupCommand.h"
 
-#include "schema/TShippedMainSet.h"
-
 #include "TToolContext.h"
 #include "ToolArguments.h"
 #include "base/TDataFile.h"
 #include "base/TVersionInfo.h"
+#include "schema/TShippedMainSet.h"
 #include "schema/TVersionSteps.h"
 #include "web/TWebAccount.h"
 #include "web/TWebApp.h"

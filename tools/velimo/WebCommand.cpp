@@ -75,12 +75,10 @@ int WebCommand::Run(TToolContext &context, QStringList arguments)
     const std::optional<QString> cert = take(u"--cert"_s);
     const std::optional<QString> key = take(u"--key"_s);
     const bool insecurePublic = TakeFlag(arguments, u"--insecure-public"_s);
-    const std::optional<QString> connectionsText
-        = take(u"--max-connections"_s);
+    const std::optional<QString> connectionsText = take(u"--max-connections"_s);
     const std::optional<QString> idleText = take(u"--idle-timeout"_s);
     QList<QHostAddress> proxies;
-    while (const std::optional<QString> proxy
-           = take(u"--trusted-proxy"_s)) {
+    while (const std::optional<QString> proxy = take(u"--trusted-proxy"_s)) {
         const QHostAddress proxyAddress(*proxy);
         if (proxyAddress.isNull())
             return BadUsage(u"chybná adresa proxy %1"_s.arg(*proxy));
