@@ -9,6 +9,7 @@
 #include "data/SqlRoutines.h"
 #include "orders/TObjednavky.h"
 #include "orders/TObjednavkyList.h"
+#include "schema/TVersionSteps.h"
 #include "web/TWebServer.h"
 
 #include <QCoreApplication>
@@ -104,8 +105,10 @@ int main(int argc, char *argv[])
         out << "the canteen could not be generated\n";
         return 1;
     }
+    // Plain passwords, hashed as an upgrade hashes those of an older program.
     ExecSQL(u"UPDATE tstravnicistat SET StravnikLoginName = CONCAT('s', Stravnik_Id), "
             "StravnikPassword = CONCAT('h', Stravnik_Id)"_s);
+    TVersionSteps(database.MainSetFile(), QString()).HashPlainWebPasswords();
     ExecSQLFmt(u"DELETE FROM tobjednavky WHERE Datum >= '%0:s'"_s, {month});
 
     TWebApp::TContext context;

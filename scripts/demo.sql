@@ -158,7 +158,9 @@ INSERT INTO tplatby (Stravnik_Id, DatumPlatby, CasPlatby, Castka, ZpusobPlatby_I
           @month + INTERVAL 14 DAY, '14:00:00', 0);
 
 -- Web ordering (velimo web): every boarder logs in as "stravnik<id>" with the password
--- "heslo<id>" (the access data the boarder window hands out), and the web is an order source.
+-- "heslo<id>", and the web is an order source. They are written as an older program kept them,
+-- in plain text; the structure upgrade (scripts/run runs "velimo setup --structure" after this
+-- file) stores them as hashes, as it does for an old canteen's database.
 UPDATE tstravnicistat SET StravnikLoginName = CONCAT('stravnik', Stravnik_Id),
                           StravnikPassword = CONCAT('heslo', Stravnik_Id);
 INSERT INTO tzdrojeobj (ZdrojObjTxt, Poradi)

@@ -6,7 +6,7 @@ CREATE TABLE `%0:s` (
   `DatumNarozeni` date DEFAULT NULL,
   `RodCislo` varchar(20) DEFAULT NULL,
   `StravnikLoginName` varchar(30) DEFAULT NULL,
-  `StravnikPassword` varchar(30) DEFAULT NULL,
+  `StravnikPassword` varchar(255) DEFAULT NULL,
   `StravnikOtazka_Id` smallint(6) DEFAULT 0,
   `StravnikOdpoved` varchar(30) DEFAULT NULL,
   `StravnikPoznamka` varchar(250) DEFAULT NULL,

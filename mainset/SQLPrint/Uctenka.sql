@@ -1,7 +1,8 @@
 -- The receipt of one payment: exactly one row. The boarder is read from his validity period
 -- covering the payment date, else from his latest one, so several periods never give several
 -- rows. It carries every field the document template engine reads, so a receipt never shows a
--- value an earlier document left there.
+-- value an earlier document left there. The web password is kept only as a hash: a receipt has
+-- none to print.
 -- Arguments: 0 the payment.
 SELECT p.Platba_Id AS PlatbaID, p.DatumPlatby, p.CasPlatby, z.ZpusobPlatbyTxt, d.DruhPlatbyTxt,
        TRIM(CONCAT(IFNULL(ss.StravnikPrijmeni, ''), ' ', IFNULL(ss.StravnikJmeno, ''))) AS PriJmeno,
@@ -15,7 +16,7 @@ SELECT p.Platba_Id AS PlatbaID, p.DatumPlatby, p.CasPlatby, z.ZpusobPlatbyTxt, d
        IFNULL(s.StravnikVarSymbol, '') AS StravnikVarSymbol,
        IFNULL(s.StravnikSpecSymbol, '') AS StravnikSpecSymbol,
        IFNULL(ss.StravnikLoginName, '') AS StravnikLoginName,
-       IFNULL(ss.StravnikPassword, '') AS StravnikPassword,
+       '' AS StravnikPassword,
        dv.nazev, dv.ulice, dv.obec, dv.psc, dv.ico, dv.dico
 FROM tplatby p
 LEFT JOIN tzpusobplatby z ON z.ZpusobPlatby_Id = p.ZpusobPlatby_Id

@@ -1,10 +1,12 @@
 #include "TBoarderRecords.h"
 
 #include "base/NamedTexts.h"
+#include "base/TWebCredentials.h"
 #include "base/TextRoutines.h"
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
 #include "data/TLogger.h"
+#include "data/TNamedLock.h"
 #include "data/TTransaction.h"
 
 #include <QRandomGenerator>
@@ -243,41 +245,63 @@ TBoarderRecords::TPeriodDeletion TBoarderRecords::DeletePeriod(int boarderId, in
     return TPeriodDeletion::Deleted;
 }
 
-QString TBoarderRecords::WebLoginName(const QString &surname, int boarderId)
+QString TBoarderRecords::WebLoginName(const QString &surname, const QString &digits)
 {
-    QString name = surname.left(5).toLower() + QString::number(boarderId);
+    QString name = surname.left(5).toLower() + digits;
     if (!name.isEmpty())
         name[0] = name.at(0).toUpper();
     return RemoveDiacritics(name);
 }
 
-QString TBoarderRecords::RandomWebPassword()
+std::optional<TBoarderRecords::TWebLogin> TBoarderRecords::IssueWebLogin(int boarderId,
+                                                                         TWebLoginIssue issue)
 {
-    static const QString digits = u"0123456789ABCDEF"_s;
-    QString password;
-    for (int i = 0; i < 7; ++i)
-        password += digits.at(int(QRandomGenerator::system()->bounded(16)));
-    return password;
-}
-
-std::optional<TBoarderRecords::TWebLogin> TBoarderRecords::MakeWebLogin(int boarderId)
-{
+    // Two desks issuing names at once would not see each other's new name.
+    TNamedLock lock(u"velimo_web_login"_s, 10);
+    if (!lock.Held())
+        return std::nullopt;
     TADOQueryX person(nullptr, u"WebOsoba"_s);
-    if (!person.OpenFormat(u"SELECT StravnikPrijmeni, StravnikJmeno FROM tstravnicistat "
-                           "WHERE stravnik_id = %0:d"_s,
+    if (!person.OpenFormat(u"SELECT StravnikPrijmeni, StravnikLoginName FROM tstravnicistat "
+                           "WHERE Stravnik_Id = %0:d"_s,
                            {boarderId})
         || !person.HasRecords())
         return std::nullopt;
-    return TWebLogin{WebLoginName(person.AsString(u"StravnikPrijmeni"_s), boarderId),
-                     RandomWebPassword()};
-}
-
-bool TBoarderRecords::SaveWebLogin(int boarderId, const TWebLogin &login)
-{
-    return ExecSQLFmt(u"UPDATE tstravnicistat SET StravnikLoginName = \"%0:s\", "
-                      "StravnikPassword = \"%1:s\" WHERE Stravnik_Id = %2:d"_s,
-                      {login.name, login.password, boarderId})
-           >= 0;
+    TWebLogin login;
+    login.name = person.AsString(u"StravnikLoginName"_s).trimmed();
+    const QString surname = person.AsString(u"StravnikPrijmeni"_s);
+    person.Close();
+    if (issue == TWebLoginIssue::NewName || login.name.isEmpty()) {
+        login.name.clear();
+        // Names are compared folded, as the web compares them.
+        for (int attempt = 0; attempt < 50 && login.name.isEmpty(); ++attempt) {
+            const QString candidate
+                = WebLoginName(surname, u"%1"_s.arg(QRandomGenerator::system()->bounded(1000000), 6,
+                                                    10, QChar(u'0')));
+            TADOQueryX same(nullptr, u"WebOsoba"_s);
+            if (!same.OpenFormat(u"SELECT StravnikLoginName FROM tstravnicistat WHERE "
+                                 "StravnikLoginName = '%0:s' AND Stravnik_Id <> %1:d"_s,
+                                 {candidate, boarderId}))
+                return std::nullopt;
+            bool taken = false;
+            for (same.First(); !same.Eof(); same.Next())
+                taken = taken
+                        || TWebCredentials::FoldName(same.AsString(u"StravnikLoginName"_s))
+                               == TWebCredentials::FoldName(candidate);
+            if (!taken)
+                login.name = candidate;
+        }
+        if (login.name.isEmpty())
+            return std::nullopt;
+    }
+    login.password = TWebCredentials::GeneratePassword();
+    const QString hash = TWebCredentials::Hash(login.password);
+    if (hash.isEmpty()
+        || ExecSQLFmt(u"UPDATE tstravnicistat SET StravnikLoginName = '%0:s', "
+                      "StravnikPassword = '%1:s' WHERE Stravnik_Id = %2:d"_s,
+                      {login.name, hash, boarderId})
+               < 0)
+        return std::nullopt;
+    return login;
 }
 
 QStringList TBoarderRecords::AccessSheetLines(const QString &templateText,

@@ -72,20 +72,21 @@ public:
     struct TWebLogin
     {
         QString name;
-        QString password;
+        QString password; // in plain text only between its making and the access sheet
     };
-    // The log-in name: the first five letters of the surname in lower case, the id, the first
-    // letter in upper case, diacritics replaced by plain letters.
-    static QString WebLoginName(const QString &surname, int boarderId);
-    // A new password: seven upper-case hexadecimal digits, as the web side has always stored
-    // them, drawn from the system's cryptographic generator (one derived from the name and id
-    // could be worked out by anybody who knows them).
-    static QString RandomWebPassword();
-    // The log-in name of the stored person and a new random password. Nothing when the person
-    // cannot be read.
-    static std::optional<TWebLogin> MakeWebLogin(int boarderId);
-    // Writes the log-in data into the person row.
-    static bool SaveWebLogin(int boarderId, const TWebLogin &login);
+    // The log-in name: the first five letters of the surname in lower case, the first letter in
+    // upper case, diacritics replaced by plain letters, then the digits.
+    static QString WebLoginName(const QString &surname, const QString &digits);
+    enum class TWebLoginIssue {
+        NewName,  // a new log-in name too
+        KeepName, // the log-in name stays (a new one when there is none)
+    };
+    // Gives the boarder a new password drawn from the system's cryptographic generator (and a new
+    // log-in name whose six digits are random too, so that nobody works it out from the register)
+    // and stores the name and the password's hash. Returns both; the password in plain text is
+    // kept nowhere, it goes on the access sheet at once. Nothing when the person cannot be read
+    // or written. A password set meanwhile on the web is replaced: the desk hands out the new one.
+    static std::optional<TWebLogin> IssueWebLogin(int boarderId, TWebLoginIssue issue);
 
     // The access sheet: the template with %0:s the name and %1:s the password, split into lines,
     // without diacritics unless the printer supports them.

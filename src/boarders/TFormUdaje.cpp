@@ -40,10 +40,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kPersonStatement = u"SELECT Stravnik_Id, StravnikJmeno, StravnikPrijmeni, StravnikPoznamka, "
-                                 "DatumNarozeni, RodCislo, StravnikLoginName, StravnikPassword, InkMax, InkMin\r\n"
-                                 "FROM tstravnicistat\r\n"
-                                 "WHERE Stravnik_Id = %0:d"_s;
+const QString kPersonStatement
+    = u"SELECT Stravnik_Id, StravnikJmeno, StravnikPrijmeni, StravnikPoznamka, "
+      "DatumNarozeni, RodCislo, StravnikLoginName, "
+      "(IFNULL(StravnikPassword, '') <> '') AS WebHeslo, InkMax, InkMin\r\n"
+      "FROM tstravnicistat\r\n"
+      "WHERE Stravnik_Id = %0:d"_s;
 const QString kPeriodStatement = u"SELECT tstravnici.*, CONCAT(tcipy.CipPoradCislo,\" - \", tcipy.CipKod) AS Popis\r\n"
                                  "FROM tstravnici\r\n"
                                  "LEFT JOIN tcipy\r\n"
@@ -309,7 +311,11 @@ void TFormUdaje::BuildPage(QWidget *page)
     QGroupBox *web = group(u" Internetové objednávky "_s);
     auto *webForm = new QFormLayout(web);
     AddLine(webForm, u"Přihlašovací jméno :"_s, true, u"StravnikLoginName"_s, TKind::Text);
-    AddLine(webForm, u"Heslo :"_s, true, u"StravnikPassword"_s, TKind::Text);
+    // Only whether there is a password: the database keeps nothing that could be shown.
+    m_webPassword = new QLineEdit(web);
+    m_webPassword->setObjectName(u"WebHeslo"_s);
+    m_webPassword->setReadOnly(true);
+    webForm->addRow(u"Heslo :"_s, m_webPassword);
     auto *webButtons = new QHBoxLayout;
     webButtons->addWidget(button(web, u"Heslo"_s, &TFormUdaje::GenerateWebLogin));
     webButtons->addWidget(button(web, u"Tisk"_s, &TFormUdaje::PrintAccessSheet));
@@ -502,6 +508,9 @@ void TFormUdaje::ShowPerson()
     }
     if (QLineEdit *id = Field(u"Stravnik_Id"_s))
         id->setText(QString::number(m_boarder.boarderId));
+    m_webPassword->setText(m_person->HasRecords() && m_person->AsInteger(u"WebHeslo"_s) != 0
+                               ? u"nastaveno (uloženo jen jako otisk)"_s
+                               : QString());
     m_showing = false;
 }
 
@@ -861,33 +870,63 @@ void TFormUdaje::GenerateVarSymbol()
         m_options.advanceVarSymbol();
 }
 
+bool TFormUdaje::PostPersonFirst()
+{
+    TakeTypedValues();
+    return !m_person->IsEditing() || m_person->Post();
+}
+
 void TFormUdaje::GenerateWebLogin()
 {
     if (!m_person->HasRecords())
         return;
     if ((!m_person->AsString(u"StravnikLoginName"_s).isEmpty()
-         || !m_person->AsString(u"StravnikPassword"_s).isEmpty())
+         || m_person->AsInteger(u"WebHeslo"_s) != 0)
         && !AskQuestion(u"Opravdu nahradit údaje ?"_s))
         return;
-    TakeTypedValues();
-    if (m_person->IsEditing() && !m_person->Post())
+    if (!PostPersonFirst())
         return;
-    const std::optional<TBoarderRecords::TWebLogin> login = TBoarderRecords::MakeWebLogin(m_boarder.boarderId);
-    if (!login || !TBoarderRecords::SaveWebLogin(m_boarder.boarderId, *login))
+    const std::optional<TBoarderRecords::TWebLogin> login = TBoarderRecords::IssueWebLogin(
+        m_boarder.boarderId, TBoarderRecords::TWebLoginIssue::NewName);
+    if (!login)
         return;
-    const bool print = AskQuestion(u"Vytisknout informace ?"_s);
+    const bool print = CanPrintAccessSheet() && AskQuestion(u"Vytisknout informace ?"_s);
     m_person->OpenFormat(kPersonStatement, {m_boarder.boarderId});
     ShowPerson();
     if (print)
-        PrintAccessSheet();
+        PrintWebLogin(*login);
+    else
+        ShowInfo(u"Přihlašovací jméno: %1\nHeslo: %2\n\nHeslo se ukládá jen jako otisk: znovu je "
+                 "zobrazit ani vytisknout nelze. Tisk přístupových údajů vytvoří heslo nové."_s.arg(
+                     login->name, login->password));
+}
+
+bool TFormUdaje::CanPrintAccessSheet() const
+{
+    return m_options.printLines && m_options.accessSheetTemplate;
 }
 
 void TFormUdaje::PrintAccessSheet()
 {
-    if (!m_options.printLines || !m_options.accessSheetTemplate)
+    if (!m_person->HasRecords() || !CanPrintAccessSheet())
         return;
-    const TBoarderRecords::TWebLogin login{Field(u"StravnikLoginName"_s)->text(),
-                                           Field(u"StravnikPassword"_s)->text()};
+    // The stored hash cannot be turned back into the password: a sheet always carries a new one.
+    if (!AskQuestion(u"Uložené heslo nelze vytisknout. Tisk přístupových údajů vytvoří nové heslo "
+                     "a dosavadní přestane platit. Pokračovat ?"_s))
+        return;
+    if (!PostPersonFirst())
+        return;
+    const std::optional<TBoarderRecords::TWebLogin> login = TBoarderRecords::IssueWebLogin(
+        m_boarder.boarderId, TBoarderRecords::TWebLoginIssue::KeepName);
+    if (!login)
+        return;
+    m_person->OpenFormat(kPersonStatement, {m_boarder.boarderId});
+    ShowPerson();
+    PrintWebLogin(*login);
+}
+
+void TFormUdaje::PrintWebLogin(const TBoarderRecords::TWebLogin &login)
+{
     const bool keep = m_options.printerKeepsDiacritics && m_options.printerKeepsDiacritics();
     m_options.printLines(u"WWWInfo"_s,
                          TBoarderRecords::AccessSheetLines(m_options.accessSheetTemplate(), login, keep));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TBoarderOptions.h"
+#include "TBoarderRecords.h"
 #include "TStravnik.h"
 
 #include <QDialog>
@@ -14,7 +15,6 @@ class QTabWidget;
 class QTableWidget;
 class QWidget;
 class TADOQueryX;
-class TBoarderRecords;
 class TRightsManager;
 class TFormStravPlatnost;
 class TFinancePanel;
@@ -56,7 +56,9 @@ public:
     // "Úprava čipu": the chip editor for the selected period and its chip.
     void EditChip();
     void GenerateVarSymbol();
+    // "Heslo": a new log-in name and password, printed at once or shown once.
     void GenerateWebLogin();
+    // "Tisk": the access sheet with a new password (the stored hash cannot be printed).
     void PrintAccessSheet();
     // Re-evaluates the rights of the page.
     void UpdateActions();
@@ -68,6 +70,7 @@ public:
     QCheckBox *FreeAccountBox() const { return m_freeAccount; }
     QTableWidget *PeriodGrid() const { return m_periodGrid; }
     QLineEdit *ChipLine() const { return m_chipLine; }
+    QLineEdit *WebPasswordLine() const { return m_webPassword; }
     QPushButton *Button(const QString &caption) const;
     QTabWidget *Pages() const { return m_pages; }
     int SelectedPeriodId() const;
@@ -101,6 +104,10 @@ private:
     };
 
     void BuildPage(QWidget *page);
+    // Takes what was typed and posts a changed person row; false when the post failed.
+    bool PostPersonFirst();
+    bool CanPrintAccessSheet() const;
+    void PrintWebLogin(const TBoarderRecords::TWebLogin &login);
     // A text line takes no more than its column holds by the reference structure.
     QLineEdit *AddLine(class QFormLayout *form, const QString &caption, bool person,
                        const QString &column, TKind kind = TKind::Text);
@@ -149,6 +156,7 @@ private:
     QWidget *m_dataPage = nullptr;
     QTableWidget *m_periodGrid = nullptr;
     QLineEdit *m_chipLine = nullptr;
+    QLineEdit *m_webPassword = nullptr;
     QCheckBox *m_freeAccount = nullptr;
     QPushButton *m_newPeriod = nullptr;
     QPushButton *m_editPeriod = nullptr;

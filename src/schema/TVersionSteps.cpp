@@ -6,11 +6,13 @@
 #include "base/TDialogs.h"
 #include "base/TProgram.h"
 #include "base/TVersionInfo.h"
+#include "base/TWebCredentials.h"
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
 #include "data/TDbConnection.h"
 
 #include <QFile>
+#include <QtConcurrent/QtConcurrentMap>
 
 TVersionSteps::TVersionSteps(const QString &mainSetFile, const QString &programVersion)
     : m_mainSetFile(mainSetFile)
@@ -55,8 +57,68 @@ bool TVersionSteps::RunStructureSteps()
         m_failures = structure.Failures();
         return false;
     }
+    HashPlainWebPasswords();
     StampVersion();
     return true;
+}
+
+int TVersionSteps::HashPlainWebPasswords()
+{
+    TADOQueryX query(nullptr, QStringLiteral("Defaults_in"));
+    if (!query.OpenText(QStringLiteral("show tables like 'tstravnicistat'")) || !query.HasRecords())
+        return 0;
+    if (!query.OpenText(QStringLiteral("SELECT Stravnik_Id, StravnikPassword FROM tstravnicistat "
+                                       "WHERE StravnikPassword <> ''")))
+        return -1;
+    struct TPlain
+    {
+        int boarderId;
+        QString password;
+    };
+    QList<TPlain> plain;
+    for (query.First(); !query.Eof(); query.Next()) {
+        const QString stored = query.AsString(QStringLiteral("StravnikPassword"));
+        // Any encoded Argon2 value is left as it is, also one this program would not verify: a
+        // hash must never be hashed again.
+        if (!stored.startsWith(QLatin1String("$argon2")))
+            plain.append({int(query.AsInteger(QStringLiteral("Stravnik_Id"))), stored});
+    }
+    query.Close();
+    if (plain.isEmpty())
+        return 0;
+    // A hash takes about 50 ms, so the passwords are hashed on every core, a batch at a time
+    // between the progress steps. Each row is replaced only while it still holds the text read:
+    // a password another seat or the web has set meanwhile stays, and a run cut short leaves rows
+    // that the next one finds plain again.
+    constexpr qsizetype Batch = 32;
+    int hashed = 0;
+    for (qsizetype from = 0; from < plain.size(); from += Batch) {
+        if (m_status.text)
+            m_status.text(QStringLiteral("Hesla internetových objednávek %1 / %2")
+                              .arg(from + 1)
+                              .arg(plain.size()));
+        if (m_status.progress)
+            m_status.progress(int(from), int(plain.size()));
+        const QList<TPlain> batch = plain.mid(from, Batch);
+        const QList<QString> hashes = QtConcurrent::blockingMapped(
+            batch, [](const TPlain &row) { return TWebCredentials::Hash(row.password); });
+        for (qsizetype i = 0; i < batch.size(); ++i) {
+            if (hashes.at(i).isEmpty())
+                continue;
+            if (ExecSQLFmt(QStringLiteral("UPDATE tstravnicistat SET StravnikPassword = '%0:s' "
+                                          "WHERE Stravnik_Id = %1:d AND BINARY StravnikPassword "
+                                          "= '%2:s'"),
+                           {hashes.at(i), batch.at(i).boarderId, batch.at(i).password})
+                == 1)
+                ++hashed;
+        }
+    }
+    if (m_status.clear)
+        m_status.clear();
+    if (m_status.log)
+        m_status.log(
+            QStringLiteral("Hesla internetových objednávek uložena jako otisky (%1).").arg(hashed));
+    return hashed;
 }
 
 QString TVersionSteps::MainSetProblem(const QString &mainSetFile)

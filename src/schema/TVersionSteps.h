@@ -9,7 +9,8 @@
 
 // The start-up steps that stamp the program version into the database, bring the structure up
 // to date when the database is older (or when asked), fill empty tables with the shipped default
-// rows and apply two small data fixes.
+// rows and apply two small data fixes. With the structure, web passwords that an older program
+// stored as plain text become Argon2id hashes.
 class TVersionSteps
 {
 public:
@@ -49,6 +50,10 @@ public:
     static QString MainSetProblem(const QString &mainSetFile);
     // Steps after the update checks: default rows and the data fixes.
     void RunDefaultSteps();
+
+    // Hashes every web password stored as plain text; a stored hash is recognised and left. The
+    // number hashed, -1 when the passwords could not be read.
+    int HashPlainWebPasswords();
 
 private:
     void RenameOldEmailColumn();

@@ -1,14 +1,17 @@
 #include "TWebApp.h"
 
 #include "base/SetIni.h"
+#include "base/TWebCredentials.h"
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
 #include "data/TNamedLock.h"
+#include "data/TSQLFuncions.h"
 #include "orders/TObjednavky.h"
 #include "orders/TObjednavkyList.h"
 #include "orders/TOrderEvents.h"
 #include "prices/TKonto.h"
 
+#include <QCryptographicHash>
 #include <QLocale>
 #include <QThread>
 
@@ -38,6 +41,20 @@ QString Page(const QString &title, const QString &content)
            + Html(title)
            + u"</title><link rel=\"stylesheet\" href=\"/styl.css\"></head><body><main>"_s + content
            + u"</main></body></html>\n"_s;
+}
+
+// A text typed by anybody, fit for one line of the log: control characters shown as codes, and
+// not longer than a name can be.
+QString LogText(const QString &text)
+{
+    QString shown;
+    for (const QChar c : text.left(100)) {
+        if (c.category() == QChar::Other_Control || c == u'"' || c == u'\\')
+            shown += u"\\u%1"_s.arg(int(c.unicode()), 4, 16, QChar(u'0'));
+        else
+            shown += c;
+    }
+    return shown + (text.size() > 100 ? u"…"_s : QString());
 }
 
 QByteArray Utf8(const QString &text)
@@ -110,15 +127,29 @@ int TWebApp::EnsureSource()
 
 TWebApp::TWebApp(TContext context)
     : m_context(std::move(context))
+    , m_throttle(m_context.throttle)
 {}
 
-QList<std::pair<QByteArray, QByteArray>> TWebApp::SecurityHeaders()
+QList<std::pair<QByteArray, QByteArray>> TWebApp::SecurityHeaders(bool secure)
 {
-    return {{"Content-Security-Policy", "default-src 'self'"},
-            {"X-Frame-Options", "DENY"},
-            {"X-Content-Type-Options", "nosniff"},
-            {"Referrer-Policy", "no-referrer"},
-            {"Cache-Control", "no-store"}};
+    QList<std::pair<QByteArray, QByteArray>> headers{
+        {"Content-Security-Policy", "default-src 'self'"},
+        {"X-Frame-Options", "DENY"},
+        {"X-Content-Type-Options", "nosniff"},
+        {"Referrer-Policy", "no-referrer"},
+        {"Cache-Control", "no-store"}};
+    // Browsers that have seen the site over TLS never ask it over plain HTTP again for a year.
+    if (secure)
+        headers.append({QByteArray("Strict-Transport-Security"), QByteArray("max-age=31536000")});
+    return headers;
+}
+
+void TWebApp::Log(const QString &line)
+{
+    if (!m_context.log)
+        return;
+    const QMutexLocker lock(&m_logMutex);
+    m_context.log(line);
 }
 
 TWebApp::TResponse TWebApp::Error(int status, const QString &text)
@@ -180,7 +211,8 @@ TWebApp::TResponse TWebApp::Handle(const TRequest &request)
         const std::optional<TWebSessions::TSession> session
             = token.isEmpty() ? std::nullopt : m_sessions.Find(token, now);
         const bool known = request.path == u"/"_s || request.path == u"/mesic"_s
-                           || request.path == u"/objednavka"_s || request.path == u"/odhlasit"_s;
+                           || request.path == u"/objednavka"_s || request.path == u"/odhlasit"_s
+                           || request.path == u"/heslo"_s;
         if (!known) {
             response = Error(404, u"Stránka nenalezena."_s);
         } else if (!session) {
@@ -197,6 +229,10 @@ TWebApp::TResponse TWebApp::Handle(const TRequest &request)
                  QByteArray(CookieName) + "=; Path=/; Max-Age=0; HttpOnly; SameSite=Strict"});
         } else if (request.path == u"/objednavka"_s && request.method == "POST") {
             response = Order(request, token, session->boarderId);
+        } else if (request.path == u"/heslo"_s && request.method == "GET") {
+            response = PasswordPage(*session, {});
+        } else if (request.path == u"/heslo"_s && request.method == "POST") {
+            response = ChangePassword(request, token, *session);
         } else if (request.method == "GET" && request.path == u"/"_s) {
             response = Redirect(u"/mesic"_s);
         } else if (request.method == "GET" && request.path == u"/mesic"_s) {
@@ -205,12 +241,9 @@ TWebApp::TResponse TWebApp::Handle(const TRequest &request)
             response = Error(405, u"Tento požadavek stránka nepřijímá."_s);
         }
     }
-    if (m_context.log) {
-        const QMutexLocker lock(&m_logMutex);
-        m_context.log(u"web %1 %2 %3 %4"_s.arg(QString::fromLatin1(request.method), request.path)
-                          .arg(response.status)
-                          .arg(request.address));
-    }
+    Log(u"web %1 %2 %3 %4"_s.arg(QString::fromLatin1(request.method), LogText(request.path))
+            .arg(response.status)
+            .arg(request.address));
     return response;
 }
 
@@ -232,42 +265,185 @@ TWebApp::TResponse TWebApp::LoginPage(const QString &message, int status)
     return response;
 }
 
+namespace {
+
+struct TAccount
+{
+    int boarderId = 0; // 0: no account has the name
+    QString stored;    // the stored password hash
+};
+
+// The one account whose log-in name folds to `folded`. The database's collation finds the
+// candidates; the folded comparison decides, so a name that the collation takes for another
+// (an ignorable character, a variant of an accent) reaches no account. Two accounts with one
+// folded name reach neither.
+TAccount AccountOf(const QString &folded)
+{
+    // No stored name is longer than its column.
+    if (folded.isEmpty() || folded.size() > 255)
+        return {};
+    TADOQueryX query(nullptr, u"WebLogin"_s);
+    if (!query.OpenFormat(u"SELECT Stravnik_Id, StravnikLoginName, StravnikPassword FROM "
+                          "tstravnicistat WHERE StravnikLoginName = '%0:s' LIMIT 10"_s,
+                          {folded}))
+        return {};
+    TAccount found;
+    int matches = 0;
+    for (query.First(); !query.Eof(); query.Next()) {
+        if (TWebCredentials::FoldName(query.AsString(u"StravnikLoginName"_s)) != folded)
+            continue;
+        ++matches;
+        found = {int(query.AsInteger(u"Stravnik_Id"_s)), query.AsString(u"StravnikPassword"_s)};
+    }
+    return matches == 1 ? found : TAccount{};
+}
+
+// The throttle's key of a log-in: the account, whichever spelling reached it; a name that
+// reaches none by its folded form, a long one by its digest, so that ten thousand names of a
+// whole body each cannot fill the memory.
+QString ThrottleKey(const TAccount &account, const QString &folded)
+{
+    if (account.boarderId > 0)
+        return u"#"_s + QString::number(account.boarderId);
+    if (folded.size() <= 64)
+        return u"="_s + folded;
+    return u"="_s
+           + QString::fromLatin1(
+               QCryptographicHash::hash(folded.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+// Replaces the stored hash unless another writer (the desk's new password, another server of
+// the canteen) replaced it since it was read; false then, or when the statement failed.
+bool ReplaceHash(int boarderId, const QString &read, const QString &hash)
+{
+    return !hash.isEmpty()
+           && ExecSQLFmt(u"UPDATE tstravnicistat SET StravnikPassword = '%0:s' WHERE "
+                         "Stravnik_Id = %1:d AND BINARY StravnikPassword = '%2:s'"_s,
+                         {hash, boarderId, read})
+                  == 1;
+}
+
+} // namespace
+
+TWebApp::TResponse TWebApp::Throttled(qint64 seconds)
+{
+    TResponse response = LoginPage(
+        u"Příliš mnoho nezdařených pokusů. Zkuste to znovu za %1 s."_s.arg(seconds), 429);
+    response.headers.append({"Retry-After", QByteArray::number(seconds)});
+    return response;
+}
+
+void TWebApp::LogFailure(const QString &what, const QString &name, const QString &address,
+                         const QDateTime &now)
+{
+    Log(u"web bezpečnost: %1, jméno \"%2\", adresa %3, čas %4"_s.arg(
+        what, LogText(name), address, now.toString(Qt::ISODateWithMs)));
+}
+
 TWebApp::TResponse TWebApp::LogIn(const TRequest &request)
 {
     const QDateTime now = m_context.clock();
-    const QString name = request.form.queryItemValue(u"jmeno"_s, QUrl::FullyDecoded).trimmed();
-    const QByteArray password
-        = request.form.queryItemValue(u"heslo"_s, QUrl::FullyDecoded).toUtf8();
-    if (m_sessions.Throttled(name, request.address, now))
-        return LoginPage(u"Příliš mnoho nezdařených přihlášení. Zkuste to znovu za 15 minut."_s,
-                         429);
-    int boarderId = 0;
+    const QString name = request.form.queryItemValue(u"jmeno"_s, QUrl::FullyDecoded);
+    const QString password = request.form.queryItemValue(u"heslo"_s, QUrl::FullyDecoded);
+    if (name.trimmed().isEmpty() || password.isEmpty())
+        return LoginPage(u"Vyplňte přihlašovací jméno i heslo."_s, 400);
+    // The address's own wait first, before the database is asked.
+    if (const qint64 wait = m_throttle.Wait({}, request.address, now))
+        return Throttled(wait);
+    const QString folded = TWebCredentials::FoldName(name);
+    const TAccount account = AccountOf(folded);
+    const QString key = ThrottleKey(account, folded);
+    if (const qint64 wait = m_throttle.Wait(key, request.address, now))
+        return Throttled(wait);
     bool matches = false;
-    if (!name.isEmpty()) {
-        TADOQueryX query(nullptr, u"WebLogin"_s);
-        if (query.OpenFormat(u"SELECT Stravnik_Id, StravnikPassword FROM tstravnicistat WHERE "
-                             "StravnikLoginName = '%0:s' LIMIT 2"_s,
-                             {name})
-            && query.RecordCount() == 1) {
-            const QByteArray stored = query.AsString(u"StravnikPassword"_s).toUtf8();
-            matches = !stored.isEmpty() && TWebSessions::SameSecret(password, stored);
-            boarderId = int(query.AsInteger(u"Stravnik_Id"_s));
-        } else {
-            // Compared all the same, so the time does not tell whether the name exists.
-            TWebSessions::SameSecret(password, TWebSessions::RandomToken());
-        }
-    }
+    if (account.boarderId > 0)
+        matches = TWebCredentials::Verify(account.stored, password);
+    else
+        TWebCredentials::VerifyNothing(password); // the time does not tell the name is unknown
     if (!matches) {
-        m_sessions.Failed(name, request.address, now);
+        m_throttle.Failed(key, request.address, now);
+        LogFailure(u"nezdařené přihlášení"_s, name, request.address, now);
         return LoginPage(u"Přihlašovací jméno nebo heslo není správné."_s, 401);
     }
-    m_sessions.Succeeded(name, request.address);
-    const QByteArray token = m_sessions.Open(boarderId, now);
+    m_throttle.Succeeded(key);
+    // A hash of a lower cost than today's is replaced while the password is at hand.
+    if (TWebCredentials::NeedsRehash(account.stored))
+        ReplaceHash(account.boarderId, account.stored, TWebCredentials::Hash(password));
+    const QByteArray token = m_sessions.Open(account.boarderId, now);
     TResponse response = Redirect(u"/mesic"_s);
     response.headers.append({"Set-Cookie", QByteArray(CookieName) + '=' + token
                                                + "; Path=/; HttpOnly; SameSite=Strict"
                                                + (m_context.secure ? "; Secure" : "")});
     return response;
+}
+
+TWebApp::TResponse TWebApp::PasswordPage(const TWebSessions::TSession &session,
+                                         const QString &message, int status)
+{
+    TResponse response;
+    response.status = status;
+    QString content = u"<nav><h1>Změna hesla</h1><a href=\"/mesic\">Zpět na objednávky</a></nav>"_s;
+    if (!message.isEmpty())
+        content += u"<p class=\"chyba\">"_s + Html(message) + u"</p>"_s;
+    content += u"<form method=\"post\" action=\"/heslo\">"_s + CsrfField(session)
+               + u"<label for=\"stare\">Dosavadní heslo</label>"
+                 "<input id=\"stare\" name=\"stare\" type=\"password\" "
+                 "autocomplete=\"current-password\" required>"
+                 "<label for=\"nove\">Nové heslo (alespoň %1 znaků)</label>"
+                 "<input id=\"nove\" name=\"nove\" type=\"password\" autocomplete=\"new-password\" "
+                 "minlength=\"%1\" maxlength=\"%2\" required>"
+                 "<label for=\"nove2\">Nové heslo znovu</label>"
+                 "<input id=\"nove2\" name=\"nove2\" type=\"password\" "
+                 "autocomplete=\"new-password\" minlength=\"%1\" maxlength=\"%2\" required>"
+                 "<p><button class=\"hlavni\" type=\"submit\">Změnit heslo</button></p></form>"_s
+                     .arg(TWebCredentials::MinimumLength)
+                     .arg(TWebCredentials::MaximumLength);
+    response.body = Utf8(Page(u"Změna hesla"_s, content));
+    return response;
+}
+
+TWebApp::TResponse TWebApp::ChangePassword(const TRequest &request, const QByteArray &token,
+                                           const TWebSessions::TSession &session)
+{
+    const QDateTime now = m_context.clock();
+    const QString old = request.form.queryItemValue(u"stare"_s, QUrl::FullyDecoded);
+    const QString chosen = request.form.queryItemValue(u"nove"_s, QUrl::FullyDecoded);
+    const QString again = request.form.queryItemValue(u"nove2"_s, QUrl::FullyDecoded);
+    if (chosen != again)
+        return PasswordPage(session, u"Nová hesla se neshodují."_s, 400);
+    if (const QString refusal = TWebCredentials::PasswordRefusal(chosen); !refusal.isEmpty())
+        return PasswordPage(session, refusal, 400);
+    if (chosen == old)
+        return PasswordPage(session, u"Nové heslo musí být jiné než dosavadní."_s, 400);
+    // A stolen session must not serve to guess the password: the account's own throttle.
+    const QString key = u"#"_s + QString::number(session.boarderId);
+    if (const qint64 wait = m_throttle.Wait(key, request.address, now)) {
+        TResponse response = PasswordPage(
+            session, u"Příliš mnoho nezdařených pokusů. Zkuste to znovu za %1 s."_s.arg(wait), 429);
+        response.headers.append({"Retry-After", QByteArray::number(wait)});
+        return response;
+    }
+    const QString stored = TSQLFuncions().FirstText(
+        FormatSql(u"SELECT StravnikPassword FROM tstravnicistat WHERE Stravnik_Id = %0:d"_s,
+                  {session.boarderId}));
+    if (!TWebCredentials::Verify(stored, old)) {
+        m_throttle.Failed(key, request.address, now);
+        LogFailure(u"nezdařená změna hesla"_s, u"#"_s + QString::number(session.boarderId),
+                   request.address, now);
+        return PasswordPage(session, u"Dosavadní heslo není správné."_s, 401);
+    }
+    m_throttle.Succeeded(key);
+    if (!ReplaceHash(session.boarderId, stored, TWebCredentials::Hash(chosen)))
+        return PasswordPage(session,
+                            u"Heslo se mezitím změnilo jinde (například v kanceláři jídelny), "
+                            "nové heslo nebylo uloženo."_s,
+                            409);
+    // Whoever logged in with the old password is logged out.
+    m_sessions.CloseOthers(session.boarderId, token);
+    m_sessions.SetNotice(token, u"Heslo bylo změněno."_s);
+    Log(u"web: strávník %1 si změnil heslo (adresa %2)"_s.arg(session.boarderId)
+            .arg(request.address));
+    return Redirect(u"/mesic"_s);
 }
 
 namespace {
@@ -317,7 +493,8 @@ TWebApp::TResponse TWebApp::Month(const TRequest &request, const QByteArray &tok
                       + u"</h1><form class=\"b\" method=\"post\" "
                         "action=\"/odhlasit\">"_s
                       + CsrfField(session)
-                      + u"<button type=\"submit\">Odhlásit</button></form></nav>"_s;
+                      + u"<a href=\"/heslo\">Změna hesla</a> "
+                        "<button type=\"submit\">Odhlásit</button></form></nav>"_s;
     content += u"<p>"_s + Html(NameOf(session.boarderId)) + u"</p>"_s;
     if (const QString notice = m_sessions.TakeNotice(token); !notice.isEmpty())
         content += u"<p class=\"zprava\">"_s + Html(notice) + u"</p>"_s;

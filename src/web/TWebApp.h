@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TWebSessions.h"
+#include "TWebThrottle.h"
 #include "orders/TOrderDeadline.h"
 
 #include <QByteArray>
@@ -21,7 +22,10 @@ class TOrderEvents;
 // Ordering over the internet for boarders and parents, without the HTTP server: a request in, a
 // page or a redirect out. The orders go through the order grid's own logic (TObjednavky) with the
 // web as their source, then the boarder's price split; the boarder comes from the session, never
-// from the request. Handle may run on several threads at once, each on its own connection.
+// from the request. Log-in names are compared folded (TWebCredentials::FoldName), passwords
+// against their Argon2id hashes, failed log-ins are throttled per account and per client address
+// (TWebThrottle) and logged; a boarder may change his password. Handle may run on several
+// threads at once, each on its own connection.
 class TWebApp
 {
 public:
@@ -52,13 +56,15 @@ public:
         // a change in the settings window holds at once.
         std::optional<TOrderDeadline> deadline;
         std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
-        std::function<void(const QString &)> log; // one line per request, no form values
+        // One line per request, no form values; failed log-ins as security events (name as
+        // typed, address, time), never a password.
+        std::function<void(const QString &)> log;
+        TWebThrottle::TLimits throttle;
         // The order events the terminal layer follows (it reads the boarder from the terminals
         // before his orders are shown and writes him after a save, when they hold the data).
         TOrderEvents *orderEvents = nullptr;
     };
 
-    static constexpr qsizetype BodyLimit = 16 * 1024;
     static constexpr const char *CookieName = "velimo";
 
     explicit TWebApp(TContext context);
@@ -68,13 +74,21 @@ public:
     // The order source of the web in tzdrojeobj ("Internet"), added when missing; 0 when it
     // cannot be read or written.
     static int EnsureSource();
-    // The headers every answer carries.
-    static QList<std::pair<QByteArray, QByteArray>> SecurityHeaders();
+    // The headers every answer carries; over TLS also the one that keeps browsers on it.
+    static QList<std::pair<QByteArray, QByteArray>> SecurityHeaders(bool secure);
     static TResponse Error(int status, const QString &text);
 
 private:
     TResponse LoginPage(const QString &message, int status = 200);
     TResponse LogIn(const TRequest &request);
+    TResponse Throttled(qint64 seconds);
+    TResponse PasswordPage(const TWebSessions::TSession &session, const QString &message,
+                           int status = 200);
+    TResponse ChangePassword(const TRequest &request, const QByteArray &token,
+                             const TWebSessions::TSession &session);
+    void LogFailure(const QString &what, const QString &name, const QString &address,
+                    const QDateTime &now);
+    void Log(const QString &line);
     TResponse Month(const TRequest &request, const QByteArray &token,
                     const TWebSessions::TSession &session);
     // The save lets events run while the split works (more requests may come in): the session is
@@ -91,4 +105,5 @@ private:
     // Several requests at once write the log from their threads.
     mutable QMutex m_logMutex;
     TWebSessions m_sessions;
+    TWebThrottle m_throttle;
 };

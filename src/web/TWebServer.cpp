@@ -1,14 +1,14 @@
 #include "TWebServer.h"
 
+#include "TWebConnection.h"
+
+#include <QFile>
 #include <QHostAddress>
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
 #include <QPointer>
-#include <QRegularExpression>
-#include <QSslConfiguration>
-#include <QSslServer>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
@@ -25,106 +25,27 @@ QHash<QByteArray, QByteArray> Cookies(const QByteArray &header)
     return cookies;
 }
 
-constexpr qsizetype HeaderLimit = 16 * 1024;
-constexpr const char *Checked = "velimoChecked";
-
-void Refuse(QTcpSocket *socket)
-{
-    socket->setProperty(Checked, true);
-    socket->readAll();
-    const QByteArray body = TWebApp::Error(400, u"Chybný požadavek."_s).body;
-    QByteArray answer = "HTTP/1.1 400 Bad Request\r\nContent-Type: text/html; charset=utf-8\r\n"
-                        "Content-Length: "
-                        + QByteArray::number(body.size()) + "\r\nConnection: close\r\n";
-    for (const auto &[name, value] : TWebApp::SecurityHeaders())
-        answer += name + ": " + value + "\r\n";
-    socket->write(answer + "\r\n" + body);
-    socket->disconnectFromHost();
-}
-
-// The first request of a connection, looked at before Qt's parser takes it.
-void CheckFirstRequest(QTcpSocket *socket)
-{
-    if (socket->property(Checked).toBool())
-        return;
-    const QByteArray head = socket->peek(HeaderLimit + 1);
-    const qsizetype lineEnd = head.indexOf("\r\n");
-    if (lineEnd < 0) {
-        if (head.size() > 8 * 1024)
-            Refuse(socket);
-        return; // the line is not complete yet
-    }
-    static const QRegularExpression requestLine(u"^[A-Z]{1,10} [^ ]+ HTTP/1\\.[01]$"_s);
-    if (!requestLine.match(QString::fromLatin1(head.left(lineEnd))).hasMatch()) {
-        Refuse(socket);
-        return;
-    }
-    const qsizetype headersEnd = head.indexOf("\r\n\r\n");
-    if (headersEnd < 0) {
-        if (head.size() > HeaderLimit)
-            Refuse(socket);
-        return;
-    }
-    for (const QByteArray &line : head.left(headersEnd).split('\n')) {
-        const qsizetype colon = line.indexOf(':');
-        if (colon > 0 && line.left(colon).trimmed().toLower() == "content-length"
-            && line.mid(colon + 1).trimmed().toLongLong() > TWebApp::BodyLimit) {
-            Refuse(socket);
-            return;
-        }
-    }
-    socket->setProperty(Checked, true);
-}
-
-// Connections, each checked before the server's own handler is connected to it.
-template<typename TServer>
-class TCheckedServer : public TServer
+// Takes the system's connections itself, so that each is counted and bounded from its first
+// byte (the TLS handshake included), before anything reads from it.
+class TListener : public QTcpServer
 {
 public:
-    using TServer::TServer;
+    TListener(std::function<void(qintptr)> accept, QObject *parent)
+        : QTcpServer(parent)
+        , m_accept(std::move(accept))
+    {}
 
-    QTcpSocket *nextPendingConnection() override
-    {
-        QTcpSocket *socket = TServer::nextPendingConnection();
-        if (socket) {
-            QObject::connect(socket, &QTcpSocket::readyRead, socket,
-                             [socket] { CheckFirstRequest(socket); });
-            if (socket->bytesAvailable() > 0)
-                CheckFirstRequest(socket);
-        }
-        return socket;
-    }
+protected:
+    void incomingConnection(qintptr descriptor) override { m_accept(descriptor); }
+
+private:
+    std::function<void(qintptr)> m_accept;
 };
 
 } // namespace
 
-void TWebServer::UseTls(const QSslCertificate &certificate, const QSslKey &key)
-{
-    m_tls = QSslConfiguration::defaultConfiguration();
-    m_tls->setLocalCertificate(certificate);
-    m_tls->setPrivateKey(key);
-}
-
-quint16 TWebServer::Listen(const QHostAddress &address, quint16 port)
-{
-    QTcpServer *server = nullptr;
-    if (m_tls) {
-        auto *tls = new TCheckedServer<QSslServer>(this);
-        tls->setSslConfiguration(*m_tls);
-        server = tls;
-    } else {
-        server = new TCheckedServer<QTcpServer>(this);
-    }
-    if (!server->listen(address, port)) {
-        delete server;
-        return 0;
-    }
-    bind(server);
-    return server->serverPort();
-}
-
 TWebServer::TWebServer(TWebApp::TContext context, int workers, QObject *parent)
-    : QAbstractHttpServer(parent)
+    : QObject(parent)
     , m_app(std::move(context))
 {
     m_workers.setMaxThreadCount(qMax(1, workers));
@@ -138,88 +59,136 @@ TWebServer::~TWebServer()
     m_workers.waitForDone();
 }
 
-quint64 TWebServer::Enqueue(const QHttpServerRequest &request, QTcpSocket *socket)
+void TWebServer::UseTls(const QList<QSslCertificate> &chain, const QSslKey &key)
 {
-    auto it = m_queues.find(socket);
-    if (it == m_queues.end()) {
-        it = m_queues.insert(socket, {});
-        connect(socket, &QObject::destroyed, this, [this, socket] { m_queues.remove(socket); });
-    }
-    it->request = &request;
-    return it->next++;
+    m_tls = QSslConfiguration::defaultConfiguration();
+    m_tls->setLocalCertificateChain(chain);
+    m_tls->setPrivateKey(key);
+    m_tls->setProtocol(QSsl::TlsV1_2OrLater);
+    m_tls->setPeerVerifyMode(QSslSocket::VerifyNone);
 }
 
-void TWebServer::Deliver(QTcpSocket *socket, quint64 number, TWebApp::TResponse response)
+bool TWebServer::UseTlsFiles(const QString &certificateFile, const QString &keyFile, QString *error)
 {
-    const auto it = m_queues.find(socket);
-    if (it == m_queues.end())
-        return; // the client has gone
-    it->ready.insert(number, std::move(response));
-    while (!it->ready.isEmpty() && it->ready.firstKey() == it->written) {
-        Write(*it->request, socket, it->ready.take(it->written));
-        ++it->written;
+    QFile certificates(certificateFile), keys(keyFile);
+    if (!certificates.open(QIODevice::ReadOnly)) {
+        *error = u"Soubor certifikátu %1 nelze přečíst."_s.arg(certificateFile);
+        return false;
     }
-}
-
-bool TWebServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
-{
-    const quint64 number = Enqueue(request, socket);
-    TWebApp::TRequest web;
-    switch (request.method()) {
-    case QHttpServerRequest::Method::Get:
-        web.method = "GET";
-        break;
-    case QHttpServerRequest::Method::Post:
-        web.method = "POST";
-        break;
-    default:
-        Deliver(socket, number, TWebApp::Error(400, u"Chybný požadavek."_s));
-        return true;
+    if (!keys.open(QIODevice::ReadOnly)) {
+        *error = u"Soubor klíče %1 nelze přečíst."_s.arg(keyFile);
+        return false;
     }
-    const QByteArray body = request.body();
-    const QByteArray type = request.value("Content-Type").toLower();
-    if (body.size() > TWebApp::BodyLimit
-        || (web.method == "POST" && !body.isEmpty()
-            && !type.startsWith("application/x-www-form-urlencoded"))) {
-        Deliver(socket, number, TWebApp::Error(400, u"Chybný požadavek."_s));
-        return true;
+    const QList<QSslCertificate> chain
+        = QSslCertificate::fromData(certificates.readAll(), QSsl::Pem);
+    if (chain.isEmpty() || chain.first().isNull()) {
+        *error = u"Soubor %1 neobsahuje certifikát ve formátu PEM."_s.arg(certificateFile);
+        return false;
     }
-    const QUrl url = request.url();
-    web.path = url.path();
-    web.query = QUrlQuery(url);
-    // "+" is a blank in a form; QUrlQuery leaves it as it is.
-    web.form = QUrlQuery(QString::fromUtf8(QByteArray(body).replace('+', ' ')));
-    web.cookies = Cookies(request.value("Cookie"));
-    web.address = request.remoteAddress().toString();
-    const QPointer<QTcpSocket> guard(socket);
-    m_workers.start([this, web = std::move(web), guard, socket, number] {
-        TWebApp::TResponse response = m_app.Handle(web);
-        QMetaObject::invokeMethod(
-            this,
-            [this, guard, socket, number, response = std::move(response)]() mutable {
-                if (guard)
-                    Deliver(socket, number, std::move(response));
-            },
-            Qt::QueuedConnection);
-    });
+    const QByteArray keyText = keys.readAll();
+    QSslKey key(keyText, QSsl::Ec, QSsl::Pem);
+    if (key.isNull())
+        key = QSslKey(keyText, QSsl::Rsa, QSsl::Pem);
+    if (key.isNull()) {
+        *error
+            = u"Soubor %1 neobsahuje nešifrovaný soukromý klíč RSA ani ECDSA ve formátu PEM."_s.arg(
+                keyFile);
+        return false;
+    }
+    UseTls(chain, key);
     return true;
 }
 
-void TWebServer::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
+quint16 TWebServer::Listen(const QHostAddress &address, quint16 port)
 {
-    Deliver(socket, Enqueue(request, socket), TWebApp::Error(404, u"Stránka nenalezena."_s));
+    auto *listener = new TListener([this](qintptr descriptor) { Accept(descriptor); }, this);
+    if (!listener->listen(address, port)) {
+        delete listener;
+        return 0;
+    }
+    m_listener = listener;
+    return listener->serverPort();
 }
 
-void TWebServer::Write(const QHttpServerRequest &request, QTcpSocket *socket,
-                       const TWebApp::TResponse &response)
+qint64 TWebServer::HeldAnswerBytes() const
 {
-    QHttpServerResponder responder = makeResponder(request, socket);
-    responder.writeStatusLine(QHttpServerResponder::StatusCode(response.status));
-    responder.writeHeader("Content-Type", response.contentType);
-    responder.writeHeader("Content-Length", QByteArray::number(response.body.size()));
-    for (const auto &[name, value] : TWebApp::SecurityHeaders())
-        responder.writeHeader(name, value);
-    for (const auto &[name, value] : response.headers)
-        responder.writeHeader(name, value);
-    responder.writeBody(response.body);
+    qint64 bytes = 0;
+    for (const TWebConnection *connection : m_connections)
+        bytes += connection->Socket()->bytesToWrite();
+    return bytes;
+}
+
+void TWebServer::Accept(qintptr descriptor)
+{
+    QTcpSocket *socket = m_tls ? new QSslSocket : new QTcpSocket;
+    if (!socket->setSocketDescriptor(descriptor)) {
+        delete socket;
+        return;
+    }
+    // The system hands over every connection waiting at once, past the bound too.
+    if (m_connections.size() >= m_limits.connections) {
+        socket->abort();
+        delete socket;
+        return;
+    }
+    if (m_tls) {
+        auto *tls = static_cast<QSslSocket *>(socket);
+        tls->setSslConfiguration(*m_tls);
+        tls->startServerEncryption();
+    }
+    auto *connection = new TWebConnection(
+        socket, m_tls.has_value(), m_limits.idleMs,
+        [this](TWebConnection *from, quint64 number, TWebRequestReader::TRequest request) {
+            Dispatch(from, number, std::move(request));
+        },
+        this);
+    m_connections.insert(connection);
+    // At the bound the listener stops taking connections: the next ones wait in the system's
+    // queue until one of these closes.
+    if (m_connections.size() >= m_limits.connections)
+        m_listener->pauseAccepting();
+    connect(connection, &QObject::destroyed, this, [this, connection] {
+        m_connections.remove(connection);
+        if (m_listener && m_connections.size() < m_limits.connections)
+            m_listener->resumeAccepting();
+    });
+}
+
+void TWebServer::Dispatch(TWebConnection *connection, quint64 number,
+                          TWebRequestReader::TRequest request)
+{
+    TWebApp::TRequest web;
+    if (request.method == "GET" || request.method == "POST")
+        web.method = request.method;
+    const QByteArray type = request.Header("content-type").toLower();
+    const QUrl url = QUrl::fromEncoded(request.target, QUrl::StrictMode);
+    if (web.method.isEmpty() || !request.target.startsWith('/') || !url.isValid()
+        || (web.method == "POST" && !request.body.isEmpty()
+            && !type.startsWith("application/x-www-form-urlencoded"))) {
+        connection->Answer(number, TWebApp::Error(400, u"Chybný požadavek."_s));
+        return;
+    }
+    web.path = url.path();
+    web.query = QUrlQuery(url);
+    // "+" is a blank in a form; QUrlQuery leaves it as it is.
+    web.form = QUrlQuery(QString::fromUtf8(request.body.replace('+', ' ')));
+    QByteArray cookies;
+    for (const auto &[name, value] : std::as_const(request.headers)) {
+        if (name == "cookie")
+            cookies += value + ';';
+    }
+    web.cookies = Cookies(cookies);
+    web.address = m_proxies.ClientOf(connection->Socket()->peerAddress(),
+                                     request.Header("x-forwarded-for"));
+    const QPointer<TWebConnection> guard(connection);
+    m_workers.start([this, web = std::move(web), guard, number] {
+        TWebApp::TResponse response = m_app.Handle(web);
+        QMetaObject::invokeMethod(
+            this,
+            [guard, number, response = std::move(response)] {
+                if (guard)
+                    guard->Answer(number, response);
+            },
+            Qt::QueuedConnection);
+    });
 }

@@ -1,67 +1,74 @@
 #pragma once
 
+#include "TTrustedProxies.h"
 #include "TWebApp.h"
+#include "TWebRequestReader.h"
 
-#include <QAbstractHttpServer>
-#include <QHash>
-#include <QMap>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QSslKey>
 #include <QThreadPool>
 
 #include <optional>
 
 class QHostAddress;
-class QSslCertificate;
-class QSslKey;
-class QTcpSocket;
+class QTcpServer;
+class TWebConnection;
 
-// The HTTP side of the web ordering: each request parsed (cookies, the urlencoded form, at most
-// TWebApp::BodyLimit bytes of body), handed to TWebApp on a worker thread and answered with the
-// security headers; malformed or oversized requests get 400 and no detail.
+// The HTTP side of the web ordering. Its own listener takes every connection: at most
+// TLimits::connections are open at once (the next ones wait in the system's queue until one
+// closes), each is read by TWebConnection within the bounds of TWebRequestReader and closed after
+// its idle time, so no client can make the server hold more than a few requests' worth of bytes.
+// Each request is parsed (cookies, the urlencoded form), handed to TWebApp on a worker thread and
+// answered with the security headers; what it cannot take gets 400 and no detail.
 //
 // The workers are a fixed pool whose threads live as long as the server, each with its own
-// database connection, so a slow save of one boarder does not hold up the others. The answers
-// of one connection go out in the order its requests came, whichever worker ends first.
-class TWebServer : public QAbstractHttpServer
+// database connection, so a slow save of one boarder does not hold up the others.
+class TWebServer : public QObject
 {
 public:
     static constexpr int DefaultWorkers = 4;
+
+    struct TLimits
+    {
+        int connections = 256;
+        int idleMs = 30 * 1000;
+    };
 
     explicit TWebServer(TWebApp::TContext context, int workers = DefaultWorkers,
                         QObject *parent = nullptr);
     ~TWebServer() override;
 
-    // Serves over TLS with the certificate and its key (PEM); before Listen.
-    void UseTls(const QSslCertificate &certificate, const QSslKey &key);
-    // Listens on the address; the port taken (0: none). Each connection's first request is
-    // checked before Qt's parser reads it: what is no HTTP request line, a header
-    // block past its bound or a declared body past TWebApp::BodyLimit gets 400 at once and the
-    // connection is closed, without the body being read.
+    // Before Listen.
+    void SetLimits(const TLimits &limits) { m_limits = limits; }
+    // A reverse proxy whose X-Forwarded-For names the client (TTrustedProxies).
+    void TrustProxy(const QHostAddress &proxy) { m_proxies.Add(proxy); }
+    // Serves over TLS (1.2 or newer) with the certificate, the intermediate certificates that
+    // lead to its authority, and its private key; before Listen.
+    void UseTls(const QList<QSslCertificate> &chain, const QSslKey &key);
+    // The same from PEM files: the certificate file as a CA issues it (fullchain.pem: the
+    // server's certificate first, then the intermediates), the key RSA or ECDSA. False, with the
+    // reason in Czech, when they cannot be read.
+    bool UseTlsFiles(const QString &certificateFile, const QString &keyFile, QString *error);
+    // Listens on the address; the port taken (0: none).
     quint16 Listen(const QHostAddress &address, quint16 port);
 
-protected:
-    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
-    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    int OpenConnections() const { return int(m_connections.size()); }
+    // The bytes of answers written but not yet taken by the clients, over all connections.
+    qint64 HeldAnswerBytes() const;
 
 private:
-    // The answers of one connection not yet written: numbered as the requests came.
-    struct TQueue
-    {
-        const QHttpServerRequest *request = nullptr; // the connection's own, lives with it
-        quint64 next = 0;                            // number of the next request
-        quint64 written = 0;                         // number of the next answer to write
-        QMap<quint64, TWebApp::TResponse> ready;
-    };
-
-    // A number for the request in its connection's queue.
-    quint64 Enqueue(const QHttpServerRequest &request, QTcpSocket *socket);
-    // Takes the answer and writes every answer of the connection that is now due.
-    void Deliver(QTcpSocket *socket, quint64 number, TWebApp::TResponse response);
-    void Write(const QHttpServerRequest &request, QTcpSocket *socket,
-               const TWebApp::TResponse &response);
+    void Accept(qintptr descriptor);
+    void Dispatch(TWebConnection *connection, quint64 number, TWebRequestReader::TRequest request);
 
     TWebApp m_app;
+    TLimits m_limits;
+    TTrustedProxies m_proxies;
     std::optional<QSslConfiguration> m_tls;
-    QHash<QTcpSocket *, TQueue> m_queues;
+    QTcpServer *m_listener = nullptr;
+    QSet<TWebConnection *> m_connections;
     QThreadPool m_workers;
 };

@@ -35,9 +35,23 @@ QByteArray TWebSessions::Open(int boarderId, const QDateTime &now)
         else
             ++it;
     }
+    if (m_sessions.size() >= MostSessions) {
+        auto oldest = m_sessions.begin();
+        for (auto it = m_sessions.begin(); it != m_sessions.end(); ++it) {
+            if (it->lastSeen < oldest->lastSeen)
+                oldest = it;
+        }
+        m_sessions.erase(oldest);
+    }
     const QByteArray token = RandomToken();
     m_sessions.insert(token, {boarderId, RandomToken(), now, {}});
     return token;
+}
+
+qsizetype TWebSessions::Count() const
+{
+    const QMutexLocker lock(&m_mutex);
+    return m_sessions.size();
 }
 
 std::optional<TWebSessions::TSession> TWebSessions::Find(const QByteArray &token,
@@ -76,42 +90,13 @@ void TWebSessions::Close(const QByteArray &token)
     m_sessions.remove(token);
 }
 
-bool TWebSessions::ThrottledKey(const QString &key, const QDateTime &now)
-{
-    const auto it = m_blockedUntil.find(key);
-    if (it == m_blockedUntil.end())
-        return false;
-    if (*it > now)
-        return true;
-    m_blockedUntil.erase(it);
-    return false;
-}
-
-bool TWebSessions::Throttled(const QString &name, const QString &address, const QDateTime &now)
+void TWebSessions::CloseOthers(int boarderId, const QByteArray &token)
 {
     const QMutexLocker lock(&m_mutex);
-    const bool byName = ThrottledKey(u"n:"_s + name.toLower(), now);
-    const bool byAddress = ThrottledKey(u"a:"_s + address, now);
-    return byName || byAddress;
-}
-
-void TWebSessions::Failed(const QString &name, const QString &address, const QDateTime &now)
-{
-    const QMutexLocker lock(&m_mutex);
-    for (const QString &key : {u"n:"_s + name.toLower(), u"a:"_s + address}) {
-        QList<QDateTime> &failures = m_failures[key];
-        failures.removeIf([&now](const QDateTime &at) { return at.secsTo(now) > ThrottleSeconds; });
-        failures.append(now);
-        if (failures.size() >= FailuresAllowed) {
-            m_blockedUntil.insert(key, now.addSecs(ThrottleSeconds));
-            failures.clear();
-        }
+    for (auto it = m_sessions.begin(); it != m_sessions.end();) {
+        if (it->boarderId == boarderId && it.key() != token)
+            it = m_sessions.erase(it);
+        else
+            ++it;
     }
-}
-
-void TWebSessions::Succeeded(const QString &name, const QString &address)
-{
-    const QMutexLocker lock(&m_mutex);
-    m_failures.remove(u"n:"_s + name.toLower());
-    m_failures.remove(u"a:"_s + address);
 }

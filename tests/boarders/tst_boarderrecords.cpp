@@ -1,19 +1,19 @@
+#include "TDialogScript.h"
+#include "TProgramDatabase.h"
+#include "base/TWebCredentials.h"
 #include "boarders/TBoarderRecords.h"
 #include "data/SqlRoutines.h"
 #include "data/TDbConnection.h"
 #include "data/TSQLFuncions.h"
 #include "schema/TVersionSteps.h"
 
-#include "TDialogScript.h"
-#include "TProgramDatabase.h"
-
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QThread>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <atomic>
 
@@ -224,45 +224,75 @@ private slots:
         QCOMPARE(Text(u"SELECT GROUP_CONCAT(Stravnici_Id) FROM tstravnici WHERE Stravnik_Id = 9"_s), u"91"_s);
     }
 
-    void webLogin_data()
+    void webLoginName_data()
     {
         QTest::addColumn<QString>("surname");
-        QTest::addColumn<QString>("firstName");
-        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("digits");
         QTest::addColumn<QString>("name");
-        QTest::newRow("Nováková") << u"Nováková"_s << u"Jana"_s << 123 << u"Novak123"_s;
-        QTest::newRow("short surname") << u"Ry"_s << u"Ota"_s << 7 << u"Ry7"_s;
-        QTest::newRow("capital inside") << u"ŘEHOŘ"_s << u"Čeněk"_s << 45 << u"Rehor45"_s;
-        QTest::newRow("quote") << u"O\"Neil"_s << u"Al"_s << 9 << u"O\"nei9"_s;
+        QTest::newRow("Nováková") << u"Nováková"_s << u"123456"_s << u"Novak123456"_s;
+        QTest::newRow("short surname") << u"Ry"_s << u"000007"_s << u"Ry000007"_s;
+        QTest::newRow("capital inside") << u"ŘEHOŘ"_s << u"045000"_s << u"Rehor045000"_s;
+        QTest::newRow("quote") << u"O\"Neil"_s << u"9"_s << u"O\"nei9"_s;
     }
 
-    void webLogin()
+    void webLoginName()
     {
         QFETCH(QString, surname);
-        QFETCH(QString, firstName);
-        QFETCH(int, id);
+        QFETCH(QString, digits);
         QFETCH(QString, name);
-        QCOMPARE(TBoarderRecords::WebLoginName(surname, id), name);
-        QVERIFY(ExecSQLFmt(u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni, StravnikJmeno) VALUES (%0:d, \"%1:s\", \"%2:s\")"_s,
-                           {id, surname, firstName}) == 1);
-        // The password is random, of the form the web side stores: nothing of the name or id.
-        const auto login = TBoarderRecords::MakeWebLogin(id);
+        QCOMPARE(TBoarderRecords::WebLoginName(surname, digits), name);
+    }
+
+    // The desk hands out a name with random digits and a password whose hash alone is stored;
+    // printing again keeps the name and replaces the password.
+    void issuedWebLogin()
+    {
+        QVERIFY(
+            ExecSQL(u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni, StravnikJmeno, "
+                    "StravnikLoginName, StravnikPassword) VALUES (31, 'Nováková', 'Jana', "
+                    "'stare', 'ABCDEF1')"_s)
+            == 1);
+        const auto login
+            = TBoarderRecords::IssueWebLogin(31, TBoarderRecords::TWebLoginIssue::NewName);
         QVERIFY(login);
-        QCOMPARE(login->name, name);
-        static const QRegularExpression form(u"^[0-9A-F]{7}$"_s);
-        QVERIFY2(form.match(login->password).hasMatch(), qPrintable(login->password));
-        const auto again = TBoarderRecords::MakeWebLogin(id);
-        QVERIFY(again && again->password != login->password);
-        QVERIFY(TBoarderRecords::SaveWebLogin(id, *login));
-        QCOMPARE(Text(u"SELECT StravnikLoginName FROM tstravnicistat WHERE Stravnik_Id = %1"_s.arg(id)), name);
+        static const QRegularExpression name(u"^Novak[0-9]{6}$"_s);
+        QVERIFY2(name.match(login->name).hasMatch(), qPrintable(login->name));
+        QCOMPARE(login->password.size(), TWebCredentials::GeneratedLength);
+        QCOMPARE(Text(u"SELECT StravnikLoginName FROM tstravnicistat WHERE Stravnik_Id = 31"_s),
+                 login->name);
+        const QString stored
+            = Text(u"SELECT StravnikPassword FROM tstravnicistat WHERE Stravnik_Id = 31"_s);
+        QVERIFY(TWebCredentials::IsHash(stored));
+        QVERIFY(!stored.contains(login->password));
+        QVERIFY(TWebCredentials::Verify(stored, login->password));
+
+        const auto again
+            = TBoarderRecords::IssueWebLogin(31, TBoarderRecords::TWebLoginIssue::KeepName);
+        QVERIFY(again);
+        QCOMPARE(again->name, login->name);
+        QVERIFY(again->password != login->password);
+        const QString now
+            = Text(u"SELECT StravnikPassword FROM tstravnicistat WHERE Stravnik_Id = 31"_s);
+        QVERIFY(TWebCredentials::Verify(now, again->password));
+        QVERIFY(!TWebCredentials::Verify(now, login->password));
+        // A boarder without a name gets one when only a password is asked for.
+        QVERIFY(
+            ExecSQL(
+                u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni) VALUES (32, 'Ry')"_s)
+            == 1);
+        const auto first
+            = TBoarderRecords::IssueWebLogin(32, TBoarderRecords::TWebLoginIssue::KeepName);
+        QVERIFY(first && first->name.startsWith(u"Ry"_s) && first->name.size() == 8);
+        QVERIFY(!TBoarderRecords::IssueWebLogin(999, TBoarderRecords::TWebLoginIssue::NewName));
     }
 
     void accessSheet()
     {
-        const TBoarderRecords::TWebLogin login{u"Novak123"_s, u"ABCDEF1"_s};
+        const TBoarderRecords::TWebLogin login{u"Novak123456"_s, u"ab3DefG7hjkm"_s};
         const QString text = u"Přístup do objednávek\r\nJméno: %0:s\r\nHeslo: %1:s"_s;
         QCOMPARE(TBoarderRecords::AccessSheetLines(text, login, false),
-                 (QStringList{u"Pristup do objednavek"_s, u"Jmeno: Novak123"_s, u"Heslo: ABCDEF1"_s}));
+                 (QStringList{u"Pristup do objednavek"_s, u"Jmeno: Novak123456"_s,
+                              u"Heslo: ab3DefG7hjkm"_s}));
         QCOMPARE(TBoarderRecords::AccessSheetLines(text, login, true).first(), u"Přístup do objednávek"_s);
     }
 

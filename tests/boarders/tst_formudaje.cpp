@@ -1,20 +1,20 @@
+#include "TDialogScript.h"
+#include "TProgramDatabase.h"
+#include "WhenReady.h"
+#include "base/TWebCredentials.h"
 #include "boarders/TBoarderRecords.h"
 #include "boarders/TFormInsert.h"
 #include "boarders/TFormStravPlatnost.h"
 #include "boarders/TFormUdaje.h"
 #include "chips/TfCipyEdit.h"
-#include "orders/TOrderEvents.h"
-#include "orders/TOrdersPage.h"
 #include "data/SqlRoutines.h"
 #include "data/TDbConnection.h"
 #include "data/TSQLFuncions.h"
+#include "orders/TOrderEvents.h"
+#include "orders/TOrdersPage.h"
 #include "payments/TFinancePanel.h"
 #include "schema/TVersionSteps.h"
 #include "users/TRightsManager.h"
-
-#include "TDialogScript.h"
-#include "TProgramDatabase.h"
-#include "WhenReady.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -22,6 +22,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -398,25 +399,59 @@ private slots:
         QCOMPARE(Text(u"SELECT StravnikVarSymbol FROM tstravnici WHERE Stravnici_Id = 11"_s), u"260002"_s);
     }
 
+    // The desk stores the password's hash only: it prints the new password at once or shows it
+    // once; a later print makes a new one and says so first.
     void webLoginAndAccessSheet()
     {
         QCOMPARE(ExecSQL(u"UPDATE tstravnicistat SET Stravnik_Id = 123 WHERE Stravnik_Id = 1"_s), 1);
         QCOMPARE(ExecSQL(u"UPDATE tstravnici SET Stravnik_Id = 123 WHERE Stravnik_Id = 1"_s), 2);
         auto window = OpenWindow(123, 11);
+        QCOMPARE(window->WebPasswordLine()->text(), QString());
         TDialogScript script;
         script.Expect(u"Vytisknout informace ?"_s, u"Ano"_s);
         window->GenerateWebLogin();
         QVERIFY(script.Done());
-        QCOMPARE(window->Field(u"StravnikLoginName"_s)->text(), u"Novak123"_s);
-        const QString password = window->Field(u"StravnikPassword"_s)->text();
-        QCOMPARE(password.size(), 7);
-        QCOMPARE(Text(u"SELECT StravnikPassword FROM tstravnicistat WHERE Stravnik_Id = 123"_s), password);
-        QCOMPARE(m_printed, (QStringList{u"WWWInfo"_s, u"Objednavky pres internet"_s,
-                                         u"Jmeno: Novak123"_s, u"Heslo: "_s + password}));
-        // Filled in already: asked first; "Ne" changes nothing.
+        const QString name = window->Field(u"StravnikLoginName"_s)->text();
+        QVERIFY2(QRegularExpression(u"^Novak[0-9]{6}$"_s).match(name).hasMatch(), qPrintable(name));
+        QCOMPARE(m_printed.size(), 4);
+        QCOMPARE(m_printed.mid(0, 3),
+                 (QStringList{u"WWWInfo"_s, u"Objednavky pres internet"_s, u"Jmeno: "_s + name}));
+        const QString password = m_printed.at(3).mid(7);
+        QCOMPARE(password.size(), 12);
+        const QString stored
+            = Text(u"SELECT StravnikPassword FROM tstravnicistat WHERE Stravnik_Id = 123"_s);
+        QVERIFY(stored != password && TWebCredentials::Verify(stored, password));
+        QVERIFY(window->WebPasswordLine()->text().startsWith(u"nastaveno"_s));
+
+        // Printing again: asked first, then a new password on the sheet, the name kept.
+        m_printed.clear();
+        script.Expect(u"Tisk přístupových údajů vytvoří nové heslo"_s, u"Ano"_s);
+        window->PrintAccessSheet();
+        QVERIFY(script.Done());
+        QCOMPARE(m_printed.value(2), u"Jmeno: "_s + name);
+        const QString printed = m_printed.value(3).mid(7);
+        QVERIFY(printed.size() == 12 && printed != password);
+        const QString now
+            = Text(u"SELECT StravnikPassword FROM tstravnicistat WHERE Stravnik_Id = 123"_s);
+        QVERIFY(TWebCredentials::Verify(now, printed) && !TWebCredentials::Verify(now, password));
+        // "Ne" changes nothing.
+        script.Expect(u"Tisk přístupových údajů vytvoří nové heslo"_s, u"Ne"_s);
+        window->PrintAccessSheet();
+        QVERIFY(script.Done());
+        QCOMPARE(Text(u"SELECT StravnikPassword FROM tstravnicistat WHERE Stravnik_Id = 123"_s),
+                 now);
+
+        // Filled in already: asked first; "Ne" changes nothing. Not printed: shown once.
         script.Expect(u"Opravdu nahradit údaje ?"_s, u"Ne"_s);
         window->GenerateWebLogin();
         QVERIFY(script.Done());
+        script.Expect(u"Opravdu nahradit údaje ?"_s, u"Ano"_s);
+        script.Expect(u"Vytisknout informace ?"_s, u"Ne"_s);
+        script.Expect(u"znovu je zobrazit ani vytisknout nelze"_s, u"Ok"_s);
+        window->GenerateWebLogin();
+        QVERIFY(script.Done());
+        QVERIFY(Text(u"SELECT StravnikPassword FROM tstravnicistat WHERE Stravnik_Id = 123"_s)
+                != now);
     }
 
     void twoSeatsLastSaveWinsPerRow()

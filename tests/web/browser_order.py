@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """A boarder's visit in a real browser: log in, order a meal for next week, see the account
-change, log out; screenshots of the month at 360 and 1280 pixels. Headless Chromium through
-WebDriver. Arguments: the pages' address, the day to order (yyyy-mm-dd), the screenshot folder."""
+change, change the password, log out and in again with the new one; screenshots of the month at
+360 and 1280 pixels and of the password form. Headless Chromium through WebDriver. Arguments: the
+pages' address, the day to order (yyyy-mm-dd), the screenshot folder."""
 import sys
 
 from selenium import webdriver
@@ -65,8 +66,23 @@ def main():
         driver.set_window_size(360, 800)
         driver.save_screenshot(shots + "/web_mesic_360.png")
 
+        driver.find_element(By.LINK_TEXT, "Změna hesla").click()
+        heading_says(driver, "Změna hesla")
+        driver.find_element(By.ID, "stare").send_keys("tajne")
+        driver.find_element(By.ID, "nove").send_keys("nové heslo 2026")
+        driver.find_element(By.ID, "nove2").send_keys("nové heslo 2026")
+        driver.save_screenshot(shots + "/web_heslo_360.png")
+        driver.find_element(By.CSS_SELECTOR, "button[type=submit]").click()
+        heading_says(driver, "Objednávky –")
+        notice = driver.find_element(By.CSS_SELECTOR, ".zprava").text
+        assert notice == "Heslo bylo změněno.", notice
+
         driver.find_element(By.XPATH, "//button[text()='Odhlásit']").click()
         heading_says(driver, "přihlášení")
+        driver.find_element(By.ID, "jmeno").send_keys("jan")
+        driver.find_element(By.ID, "heslo").send_keys("nové heslo 2026")
+        driver.find_element(By.CSS_SELECTOR, "button[type=submit]").click()
+        heading_says(driver, "Objednávky –")
         print("ok", before, "→", after)
     finally:
         driver.quit()

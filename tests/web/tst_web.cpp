@@ -1,4 +1,5 @@
 #include "TProgramDatabase.h"
+#include "base/TWebCredentials.h"
 #include "data/SqlRoutines.h"
 #include "data/TDbConnection.h"
 #include "data/TSQLFuncions.h"
@@ -6,11 +7,13 @@
 #include "orders/TObjednavkyList.h"
 #include "orders/TOrderDeadline.h"
 #include "prices/TDotCeny.h"
+#include "schema/TVersionSteps.h"
 #include "web/TWebServer.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QSslCertificate>
 #include <QSslKey>
@@ -22,9 +25,11 @@
 
 using namespace Qt::StringLiterals;
 
-// The ordering pages over real HTTP on a loopback port: log-in and its throttle, sessions, the
-// token against cross-site requests, orders written through the grid's logic with the web source
-// and split, the deadline, and requests that are malformed or too large.
+// The ordering pages over real HTTP on a loopback port: log-in against the stored hashes (an old
+// database's plain passwords hashed by the upgrade) and its throttle, the password change,
+// sessions, the token against cross-site requests, orders written through the grid's logic with
+// the web source and split, the deadline; requests that are malformed or too large on any request
+// of a connection, the idle time, the bound on connections, and TLS with a whole chain.
 class TstWeb : public QObject
 {
     Q_OBJECT
@@ -37,10 +42,10 @@ private:
         QByteArray body;
     };
 
-    TReply Send(const QByteArray &raw)
+    TReply Send(const QByteArray &raw, quint16 port = 0)
     {
         QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, m_port);
+        socket.connectToHost(QHostAddress::LocalHost, port ? port : m_port);
         QByteArray data;
         bool sent = false;
         QElapsedTimer timer;
@@ -81,12 +86,61 @@ private:
                     + (cookie.isEmpty() ? QByteArray() : "Cookie: " + cookie + "\r\n") + "\r\n");
     }
 
+    static QByteArray PostText(const QString &path, const QByteArray &form,
+                               const QByteArray &cookie = {}, const QByteArray &extra = {})
+    {
+        return "POST " + path.toUtf8() + " HTTP/1.1\r\nHost: localhost\r\n"
+               + (cookie.isEmpty() ? QByteArray() : "Cookie: " + cookie + "\r\n") + extra
+               + "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: "
+               + QByteArray::number(form.size()) + "\r\n\r\n" + form;
+    }
+
     TReply Post(const QString &path, const QByteArray &form, const QByteArray &cookie = {})
     {
-        return Send("POST " + path.toUtf8() + " HTTP/1.1\r\nHost: localhost\r\n"
-                    + (cookie.isEmpty() ? QByteArray() : "Cookie: " + cookie + "\r\n")
-                    + "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: "
-                    + QByteArray::number(form.size()) + "\r\n\r\n" + form);
+        return Send(PostText(path, form, cookie));
+    }
+
+    // A log-in through a proxy that vouches for the client's address.
+    TReply LogInFrom(quint16 port, const QByteArray &forwardedFor, const QByteArray &form)
+    {
+        return Send(
+            PostText(u"/prihlaseni"_s, form, {}, "X-Forwarded-For: " + forwardedFor + "\r\n"),
+            port);
+    }
+
+    TWebApp::TContext Context()
+    {
+        TWebApp::TContext context;
+        context.mainSetFile = m_db.MainSetFile();
+        context.source = m_source;
+        context.clock = [this] { return m_now; };
+        context.log = [this](const QString &line) { m_log << line; };
+        return context;
+    }
+
+    // Everything one connection receives until the server closes it (or the time is up).
+    static QByteArray UntilClosed(QTcpSocket &socket, int ms = 15000)
+    {
+        QByteArray data;
+        QElapsedTimer timer;
+        timer.start();
+        while (socket.state() != QAbstractSocket::UnconnectedState && timer.elapsed() < ms) {
+            QTest::qWait(5);
+            data += socket.readAll();
+        }
+        return data + socket.readAll();
+    }
+
+    static bool Run(const QString &program, const QStringList &arguments)
+    {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(program, arguments);
+        const bool ok = process.waitForFinished(60000)
+                        && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+        if (!ok)
+            qWarning("%s", process.readAll().constData());
+        return ok;
     }
 
     // The session cookie of a log-in, empty when it failed.
@@ -117,7 +171,10 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(m_db.OpenWithTables(), qPrintable(m_db.ErrorText()));
-        // Lunch, two subsidised a day at 30, then 60. Jan (login jan/tajne) and Eva (eva/heslo).
+        // The boarders' passwords as an older program kept them: plain, in a column of 30.
+        QVERIFY(ExecSQL(u"ALTER TABLE tstravnicistat MODIFY StravnikPassword varchar(30)"_s) >= 0);
+        // Lunch, two subsidised a day at 30, then 60. Jan (login jan/tajne), Eva (eva/heslo) and
+        // Petr (petr/stare-heslo), who changes his.
         QVERIFY(
             ExecMulti(QStringList{
                 u"INSERT INTO tchody (Chod_Id, ChodTxt, ZkratkaChodu, PoradiChodu, TypChodu) "
@@ -129,20 +186,32 @@ private slots:
                 "30, 60)"_s,
                 u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni, StravnikJmeno, "
                 "StravnikLoginName, StravnikPassword, defaultVydejna) VALUES "
-                "(1, 'Adam', 'Jan', 'jan', 'tajne', 1), (2, 'Bílá', 'Eva', 'eva', 'heslo', 1)"_s,
+                "(1, 'Adam', 'Jan', 'jan', 'tajne', 1), (2, 'Bílá', 'Eva', 'eva', 'heslo', 1), "
+                "(3, 'Černý', 'Petr', 'petr', 'stare-heslo', 1)"_s,
                 u"INSERT INTO tstravnici (Stravnik_Id, PlatnostOd, Kategorie_Id) VALUES "
-                "(1, '2026-01-01', 1), (2, '2026-01-01', 1)"_s})
+                "(1, '2026-01-01', 1), (2, '2026-01-01', 1), (3, '2026-01-01', 1)"_s})
             >= 0);
+        // The upgrade of the next version widens the column and hashes them; a second run finds
+        // nothing left to hash.
+        TVersionSteps upgrade(m_db.MainSetFile(), u"1.0.0.1"_s);
+        QVERIFY(upgrade.RunStructureSteps());
+        QCOMPARE(TSQLFuncions().FirstText(
+                     u"SELECT COLUMN_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
+                     "DATABASE() AND TABLE_NAME = 'tstravnicistat' AND COLUMN_NAME = "
+                     "'StravnikPassword'"_s),
+                 u"varchar(255)"_s);
+        const QString janHash = TSQLFuncions().FirstText(
+            u"SELECT StravnikPassword FROM tstravnicistat WHERE Stravnik_Id = 1"_s);
+        QVERIFY2(TWebCredentials::IsHash(janHash), qPrintable(janHash));
+        QCOMPARE(upgrade.HashPlainWebPasswords(), 0);
+        QCOMPARE(TSQLFuncions().FirstText(
+                     u"SELECT StravnikPassword FROM tstravnicistat WHERE Stravnik_Id = 1"_s),
+                 janHash);
         m_source = TWebApp::EnsureSource();
         QVERIFY(m_source > 0);
         QCOMPARE(TWebApp::EnsureSource(), m_source);
 
-        TWebApp::TContext context;
-        context.mainSetFile = m_db.MainSetFile();
-        context.source = m_source;
-        context.clock = [this] { return m_now; };
-        context.log = [this](const QString &line) { m_log << line; };
-        m_server = std::make_unique<TWebServer>(context);
+        m_server = std::make_unique<TWebServer>(Context());
         m_port = m_server->Listen(QHostAddress::LocalHost, 0);
         QVERIFY(m_port != 0);
     }
@@ -155,13 +224,23 @@ private slots:
 
     void init() { m_now = QDateTime(QDate(2026, 12, 7), QTime(13, 50)); }
 
+    // The password of the old database, now a hash, is still accepted; the failure is logged
+    // with the name as typed, the address and the time, never the password.
     void logIn()
     {
-        TReply reply = Post(u"/prihlaseni"_s, "jmeno=jan&heslo=spatne");
+        m_log.clear();
+        TReply reply = Post(u"/prihlaseni"_s, "jmeno=jan%0A%22x&heslo=spatne");
         QCOMPARE(reply.status, 401);
         QVERIFY(QString::fromUtf8(reply.body).contains(u"není správné"_s));
         QCOMPARE(reply.headers.value("content-security-policy"), QByteArray("default-src 'self'"));
         QCOMPARE(reply.headers.value("x-frame-options"), QByteArray("DENY"));
+        QVERIFY(!reply.headers.contains("strict-transport-security"));
+        const QStringList events = m_log.filter(u"nezdařené přihlášení"_s);
+        QCOMPARE(events.size(), 1);
+        QVERIFY2(events.first().contains(u"jméno \"jan\\u000a\\u0022x\""_s)
+                     && events.first().contains(u"adresa 127.0.0.1"_s)
+                     && events.first().contains(u"2026-12-07T13:50:00"_s),
+                 qPrintable(events.first()));
 
         reply = Post(u"/prihlaseni"_s, "jmeno=jan&heslo=tajne");
         QCOMPARE(reply.status, 303);
@@ -170,7 +249,7 @@ private slots:
                  cookie.constData());
         QCOMPARE(cookie.left(cookie.indexOf(';')).size(), qsizetype(7 + 64));
         for (const QString &line : std::as_const(m_log))
-            QVERIFY2(!line.contains(u"tajne"_s), qPrintable(line));
+            QVERIFY2(!line.contains(u"tajne"_s) && !line.contains(u"spatne"_s), qPrintable(line));
 
         // Without a session every page leads to the log-in.
         QCOMPARE(Get(u"/mesic"_s).status, 303);
@@ -178,14 +257,128 @@ private slots:
                  QByteArray("/prihlaseni"));
     }
 
-    // Five failures for a name refuse it for 15 minutes, the right password too.
-    void throttle()
+    // Names are compared composed and case-folded; what the database's collation alone would
+    // take for the name (an ignorable character, another accent) reaches no account.
+    void loginNames_data()
     {
-        for (int i = 0; i < 5; ++i)
-            QCOMPARE(Post(u"/prihlaseni"_s, "jmeno=eva&heslo=x").status, 401);
-        QCOMPARE(Post(u"/prihlaseni"_s, "jmeno=eva&heslo=heslo").status, 429);
-        m_now = m_now.addSecs(16 * 60);
-        QVERIFY(!LogIn("eva", "heslo").isEmpty());
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<int>("status");
+        QTest::newRow("as given") << QByteArray("jan") << 303;
+        QTest::newRow("capitals") << QByteArray("JAN") << 303;
+        QTest::newRow("blanks around") << QByteArray("+jan+") << 303;
+        QTest::newRow("zero-width space") << QByteArray("ja%E2%80%8Bn") << 401;
+        QTest::newRow("accent") << QByteArray("j%C3%A1n") << 401;
+        QTest::newRow("longer than any") << QByteArray(12000, 'j') << 401;
+    }
+
+    void loginNames()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(int, status);
+        QCOMPARE(Post(u"/prihlaseni"_s, "jmeno=" + name + "&heslo=tajne").status, status);
+        // The log takes a name as typed, but not more of it than a line holds.
+        for (const QString &line : std::as_const(m_log))
+            QVERIFY(line.size() < 400);
+    }
+
+    // A failure makes the account wait 1 s, the next 2 s …, whichever spelling of its name is
+    // typed; another account logs in at once from the same address meanwhile, and a good log-in
+    // forgives the account.
+    void accountWaits()
+    {
+        TWebServer server(Context());
+        const quint16 port = server.Listen(QHostAddress::LocalHost, 0);
+        const auto logIn
+            = [&](const QByteArray &form) { return Send(PostText(u"/prihlaseni"_s, form), port); };
+        QCOMPARE(logIn("jmeno=eva&heslo=x").status, 401);
+        TReply reply = logIn("jmeno=eva&heslo=heslo");
+        QCOMPARE(reply.status, 429);
+        QCOMPARE(reply.headers.value("retry-after"), QByteArray("1"));
+        QVERIFY(QString::fromUtf8(reply.body).contains(u"Zkuste to znovu za 1 s."_s));
+        QCOMPARE(logIn("jmeno=jan&heslo=tajne").status, 303);
+
+        m_now = m_now.addSecs(1);
+        QCOMPARE(logIn("jmeno=eva&heslo=y").status, 401);
+        m_now = m_now.addSecs(1);
+        reply = logIn("jmeno=EVA&heslo=heslo");
+        QCOMPARE(reply.status, 429);
+        QCOMPARE(reply.headers.value("retry-after"), QByteArray("1"));
+        QCOMPARE(logIn("jmeno=jan&heslo=tajne").status, 303);
+        m_now = m_now.addSecs(1);
+        QCOMPARE(logIn("jmeno=eva&heslo=heslo").status, 303);
+        QCOMPARE(logIn("jmeno=eva&heslo=z").status, 401);
+        QCOMPARE(logIn("jmeno=eva&heslo=heslo").headers.value("retry-after"), QByteArray("1"));
+    }
+
+    // Behind a trusted proxy the address is the one the proxy vouches for: a client that fails
+    // past its free failures waits, another behind the same proxy does not, and what a client
+    // writes into the header itself counts for nothing.
+    void clientsBehindAProxy()
+    {
+        TWebServer server(Context());
+        server.TrustProxy(QHostAddress::LocalHost);
+        const quint16 port = server.Listen(QHostAddress::LocalHost, 0);
+        const int free = TWebThrottle::TLimits().addressFreeFailures;
+        for (int i = 0; i <= free; ++i)
+            QCOMPARE(LogInFrom(port, "10.0.0.1", "jmeno=nikdo" + QByteArray::number(i) + "&heslo=x")
+                         .status,
+                     401);
+        QCOMPARE(LogInFrom(port, "10.0.0.1", "jmeno=jan&heslo=tajne").status, 429);
+        const TReply waiting = LogInFrom(port, "10.0.0.2, 10.0.0.1", "jmeno=jan&heslo=tajne");
+        QCOMPARE(waiting.status, 429);
+        QCOMPARE(waiting.headers.value("retry-after"), QByteArray("1"));
+        QCOMPARE(LogInFrom(port, "10.0.0.2", "jmeno=jan&heslo=tajne").status, 303);
+        QVERIFY(!m_log.filter(u"adresa 10.0.0.1"_s).isEmpty());
+    }
+
+    // Old password, the new one twice, at least ten characters; the old password stops working
+    // and the boarder's other sessions end.
+    void passwordChange()
+    {
+        const QByteArray other = LogIn("petr", "stare-heslo");
+        const QByteArray cookie = LogIn("petr", "stare-heslo");
+        QVERIFY(!other.isEmpty() && !cookie.isEmpty());
+        QVERIFY(
+            QString::fromUtf8(Get(u"/mesic?m=2026-12"_s, cookie).body).contains(u"Změna hesla"_s));
+        const TReply page = Get(u"/heslo"_s, cookie);
+        QCOMPARE(page.status, 200);
+        const qsizetype at = page.body.indexOf("name=\"csrf\" value=\"");
+        const QByteArray csrf = page.body.mid(at + 19, 64);
+        const auto change = [&](const QByteArray &old, const QByteArray &chosen,
+                                const QByteArray &again) {
+            return Post(u"/heslo"_s,
+                        "csrf=" + csrf + "&stare=" + old + "&nove=" + chosen + "&nove2=" + again,
+                        cookie);
+        };
+        QCOMPARE(Post(u"/heslo"_s, "stare=stare-heslo&nove=nove-heslo-1&nove2=nove-heslo-1", cookie)
+                     .status,
+                 403);
+        TReply reply = change("stare-heslo", "nove-heslo-1", "nove-heslo-2");
+        QCOMPARE(reply.status, 400);
+        QVERIFY(QString::fromUtf8(reply.body).contains(u"Nová hesla se neshodují."_s));
+        reply = change("stare-heslo", "kratke", "kratke");
+        QVERIFY(QString::fromUtf8(reply.body).contains(u"Heslo musí mít alespoň 10 znaků."_s));
+        reply = change("spatne-heslo", "nove-heslo-1", "nove-heslo-1");
+        QCOMPARE(reply.status, 401);
+        QVERIFY(QString::fromUtf8(reply.body).contains(u"Dosavadní heslo není správné."_s));
+        QVERIFY(!m_log.filter(u"nezdařená změna hesla"_s).isEmpty());
+        QCOMPARE(change("stare-heslo", "nove-heslo-1", "nove-heslo-1").status, 429);
+        m_now = m_now.addSecs(2);
+
+        const QString before = TSQLFuncions().FirstText(
+            u"SELECT StravnikPassword FROM tstravnicistat WHERE Stravnik_Id = 3"_s);
+        reply = change("stare-heslo", "%C5%BElu%C5%A5ou%C4%8Dk%C3%BD+k%C5%AF%C5%88",
+                       "%C5%BElu%C5%A5ou%C4%8Dk%C3%BD+k%C5%AF%C5%88");
+        QCOMPARE(reply.status, 303);
+        const QString after = TSQLFuncions().FirstText(
+            u"SELECT StravnikPassword FROM tstravnicistat WHERE Stravnik_Id = 3"_s);
+        QVERIFY(after != before && TWebCredentials::Verify(after, u"žluťoučký kůň"_s));
+        QVERIFY(QString::fromUtf8(Get(u"/mesic?m=2026-12"_s, cookie).body)
+                    .contains(u"Heslo bylo změněno."_s));
+        QCOMPARE(Get(u"/mesic?m=2026-12"_s, other).status, 303);
+        QVERIFY(LogIn("petr", "stare-heslo").isEmpty());
+        m_now = m_now.addSecs(2);
+        QVERIFY(!LogIn("petr", "%C5%BElu%C5%A5ou%C4%8Dk%C3%BD+k%C5%AF%C5%88").isEmpty());
     }
 
     void sessionExpires()
@@ -335,26 +528,20 @@ private slots:
                      i % 2 ? QByteArray("text/css") : QByteArray("text/htm"));
     }
 
-    // Over TLS the pages answer as over plain HTTP and the session cookie goes back only over
-    // TLS.
+    // Over TLS the pages answer as over plain HTTP, the session cookie goes back only over TLS
+    // and the answers tell the browser to stay on it. An RSA key of a certificate of its own.
     void tls()
     {
         QTemporaryDir dir;
         const QString cert = dir.filePath(u"cert.pem"_s), key = dir.filePath(u"key.pem"_s);
-        QProcess openssl;
-        openssl.start(u"openssl"_s,
-                      {u"req"_s, u"-x509"_s, u"-newkey"_s, u"rsa:2048"_s, u"-nodes"_s, u"-days"_s,
-                       u"1"_s, u"-subj"_s, u"/CN=localhost"_s, u"-keyout"_s, key, u"-out"_s, cert});
-        QVERIFY(openssl.waitForFinished(60000) && openssl.exitCode() == 0);
-        QFile certFile(cert), keyFile(key);
-        QVERIFY(certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
-        TWebApp::TContext context;
-        context.mainSetFile = m_db.MainSetFile();
-        context.source = m_source;
+        QVERIFY(Run(u"openssl"_s,
+                    {u"req"_s, u"-x509"_s, u"-newkey"_s, u"rsa:2048"_s, u"-nodes"_s, u"-days"_s,
+                     u"1"_s, u"-subj"_s, u"/CN=localhost"_s, u"-keyout"_s, key, u"-out"_s, cert}));
+        TWebApp::TContext context = Context();
         context.secure = true;
         TWebServer server(context, 2);
-        server.UseTls(QSslCertificate(&certFile, QSsl::Pem),
-                      QSslKey(&keyFile, QSsl::Rsa, QSsl::Pem));
+        QString error;
+        QVERIFY2(server.UseTlsFiles(cert, key, &error), qPrintable(error));
         const quint16 port = server.Listen(QHostAddress::LocalHost, 0);
         QVERIFY(port != 0);
 
@@ -362,16 +549,15 @@ private slots:
         socket.setPeerVerifyMode(QSslSocket::VerifyNone);
         socket.connectToHostEncrypted(u"localhost"_s, port);
         QTRY_VERIFY_WITH_TIMEOUT(socket.isEncrypted(), 15000);
-        const QByteArray form = "jmeno=jan&heslo=tajne";
-        socket.write("POST /prihlaseni HTTP/1.1\r\nHost: localhost\r\nContent-Type: "
-                     "application/x-www-form-urlencoded\r\nContent-Length: "
-                     + QByteArray::number(form.size()) + "\r\n\r\n" + form);
+        QVERIFY(socket.sessionProtocol() >= QSsl::TlsV1_2);
+        socket.write(PostText(u"/prihlaseni"_s, "jmeno=jan&heslo=tajne"));
         QByteArray data;
         QTRY_VERIFY_WITH_TIMEOUT((data += socket.readAll()).contains("\r\n\r\n"), 15000);
         QVERIFY2(data.startsWith("HTTP/1.1 303"), data.constData());
         const qsizetype cookie = data.indexOf("Set-Cookie: ");
         QVERIFY(cookie >= 0);
         QVERIFY(data.mid(cookie, data.indexOf("\r\n", cookie) - cookie).contains("; Secure"));
+        QVERIFY(data.contains("\r\nStrict-Transport-Security: max-age=31536000\r\n"));
 
         // What is no HTTP is refused over TLS too.
         QSslSocket garbage;
@@ -382,6 +568,92 @@ private slots:
         QByteArray refused;
         QTRY_VERIFY_WITH_TIMEOUT((refused += garbage.readAll()).contains("\r\n\r\n"), 15000);
         QVERIFY2(refused.startsWith("HTTP/1.1 400"), refused.constData());
+
+        QVERIFY(!server.UseTlsFiles(cert, dir.filePath(u"none.pem"_s), &error));
+        QVERIFY(!server.UseTlsFiles(key, key, &error));
+        QVERIFY2(error.contains(u"neobsahuje certifikát"_s), qPrintable(error));
+    }
+
+    // A certificate of an intermediate authority with an ECDSA key, served from the file a CA
+    // hands out (the server's certificate, then the intermediate): openssl sees the whole chain
+    // and verifies it against the root alone.
+    void tlsChain()
+    {
+        QTemporaryDir dir;
+        const auto path
+            = [&dir](const char *name) { return dir.filePath(QString::fromLatin1(name)); };
+        const auto ecKey = [&](const char *name) {
+            return Run(u"openssl"_s, {u"genpkey"_s, u"-algorithm"_s, u"EC"_s, u"-pkeyopt"_s,
+                                      u"ec_paramgen_curve:P-256"_s, u"-out"_s, path(name)});
+        };
+        const auto write = [&](const char *name, const QByteArray &text) {
+            QFile file(path(name));
+            return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+        };
+        QVERIFY(ecKey("ca.key") && ecKey("int.key") && ecKey("leaf.key"));
+        QVERIFY(
+            write("ca.ext",
+                  "basicConstraints=critical,CA:TRUE\nkeyUsage=critical,keyCertSign,cRLSign\n"));
+        QVERIFY(write("int.ext", "basicConstraints=critical,CA:TRUE,pathlen:0\n"
+                                 "keyUsage=critical,keyCertSign,cRLSign\n"));
+        QVERIFY(write("leaf.ext", "basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n"
+                                  "subjectAltName=DNS:localhost,IP:127.0.0.1\n"));
+        QVERIFY(Run(u"openssl"_s, {u"req"_s, u"-x509"_s, u"-new"_s, u"-key"_s, path("ca.key"),
+                                   u"-subj"_s, u"/CN=Velimo Test Root"_s, u"-days"_s, u"2"_s,
+                                   u"-extensions"_s, u"v3_ca"_s, u"-out"_s, path("ca.pem")}));
+        const auto sign = [&](const char *key, const char *subject, const char *issuer,
+                              const char *issuerKey, const char *ext, const char *out) {
+            return Run(u"openssl"_s,
+                       {u"req"_s, u"-new"_s, u"-key"_s, path(key), u"-subj"_s,
+                        QString::fromLatin1(subject), u"-out"_s, path(out) + u".csr"_s})
+                   && Run(u"openssl"_s,
+                          {u"x509"_s, u"-req"_s, u"-in"_s, path(out) + u".csr"_s, u"-CA"_s,
+                           path(issuer), u"-CAkey"_s, path(issuerKey), u"-set_serial"_s, u"7"_s,
+                           u"-days"_s, u"2"_s, u"-extfile"_s, path(ext), u"-out"_s, path(out)});
+        };
+        QVERIFY(sign("int.key", "/CN=Velimo Test Intermediate", "ca.pem", "ca.key", "int.ext",
+                     "int.pem"));
+        QVERIFY(sign("leaf.key", "/CN=localhost", "int.pem", "int.key", "leaf.ext", "leaf.pem"));
+        QFile leaf(path("leaf.pem")), intermediate(path("int.pem"));
+        QVERIFY(leaf.open(QIODevice::ReadOnly) && intermediate.open(QIODevice::ReadOnly));
+        QVERIFY(write("fullchain.pem", leaf.readAll() + intermediate.readAll()));
+
+        TWebApp::TContext context = Context();
+        context.secure = true;
+        TWebServer server(context, 1);
+        QString error;
+        QVERIFY2(server.UseTlsFiles(path("fullchain.pem"), path("leaf.key"), &error),
+                 qPrintable(error));
+        const quint16 port = server.Listen(QHostAddress::LocalHost, 0);
+        QVERIFY(port != 0);
+
+        const auto client = [&](const QStringList &extra) {
+            auto *process = new QProcess(this);
+            process->setProcessChannelMode(QProcess::MergedChannels);
+            process->start(u"openssl"_s,
+                           QStringList{u"s_client"_s, u"-connect"_s, u"127.0.0.1:%1"_s.arg(port),
+                                       u"-servername"_s, u"localhost"_s, u"-CAfile"_s,
+                                       path("ca.pem"), u"-verify_return_error"_s, u"-showcerts"_s}
+                               + extra);
+            process->closeWriteChannel();
+            // The server answers on this thread: the wait turns its event loop.
+            QSignalSpy finished(process, &QProcess::finished);
+            finished.wait(30000);
+            const QString output = QString::fromUtf8(process->readAll());
+            delete process;
+            return output;
+        };
+        const QString output = client({});
+        QVERIFY2(output.contains(u"Verify return code: 0 (ok)"_s), qPrintable(output));
+        QCOMPARE(output.count(u"-----BEGIN CERTIFICATE-----"_s), 2);
+        QVERIFY2(output.contains(u"CN = Velimo Test Intermediate"_s), qPrintable(output));
+        QVERIFY2(output.contains(u"Peer signature type: ECDSA"_s)
+                     || output.contains(u"ecdsa"_s, Qt::CaseInsensitive),
+                 qPrintable(output));
+        // Nothing older than TLS 1.2 is spoken: the server answers with the alert.
+        const QString old = client({u"-tls1_1"_s, u"-cipher"_s, u"DEFAULT:@SECLEVEL=0"_s});
+        QVERIFY2(old.contains(u"alert protocol version"_s) && !old.contains(u"BEGIN CERTIFICATE"_s),
+                 qPrintable(old));
     }
 
     // The server closed every connection of the web (a restart, its idle time-out): the next
@@ -414,19 +686,24 @@ private slots:
 
     void badRequests()
     {
-        // What is not HTTP at all, and a body declared past the bound, are refused before they
-        // are read; a method the pages do not take is refused.
+        // What is not HTTP at all is refused before it is read on; a method the pages do not
+        // take is refused.
         QCOMPARE(Send("NONSENSE\r\n\r\n").status, 400);
         QCOMPARE(Send(QByteArray(9000, 'x')).status, 400);
+        QCOMPARE(Send("GET / HTTP/1.1\r\nHost: localhost\r\n" + QByteArray(17 * 1024, 'x')).status,
+                 431);
         const TReply huge = Send("POST /prihlaseni HTTP/1.1\r\nHost: localhost\r\nContent-Type: "
                                  "application/x-www-form-urlencoded\r\nContent-Length: 50000000\r\n"
                                  "\r\njmeno=jan");
-        QCOMPARE(huge.status, 400);
-        QVERIFY(!huge.body.contains("QHttp") && huge.body.contains("Chybný požadavek"));
+        QCOMPARE(huge.status, 413);
+        QVERIFY(!huge.body.contains("QHttp") && huge.body.contains("Požadavek je příliš velký"));
+        QCOMPARE(Send("POST / HTTP/1.1\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n")
+                     .status,
+                 400);
         QCOMPARE(Send("PUT /mesic HTTP/1.1\r\nHost: localhost\r\nContent-Length: 0\r\n\r\n").status,
                  400);
         const QByteArray cookie = LogIn("jan", "tajne");
-        QCOMPARE(Post(u"/objednavka"_s, QByteArray(20 * 1024, 'x'), cookie).status, 400);
+        QCOMPARE(Post(u"/objednavka"_s, QByteArray(20 * 1024, 'x'), cookie).status, 413);
         QCOMPARE(
             Post(u"/objednavka"_s, "m=2026-13&den=1&chod=1&kusy=1&csrf=" + Csrf(cookie), cookie)
                 .status,
@@ -434,6 +711,157 @@ private slots:
         QCOMPARE(Get(u"/mesic?m=nesmysl"_s, cookie).status, 400);
         QCOMPARE(Get(u"/jinde"_s, cookie).status, 404);
         QCOMPARE(Get(u"/styl.css"_s).status, 200);
+        // A line end in the address cannot forge a line of the log.
+        QCOMPARE(Get(u"/jinde%0Aweb%20bezpe%C4%8Dnost"_s).status, 404);
+        for (const QString &line : std::as_const(m_log))
+            QVERIFY2(!line.contains(u'\n'), qPrintable(line));
+        QVERIFY(!m_log.filter(u"/jinde\\u000aweb bezpečnost"_s).isEmpty());
+    }
+
+    // The second request of a connection is bounded as the first: a declared body of 2 GB gets
+    // 413 as soon as its header is read, without a byte of the body sent, after the answer to
+    // the first; then the connection closes.
+    void secondRequestTooLarge()
+    {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, m_port);
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write("GET /styl.css HTTP/1.1\r\nHost: localhost\r\n\r\n"
+                     "POST /prihlaseni HTTP/1.1\r\nHost: localhost\r\nContent-Type: "
+                     "application/x-www-form-urlencoded\r\nContent-Length: 2147483648\r\n\r\n");
+        const QByteArray data = UntilClosed(socket);
+        QCOMPARE(socket.state(), QAbstractSocket::UnconnectedState);
+        QVERIFY2(data.startsWith("HTTP/1.1 200 OK\r\n"), data.left(200).constData());
+        const qsizetype second = data.indexOf("HTTP/1.1 413 ");
+        QVERIFY2(second > 0, data.right(300).constData());
+        QVERIFY(data.mid(second).contains("Connection: close\r\n"));
+    }
+
+    // A chunked body is counted as it arrives: within the bound it is one form, and the chunk
+    // that would pass the bound is refused before its data comes.
+    void chunkedBodies()
+    {
+        const QByteArray form = "jmeno=jan&heslo=tajne";
+        TReply reply
+            = Send("POST /prihlaseni HTTP/1.1\r\nHost: localhost\r\nTransfer-Encoding: chunked\r\n"
+                   "Content-Type: application/x-www-form-urlencoded\r\n\r\n"
+                   "6;name=x\r\n"
+                   + form.left(6) + "\r\n" + QByteArray::number(form.size() - 6, 16) + "\r\n"
+                   + form.mid(6) + "\r\n0\r\nX-Trailer: 1\r\n\r\n");
+        QCOMPARE(reply.status, 303);
+
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, m_port);
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write(
+            "POST /objednavka HTTP/1.1\r\nHost: localhost\r\nTransfer-Encoding: chunked\r\n"
+            "Content-Type: application/x-www-form-urlencoded\r\n\r\n2800\r\n"
+            + QByteArray(10 * 1024, 'a') + "\r\n2000\r\n");
+        const QByteArray data = UntilClosed(socket);
+        QVERIFY2(data.startsWith("HTTP/1.1 413 "), data.left(200).constData());
+    }
+
+    // Many requests sent at once on one connection, more than the socket keeps: all answered in
+    // their order as the server reads on.
+    void manyRequestsOnOneConnection()
+    {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, m_port);
+        QVERIFY(socket.waitForConnected(5000));
+        QByteArray requests;
+        for (int i = 0; i < 1200; ++i)
+            requests += "GET /styl.css?n=" + QByteArray::number(i)
+                        + " HTTP/1.1\r\nHost: localhost\r\n\r\n";
+        QVERIFY(requests.size() > 50 * 1024);
+        socket.write(requests);
+        QByteArray data;
+        QTRY_VERIFY_WITH_TIMEOUT((data += socket.readAll()).count("HTTP/1.1 200 OK") == 1200,
+                                 60000);
+    }
+
+    // A client that sends requests and never takes the answers: once the answers the server
+    // holds for it reach their bound, the server reads no further request.
+    void answersNotTakenStopTheReading()
+    {
+        TWebServer server(Context(), 2);
+        const quint16 port = server.Listen(QHostAddress::LocalHost, 0);
+        QTcpSocket socket;
+        socket.setReadBufferSize(4096);
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(socket.waitForConnected(5000));
+        QByteArray requests;
+        for (int i = 0; i < 100000; ++i)
+            requests += "GET /styl.css HTTP/1.1\r\n\r\n";
+        for (int round = 0; round < 3; ++round) {
+            socket.write(requests);
+            QTest::qWait(1000);
+            QVERIFY2(server.HeldAnswerBytes() < 1024 * 1024,
+                     qPrintable(QString::number(server.HeldAnswerBytes())));
+        }
+        QVERIFY(socket.bytesToWrite() > 0);
+        socket.abort();
+    }
+
+    // A connection that sends nothing, or a request too slowly, is closed after the idle time;
+    // so is one idle after its answer.
+    void idleConnectionsClose()
+    {
+        TWebServer server(Context(), 1);
+        server.SetLimits({10, 1000});
+        const quint16 port = server.Listen(QHostAddress::LocalHost, 0);
+        QElapsedTimer timer;
+        timer.start();
+        QTcpSocket silent;
+        silent.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(silent.waitForConnected(5000));
+        UntilClosed(silent, 10000);
+        QCOMPARE(silent.state(), QAbstractSocket::UnconnectedState);
+        QVERIFY2(timer.elapsed() >= 900 && timer.elapsed() < 5000,
+                 qPrintable(QString::number(timer.elapsed())));
+
+        QTcpSocket slow;
+        slow.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(slow.waitForConnected(5000));
+        timer.restart();
+        for (int i = 0; i < 40 && slow.state() == QAbstractSocket::ConnectedState; ++i) {
+            slow.write("X");
+            QTest::qWait(100);
+        }
+        QCOMPARE(slow.state(), QAbstractSocket::UnconnectedState);
+        QVERIFY(timer.elapsed() < 3000);
+
+        QTcpSocket answered;
+        answered.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(answered.waitForConnected(5000));
+        answered.write("GET /styl.css HTTP/1.1\r\nHost: localhost\r\n\r\n");
+        const QByteArray data = UntilClosed(answered, 10000);
+        QVERIFY(data.startsWith("HTTP/1.1 200 OK"));
+        QCOMPARE(answered.state(), QAbstractSocket::UnconnectedState);
+        QTRY_COMPARE(server.OpenConnections(), 0);
+    }
+
+    // At most the set number of connections are open; the next one waits until one closes.
+    void connectionBound()
+    {
+        TWebServer server(Context(), 1);
+        server.SetLimits({2, 30000});
+        const quint16 port = server.Listen(QHostAddress::LocalHost, 0);
+        QTcpSocket first, second, third;
+        for (QTcpSocket *socket : {&first, &second}) {
+            socket->connectToHost(QHostAddress::LocalHost, port);
+            QVERIFY(socket->waitForConnected(5000));
+        }
+        QTRY_COMPARE(server.OpenConnections(), 2);
+        third.connectToHost(QHostAddress::LocalHost, port);
+        third.write("GET /styl.css HTTP/1.1\r\nHost: localhost\r\n\r\n");
+        QByteArray data;
+        QTest::qWait(700);
+        data += third.readAll();
+        QCOMPARE(data, QByteArray());
+        QCOMPARE(server.OpenConnections(), 2);
+        first.disconnectFromHost();
+        QTRY_VERIFY_WITH_TIMEOUT((data += third.readAll()).startsWith("HTTP/1.1 200 OK"), 10000);
+        QCOMPARE(server.OpenConnections(), 2);
     }
 
 private:

@@ -1,5 +1,6 @@
 #include "TProgramDatabase.h"
 #include "TestPaths.h"
+#include "base/TWebCredentials.h"
 #include "data/SqlRoutines.h"
 #include "data/TDbConnection.h"
 #include "data/TSQLFuncions.h"
@@ -13,7 +14,8 @@
 using namespace Qt::StringLiterals;
 
 // The pages in a real browser: headless Chromium driven through WebDriver by
-// browser_order.py, against the server of this test on a loopback port.
+// browser_order.py, against the server of this test on a loopback port: an order and a change of
+// the password.
 class TstWebBrowser : public QObject
 {
     Q_OBJECT
@@ -33,13 +35,21 @@ private slots:
                 "35, 70)"_s,
                 u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni, StravnikJmeno, "
                 "StravnikLoginName, StravnikPassword, defaultVydejna) VALUES "
-                "(1, 'Adam', 'Jan', 'jan', 'tajne', 1)"_s,
+                "(1, 'Adam', 'Jan', 'jan', '', 1)"_s,
                 u"INSERT INTO tstravnici (Stravnik_Id, PlatnostOd, Kategorie_Id) VALUES "
                 "(1, '2020-01-01', 1)"_s})
             >= 0);
     }
 
     void cleanupTestCase() { TDbConnection::SetProgram(nullptr); }
+
+    void init()
+    {
+        QCOMPARE(ExecSQLFmt(u"UPDATE tstravnicistat SET StravnikPassword = '%0:s' WHERE "
+                            "Stravnik_Id = 1"_s,
+                            {TWebCredentials::Hash(u"tajne"_s)}),
+                 1);
+    }
 
     void orderInTheBrowser()
     {
@@ -69,6 +79,10 @@ private slots:
                                "Stravnik_Id = 1 AND Datum = '%0:s'"_s,
                                {day})),
                  u"1@%1"_s.arg(context.source));
+        QVERIFY(TWebCredentials::Verify(
+            TSQLFuncions().FirstText(
+                u"SELECT StravnikPassword FROM tstravnicistat WHERE Stravnik_Id = 1"_s),
+            u"nové heslo 2026"_s));
     }
 
 private:

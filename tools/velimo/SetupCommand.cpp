@@ -1,12 +1,12 @@
 #include "SetupCommand.h"
 
-#include "schema/TShippedMainSet.h"
-
 #include "TToolContext.h"
 #include "ToolArguments.h"
 #include "base/TDataFile.h"
 #include "base/TVersionInfo.h"
+#include "schema/TShippedMainSet.h"
 #include "schema/TVersionSteps.h"
+#include "web/TWebAccount.h"
 #include "web/TWebApp.h"
 
 QString SetupCommand::Summary() const
@@ -18,15 +18,39 @@ QString SetupCommand::Help() const
 {
     return QStringLiteral(
         "Použití: velimo [--seat SLOŽKA | --dsn ZDROJ] setup [--structure]\n"
+        "        [--web-user JMÉNO [--web-host POČÍTAČ]]\n"
         "\n"
         "Vytvoří chybějící tabulky a upraví strukturu starší databáze podle definic programu,\n"
         "zapíše verzi programu a doplní výchozí řádky do prázdných tabulek, jako první\n"
-        "spuštění programu. --structure porovná strukturu i tehdy, když verze souhlasí.\n");
+        "spuštění programu. --structure porovná strukturu i tehdy, když verze souhlasí.\n"
+        "Hesla internetových objednávek uložená starším programem jako text uloží jako otisky.\n"
+        "\n"
+        "--web-user založí účet databáze pro velimo web jen s oprávněními, která stránky\n"
+        "potřebují (čtení strávníků, číselníků, cen a plateb, zápis objednávek a hesla\n"
+        "strávníka); nový účet dostane náhodné heslo, které se vypíše jen jednou. Účet,\n"
+        "který už existuje, heslo ponechá a oprávnění nastaví znovu. --web-host je počítač,\n"
+        "odkud se účet připojuje (výchozí localhost). Připojení, pod kterým setup běží,\n"
+        "musí smět účty zakládat.\n");
 }
 
 int SetupCommand::Run(TToolContext &context, QStringList arguments)
 {
     const bool structure = TakeFlag(arguments, QStringLiteral("--structure"));
+    bool userMissing = false, hostMissing = false;
+    const std::optional<QString> webUser
+        = TakeOption(arguments, QStringLiteral("--web-user"), userMissing);
+    const std::optional<QString> webHost
+        = TakeOption(arguments, QStringLiteral("--web-host"), hostMissing);
+    if (userMissing || hostMissing)
+        return BadUsage(QStringLiteral("volbě chybí hodnota"));
+    if (webHost && !webUser)
+        return BadUsage(QStringLiteral("--web-host se zadává s --web-user"));
+    if (webUser) {
+        const QString refusal
+            = TWebAccount::NameRefusal(*webUser, webHost.value_or(QStringLiteral("localhost")));
+        if (!refusal.isEmpty())
+            return BadUsage(refusal);
+    }
     if (!arguments.isEmpty())
         return BadUsage(QStringLiteral("nečekaný argument %1").arg(arguments.first()));
     if (!context.Connect())
@@ -96,5 +120,24 @@ int SetupCommand::Run(TToolContext &context, QStringList arguments)
     }
     TToolContext::PrintLine(QStringLiteral("Databáze je připravena (verze %1).")
                                 .arg(TVersionInfo::OfProgram().Text()));
+    if (webUser) {
+        const QString host = webHost.value_or(QStringLiteral("localhost"));
+        const TWebAccount::TResult account = TWebAccount::Set(*webUser, host);
+        if (!account.ok) {
+            TToolContext::PrintError(QStringLiteral("Účet %1@%2 pro velimo web nelze nastavit: %3")
+                                         .arg(*webUser, host, account.error));
+            return ToolFailure;
+        }
+        if (account.created)
+            TToolContext::PrintLine(
+                QStringLiteral("Účet databáze pro velimo web: %1@%2, heslo: %3 (uložte je do "
+                               "připojení stránek, znovu se nevypíše).")
+                    .arg(*webUser, host, account.password));
+        else
+            TToolContext::PrintLine(QStringLiteral("Účet databáze %1@%2 už existuje, heslo "
+                                                   "zůstává; oprávnění pro velimo web nastavena "
+                                                   "znovu.")
+                                        .arg(*webUser, host));
+    }
     return ToolSuccess;
 }

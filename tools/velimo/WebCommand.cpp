@@ -10,10 +10,7 @@
 #include "web/TWebServer.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QHostAddress>
-#include <QSslCertificate>
-#include <QSslKey>
 #include <QTimer>
 
 #include <atomic>
@@ -41,6 +38,7 @@ QString WebCommand::Help() const
 {
     return u"Použití: velimo [--seat SLOŽKA | --dsn ZDROJ] web [--bind ADRESA] [--port N]\n"
            "        [--source ID] [--workers N] [--cert SOUBOR --key SOUBOR] [--insecure-public]\n"
+           "        [--trusted-proxy ADRESA]... [--max-connections N] [--idle-timeout S]\n"
            "\n"
            "Spustí stránky objednávek pro strávníky a rodiče (přihlášení jménem a heslem z\n"
            "\"Internetové objednávky\" strávníka, objednávky měsíce, konto a platby) a běží,\n"
@@ -49,23 +47,44 @@ QString WebCommand::Help() const
            "chybí-li). Uzávěrku změn určuje volba \"Uzávěrka objednávek přes internet\"\n"
            "v nastavení programu (výchozí do 14:00 den před jídlem); změna platí hned.\n"
            "Požadavky vyřizuje --workers vláken (výchozí 4), každé s vlastním připojením.\n"
+           "Otevřených spojení je nejvýše --max-connections (výchozí 256), další čekají;\n"
+           "spojení bez požadavku se zavře po --idle-timeout sekundách (výchozí 30).\n"
            "\n"
-           "S --cert a --key (PEM) slouží přes HTTPS. Bez nich poslouchá jen na místní\n"
-           "adrese, není-li dáno --insecure-public; do internetu patří HTTPS nebo reverzní\n"
-           "proxy s TLS před ním (README).\n"_s;
+           "S --cert a --key (PEM) slouží přes HTTPS (TLS 1.2 a novější): soubor certifikátu\n"
+           "celý řetězec (fullchain.pem), klíč RSA nebo ECDSA. Bez nich poslouchá jen na\n"
+           "místní adrese, není-li dáno --insecure-public; do internetu patří HTTPS nebo\n"
+           "reverzní proxy s TLS před ním (README). Za proxy udává --trusted-proxy její\n"
+           "adresu: adresu klienta pak bere z hlavičky X-Forwarded-For, kterou proxy doplní.\n"
+           "Nezdařená přihlášení zapisuje do protokolu programu (jméno, adresa, čas).\n"_s;
 }
 
 int WebCommand::Run(TToolContext &context, QStringList arguments)
 {
-    bool missing = false;
-    const std::optional<QString> bind = TakeOption(arguments, u"--bind"_s, missing);
-    const std::optional<QString> portText = TakeOption(arguments, u"--port"_s, missing);
-    const std::optional<QString> sourceText = TakeOption(arguments, u"--source"_s, missing);
-    const std::optional<QString> workersText = TakeOption(arguments, u"--workers"_s, missing);
-    const std::optional<QString> cert = TakeOption(arguments, u"--cert"_s, missing);
-    const std::optional<QString> key = TakeOption(arguments, u"--key"_s, missing);
+    // Any option whose value is missing, not only the last one asked for.
+    bool lacking = false;
+    const auto take = [&arguments, &lacking](const QString &name) {
+        bool missing = false;
+        std::optional<QString> value = TakeOption(arguments, name, missing);
+        lacking = lacking || missing;
+        return value;
+    };
+    const std::optional<QString> bind = take(u"--bind"_s);
+    const std::optional<QString> portText = take(u"--port"_s);
+    const std::optional<QString> sourceText = take(u"--source"_s);
+    const std::optional<QString> workersText = take(u"--workers"_s);
+    const std::optional<QString> cert = take(u"--cert"_s);
+    const std::optional<QString> key = take(u"--key"_s);
     const bool insecurePublic = TakeFlag(arguments, u"--insecure-public"_s);
-    if (missing)
+    const std::optional<QString> connectionsText = take(u"--max-connections"_s);
+    const std::optional<QString> idleText = take(u"--idle-timeout"_s);
+    QList<QHostAddress> proxies;
+    while (const std::optional<QString> proxy = take(u"--trusted-proxy"_s)) {
+        const QHostAddress proxyAddress(*proxy);
+        if (proxyAddress.isNull())
+            return BadUsage(u"chybná adresa proxy %1"_s.arg(*proxy));
+        proxies.append(proxyAddress);
+    }
+    if (lacking)
         return BadUsage(u"volbě chybí hodnota"_s);
     if (!arguments.isEmpty())
         return BadUsage(u"nečekaný argument %1"_s.arg(arguments.first()));
@@ -79,6 +98,18 @@ int WebCommand::Run(TToolContext &context, QStringList arguments)
     const int workers = workersText ? workersText->toInt(&ok) : TWebServer::DefaultWorkers;
     if (!ok || workers < 1 || workers > 64)
         return BadUsage(u"chybný počet vláken %1 (1 až 64)"_s.arg(*workersText));
+    TWebServer::TLimits limits;
+    if (connectionsText) {
+        limits.connections = connectionsText->toInt(&ok);
+        if (!ok || limits.connections < 1 || limits.connections > 100000)
+            return BadUsage(u"chybný počet spojení %1"_s.arg(*connectionsText));
+    }
+    if (idleText) {
+        const double seconds = idleText->toDouble(&ok);
+        if (!ok || seconds <= 0 || seconds > 3600)
+            return BadUsage(u"chybná doba nečinnosti %1 (do 3600 s)"_s.arg(*idleText));
+        limits.idleMs = qMax(1, int(seconds * 1000));
+    }
     if (cert.has_value() != key.has_value())
         return BadUsage(u"--cert a --key se zadávají spolu"_s);
     const bool tls = cert.has_value();
@@ -120,19 +151,15 @@ int WebCommand::Run(TToolContext &context, QStringList arguments)
     web.secure = tls;
     web.log = [&logger](const QString &line) { logger.Log(line); };
     TWebServer server(web, workers);
+    server.SetLimits(limits);
+    for (const QHostAddress &proxy : std::as_const(proxies))
+        server.TrustProxy(proxy);
     if (tls) {
-        QFile certFile(*cert), keyFile(*key);
-        if (!certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly)) {
-            TToolContext::PrintError(u"Certifikát nebo klíč nelze přečíst."_s);
+        QString error;
+        if (!server.UseTlsFiles(*cert, *key, &error)) {
+            TToolContext::PrintError(error);
             return ToolFailure;
         }
-        const QSslCertificate certificate(&certFile, QSsl::Pem);
-        const QSslKey privateKey(&keyFile, QSsl::Rsa, QSsl::Pem);
-        if (certificate.isNull() || privateKey.isNull()) {
-            TToolContext::PrintError(u"Certifikát nebo klíč není platný (PEM, RSA)."_s);
-            return ToolFailure;
-        }
-        server.UseTls(certificate, privateKey);
     }
     const quint16 listening = server.Listen(address, quint16(port));
     if (listening == 0) {

@@ -1,0 +1,135 @@
+#include "web/TTrustedProxies.h"
+#include "web/TWebThrottle.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// The log-in throttle's waits and its bounded tables, and the client's address that a trusted
+// proxy vouches for: what decides whom a wait holds up.
+class TstWebThrottle : public QObject
+{
+    Q_OBJECT
+
+private:
+    const QDateTime m_start{QDate(2026, 12, 7), QTime(13, 50)};
+
+private slots:
+    void waits_data()
+    {
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<int>("free");
+        QTest::addColumn<qint64>("wait");
+        QTest::newRow("none") << 0 << 0 << qint64(0);
+        QTest::newRow("first") << 1 << 0 << qint64(1);
+        QTest::newRow("second") << 2 << 0 << qint64(2);
+        QTest::newRow("sixth") << 6 << 0 << qint64(32);
+        QTest::newRow("seventh, the longest") << 7 << 0 << qint64(60);
+        QTest::newRow("thousandth") << 1000 << 0 << qint64(60);
+        QTest::newRow("free ones") << 10 << 10 << qint64(0);
+        QTest::newRow("past the free ones") << 12 << 10 << qint64(2);
+    }
+
+    void waits()
+    {
+        QFETCH(int, failures);
+        QFETCH(int, free);
+        QFETCH(qint64, wait);
+        QCOMPARE(TWebThrottle::WaitAfter(failures, free, 60), wait);
+    }
+
+    // An account's wait holds that account alone, from any address; an address's wait starts
+    // past its free failures and holds that address alone. A good log-in forgives the account,
+    // not the address.
+    void accountsAndAddresses()
+    {
+        TWebThrottle throttle;
+        throttle.Failed(u"#1"_s, u"10.0.0.1"_s, m_start);
+        throttle.Failed(u"#1"_s, u"10.0.0.2"_s, m_start.addSecs(1));
+        QCOMPARE(throttle.Wait(u"#1"_s, u"10.0.0.3"_s, m_start.addSecs(1)), 2);
+        QCOMPARE(throttle.Wait(u"#2"_s, u"10.0.0.1"_s, m_start.addSecs(1)), 0);
+        QCOMPARE(throttle.Wait(u"#1"_s, u"10.0.0.3"_s, m_start.addMSecs(2500)), 1);
+        QCOMPARE(throttle.Wait(u"#1"_s, u"10.0.0.3"_s, m_start.addSecs(3)), 0);
+        throttle.Succeeded(u"#1"_s);
+        QCOMPARE(throttle.AccountEntries(), 0);
+        QCOMPARE(throttle.AddressEntries(), 2);
+
+        const int free = TWebThrottle::TLimits().addressFreeFailures;
+        for (int i = 0; i < free; ++i)
+            throttle.Failed(u"=name%1"_s.arg(i), u"10.0.0.9"_s, m_start);
+        QCOMPARE(throttle.Wait(u"#3"_s, u"10.0.0.9"_s, m_start), 0);
+        throttle.Failed(u"=another"_s, u"10.0.0.9"_s, m_start);
+        QCOMPARE(throttle.Wait(u"#3"_s, u"10.0.0.9"_s, m_start), 1);
+        QCOMPARE(throttle.Wait(u"#3"_s, u"10.0.0.8"_s, m_start), 0);
+        throttle.Succeeded(u"#3"_s);
+        QCOMPARE(throttle.Wait(u"#3"_s, u"10.0.0.9"_s, m_start), 1);
+        // A clock set back never makes a wait longer than it is.
+        QCOMPARE(throttle.Wait(u"#3"_s, u"10.0.0.9"_s, m_start.addSecs(-3600)), 1);
+    }
+
+    // 100,000 failed log-ins with names never seen, from addresses never seen: both tables stay
+    // at their bound, the newest kept; a quarter of an hour later they are empty.
+    void tablesStayBounded()
+    {
+        TWebThrottle::TLimits limits;
+        limits.entries = 1000;
+        TWebThrottle throttle(limits);
+        for (int i = 0; i < 100000; ++i) {
+            const QDateTime at = m_start.addMSecs(i);
+            throttle.Failed(u"=name%1"_s.arg(i),
+                            u"10.%1.%2.%3"_s.arg(i >> 16).arg((i >> 8) & 255).arg(i & 255), at);
+            QVERIFY(throttle.AccountEntries() <= 1000);
+        }
+        QCOMPARE(throttle.AccountEntries(), 1000);
+        QCOMPARE(throttle.AddressEntries(), 1000);
+        const QDateTime end = m_start.addMSecs(99999);
+        QCOMPARE(throttle.Wait(u"=name99999"_s, u"10.9.9.9"_s, end), 1);
+        QCOMPARE(throttle.Wait(u"=name0"_s, u"10.9.9.9"_s, end), 0);
+        throttle.Wait({}, {}, end.addSecs(limits.forgetAfter + 1));
+        QCOMPARE(throttle.AccountEntries(), 0);
+        QCOMPARE(throttle.AddressEntries(), 0);
+    }
+
+    void clientAddress_data()
+    {
+        QTest::addColumn<QString>("peer");
+        QTest::addColumn<QByteArray>("forwardedFor");
+        QTest::addColumn<QString>("client");
+        QTest::newRow("no proxy of ours")
+            << u"203.0.113.5"_s << QByteArray("10.0.0.1") << u"203.0.113.5"_s;
+        QTest::newRow("through the proxy")
+            << u"127.0.0.1"_s << QByteArray("10.0.0.1") << u"10.0.0.1"_s;
+        QTest::newRow("IPv4 on an IPv6 socket")
+            << u"::ffff:127.0.0.1"_s << QByteArray("10.0.0.1") << u"10.0.0.1"_s;
+        QTest::newRow("what the client wrote itself")
+            << u"127.0.0.1"_s << QByteArray("10.0.0.2, 10.0.0.1") << u"10.0.0.1"_s;
+        QTest::newRow("two proxies of ours")
+            << u"127.0.0.1"_s << QByteArray("10.0.0.2, 10.0.0.1, 192.168.1.1") << u"10.0.0.1"_s;
+        QTest::newRow("no header") << u"127.0.0.1"_s << QByteArray() << u"127.0.0.1"_s;
+        QTest::newRow("garbage last")
+            << u"127.0.0.1"_s << QByteArray("10.0.0.1, nonsense") << u"127.0.0.1"_s;
+        QTest::newRow("IPv6 with port")
+            << u"127.0.0.1"_s << QByteArray("[2001:db8::1]:443") << u"2001:db8::1"_s;
+        QTest::newRow("IPv4 with port")
+            << u"127.0.0.1"_s << QByteArray("10.0.0.1:5000") << u"10.0.0.1"_s;
+    }
+
+    void clientAddress()
+    {
+        QFETCH(QString, peer);
+        QFETCH(QByteArray, forwardedFor);
+        QFETCH(QString, client);
+        TTrustedProxies proxies;
+        proxies.Add(QHostAddress(u"127.0.0.1"_s));
+        proxies.Add(QHostAddress(u"192.168.1.1"_s));
+        QCOMPARE(proxies.ClientOf(QHostAddress(peer), forwardedFor), client);
+        QCOMPARE(TTrustedProxies().ClientOf(QHostAddress(peer), forwardedFor),
+                 QHostAddress(peer).isEqual(QHostAddress(u"127.0.0.1"_s),
+                                            QHostAddress::TolerantConversion)
+                     ? u"127.0.0.1"_s
+                     : peer);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstWebThrottle)
+#include "tst_webthrottle.moc"
