@@ -35,6 +35,11 @@ INSERT INTO dodavatel (nazev, ulice, obec, psc, ico, dico, cislo_uctu, kod_banky
   VALUES ('Školní jídelna Lipová', 'Lipová 12', 'Kutná Hora', '28401', '70891234', '', '19-2000145399', '0800',
           'Česká spořitelna', '327 512 345', 'jidelna@lipova.example.cz', 1);
 
+-- The school employs the staff and pays 20 Kč of each staff lunch; "Fakturace" bills it monthly.
+INSERT INTO dodavatel (nazev, ulice, obec, psc, ico, dico, cislo_uctu, kod_banky, nazev_banky, telefon, email, provozovna, ss)
+  VALUES ('Základní škola Lipová', 'Lipová 10', 'Kutná Hora', '28401', '70891200', '', '27-1928374650', '0100',
+          'Komerční banka', '327 512 300', 'skola@lipova.example.cz', 0, 1);
+
 -- Order templates: lunch 1 for everybody on working days, pupils also the Monday snack, the
 -- staff lunch 2 on Fridays of odd weeks. "Kalendáře" › "Rozpis objednávek" writes them out.
 INSERT INTO tsablony (SablonaTxt, TypSablony, Vlastnik_Id, Chod_Id, LichyTyden, SudyTyden) VALUES
@@ -67,6 +72,12 @@ INSERT INTO tcenik (Kategorie_Id, Chod_Id, PlatnostCenyOd, PlatnostCenyDo, Cena1
         UNION ALL SELECT 4, 1, 45, 89 UNION ALL SELECT 4, 2, 45, 89
         UNION ALL SELECT 5, 1, 95, 95 UNION ALL SELECT 5, 2, 95, 95) p
     ON p.k = kc.Kategorie_Id AND p.c = kc.Chod_Id;
+
+-- The school's contribution to the staff lunches, invoiced to it.
+UPDATE tcenik SET Prisp1BezDPH = ROUND(20 / 1.12, 2), Prisp1SazbaDPH = ROUND(20 - 20 / 1.12, 2),
+                  Prisp1DPH = 12, Prisp1VcetneDPH = 20,
+                  FirmaP1 = (SELECT id FROM dodavatel WHERE nazev = 'Základní škola Lipová')
+  WHERE Kategorie_Id = 4;
 
 -- Sixty boarders: forty pupils, fifteen staff, five from outside.
 INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni, StravnikJmeno, DatumNarozeni, DefaultVydejna, DefVlastChodu_id)

@@ -428,7 +428,11 @@ TFakturace::TResult TFakturace::SaveInvoice(TFaktura faktura, const QString &off
         return result;
     }
     if (faktura.platceId <= 0) {
-        result.message = u"Vyberte odběratele."_s;
+        // A new canteen has nobody to bill yet: say where a payer comes from.
+        result.message = Payers().isEmpty()
+                              ? u"Není komu fakturovat. Plátce se nastavuje v Číselníky › Firmy a "
+                                "u ceny jídla v Ceníku."_s
+                              : u"Vyberte odběratele."_s;
         return result;
     }
     if (faktura.od.isValid() && faktura.do_.isValid() && faktura.od > faktura.do_) {

@@ -3,6 +3,7 @@
 #include "base/DataFileRoutines.h"
 #include "data/SqlRoutines.h"
 #include "data/TDbConnection.h"
+#include "data/TTransaction.h"
 #include "data/TMoneyLog.h"
 #include "data/TSQLFuncions.h"
 #include "invoices/TFakturace.h"
@@ -255,6 +256,25 @@ private slots:
         QCOMPARE(result.message, message);
         QCOMPARE(Text(u"SELECT COUNT(*) FROM tfaktury"_s), u"0"_s);
         QCOMPARE(Text(u"SELECT IFNULL(MAX(FakturaCounter), 'NULL') FROM tnastaveni"_s), u"NULL"_s);
+    }
+
+    // A canteen with no payer set anywhere is told where a payer comes from.
+    void noPayerAnywhere()
+    {
+        TTransaction transaction;
+        QVERIFY(transaction.Active());
+        QVERIFY(ExecMulti(QStringList{
+                    u"UPDATE tcenik SET FirmaC1 = 0, FirmaC2 = 0, FirmaP1 = 0, FirmaP2 = 0, "
+                    "FirmaFN = 0, FirmaMR = 0, FirmaPR = 0, FirmaVN = 0"_s,
+                    u"UPDATE tkategorie SET FirmaCipy_Id = 0"_s})
+                >= 0);
+        QVERIFY(TFakturace::Payers().isEmpty());
+        TFakturace::TFaktura f = Invoice(0);
+        f.vystavitelId = kIssuer;
+        QCOMPARE(Store().Save(f).message, u"Není komu fakturovat. Plátce se nastavuje v Číselníky "
+                                          "› Firmy a u ceny jídla v Ceníku."_s);
+        transaction.Rollback();
+        QVERIFY(!TFakturace::Payers().isEmpty());
     }
 
     // Two seats issuing at the same moment: every number once, the counter past them all.
