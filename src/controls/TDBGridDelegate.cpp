@@ -31,10 +31,12 @@ void TDBGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
         box.state = QStyle::State_Enabled | (look.checked ? QStyle::State_On : QStyle::State_Off);
         style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, m_grid);
     } else {
-        const QString text = index.data(Qt::DisplayRole).toString();
         QFont font = option.font;
         font.setBold(look.bold);
         const QFontMetrics metrics(font);
+        // A text wider than its cell ends in "…" (its whole text is the cell's hint).
+        const QString text = metrics.elidedText(index.data(Qt::DisplayRole).toString(),
+                                                Qt::ElideRight, qMax(0, rect.width() - 4));
         const Qt::Alignment align = index.data(Qt::TextAlignmentRole).value<Qt::Alignment>();
         const int w = metrics.horizontalAdvance(text);
         const int x

@@ -264,7 +264,7 @@ void TDBGridX::FitColumnWidth(int column)
 {
     if (column < 0 || column >= m_model->columnCount() || m_model->rowCount() == 0)
         return;
-    const QFontMetrics metrics(font());
+    const QFontMetrics metrics(CellFont());
     int widest = 0;
     for (int row = 0; row < m_model->rowCount(); ++row)
         widest = qMax(widest, metrics.horizontalAdvance(m_model->DisplayText(row, column)));
@@ -343,6 +343,14 @@ QString TDBGridX::CellHint(const QModelIndex &index) const
     f.setBold(CellLook(index).bold);
     const int needed = QFontMetrics(f).horizontalAdvance(text) + 2;
     return columnWidth(index.column()) < needed ? text : QString();
+}
+
+QFont TDBGridX::CellFont() const
+{
+    // The selected cell is painted bold: a column must hold its text that way too.
+    QFont f = font();
+    f.setBold(m_options.testFlag(xdmoColorSel));
+    return f;
 }
 
 TDBGridX::TCellLook TDBGridX::CellLook(const QModelIndex &index) const
@@ -641,7 +649,7 @@ int TDBGridX::DefaultWidth(int column) const
 {
     // As wide as the title or the field's declared size (up to 30 characters), whichever is
     // more, the way a new list first shows.
-    const QFontMetrics metrics(font());
+    const QFontMetrics metrics(CellFont());
     int width = metrics.horizontalAdvance(m_model->Column(column).title) + 8;
     const int field = m_model->FieldIndex(column);
     if (m_query && field >= 0) {

@@ -104,6 +104,8 @@ public:
     bool ToggleBoolean(const QModelIndex &index);
     QString FindText() const { return m_findText; }
     void ClearFindText();
+    // The widest font a cell is painted with (bold where the selected cell is bold).
+    QFont CellFont() const;
     // The whole text when the cell cuts it, else empty.
     QString CellHint(const QModelIndex &index) const;
     TCellLook CellLook(const QModelIndex &index) const;

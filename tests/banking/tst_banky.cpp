@@ -1,3 +1,4 @@
+#include "FittingTexts.h"
 #include "TDialogScript.h"
 #include "TProgramDatabase.h"
 #include "TStatementWriter.h"
@@ -190,6 +191,7 @@ private slots:
         QTest::qWait(50);
         QVERIFY(window.width() <= 1024 && window.height() <= 768);
         QVERIFY(window.grab().save(shot));
+        QVERIFY2(ClippedTexts(&window).isEmpty(), qPrintable(ClippedTexts(&window).join(u"; "_s)));
 
         {
             TDialogScript script;
@@ -455,6 +457,7 @@ private slots:
             QVERIFY(window.grab().save(QCoreApplication::applicationDirPath()
                                        + (page == 1 ? u"/tst_banky_inkaso.png"_s
                                                     : u"/tst_banky_uhrada.png"_s)));
+            QVERIFY2(ClippedTexts(&window).isEmpty(), qPrintable(ClippedTexts(&window).join(u"; "_s)));
         }
 
         // Collection: the copy before the dialog, the file where the operator saves it.

@@ -1,3 +1,4 @@
+#include "FittingTexts.h"
 #include "TDialogScript.h"
 #include "TProgramDatabase.h"
 #include "banking/TFormSrazky.h"
@@ -119,6 +120,7 @@ private slots:
             QVERIFY(window.width() <= 1024 && window.height() <= 768);
             QVERIFY(window.grab().save(QCoreApplication::applicationDirPath()
                                        + u"/tst_formsrazky_%1.png"_s.arg(i + 1)));
+            QVERIFY2(ClippedTexts(&window).isEmpty(), qPrintable(ClippedTexts(&window).join(u"; "_s)));
         }
     }
 

@@ -1,3 +1,4 @@
+#include "FittingTexts.h"
 #include "TDialogScript.h"
 #include "TProgramDatabase.h"
 #include "WhenReady.h"
@@ -122,6 +123,7 @@ private slots:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QVERIFY(window->grab().save(QCoreApplication::applicationDirPath() + u"/formudaje.png"_s));
+        QVERIFY2(ClippedTexts(window.get()).isEmpty(), qPrintable(ClippedTexts(window.get()).join(u"; "_s)));
     }
 
     void rightsDecideWhatIsEditable_data()
@@ -496,6 +498,7 @@ private slots:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QVERIFY(window->grab().save(QCoreApplication::applicationDirPath() + u"/formudaje_finance.png"_s));
+        QVERIFY2(ClippedTexts(window.get()).isEmpty(), qPrintable(ClippedTexts(window.get()).join(u"; "_s)));
         window->hide();
         QVERIFY(ExecMulti(QStringList{u"DELETE FROM tplatby"_s, u"DELETE FROM tdruhplatby"_s}) >= 0);
     }
@@ -543,6 +546,7 @@ private slots:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QVERIFY(dialog.grab().save(QCoreApplication::applicationDirPath() + u"/forminsert.png"_s));
+        QVERIFY2(ClippedTexts(&dialog).isEmpty(), qPrintable(ClippedTexts(&dialog).join(u"; "_s)));
     }
 
 private:

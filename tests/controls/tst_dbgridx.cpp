@@ -309,6 +309,27 @@ private slots:
         QCOMPARE(grid.Columns().at(kPoznamka).width, grid.columnWidth(kPoznamka));
     }
 
+    // Where the selected cell is painted bold, a fitted column holds the text bold.
+    void boldSelectionFitsAndCutTextEnds()
+    {
+        TADOQueryX query;
+        QVERIFY(OpenBoarders(query));
+        TDBGridX grid;
+        grid.SetDataSet(&query);
+        grid.SetColumns(StandardColumns());
+        grid.SetXDMOptions(TDBGridX::xdmoColorSel);
+        Show(grid);
+        grid.FitColumnWidth(kPoznamka);
+        QFont bold = grid.font();
+        bold.setBold(true);
+        QVERIFY(grid.columnWidth(kPoznamka) >= QFontMetrics(bold).horizontalAdvance(LongNote()) + 4);
+
+        // A narrower cell names its whole text in its hint.
+        grid.setColumnWidth(kPoznamka, 60);
+        const QModelIndex cut = grid.GridModel()->index(RowOf(query, 3), kPoznamka);
+        QCOMPARE(grid.CellHint(cut), LongNote());
+    }
+
     void columnMenuShowsHidesAndAnchors()
     {
         TADOQueryX query;

@@ -1,3 +1,4 @@
+#include "FittingTexts.h"
 #include "TDialogScript.h"
 #include "TProgramDatabase.h"
 #include "TestPaths.h"
@@ -62,6 +63,7 @@ private:
     {
         QDir().mkpath(u"screenshots"_s);
         QVERIFY(widget.grab().save(u"screenshots/"_s + name + u".png"_s));
+        QVERIFY2(ClippedTexts(&widget).isEmpty(), qPrintable(ClippedTexts(&widget).join(u"; "_s)));
     }
 
 private slots:

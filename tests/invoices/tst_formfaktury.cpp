@@ -1,3 +1,4 @@
+#include "FittingTexts.h"
 #include "InvoiceFixture.h"
 #include "TDialogScript.h"
 #include "TProgramDatabase.h"
@@ -48,6 +49,7 @@ private:
     {
         QDir().mkpath(u"screenshots"_s);
         QVERIFY(widget.grab().save(u"screenshots/"_s + name + u".png"_s));
+        QVERIFY2(ClippedTexts(&widget).isEmpty(), qPrintable(ClippedTexts(&widget).join(u"; "_s)));
     }
 
     // Fills the dialog for the payer's March invoice.

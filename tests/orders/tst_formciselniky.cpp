@@ -1,3 +1,4 @@
+#include "FittingTexts.h"
 #include "base/TGlobalStatus.h"
 #include "controls/TDBGridX.h"
 #include "data/SqlRoutines.h"
@@ -143,6 +144,7 @@ private slots:
             window.Pages()->setCurrentIndex(i);
             QTest::qWait(50);
             QVERIFY(window.grab().save(folder + u"ciselniky_%1.png"_s.arg(i + 1)));
+            QVERIFY2(ClippedTexts(&window).isEmpty(), qPrintable(ClippedTexts(&window).join(u"; "_s)));
         }
         window.Pages()->setCurrentIndex(2);
         // The pupils' lunch has two price rows; the shots show the current one.
@@ -154,10 +156,12 @@ private slots:
             tabs->setCurrentIndex(i);
             QTest::qWait(50);
             QVERIFY(window.grab().save(folder + u"ciselniky_3_%1.png"_s.arg(i + 1)));
+            QVERIFY2(ClippedTexts(&window).isEmpty(), qPrintable(ClippedTexts(&window).join(u"; "_s)));
         }
         window.Pages()->setCurrentIndex(3);
         QTRY_COMPARE(window.OwnerList()->count(), 2);
         QVERIFY(window.grab().save(folder + u"ciselniky_4.png"_s));
+        QVERIFY2(ClippedTexts(&window).isEmpty(), qPrintable(ClippedTexts(&window).join(u"; "_s)));
     }
 
     // A category shows its courses, a course its price rows; the fields show the price row.

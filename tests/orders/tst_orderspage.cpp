@@ -1,3 +1,4 @@
+#include "FittingTexts.h"
 #include "TDialogScript.h"
 #include "TProgramDatabase.h"
 #include "controls/TStringGridX.h"
@@ -80,6 +81,7 @@ private slots:
             QTest::qWait(50);
             QVERIFY(page.grab().save(QCoreApplication::applicationDirPath() + u"/orderspage-"_s
                                      + names[view] + u".png"_s));
+            QVERIFY2(ClippedTexts(&page).isEmpty(), qPrintable(ClippedTexts(&page).join(u"; "_s)));
         }
     }
 

@@ -1,3 +1,4 @@
+#include "FittingTexts.h"
 #include "../reports/GoldenText.h"
 #include "TDialogScript.h"
 #include "TProgramDatabase.h"
@@ -97,6 +98,7 @@ private slots:
             QVERIFY(window.grab().save(QCoreApplication::applicationDirPath()
                                        + (page == 0 ? u"/tst_zmenavydejny_zmena.png"_s
                                                     : u"/tst_zmenavydejny_zruseni.png"_s)));
+            QVERIFY2(ClippedTexts(&window).isEmpty(), qPrintable(ClippedTexts(&window).join(u"; "_s)));
         }
         window.Pages()->setCurrentIndex(0);
         window.Filter()->SetRange(QDate(2030, 3, 1), QDate(2030, 3, 31));

@@ -1,3 +1,4 @@
+#include "FittingTexts.h"
 #include "data/SqlRoutines.h"
 #include "data/TLogger.h"
 #include "data/TDbConnection.h"
@@ -122,6 +123,7 @@ private slots:
         QVERIFY(panel->Button(u"Tisk účtenky"_s)->isEnabled());
         panel->show();
         QVERIFY(panel->grab().save(QCoreApplication::applicationDirPath() + u"/financepanel.png"_s));
+        QVERIFY2(ClippedTexts(panel.get()).isEmpty(), qPrintable(ClippedTexts(panel.get()).join(u"; "_s)));
     }
 
     // Switching the choice while a payments load runs starts no second load at once; the last
@@ -248,6 +250,7 @@ private slots:
         }
         QVERIFY(panel->grab().save(QCoreApplication::applicationDirPath()
                                    + u"/financepanel-minimum.png"_s));
+        QVERIFY2(ClippedTexts(panel.get()).isEmpty(), qPrintable(ClippedTexts(panel.get()).join(u"; "_s)));
     }
 
     void deletingNeedsTheRight()

@@ -1,3 +1,4 @@
+#include "FittingTexts.h"
 #include "base/CodePage.h"
 #include "data/SqlRoutines.h"
 #include "data/TDbConnection.h"
@@ -130,6 +131,7 @@ private slots:
         dialog.NoteField()->setText(u"hotově \"na ruku\""_s);
         dialog.show();
         QVERIFY(dialog.grab().save(QCoreApplication::applicationDirPath() + u"/formzapisplatby.png"_s));
+        QVERIFY2(ClippedTexts(&dialog).isEmpty(), qPrintable(ClippedTexts(&dialog).join(u"; "_s)));
         TDialogScript script;
         dialog.SavePayment(false);
         QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));

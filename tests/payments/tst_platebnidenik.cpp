@@ -1,3 +1,4 @@
+#include "FittingTexts.h"
 #include "data/SqlRoutines.h"
 #include "data/TDbConnection.h"
 #include "data/TSQLFuncions.h"
@@ -45,6 +46,7 @@ private:
     {
         QDir().mkpath(u"screenshots"_s);
         QVERIFY(window.grab().save(u"screenshots/"_s + name + u".png"_s));
+        QVERIFY2(ClippedTexts(&window).isEmpty(), qPrintable(ClippedTexts(&window).join(u"; "_s)));
     }
 
     static bool WaitLoaded(TFormPlatebniDenik &journal)

@@ -1,3 +1,4 @@
+#include "FittingTexts.h"
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryTorvik.h"
 #include "data/TDbConnection.h"
@@ -50,6 +51,7 @@ private slots:
         QCOMPARE(window.First(), QDate::currentDate());
         window.SetRange(QDate(2026, 3, 10), QDate(2026, 3, 20));
         QVERIFY(window.grab().save(QDir::currentPath() + u"/exportpoctu.png"_s));
+        QVERIFY2(ClippedTexts(&window).isEmpty(), qPrintable(ClippedTexts(&window).join(u"; "_s)));
         {
             TDialogScript script;
             script.Expect(u"Počty objednávek na období od 10.3.2026 do 20.3.2026 byly exportovány do skladu."_s, u"Ok"_s);

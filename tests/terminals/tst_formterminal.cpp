@@ -1,3 +1,4 @@
+#include "FittingTexts.h"
 #include "TDialogScript.h"
 #include "TProgramDatabase.h"
 #include "TSimulatedExecutor.h"
@@ -122,6 +123,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(window.grab().save(QCoreApplication::applicationDirPath()
                                    + u"/formterminal-sent.png"_s));
+        QVERIFY2(ClippedTexts(&window).isEmpty(), qPrintable(ClippedTexts(&window).join(u"; "_s)));
     }
 
     // While a download waits for the router the window keeps painting and counting seconds,

@@ -1,3 +1,4 @@
+#include "FittingTexts.h"
 #include "TDialogScript.h"
 #include "TProgramDatabase.h"
 #include "TestPaths.h"
@@ -148,6 +149,7 @@ private slots:
             QTest::qWait(20);
             QVERIFY(m_form->grab().save(QCoreApplication::applicationDirPath()
                                         + u"/nastaveni_%1.png"_s.arg(i)));
+            QVERIFY2(ClippedTexts(m_form.get()).isEmpty(), qPrintable(ClippedTexts(m_form.get()).join(u"; "_s)));
         }
         for (QAbstractButton *b : m_form->findChildren<QAbstractButton *>())
             QVERIFY2(!english.match(b->text()).hasMatch(), qPrintable(b->text()));

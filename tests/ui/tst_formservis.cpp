@@ -1,3 +1,4 @@
+#include "FittingTexts.h"
 #include "TDialogScript.h"
 #include "TProgramDatabase.h"
 #include "app/TMainVars.h"
@@ -104,6 +105,7 @@ private slots:
             QTest::qWait(20);
             QVERIFY(m_editor->grab().save(QCoreApplication::applicationDirPath()
                                           + u"/servis_%1.png"_s.arg(i)));
+            QVERIFY2(ClippedTexts(m_editor.get()).isEmpty(), qPrintable(ClippedTexts(m_editor.get()).join(u"; "_s)));
         }
         pages->setCurrentIndex(0);
         QVERIFY2(m_editor->minimumSizeHint().width() <= 1024

@@ -1,3 +1,4 @@
+#include "FittingTexts.h"
 #include "base/TDataFile.h"
 #include "base/TProgram.h"
 #include "ui/TfConnect.h"
@@ -352,6 +353,7 @@ private slots:
         main->show();
         QVERIFY(QTest::qWaitForWindowExposed(main));
         QVERIFY(main->grab().save(QCoreApplication::applicationDirPath() + u"/mainwindow.png"_s));
+        QVERIFY2(ClippedTexts(main).isEmpty(), qPrintable(ClippedTexts(main).join(u"; "_s)));
         QVERIFY(main->List()->Locate(u"Stravnik_Id"_s, 12));
 
         // Narrowed by surname prefix: the selected boarder stays selected.
@@ -443,6 +445,7 @@ private slots:
             QVERIFY(!startup.ServisEditor()->isModal());
             QVERIFY(startup.ServisEditor()->grab().save(QCoreApplication::applicationDirPath()
                                                          + u"/servis_serwin.png"_s));
+            QVERIFY2(ClippedTexts(startup.ServisEditor()).isEmpty(), qPrintable(ClippedTexts(startup.ServisEditor()).join(u"; "_s)));
         }
     }
 

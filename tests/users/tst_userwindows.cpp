@@ -1,3 +1,4 @@
+#include "FittingTexts.h"
 #include "base/TProgram.h"
 #include "data/SqlRoutines.h"
 #include "data/TDbConnection.h"
@@ -218,6 +219,7 @@ private slots:
                                     <= list->viewport()->width(),
                          qPrintable(list->item(i)->text()));
         QVERIFY(dialog.grab().save(QCoreApplication::applicationDirPath() + u"/formuzivatele.png"_s));
+        QVERIFY2(ClippedTexts(&dialog).isEmpty(), qPrintable(ClippedTexts(&dialog).join(u"; "_s)));
         QTest::keyClick(&dialog, Qt::Key_Escape);
         QVERIFY(!dialog.isVisible());
         dialog.show();
