@@ -9,6 +9,7 @@
 #include "data/TNamedLock.h"
 #include "data/TStatementPackets.h"
 #include "data/TTransaction.h"
+#include "data/TUnitOfWork.h"
 #include "payments/TPokladna.h"
 #include "reports/TGenerator.h"
 
@@ -536,6 +537,20 @@ bool TImportPlatby::WritePayments(TADOQueryX &query, const QList<TPaymentRow> &r
 
 TImportPlatby::TPairResult TImportPlatby::PairStatement(const QDate &vypisDatum, bool retry,
                                                         int pokladnaId, int userId)
+{
+    // Run again whole when the server gave the pairing up in a deadlock with another seat.
+    TPairResult result;
+    TUnitOfWork::Run(
+        [&] {
+            result = PairStatementOnce(vypisDatum, retry, pokladnaId, userId);
+            return result.ok;
+        },
+        m_connection);
+    return result;
+}
+
+TImportPlatby::TPairResult TImportPlatby::PairStatementOnce(const QDate &vypisDatum, bool retry,
+                                                            int pokladnaId, int userId)
 {
     TPairResult result;
     const QString select = StoredStatement(u"SparovaniPlateb"_s);

@@ -117,6 +117,7 @@ private:
     };
 
     QString StoredStatement(const QString &key) const;
+    TPairResult PairStatementOnce(const QDate &vypisDatum, bool retry, int pokladnaId, int userId);
     // Undoes the pairing of the items in the caller's transaction; adds to `result`.
     bool UnpairItems(TADOQueryX &query, const QList<qint64> &itemIds, int pokladnaId, int userId,
                      TPairResult &result) const;

@@ -1,5 +1,7 @@
 #include "TADOQueryX.h"
 
+#include "TUnitOfWork.h"
+
 #include "OdbcIntegerReader.h"
 #include "OdbcResultReader.h"
 #include "TRowStatements.h"
@@ -108,6 +110,7 @@ bool RunOn(TDbConnection &connection, QSqlQuery &query, const QString &text,
             return true;
         }
         const int code = TServerErrors::Code(query.lastError());
+        connection.NoteServerCode(code);
         if (TServerErrors::IsLostConnection(code)
             || (TServerErrors::MayBeLost(code) && !connection.Answers())) {
             if (connection.RecoverLostConnection() && attempt == 0 && RunsAgainSafely(text)) {
@@ -162,6 +165,12 @@ void TADOQueryX::ResetLastRun()
 
 void TADOQueryX::ReportError(const QString &message)
 {
+    // A deadlock or lock wait inside a unit of work that will run again is no news for the
+    // operator; only its last failure is.
+    const TDbConnection *connection = Connection();
+    if (connection && connection->QuietRetry()
+        && TUnitOfWork::IsRetryable(connection->LastServerCode()))
+        return;
     if (m_showErrors)
         ShowErrorFromAnyThread(message);
 }
@@ -362,6 +371,7 @@ QList<int> TADOQueryX::ExecBatch(const QStringList &statements,
                     results[index] = -1;
                     const QString diagnostic = OdbcResultReader::Diagnostic(query);
                     const int code = TServerErrors::CodeOfText(diagnostic);
+                    connection->NoteServerCode(code);
                     if (TServerErrors::IsLostConnection(code)
                         || (TServerErrors::MayBeLost(code) && !connection->Answers())) {
                         connection->RecoverLostConnection();

@@ -254,6 +254,7 @@ bool TDbConnection::Commit()
     }
     if (!Database().commit()) {
         const QSqlError error = Database().lastError();
+        m_lastServerCode = TServerErrors::Code(error);
         m_lastError = TServerErrors::IsLostConnection(TServerErrors::Code(error))
                           ? TServerErrors::LostText()
                           : error.text();

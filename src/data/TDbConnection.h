@@ -32,6 +32,14 @@ public:
     void Close();
     bool IsOpen() const;
     QString LastError() const { return m_lastError; }
+    // The server's error number of the last statement or commit that failed on this connection
+    // (0 when none failed since ClearServerCode); a unit of work decides by it to run again.
+    int LastServerCode() const { return m_lastServerCode; }
+    void NoteServerCode(int code) { m_lastServerCode = code; }
+    void ClearServerCode() { m_lastServerCode = 0; }
+    // While set, a failure the unit of work will answer by running again shows no error box.
+    void SetQuietRetry(bool quiet) { m_quietRetry = quiet; }
+    bool QuietRetry() const { return m_quietRetry; }
     // An inner transaction guard rolled back: the open transaction can only be rolled back.
     bool RollbackOnly() const { return m_rollbackOnly; }
     QString Source() const { return m_source; }
@@ -93,6 +101,8 @@ private:
     QString m_lastError;
     TTextEncoding m_encoding = TTextEncoding::Utf;
     int m_transactionDepth = 0;
+    int m_lastServerCode = 0;
+    bool m_quietRetry = false;
     bool m_rollbackOnly = false;
     bool m_transactionCut = false;
     QElapsedTimer m_idle;

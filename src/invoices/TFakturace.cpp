@@ -11,6 +11,7 @@
 #include "data/TFormat.h"
 #include "data/TMoneyLog.h"
 #include "data/TTransaction.h"
+#include "data/TUnitOfWork.h"
 #include "prices/TDotCeny.h"
 
 #include <QFileInfo>
@@ -1000,6 +1001,17 @@ int TFakturace::PostedCount(int id) const
 }
 
 TFakturace::TResult TFakturace::Post(int id, const QDate &postingDate, int userId) const
+{
+    // Run again whole when the server gave the posting up in a deadlock with another seat.
+    TResult result;
+    TUnitOfWork::Run([&] {
+        result = PostOnce(id, postingDate, userId);
+        return result.ok;
+    });
+    return result;
+}
+
+TFakturace::TResult TFakturace::PostOnce(int id, const QDate &postingDate, int userId) const
 {
     TResult result;
     result.id = id;

@@ -158,6 +158,7 @@ public:
     static QString ChipDepositKind();
 
 private:
+    TResult PostOnce(int id, const QDate &postingDate, int userId) const;
     QString StoredStatement(const QString &section, const QString &key) const;
     QString LocalSet() const;
     void FollowCounter(int nextCounter) const;

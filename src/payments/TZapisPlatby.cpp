@@ -9,6 +9,7 @@
 #include "data/TLogger.h"
 #include "data/TMoneyLog.h"
 #include "data/TTransaction.h"
+#include "data/TUnitOfWork.h"
 
 #include <QTime>
 
@@ -154,41 +155,49 @@ TZapisPlatby::TOutcome TZapisPlatby::Save(const TBoarder &boarder, const TPaymen
         return outcome;
     const bool cash = method.HasRecords() && method.AsInteger(u"ZpusobPlabtyHotovost"_s) == 1;
     const bool numbered = method.HasRecords() && !method.AsStringDef(u"Format"_s).isEmpty();
-    TTransaction transaction;
-    // A cash payment joins its desk's rows in the order of their ids, as the desk's own
-    // movements do: a hand-over document read meanwhile never misses one that precedes it.
-    const int desk = m_context.Number(m_context.pokladnaId);
-    if (cash && !TPokladna::LockDesk(desk))
-        return outcome;
-    if (cash) {
-        // A printed hand-over covers its days: a payment among them would change it.
-        const std::optional<QString> closed = TPokladna::ClosedBy(desk, payment.date);
-        if (!closed)
-            return outcome;
-        if (!closed->isEmpty()) {
-            transaction.Rollback();
-            ShowWarning(*closed);
-            return outcome;
+    // The desk's lock, the number and the row in one transaction, run again whole when the
+    // server gave it up in a deadlock with another seat.
+    qint64 id = 0;
+    QString number;
+    const bool written = TUnitOfWork::Run([&] {
+        id = 0;
+        TTransaction transaction;
+        // A cash payment joins its desk's rows in the order of their ids, as the desk's own
+        // movements do: a hand-over document read meanwhile never misses one that precedes it.
+        const int desk = m_context.Number(m_context.pokladnaId);
+        if (cash && !TPokladna::LockDesk(desk))
+            return false;
+        if (cash) {
+            // A printed hand-over covers its days: a payment among them would change it.
+            const std::optional<QString> closed = TPokladna::ClosedBy(desk, payment.date);
+            if (!closed)
+                return false;
+            if (!closed->isEmpty()) {
+                transaction.Rollback();
+                ShowWarning(*closed);
+                return false;
+            }
         }
-    }
-    QString number = payment.number.trimmed().isEmpty() ? QString() : payment.number;
-    if (number.isEmpty()) {
-        number = generator.MakeDocumentNumber(payment.methodId);
-        // A method that numbers its documents never writes one without: the counter could not
-        // be taken (a deadlock, a lock held past the wait; the query component has said why),
-        // and the server may already have rolled the transaction back.
-        if (number.isEmpty() && numbered)
-            return outcome;
-    }
-    QString amountText = payment.amountText.trimmed();
-    amountText.replace(u',', u'.');
-    const qint64 id = InsertGetIdFmt(kInsertStatement,
-                                     {payment.date, QTime::currentTime().toString(u"HH:mm:ss"_s),
-                                      boarder.boarderId, amountText, payment.methodId,
-                                      payment.kindId, m_context.Number(m_context.pokladnaId),
-                                      m_context.Number(m_context.userId), number, payment.note,
-                                      QString::number(*balance, 'f', 2)});
-    if (id <= 0 || !transaction.Commit())
+        number = payment.number.trimmed().isEmpty() ? QString() : payment.number;
+        if (number.isEmpty()) {
+            number = generator.MakeDocumentNumber(payment.methodId);
+            // A method that numbers its documents never writes one without: the counter could not
+            // be taken (a deadlock, a lock held past the wait; the query component has said why),
+            // and the server may already have rolled the transaction back.
+            if (number.isEmpty() && numbered)
+                return false;
+        }
+        QString amountText = payment.amountText.trimmed();
+        amountText.replace(u',', u'.');
+        id = InsertGetIdFmt(kInsertStatement,
+                             {payment.date, QTime::currentTime().toString(u"HH:mm:ss"_s),
+                              boarder.boarderId, amountText, payment.methodId, payment.kindId,
+                              m_context.Number(m_context.pokladnaId),
+                              m_context.Number(m_context.userId), number, payment.note,
+                              QString::number(*balance, 'f', 2)});
+        return id > 0 && transaction.Commit();
+    });
+    if (!written)
         return outcome;
     outcome.paymentId = id;
     outcome.number = number;

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class TDbConnection;
+
+// A write done whole or not at all, run again when the server gave up on it for a reason of the
+// moment: it was chosen as the victim of a deadlock (1213, also a cluster node's failed
+// certification), or its wait for another seat's lock ran out (1205). The work opens, writes and
+// commits a transaction of its own and re-reads what it decides on, so running it again applies
+// nothing twice. At most five runs, each after a short random pause; only the last failure is
+// shown and reported.
+class TUnitOfWork
+{
+public:
+    static constexpr int kRuns = 5;
+
+    // `work` returns true when its transaction committed. `connection`: the one the work uses
+    // (nullptr: the calling thread's). True when one run succeeded.
+    static bool Run(const std::function<bool()> &work, TDbConnection *connection = nullptr);
+    static bool IsRetryable(int serverCode);
+    // The runs repeated in this process so far, for the soak's figures.
+    static long long Repeats();
+};
