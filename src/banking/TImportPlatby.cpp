@@ -690,6 +690,12 @@ TImportPlatby::TPairResult TImportPlatby::PairStatementOnce(const QDate &vypisDa
 
 TImportPlatby::TPairResult TImportPlatby::RemoveStatement(qint64 statementId)
 {
+    // Run again whole when the server gave it up in a deadlock with another seat.
+    return TUnitOfWork::Result([&] { return RemoveStatementOnce(statementId); }, m_connection);
+}
+
+TImportPlatby::TPairResult TImportPlatby::RemoveStatementOnce(qint64 statementId)
+{
     TPairResult result;
     TADOQueryX query(nullptr, u"OdstranitVypis"_s);
     query.SetConnection(m_connection);
@@ -855,6 +861,12 @@ bool TImportPlatby::UnpairItems(TADOQueryX &query, const QList<qint64> &itemIds,
 
 TImportPlatby::TPairResult TImportPlatby::UnpairItem(qint64 itemId, int pokladnaId, int userId)
 {
+    // Run again whole when the server gave it up in a deadlock with another seat.
+    return TUnitOfWork::Result([&] { return UnpairItemOnce(itemId, pokladnaId, userId); }, m_connection);
+}
+
+TImportPlatby::TPairResult TImportPlatby::UnpairItemOnce(qint64 itemId, int pokladnaId, int userId)
+{
     TPairResult result;
     TADOQueryX query(nullptr, u"ZrusitSparovani"_s);
     query.SetConnection(m_connection);
@@ -882,7 +894,13 @@ TImportPlatby::TPairResult TImportPlatby::UnpairItem(qint64 itemId, int pokladna
     return result;
 }
 
-TImportPlatby::TPairResult TImportPlatby::UnpairStatement(qint64 statementId, int pokladnaId,
+TImportPlatby::TPairResult TImportPlatby::UnpairStatement(qint64 statementId, int pokladnaId, int userId)
+{
+    // Run again whole when the server gave it up in a deadlock with another seat.
+    return TUnitOfWork::Result([&] { return UnpairStatementOnce(statementId, pokladnaId, userId); }, m_connection);
+}
+
+TImportPlatby::TPairResult TImportPlatby::UnpairStatementOnce(qint64 statementId, int pokladnaId,
                                                           int userId)
 {
     TPairResult result;
@@ -959,7 +977,13 @@ bool TImportPlatby::SettleBatches(TADOQueryX &query, const QList<TPaymentRow> &r
                   >= 0;
 }
 
-TImportPlatby::TPairResult TImportPlatby::AssignItem(qint64 itemId, qint64 boarderId,
+TImportPlatby::TPairResult TImportPlatby::AssignItem(qint64 itemId, qint64 boarderId, int pokladnaId, int userId)
+{
+    // Run again whole when the server gave it up in a deadlock with another seat.
+    return TUnitOfWork::Result([&] { return AssignItemOnce(itemId, boarderId, pokladnaId, userId); }, m_connection);
+}
+
+TImportPlatby::TPairResult TImportPlatby::AssignItemOnce(qint64 itemId, qint64 boarderId,
                                                      int pokladnaId, int userId)
 {
     TPairResult result;

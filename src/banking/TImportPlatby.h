@@ -118,6 +118,10 @@ private:
 
     QString StoredStatement(const QString &key) const;
     TPairResult PairStatementOnce(const QDate &vypisDatum, bool retry, int pokladnaId, int userId);
+    TPairResult RemoveStatementOnce(qint64 statementId);
+    TPairResult UnpairItemOnce(qint64 itemId, int pokladnaId, int userId);
+    TPairResult UnpairStatementOnce(qint64 statementId, int pokladnaId, int userId);
+    TPairResult AssignItemOnce(qint64 itemId, qint64 boarderId, int pokladnaId, int userId);
     // Undoes the pairing of the items in the caller's transaction; adds to `result`.
     bool UnpairItems(TADOQueryX &query, const QList<qint64> &itemIds, int pokladnaId, int userId,
                      TPairResult &result) const;

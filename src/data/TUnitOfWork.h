@@ -20,6 +20,19 @@ public:
     // `work` returns true when its transaction committed. `connection`: the one the work uses
     // (nullptr: the calling thread's). True when one run succeeded.
     static bool Run(const std::function<bool()> &work, TDbConnection *connection = nullptr);
+    // The same for work that answers with a result carrying `ok`: the last run's result.
+    template <typename TWork>
+    static auto Result(TWork &&once, TDbConnection *connection = nullptr)
+    {
+        decltype(once()) result{};
+        Run(
+            [&] {
+                result = once();
+                return result.ok;
+            },
+            connection);
+        return result;
+    }
     static bool IsRetryable(int serverCode);
     // The runs repeated in this process so far, for the soak's figures.
     static long long Repeats();

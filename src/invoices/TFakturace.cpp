@@ -420,7 +420,13 @@ TFakturace::TResult TFakturace::Save(TFaktura faktura, const QString &offeredNum
     return SaveInvoice(std::move(faktura), offeredNumber, 0);
 }
 
-TFakturace::TResult TFakturace::SaveInvoice(TFaktura faktura, const QString &offeredNumber,
+TFakturace::TResult TFakturace::SaveInvoice(TFaktura faktura, const QString &offeredNumber, int creditOf) const
+{
+    // Run again whole when the server gave it up in a deadlock with another seat.
+    return TUnitOfWork::Result([&] { return SaveInvoiceOnce(faktura, offeredNumber, creditOf); });
+}
+
+TFakturace::TResult TFakturace::SaveInvoiceOnce(TFaktura faktura, const QString &offeredNumber,
                                             int creditOf) const
 {
     TResult result;
@@ -805,6 +811,12 @@ TFakturace::TResult TFakturace::Issue(const TIssue &issue, QStringList &numbers)
 
 TFakturace::TResult TFakturace::Delete(int id) const
 {
+    // Run again whole when the server gave it up in a deadlock with another seat.
+    return TUnitOfWork::Result([&] { return DeleteOnce(id); });
+}
+
+TFakturace::TResult TFakturace::DeleteOnce(int id) const
+{
     TResult result;
     result.id = id;
     TADOQueryX query(nullptr, u"SmazaniFaktury"_s);
@@ -843,6 +855,12 @@ TFakturace::TResult TFakturace::Delete(int id) const
 }
 
 TFakturace::TResult TFakturace::Cancel(int id) const
+{
+    // Run again whole when the server gave it up in a deadlock with another seat.
+    return TUnitOfWork::Result([&] { return CancelOnce(id); });
+}
+
+TFakturace::TResult TFakturace::CancelOnce(int id) const
 {
     TResult result;
     result.id = id;
@@ -888,6 +906,12 @@ TFakturace::TResult TFakturace::Cancel(int id) const
 }
 
 TFakturace::TResult TFakturace::Credit(int id, const QDate &date, int userId) const
+{
+    // Run again whole when the server gave it up in a deadlock with another seat.
+    return TUnitOfWork::Result([&] { return CreditOnce(id, date, userId); });
+}
+
+TFakturace::TResult TFakturace::CreditOnce(int id, const QDate &date, int userId) const
 {
     TResult result;
     TADOQueryX query(nullptr, u"DobropisFaktury"_s);

@@ -159,6 +159,10 @@ public:
 
 private:
     TResult PostOnce(int id, const QDate &postingDate, int userId) const;
+    TResult DeleteOnce(int id) const;
+    TResult CancelOnce(int id) const;
+    TResult CreditOnce(int id, const QDate &date, int userId) const;
+    TResult SaveInvoiceOnce(TFaktura faktura, const QString &offeredNumber, int creditOf) const;
     QString StoredStatement(const QString &section, const QString &key) const;
     QString LocalSet() const;
     void FollowCounter(int nextCounter) const;
