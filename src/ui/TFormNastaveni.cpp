@@ -538,6 +538,8 @@ void TFormNastaveni::UpgradeStructures()
     RunLong(u"Aktualizace struktur..."_s, [&] {
         TStrukturaDB structure(mainSet);
         structure.SetStatus(status);
+        structure.SetBeforeChanges(
+            [this] { return m_vars.BackupBefore(u"aktualizace struktury databáze"_s); });
         ok = structure.Upgrade();
         failures = structure.Failures();
     });
@@ -740,10 +742,10 @@ void TFormNastaveni::AskServiceCode()
     const bool right = code == TStartup::ServiceCode(QDateTime::currentDateTime());
     TProgram::SetServiceMode(right);
     if (right) {
-        m_vars.Logger.Log(u"Servisní technik přihlášen"_s);
+        m_vars.Logger.Log(TLogger::SecurityText(u"Servisní technik přihlášen"_s));
         QDir(m_vars.ProgramFolder).mkpath(u"Debug"_s);
     } else {
-        m_vars.Logger.Log(u"Neplatné heslo servisního technika"_s);
+        m_vars.Logger.Log(TLogger::SecurityText(u"Neplatné heslo servisního technika"_s));
     }
     UpdateServiceMode();
 }

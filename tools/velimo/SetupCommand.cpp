@@ -17,16 +17,20 @@ QString SetupCommand::Summary() const
 QString SetupCommand::Help() const
 {
     return QStringLiteral(
-        "Použití: velimo [--seat SLOŽKA | --dsn ZDROJ] setup [--structure]\n"
+        "Použití: velimo [--seat SLOŽKA | --dsn ZDROJ] setup [--structure] [--no-backup]\n"
         "\n"
         "Vytvoří chybějící tabulky a upraví strukturu starší databáze podle definic programu,\n"
         "zapíše verzi programu a doplní výchozí řádky do prázdných tabulek, jako první\n"
-        "spuštění programu. --structure porovná strukturu i tehdy, když verze souhlasí.\n");
+        "spuštění programu. --structure porovná strukturu i tehdy, když verze souhlasí.\n"
+        "Mění-li úprava existující tabulky, nejprve databázi zazálohuje do složky záloh místa\n"
+        "(jako velimo backup); nezdaří-li se záloha, struktura zůstane, jak byla, a příkaz\n"
+        "skončí kódem 1. --no-backup zálohu vynechá a zapíše to do protokolu.\n");
 }
 
 int SetupCommand::Run(TToolContext &context, QStringList arguments)
 {
     const bool structure = TakeFlag(arguments, QStringLiteral("--structure"));
+    const bool noBackup = TakeFlag(arguments, QStringLiteral("--no-backup"));
     if (!arguments.isEmpty())
         return BadUsage(QStringLiteral("nečekaný argument %1").arg(arguments.first()));
     if (!context.Connect())
@@ -55,6 +59,7 @@ int SetupCommand::Run(TToolContext &context, QStringList arguments)
 
     TGlobalStatus &status = context.Status();
     TVersionSteps steps(mainSet, TVersionInfo::OfProgram().Text());
+    steps.SetBackup(context.BackupSettings(noBackup));
     TVersionSteps::TSwitches switches;
     switches.dostr = structure;
     steps.SetSwitches(switches);
