@@ -2,6 +2,7 @@
 
 #include "BackupCommand.h"
 #include "BalanceCommand.h"
+#include "ConfigCommand.h"
 #include "CashCommand.h"
 #include "UpdateCommand.h"
 #include "WebCommand.h"
@@ -89,6 +90,7 @@ std::vector<std::unique_ptr<TToolCommand>> ToolCommands()
     commands.push_back(std::make_unique<ServiceCommand>());
     commands.push_back(std::make_unique<BackupCommand>());
     commands.push_back(std::make_unique<RestoreCommand>());
+    commands.push_back(std::make_unique<ConfigCommand>());
     return commands;
 }
 
