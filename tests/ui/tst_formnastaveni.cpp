@@ -14,6 +14,7 @@
 #include "ui/TfConnect.h"
 #include "data/TSQLFuncions.h"
 #include "orders/TOrderDeadline.h"
+#include "schema/TDatabaseBackup.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -137,7 +138,7 @@ private slots:
         TProgram::SetServiceMode(true);
         m_form->Fill();
         ShowAllPages();
-        QCOMPARE(m_form->Pages()->count(), 5);
+        QCOMPARE(m_form->Pages()->count(), 6);
         QVERIFY(m_form->Pages()->isTabVisible(m_form->Pages()->indexOf(m_form->ServicePage())));
         QCOMPARE(m_form->size(), QSize(402, 436));
         QTabWidget *pages = m_form->Pages();
@@ -234,6 +235,10 @@ private slots:
             m_form->findChildren<QPlainTextEdit *>().at(1)->setPlainText(u"Děkujeme za nákup"_s);
             m_form->findChild<QTimeEdit *>()->setTime(QTime(9, 30));
             Labelled<QSpinBox>(u"Dní před jídlem :"_s)->setValue(2);
+            Labelled<QLineEdit>(u"Složka záloh :"_s)->setText(u"/srv/zalohy"_s);
+            Labelled<QSpinBox>(u"Ponechat záloh :"_s)->setValue(12);
+            Box(u"Nezálohovat před hromadnými změnami"_s)->setChecked(true);
+            Labelled<QSpinBox>(u"Mazat protokoly po dnech :"_s)->setValue(365);
             Button(u"Uložit nastavení"_s)->click();
         });
         QVERIFY(saved);
@@ -251,6 +256,12 @@ private slots:
         QVERIFY(s.openPlatbaCip && s.paragonPodporaDiak);
         QCOMPARE(s.uctenkaText, u"Děkujeme za nákup"_s);
         QVERIFY(s.grouterPath.startsWith(m_folder.path()));
+        // What the backups before the service functions and the log rotation read.
+        const TDatabaseBackup::TSettings backup = TDatabaseBackup::SeatSettings();
+        QCOMPARE(backup.folder, u"/srv/zalohy"_s);
+        QCOMPARE(backup.keep, 12);
+        QVERIFY(backup.skip);
+        QCOMPARE(TLogger::KeptDays(), 365);
         // The web's deadline is the shared setting the web server reads.
         QCOMPARE(TOrderDeadline::Read(), (TOrderDeadline{QTime(9, 30), 2}));
         // The program's options were read again: a later SaveConf keeps the new values.
