@@ -271,6 +271,14 @@ QList<TConfigReport::TFinding> TConfigReport::Check(const TCheckInput &input)
     const QString ancestor = ExistingAncestor(backup.folder);
     if (!QFileInfo(ancestor).isDir() || !FolderWritable(ancestor))
         problem(u"složka záloh"_s, u"%1 nelze vytvořit ani do ní zapisovat"_s.arg(backup.folder));
+    // The backups hold every boarder's data, Set.ini may hold the database password.
+    for (const auto &[subject, path] : {std::pair{u"složka záloh"_s, backup.folder},
+                                        std::pair{u"Set.ini"_s, SetIniFileName()}}) {
+        const QFileInfo info(path);
+        if (info.exists()
+            && (info.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther)))
+            warn(subject, u"%1 smí číst i jiní uživatelé počítače (chmod go-rwx %1)"_s.arg(path));
+    }
     if (backup.skip)
         warn(u"zálohy"_s, u"zálohy před ničivými kroky jsou vypnuty (Set.ini [Zalohy] "
                           "Vynechat=1)"_s);

@@ -234,6 +234,23 @@ private slots:
             QVERIFY2(run.err.contains(u"Kontrola nastavení našla chyby: 1."_s), qPrintable(run.err));
     }
 
+    // The seat's own check, through its Set.ini: files others may read are named.
+    void configCheckOfTheSeat()
+    {
+        const QString setIni = m_seat.filePath(u"Set.ini"_s);
+        QVERIFY(QFile::setPermissions(setIni, QFile::ReadOwner | QFile::WriteOwner
+                                                  | QFile::ReadGroup | QFile::ReadOther));
+        TRun run = Seat({u"config"_s, u"check"_s});
+        QVERIFY2(run.status == 0, qPrintable(run.out + run.err));
+        QVERIFY2(run.out.contains(u"upozornění\tSet.ini\t%1 smí číst i jiní"_s.arg(setIni)),
+                 qPrintable(run.out));
+        QVERIFY2(run.out.contains(u"v pořádku\tpřipojení\tdatabáze %1"_s.arg(m_db.DatabaseName())),
+                 qPrintable(run.out));
+        QVERIFY(QFile::setPermissions(setIni, QFile::ReadOwner | QFile::WriteOwner));
+        run = Seat({u"config"_s, u"check"_s});
+        QVERIFY2(!run.out.contains(u"\tSet.ini\t"_s), qPrintable(run.out));
+    }
+
     // Every setting with its source; no password shown.
     void configShow()
     {

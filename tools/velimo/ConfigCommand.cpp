@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 
 QString ConfigCommand::Summary() const
 {
-    return u"nastavení místa odkud pochází (show) a kontrola, co program potřebuje (check)"_s;
+    return u"nastavení místa s jeho původem (show), kontrola, co program potřebuje (check)"_s;
 }
 
 QString ConfigCommand::Help() const
@@ -22,10 +22,11 @@ QString ConfigCommand::Help() const
            "       z odbc.ini, atributy připojení a sdílený řádek nastavení (tnastaveni).\n"
            "       Hesla a jiná tajemství jsou zakryta.\n"
            "check  zkontroluje složku místa, MainSet.dat, LocalSet.dat, protokoly a složku záloh\n"
-           "       (s programy mariadb-dump, mariadb a gzip), připojení, verzi serveru, verzi\n"
-           "       struktury a tabulky programu (InnoDB), izolaci transakcí, režim SQL,\n"
-           "       max_allowed_packet, práva účtu a poslední zálohu. Vypíše řádek na každou\n"
-           "       kontrolu (v pořádku, upozornění, CHYBA) a skončí kódem 1, je-li některá CHYBA.\n"_s;
+           "       s programy mariadb-dump, mariadb a gzip, zda složku záloh a Set.ini nečtou\n"
+           "       jiní uživatelé, připojení, verzi serveru, verzi struktury a tabulky programu\n"
+           "       (InnoDB), izolaci transakcí, režim SQL, max_allowed_packet, práva účtu\n"
+           "       a poslední zálohu. Vypíše řádek na každou kontrolu (v pořádku, upozornění,\n"
+           "       CHYBA) a skončí kódem 1, je-li některá CHYBA.\n"_s;
 }
 
 int ConfigCommand::Run(TToolContext &context, QStringList arguments)
