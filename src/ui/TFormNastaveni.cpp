@@ -557,16 +557,22 @@ void TFormNastaveni::UpgradeStructures()
         return;
     bool ok = false;
     QStringList failures;
+    QString refused;
     const QString mainSet = m_vars.MainSetFile;
     TStrukturaDB::TStatus status = QueuedStatus(m_vars.Status);
     RunLong(u"Aktualizace struktur..."_s, [&] {
         TStrukturaDB structure(mainSet);
         structure.SetStatus(status);
-        structure.SetBeforeChanges(
-            [this] { return m_vars.BackupBefore(u"aktualizace struktury databáze"_s); });
+        structure.SetBeforeChanges([this, &refused] {
+            refused = m_vars.BackupBefore(u"aktualizace struktury databáze"_s);
+            return refused;
+        });
         ok = structure.Upgrade();
         failures = structure.Failures();
     });
+    // Without its backup the upgrade did not start: its error box said so, nothing was done.
+    if (!refused.isEmpty())
+        return;
     if (!ok)
         m_vars.Logger.Log(u"Aktualizace struktur: "_s + failures.join(u"; "_s));
     ShowInfo(u"Aktualizace dokončena..."_s);
