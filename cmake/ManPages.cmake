@@ -33,7 +33,7 @@ foreach(name IN LISTS names)
     help_of("${VELIMO}" command_help ${name})
     string(APPEND page ".SS ${name}\n.nf\n${command_help}.fi\n")
 endforeach()
-string(APPEND page ".SH SOUBORY\nSoubory místa (Set.ini, LocalSet.dat, MainSet.dat, Log/, LOGS/) jsou ve složce --seat, jinak ve složce programu, smí-li do ní uživatel zapisovat a nejde-li o instalovaný program, jinak v \\fI$XDG_DATA_HOME/velimo\\fR (obvykle \\fI~/.local/share/velimo\\fR).\n.SH VIZ TÉŽ\n.BR Obrisk (1),\n.BR velimo\\-datafile (1)\n")
+string(APPEND page ".SH SOUBORY\nSoubory místa (Set.ini, LocalSet.dat, MainSet.dat, Log/, LOGS/, Zalohy/) jsou ve složce --seat, jinak ve složce programu, smí-li do ní uživatel zapisovat a nejde-li o instalovaný program, jinak v \\fI$XDG_DATA_HOME/velimo\\fR (obvykle \\fI~/.local/share/velimo\\fR).\n.SH VIZ TÉŽ\n.BR Obrisk (1),\n.BR velimo\\-datafile (1)\n")
 file(WRITE "${OUT}/velimo.1" "${page}")
 
 help_of("${DATAFILE}" datafile_help)

@@ -14,6 +14,13 @@ _velimo()
     case ${COMP_WORDS[COMP_CWORD-1]} in
         --seat) COMPREPLY=($(compgen -d -- "$cur")); return ;;
         --out) COMPREPLY=($(compgen -f -- "$cur")); return ;;
+        --role) COMPREPLY=($(compgen -W 'desk jobs' -- "$cur")); return ;;
+        --to)
+            # The backup's folder; elsewhere --to is a date.
+            if [[ $command == backup ]]; then
+                COMPREPLY=($(compgen -d -- "$cur"))
+                return
+            fi ;;
     esac
     if [[ -z $command ]]; then
         if [[ $cur == -* ]]; then
@@ -27,6 +34,8 @@ _velimo()
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "$("${COMP_WORDS[0]}" "$command" --help 2>/dev/null |
             grep -o -- '--[a-z][a-z0-9-]*' | sort -u) --help" -- "$cur"))
+    elif [[ $command == config && ${COMP_WORDS[COMP_CWORD-1]} == config ]]; then
+        COMPREPLY=($(compgen -W 'show check' -- "$cur"))
     else
         COMPREPLY=($(compgen -f -- "$cur"))
     fi

@@ -81,6 +81,16 @@ void TMainVars::ApplyTerminalSettings()
         [this](const QString &text, int source) { Logger.LogTerminal(text, source); });
 }
 
+TDatabaseBackup::TSettings TMainVars::BackupSettings()
+{
+    return TDatabaseBackup::SeatSettings([this](const QString &line) { Logger.Log(line); });
+}
+
+QString TMainVars::BackupBefore(const QString &step, TDbConnection *connection)
+{
+    return TDatabaseBackup::Before(step, BackupSettings(), &Status, connection);
+}
+
 TStrukturaDB::TStatus TMainVars::StructureStatus()
 {
     return {[this](const QString &text) { Status.SetStatus(text); },

@@ -5,6 +5,7 @@
 #include "data/TLogger.h"
 #include "data/TNastaveniX.h"
 #include "data/TSQLFuncions.h"
+#include "schema/TDatabaseBackup.h"
 #include "schema/TStrukturaDB.h"
 #include "boarders/TStravnik.h"
 #include "orders/TOrderEvents.h"
@@ -67,6 +68,13 @@ public:
     void ApplyTerminalSettings();
     // The status display's callbacks in the form the structure upgrade takes them.
     TStrukturaDB::TStatus StructureStatus();
+    // How the seat backs up before a destructive step, its lines in the program log (from any
+    // thread).
+    TDatabaseBackup::TSettings BackupSettings();
+    // The backup before a destructive step of the desk, on the calling thread (a worker's, so
+    // the windows stay painted) and its connection, or `connection`'s. Empty when the step may
+    // run, else why it must not.
+    QString BackupBefore(const QString &step, TDbConnection *connection = nullptr);
 
 private:
     QString m_installationId;

@@ -8,7 +8,9 @@
 #include "base/TextRoutines.h"
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
+#include "data/TLogger.h"
 #include "invoices/TFakturace.h"
+#include "schema/TDatabaseBackup.h"
 
 #include <QFileInfo>
 
@@ -473,6 +475,10 @@ TSystemSettings TNastaveni::ReadSystemSettings() const
     TSystemSettings s;
     s.connString = ReadSetIniString(u"Con"_s, u"ConnString"_s);
     s.klavCtecka = ReadSetIniInteger(u"System"_s, u"KlavCtecka"_s);
+    s.backupFolder = ReadSetIniString(u"Zalohy"_s, u"Slozka"_s);
+    s.backupKeep = ReadSetIniInteger(u"Zalohy"_s, u"Pocet"_s, TDatabaseBackup::DefaultKeep);
+    s.backupSkip = ReadSetIniInteger(u"Zalohy"_s, u"Vynechat"_s, 0) != 0;
+    s.logDays = TLogger::KeptDays();
     s.kodovaniTextu = KodovaniTextu();
     s.timeOut = TimeOut();
     s.timeOutData = TimeOutData();
@@ -502,6 +508,10 @@ TSystemSettings TNastaveni::ReadSystemSettings() const
 void TNastaveni::SaveSystemSettings(const TSystemSettings &s)
 {
     WriteSetIniString(u"Con"_s, u"ConnString"_s, s.connString);
+    WriteSetIniString(u"Zalohy"_s, u"Slozka"_s, s.backupFolder.trimmed());
+    WriteSetIniInteger(u"Zalohy"_s, u"Pocet"_s, s.backupKeep);
+    WriteSetIniInteger(u"Zalohy"_s, u"Vynechat"_s, s.backupSkip ? 1 : 0);
+    WriteSetIniInteger(u"Protokol"_s, u"Dny"_s, s.logDays);
     SetFakturaPattern(s.faktura);
     SetVarSymbolPattern(s.varSymbol);
     SetPouzitGenVS(s.pouzitGenVS);

@@ -109,9 +109,26 @@ void TServisWorker::Show(const QString &text)
     Post([this, text] { return Finish(m_session ? m_session->Show(text) : NotConnected()); });
 }
 
+QString TServisWorker::BackupFirst(const QString &step)
+{
+    if (!m_backupStep || !m_connection)
+        return {};
+    return m_backupStep(*m_connection, step);
+}
+
 void TServisWorker::Execute(const QString &text, bool allowSelfCommitting)
 {
     Post([this, text, allowSelfCommitting] {
+        // Allowed, such a statement commits whatever is pending and cannot be taken back.
+        if (allowSelfCommitting && m_session) {
+            if (const QString refusal = BackupFirst(u"příkaz servisního editoru, který nelze vrátit"_s);
+                !refusal.isEmpty()) {
+                TServisRun run;
+                run.ok = false;
+                run.error = refusal;
+                return Finish(run);
+            }
+        }
         return Finish(m_session ? m_session->Execute(text, allowSelfCommitting) : NotConnected());
     });
 }
@@ -127,6 +144,11 @@ void TServisWorker::ExecuteForEachRow(const QString &templateText, int column)
 void TServisWorker::Commit()
 {
     Post([this] {
+        if (m_session && m_session->Pending()) {
+            if (const QString refusal = BackupFirst(u"potvrzení změn servisního editoru"_s);
+                !refusal.isEmpty())
+                return Answer([this, refusal] { emit TransactionEnded(false, refusal); });
+        }
         QString error;
         const bool ok = !m_session || m_session->Commit(&error);
         return Answer([this, ok, error] { emit TransactionEnded(ok, error); });

@@ -25,6 +25,12 @@ public:
     explicit TServisWorker(const TDbConnection &model, QObject *parent = nullptr);
     ~TServisWorker() override;
 
+    // What runs on the worker's thread before changes become permanent (a commit of pending
+    // changes, statements the server commits itself): the backup of the database, on the
+    // worker's connection. A message back refuses the command, the transaction stays pending.
+    using TBackupStep = std::function<QString(TDbConnection &connection, const QString &step)>;
+    void SetBackupStep(TBackupStep step) { m_backupStep = std::move(step); }
+
     // Opens the connection on the worker's thread; answers with Opened().
     void Start();
     bool Busy() const { return m_busy.loadAcquire() != 0; }
@@ -56,7 +62,11 @@ private:
     std::function<void()> Finish(const TServisRun &run);
     void Publish();
 
+    // Runs the backup step; empty when there is none or it succeeded.
+    QString BackupFirst(const QString &step);
+
     const TDbConnection &m_model;
+    TBackupStep m_backupStep;
     QThread m_thread;
     QObject *m_context = nullptr;
     std::unique_ptr<TDbConnection> m_connection;

@@ -20,6 +20,12 @@ struct TSystemSettings
     // Set.ini
     QString connString;
     int klavCtecka = 0;
+    // [Zalohy]: the backup before a destructive step (folder empty: Zalohy/ of the seat)
+    QString backupFolder;
+    int backupKeep = 30;
+    bool backupSkip = false;
+    // [Protokol]: days of log files kept (0: all)
+    int logDays = 90;
     // LocalSet.dat
     bool kodovaniTextu = false;
     int timeOut = 0;

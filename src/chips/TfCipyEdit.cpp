@@ -3,6 +3,7 @@
 #include "TCipKod.h"
 #include "TCipy.h"
 #include "base/TDialogs.h"
+#include "data/TLogger.h"
 #include "users/RightsCatalogue.h"
 
 #include <QCheckBox>
@@ -124,6 +125,7 @@ int TfCipyEdit::ShowModal(int periodId, int chipId)
 {
     // The editor gives chips and changes their state: the right to assign chips.
     if (TCipy *chips = TCipy::Program(); chips && !chips->Context().HasRight(Right::ChipAssign)) {
+        TLogger::LogSecurity(u"Odepřeno právo: úprava čipů"_s);
         ShowWarning(u"Nemáte oprávnění k úpravě čipů."_s);
         return QDialog::Rejected;
     }

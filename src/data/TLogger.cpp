@@ -1,14 +1,18 @@
 #include "TLogger.h"
 
 #include "SqlRoutines.h"
+#include "TBackgroundWork.h"
 
 #include "base/CodePage.h"
 #include "base/FileRoutines.h"
+#include "base/SetIni.h"
 #include "base/TDialogs.h"
 #include "base/TProgram.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QScopedValueRollback>
 
 #include <algorithm>
@@ -21,6 +25,17 @@ const QString kInsertUlog = u"INSERT INTO ulog(prog, text, ident, datum, cas, u_
                             "VALUES('%0:s', '%1:s', '%2:s', CURDATE(), CURTIME(), %3:d)"_s;
 const QString kInsertChip = u"INSERT INTO tcipylog(Kod1, Kod2, U_id, Popis, Stravnik_id, Cip_id, DT) "
                             "SELECT \"%0:s\", \"%1:s\", %2:d, \"%3:s\", %4:d, %5:d, NOW()"_s;
+
+const QString kSecurityPrefix = u"BEZPEČNOST: "_s;
+
+TLogger *g_program = nullptr;
+std::function<void(const QString &)> g_echo;
+
+void Echo(const QString &text)
+{
+    if (g_echo)
+        g_echo(text);
+}
 
 QString Hex(qint64 value)
 {
@@ -35,6 +50,7 @@ QString Hex(qint64 value)
 
 TLogger::TLogger()
 {
+    g_program = this;
     SetDialogHook([this](const QString &message, int result, const QString &buttonCaption) {
         LogAnswer(message, result, buttonCaption);
     });
@@ -42,6 +58,8 @@ TLogger::TLogger()
 
 TLogger::~TLogger()
 {
+    if (g_program == this)
+        g_program = nullptr;
     SetDialogHook({});
 }
 
@@ -85,6 +103,60 @@ void TLogger::LogChip(const QString &code1, const QString &code2, int value1, in
                {code1, code2, m_userId ? m_userId() : 0, description, boarderId, chipId});
 }
 
+void TLogger::SetEcho(std::function<void(const QString &)> echo)
+{
+    g_echo = std::move(echo);
+}
+
+QString TLogger::SecurityText(const QString &event)
+{
+    return kSecurityPrefix + event;
+}
+
+void TLogger::LogSecurity(const QString &event)
+{
+    const QString text = SecurityText(event);
+    TBackgroundWork::OnUserInterfaceThread([text] {
+        if (g_program)
+            g_program->Log(text);
+        else
+            Echo(text);
+    });
+}
+
+int TLogger::KeptDays()
+{
+    return ReadSetIniInteger(u"Protokol"_s, u"Dny"_s, DefaultKeptDays);
+}
+
+int TLogger::RemoveOldFiles(int days, const QDate &today)
+{
+    if (days <= 0)
+        return 0;
+    const QDate oldest = today.addDays(-days);
+    int removed = 0;
+    // The daily files carry their day in the name; a copy or a touch does not make them younger.
+    static const QRegularExpression daily(u"^(?:Prog|Term_\\d+)_(\\d{6})\\.log$"_s);
+    const QDir log(Folder());
+    for (const QString &name : log.entryList(QDir::Files)) {
+        const auto match = daily.match(name);
+        if (!match.hasMatch())
+            continue;
+        QDate day = QDate::fromString(match.captured(1), u"yyMMdd"_s);
+        // Two-digit years read as 19xx; the program's files are all from this century.
+        if (day.isValid() && day.year() < 2000)
+            day = day.addYears(100);
+        if (day.isValid() && day < oldest && QFile::remove(log.filePath(name)))
+            ++removed;
+    }
+    const QDir statements(TProgram::Folder() + u"LOGS/"_s);
+    for (const QFileInfo &file : statements.entryInfoList({u"*.log"_s}, QDir::Files)) {
+        if (file.lastModified().date() < oldest && QFile::remove(file.filePath()))
+            ++removed;
+    }
+    return removed;
+}
+
 QString TLogger::ProgramFileName(const QDate &day)
 {
     return u"Prog_"_s + day.toString(u"yyMMdd") + u".log"_s;
@@ -125,6 +197,7 @@ bool TLogger::LogDirect(const QString &text, int userId)
                              QString(), userId});
     const QString folder = Folder();
     QDir().mkpath(folder);
+    Echo(text);
     return AppendLine(folder + ProgramFileName(now.date()),
                       now.toString(u"dd.MM.yy hh:mm:ss") + u" - "_s + text);
 }
@@ -142,6 +215,7 @@ bool TLogger::WriteEvent(const QString &fileName, const QDateTime &now, const QS
                                  m_ident ? m_ident() : QString(), m_userId ? m_userId() : 0});
     }
     const QString line = now.toString(u"dd.MM.yy hh:mm:ss") + u" - "_s + text;
+    Echo(text);
     return AppendLine(folder + fileName, line);
 }
 

@@ -48,6 +48,26 @@ public:
     // the day's program file and a ulog row with the operator's id.
     static bool LogDirect(const QString &text, int userId);
 
+    // Every line written to the program log also goes here (velimo: the error output, which
+    // the journal keeps under systemd). Set once before logging starts; none: nowhere.
+    static void SetEcho(std::function<void(const QString &)> echo);
+
+    // A security event (a refused log-in, a refused right, service mode entered) carries this
+    // prefix in the program log and in ulog, so an administrator finds them all with one search.
+    static QString SecurityText(const QString &event);
+    // Logs the event with the prefix through the program's logger, handed to the
+    // user-interface thread from any other. Without a logger (a command that keeps none) it
+    // goes to the echo alone.
+    static void LogSecurity(const QString &event);
+
+    // Removes the seat's log files older than `days` days before `today`: the daily files of
+    // Log/ by the day in their names, the service mode's files of LOGS/ by their last change.
+    // Other files stay. Returns how many were removed; `days` 0 or less removes none.
+    static int RemoveOldFiles(int days, const QDate &today);
+    // Set.ini [Protokol] Dny: how many days of log files a seat keeps (90 unless set).
+    static int KeptDays();
+    static constexpr int DefaultKeptDays = 90;
+
     // The file names of that day.
     static QString ProgramFileName(const QDate &day);
     static QString TerminalFileName(int terminal, const QDate &day);

@@ -5,6 +5,7 @@
 #include "base/TextRoutines.h"
 #include "controls/DateField.h"
 #include "data/TBackgroundWork.h"
+#include "schema/TDatabaseBackup.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -26,7 +27,7 @@ namespace {
 
 const QString kInstructions =
     u"Postup převodu z programu TVK:\n"
-    "1. Zálohujte databázi.\n"
+    "1. Každý krok databázi nejprve zazálohuje (složka Zalohy místa).\n"
     "2. Vyplňte číselník chodů: název, symbol terminálu, číslo chodu, vybraný symbol, pořadí; "
     "pro hromadné strávníky zkratky chodů S, O1, O2, V.\n"
     "3. Vyprázdněte způsoby a druhy plateb a čipy (tlačítko Pripravit).\n"
@@ -222,6 +223,15 @@ void TfImportTvk::ReadSoc()
     SetBusy(false);
 }
 
+TTvkImport::TResult TfImportTvk::Refused(const QString &step) const
+{
+    // On the step's worker, before it writes anything.
+    TTvkImport::TResult refused;
+    refused.message = TDatabaseBackup::Before(step, TDatabaseBackup::SeatSettings(m_context.log),
+                                              m_context.status);
+    return refused;
+}
+
 void TfImportTvk::ImportBoarders()
 {
     const TTvkImport::TSettings settings = Settings();
@@ -229,6 +239,9 @@ void TfImportTvk::ImportBoarders()
     const TTvkImport::TResult result = RunStep(
         u"Import S, O, C"_s, [&](const TTvkImport::TProgress &progress,
                                  const TTvkImport::TCancelled &cancelled) {
+            if (TTvkImport::TResult refused = Refused(u"import strávníků z TVK"_s);
+                !refused.message.isEmpty())
+                return refused;
             return import.ImportBoarders(settings, progress, cancelled);
         });
     Finish(result, u"Import strávníků dokončen..."_s);
@@ -245,6 +258,9 @@ void TfImportTvk::ImportPayments()
     const TTvkImport::TResult result = RunStep(
         u"Import plateb"_s, [&](const TTvkImport::TProgress &progress,
                                 const TTvkImport::TCancelled &cancelled) {
+            if (TTvkImport::TResult refused = Refused(u"import plateb z TVK"_s);
+                !refused.message.isEmpty())
+                return refused;
             return import.ImportPayments(settings, progress, cancelled);
         });
     Finish(result, u"Import dokončen..."_s);
@@ -255,7 +271,10 @@ void TfImportTvk::Prepare()
     if (m_running || !ConfirmYesNo(u"Run ?"_s))
         return;
     const TTvkImport::TResult result = RunStep(
-        u"Příprava"_s, [](const TTvkImport::TProgress &, const TTvkImport::TCancelled &) {
+        u"Příprava"_s, [this](const TTvkImport::TProgress &, const TTvkImport::TCancelled &) {
+            if (TTvkImport::TResult refused = Refused(u"příprava převodu z TVK"_s);
+                !refused.message.isEmpty())
+                return refused;
             return TTvkImport::Prepare();
         });
     if (!result.done) {
@@ -276,6 +295,9 @@ void TfImportTvk::ImportFreeChips()
     const TTvkImport::TResult result = RunStep(
         u"Volne cipy"_s, [&](const TTvkImport::TProgress &progress,
                              const TTvkImport::TCancelled &cancelled) {
+            if (TTvkImport::TResult refused = Refused(u"import volných čipů z TVK"_s);
+                !refused.message.isEmpty())
+                return refused;
             return import.ImportFreeChips(settings, progress, cancelled);
         });
     Finish(result, u"fin"_s);

@@ -50,6 +50,9 @@ private:
                                 const std::function<TTvkImport::TResult(
                                     const TTvkImport::TProgress &, const TTvkImport::TCancelled &)> &step);
     void SetBusy(bool busy);
+    // The backup before a step that writes: a result carrying why the step must not run, or
+    // none (an empty message) when it may.
+    TTvkImport::TResult Refused(const QString &step) const;
     void Finish(const TTvkImport::TResult &result, const QString &closing);
 
     TImportContext m_context;

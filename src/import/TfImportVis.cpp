@@ -4,6 +4,7 @@
 #include "base/TGlobalStatus.h"
 #include "controls/DateField.h"
 #include "data/TBackgroundWork.h"
+#include "schema/TDatabaseBackup.h"
 #include "data/TFormat.h"
 
 #include <QComboBox>
@@ -220,7 +221,12 @@ void TfImportVis::Run(const QString &title, const QString &question,
         command->setEnabled(false);
     TGlobalStatus *status = m_context.status;
     TVisImport::TResult result;
+    const TDatabaseBackup::TSettings backup = TDatabaseBackup::SeatSettings(m_context.log);
     TBackgroundWork::Run([&] {
+        // The import replaces what it brings: the database is backed up first, on the worker.
+        result.message = TDatabaseBackup::Before(title.toLower() + u" z VIS"_s, backup, status);
+        if (!result.message.isEmpty())
+            return;
         result = import(settings, [status, title](int done, int total) {
             TBackgroundWork::OnUserInterfaceThread([status, title, done, total] {
                 if (!status)

@@ -6,6 +6,7 @@
 #include "data/TADOQueryX.h"
 #include "data/TBackgroundWork.h"
 #include "data/TFormat.h"
+#include "data/TLogger.h"
 #include "orders/TZmenaObjednavek.h"
 #include "reports/TPreviewForm.h"
 #include "reports/TReportBuilder.h"
@@ -132,6 +133,7 @@ void TfZmenaVydejny::Execute()
     // As the order grid: saving orders needs its right, days before today another one.
     if (!HasRight(Right::OrdersSave)
         || (filter.from < QDate::currentDate() && !HasRight(Right::OrdersBackwards))) {
+        TLogger::LogSecurity(u"Odepřeno právo: hromadná změna objednávek"_s);
         ShowWarning(u"Nemáte oprávnění ke změně těchto objednávek."_s);
         return;
     }

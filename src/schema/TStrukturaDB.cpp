@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 const QString kSection = QStringLiteral("Reinkarnace");
@@ -359,6 +361,7 @@ QList<TStrukturaDB::TTableChange> TStrukturaDB::CollectTableChanges()
             TTableChange change;
             change.table = table;
             change.statement = FormatSql(definition, {TSqlFragment{table}});
+            change.created = true;
             changes.append(change);
         }
     }
@@ -425,6 +428,17 @@ bool TStrukturaDB::Upgrade()
     for (const TTableChange &change : changes) {
         for (const QString &note : change.keptWider)
             Log(note);
+    }
+    const bool altersExisting = std::any_of(changes.cbegin(), changes.cend(), [](const auto &c) {
+        return !c.created && !c.statement.trimmed().isEmpty();
+    });
+    if (altersExisting && m_beforeChanges) {
+        if (const QString refusal = m_beforeChanges(); !refusal.isEmpty()) {
+            ClearStatus();
+            m_failures.append(refusal);
+            ShowError(refusal);
+            return false;
+        }
     }
 
     // Strict for every table during the changes: the program's sessions are strict for

@@ -56,11 +56,18 @@ public:
         QString statement;        // empty when the table agrees with its definition
         QStringList keptWider;    // notes on columns left wider than the definition
         QList<TUniqueKey> uniqueKeys; // unique keys (and the primary key) the statement adds
+        bool created = false;     // the table is missing: the statement creates it
     };
 
     explicit TStrukturaDB(const QString &mainSetFile);
 
     void SetStatus(TStatus status) { m_status = std::move(status); }
+    // Asked once before the upgrade changes a table that exists (new tables destroy nothing):
+    // the backup. A message back stops the upgrade before its first statement.
+    void SetBeforeChanges(std::function<QString()> beforeChanges)
+    {
+        m_beforeChanges = std::move(beforeChanges);
+    }
 
     // What each program table needs to reach the reference structure, in definition order.
     QList<TTableChange> CollectTableChanges();
@@ -68,6 +75,7 @@ public:
     QStringList CollectChanges();
     // CollectTableChanges, then every statement. False when a statement failed: each failure
     // has shown its error box and is listed in Failures(); the run goes on with the next table.
+    // False, with nothing changed, when the step before the changes refused.
     bool Upgrade();
     // The messages of the failed statements of the last Upgrade.
     QStringList Failures() const { return m_failures; }
@@ -101,5 +109,6 @@ private:
 
     QString m_mainSetFile;
     TStatus m_status;
+    std::function<QString()> m_beforeChanges;
     QStringList m_failures;
 };

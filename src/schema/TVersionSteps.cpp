@@ -9,6 +9,7 @@
 #include "base/TWebCredentials.h"
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
+#include "data/TBackgroundWork.h"
 #include "data/TDbConnection.h"
 
 #include <QFile>
@@ -51,6 +52,18 @@ bool TVersionSteps::RunStructureSteps()
     RenameOldEmailColumn();
     TStrukturaDB structure(m_mainSetFile);
     structure.SetStatus(m_status);
+    structure.SetBeforeChanges([this] {
+        const TDatabaseBackup::TSettings settings = m_backup ? *m_backup
+                                                             : TDatabaseBackup::SeatSettings();
+        TDatabaseBackup backup;
+        if (const auto text = m_status.text)
+            backup.SetProgress([text](const QString &line) {
+                TBackgroundWork::OnUserInterfaceThread([text, line] { text(line); });
+            });
+        const TDatabaseBackup::TResult result
+            = backup.BeforeStep(QStringLiteral("aktualizace struktury databáze"), settings);
+        return result.ok ? QString() : result.message;
+    });
     if (!structure.Upgrade()) {
         // Stamped, the database would pass for up to date and the failed change (a unique key
         // the order statements rely on, say) would never be tried again.

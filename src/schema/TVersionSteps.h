@@ -1,11 +1,13 @@
 #pragma once
 
+#include "TDatabaseBackup.h"
 #include "TStrukturaDB.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 // The start-up steps that stamp the program version into the database, bring the structure up
 // to date when the database is older (or when asked), fill empty tables with the shipped default
@@ -32,6 +34,10 @@ public:
         m_splashLine = std::move(splashLine);
     }
 
+    // How the backup before an upgrade that changes existing tables is taken; the seat's
+    // settings (TDatabaseBackup::SeatSettings) unless set.
+    void SetBackup(const TDatabaseBackup::TSettings &settings) { m_backup = settings; }
+
     // The version the database was last upgraded by; empty when it has none.
     static QString DatabaseVersion();
     bool StructureDue(const QString &databaseVersion) const;
@@ -39,7 +45,8 @@ public:
     // Steps up to the update checks: read the versions, upgrade the structure when due and
     // stamp the version. True when the structure step ran and every statement succeeded. When a
     // statement failed the version stays unstamped, so the next start tries again; Failures()
-    // says which tables and why.
+    // says which tables and why. A backup that cannot be taken stops the upgrade before it
+    // changes anything, the same way.
     bool RunStructureSteps();
     bool StructureFailed() const { return !m_failures.isEmpty(); }
     QStringList Failures() const { return m_failures; }
@@ -63,6 +70,7 @@ private:
     QString m_programVersion;
     TSwitches m_switches;
     TStrukturaDB::TStatus m_status;
+    std::optional<TDatabaseBackup::TSettings> m_backup;
     std::function<void(const QString &)> m_splashLine;
     QStringList m_failures;
 };

@@ -81,6 +81,7 @@ TFormNastaveni::TFormNastaveni(TMainVars &vars, QWidget *parent)
     BuildServicePage();
     BuildEnvironmentPage();
     BuildPrintPage();
+    BuildBackupPage();
 
     auto *save = new QGroupBox(u" Uložení "_s);
     save->setObjectName(u"saveGroup"_s);
@@ -195,6 +196,29 @@ void TFormNastaveni::BuildProgramPage()
     layout->addLayout(commands);
     layout->addStretch();
     m_pages->addTab(page, u" Program "_s);
+}
+
+void TFormNastaveni::BuildBackupPage()
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    auto *backups = new QGroupBox(u" Zálohy a protokoly "_s);
+    auto *backupsLayout = new QFormLayout(backups);
+    m_backupFolder = new QLineEdit;
+    m_backupFolder->setPlaceholderText(u"Zalohy ve složce místa"_s);
+    backupsLayout->addRow(u"Složka záloh :"_s, m_backupFolder);
+    m_backupKeep = Spin(0, 999);
+    m_backupKeep->setSpecialValueText(u"všechny"_s);
+    backupsLayout->addRow(u"Ponechat záloh :"_s, m_backupKeep);
+    // Off, the service functions, imports and structure upgrades run without a backup first.
+    m_backupSkip = new QCheckBox(u"Nezálohovat před hromadnými změnami"_s);
+    backupsLayout->addRow(m_backupSkip);
+    m_logDays = Spin(0, 3650);
+    m_logDays->setSpecialValueText(u"nikdy"_s);
+    backupsLayout->addRow(u"Mazat protokoly po dnech :"_s, m_logDays);
+    layout->addWidget(backups);
+    layout->addStretch();
+    m_pages->addTab(page, u" Zálohy "_s);
 }
 
 void TFormNastaveni::BuildGeneratorPage()
@@ -533,14 +557,22 @@ void TFormNastaveni::UpgradeStructures()
         return;
     bool ok = false;
     QStringList failures;
+    QString refused;
     const QString mainSet = m_vars.MainSetFile;
     TStrukturaDB::TStatus status = QueuedStatus(m_vars.Status);
     RunLong(u"Aktualizace struktur..."_s, [&] {
         TStrukturaDB structure(mainSet);
         structure.SetStatus(status);
+        structure.SetBeforeChanges([this, &refused] {
+            refused = m_vars.BackupBefore(u"aktualizace struktury databáze"_s);
+            return refused;
+        });
         ok = structure.Upgrade();
         failures = structure.Failures();
     });
+    // Without its backup the upgrade did not start: its error box said so, nothing was done.
+    if (!refused.isEmpty())
+        return;
     if (!ok)
         m_vars.Logger.Log(u"Aktualizace struktur: "_s + failures.join(u"; "_s));
     ShowInfo(u"Aktualizace dokončena..."_s);
@@ -740,10 +772,10 @@ void TFormNastaveni::AskServiceCode()
     const bool right = code == TStartup::ServiceCode(QDateTime::currentDateTime());
     TProgram::SetServiceMode(right);
     if (right) {
-        m_vars.Logger.Log(u"Servisní technik přihlášen"_s);
+        m_vars.Logger.Log(TLogger::SecurityText(u"Servisní technik přihlášen"_s));
         QDir(m_vars.ProgramFolder).mkpath(u"Debug"_s);
     } else {
-        m_vars.Logger.Log(u"Neplatné heslo servisního technika"_s);
+        m_vars.Logger.Log(TLogger::SecurityText(u"Neplatné heslo servisního technika"_s));
     }
     UpdateServiceMode();
 }
@@ -764,6 +796,10 @@ void TFormNastaveni::Fill()
     m_timeOutData->setValue(s.timeOutData);
     m_lockWait->setValue(s.lockWait);
     m_grouterPath->setText(s.grouterPath);
+    m_backupFolder->setText(s.backupFolder);
+    m_backupKeep->setValue(s.backupKeep);
+    m_backupSkip->setChecked(s.backupSkip);
+    m_logDays->setValue(s.logDays);
     m_komunikace->setCurrentIndex(s.komunikace);
     m_klavCtecka->setCurrentIndex(s.klavCtecka == 1 ? 1 : 0);
     m_fPrefix->setText(s.faktura.prefix);
@@ -813,6 +849,15 @@ void TFormNastaveni::Save()
     s.timeOutData = m_timeOutData->value();
     s.lockWait = m_lockWait->value();
     s.grouterPath = m_grouterPath->text();
+    // Who turned the backups off and when is worth a line of its own.
+    if (m_backupSkip->isChecked() != s.backupSkip)
+        m_vars.Logger.Log(m_backupSkip->isChecked()
+                              ? u"Zálohy databáze před hromadnými změnami vypnuty"_s
+                              : u"Zálohy databáze před hromadnými změnami zapnuty"_s);
+    s.backupFolder = m_backupFolder->text();
+    s.backupKeep = m_backupKeep->value();
+    s.backupSkip = m_backupSkip->isChecked();
+    s.logDays = m_logDays->value();
     s.komunikace = m_komunikace->currentIndex();
     s.klavCtecka = m_klavCtecka->currentIndex();
     s.faktura = {m_fPrefix->text(), m_fSuffix->text(), m_fCounter->value(), m_fFill->text(),

@@ -71,6 +71,8 @@ private:
     void BuildGeneratorPage();
     void BuildEnvironmentPage();
     void BuildPrintPage();
+    // Where the backups before the service functions go, how many stay, how long logs stay.
+    void BuildBackupPage();
     void BuildServicePage();
     void BuildServiceImports();
     void ImportNumberedList(TNumberedListImport::TFormat format);
@@ -115,6 +117,10 @@ private:
     QSpinBox *m_timeOutData = nullptr;
     QSpinBox *m_lockWait = nullptr;
     QLineEdit *m_grouterPath = nullptr;
+    QLineEdit *m_backupFolder = nullptr;
+    QSpinBox *m_backupKeep = nullptr;
+    QCheckBox *m_backupSkip = nullptr;
+    QSpinBox *m_logDays = nullptr;
     QComboBox *m_komunikace = nullptr;
     QComboBox *m_klavCtecka = nullptr;
 

@@ -411,8 +411,16 @@ void TFormServisEditor::EmptyAllTables()
     if (!NoPendingChanges() || !ConfirmYesNo(u"Skutecne ?"_s))
         return;
     const QString mainSet = m_vars.MainSetFile;
-    RunBackground(u"Probíhá zpracování dat na serveru..."_s,
-                  [&mainSet] { TStrukturaDB(mainSet).EmptyTables(0); });
+    QString refusal;
+    RunBackground(u"Probíhá zpracování dat na serveru..."_s, [this, &mainSet, &refusal] {
+        refusal = m_vars.BackupBefore(u"vyprázdnění tabulek (DELLALL)"_s);
+        if (refusal.isEmpty())
+            TStrukturaDB(mainSet).EmptyTables(0);
+    });
+    if (!refusal.isEmpty()) {
+        ShowError(refusal);
+        return;
+    }
     m_vars.Logger.Log(
         FormatText(u"Servis editor (%0:s): vyprázdněny tabulky programu"_s, {m_vars.Rights.UserName()}));
 }
@@ -505,7 +513,11 @@ void TFormServisEditor::RunRepair(const std::function<QStringList(QString *)> &l
         return;
     int done = -1;
     SetBusy(true, u"Probíhá zpracování dat na serveru..."_s);
-    TBackgroundWork::Run([&] { done = apply(&error); });
+    TBackgroundWork::Run([&] {
+        error = m_vars.BackupBefore(u"servisní oprava"_s);
+        if (error.isEmpty())
+            done = apply(&error);
+    });
     SetBusy(false);
     if (done < 0) {
         ShowError(u"Nic nebylo zapsáno: "_s + error);
@@ -581,6 +593,9 @@ bool TFormServisEditor::EnsureWorker()
     if (!program)
         return false;
     m_worker = std::make_unique<TServisWorker>(*program);
+    m_worker->SetBackupStep([this](TDbConnection &connection, const QString &step) {
+        return m_vars.BackupBefore(step, &connection);
+    });
     connect(m_worker.get(), &TServisWorker::Finished, this, &TFormServisEditor::Finished);
     connect(m_worker.get(), &TServisWorker::TransactionEnded, this,
             [this](bool ok, const QString &error) {

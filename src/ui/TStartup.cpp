@@ -144,6 +144,10 @@ void TStartup::RunSteps()
             ShowWarning(u"Aktualizace se nezdařila: %1"_s.arg(outcome.failure));
     }
     updater.RemoveArchive();
+    // Log files of days long gone; the seat would keep one a day for ever.
+    if (const int removed = TLogger::RemoveOldFiles(TLogger::KeptDays(), QDate::currentDate());
+        removed > 0)
+        m_vars->Logger.Log(u"Smazány staré soubory protokolu: %1"_s.arg(removed));
     // A damaged or cut MainSet.dat would leave tables uncreated, or end the start-up midway.
     if (const QString problem = TVersionSteps::MainSetProblem(m_vars->MainSetFile);
         !problem.isEmpty())
@@ -163,6 +167,7 @@ void TStartup::RunSteps()
     if (TProgram::ServiceMode()) {
         QDir().mkpath(TProgram::Folder() + u"Debug"_s);
         m_title += u" DBG"_s;
+        m_vars->Logger.Log(TLogger::SecurityText(u"Program spuštěn v servisním režimu"_s));
     }
 
     if (switches.Has(u"serwin"_s) && TProgram::ServiceMode())
@@ -170,10 +175,15 @@ void TStartup::RunSteps()
 
     if (switches.Has(u"freeneed"_s) || switches.Has(u"freeall"_s)) {
         if (m_tables->Connect()) {
-            if (switches.Has(u"freeneed"_s))
-                m_vars->Struktura.EmptyTables(0);
-            if (switches.Has(u"freeall"_s))
-                m_vars->Struktura.EmptyTables(1);
+            if (const QString refusal = m_vars->BackupBefore(u"vyprázdnění tabulek"_s);
+                !refusal.isEmpty()) {
+                ShowError(refusal);
+            } else {
+                if (switches.Has(u"freeneed"_s))
+                    m_vars->Struktura.EmptyTables(0);
+                if (switches.Has(u"freeall"_s))
+                    m_vars->Struktura.EmptyTables(1);
+            }
         }
     }
 
@@ -190,6 +200,7 @@ void TStartup::RunSteps()
     TStrukturaDB::TStatus structureStatus = m_vars->StructureStatus();
     structureStatus.log = [this](const QString &note) { m_vars->Logger.Log(note); };
     steps.SetStatus(structureStatus);
+    steps.SetBackup(m_vars->BackupSettings());
     steps.SetSplashLine([this](const QString &line) { Step(line); });
     steps.RunStructureSteps();
     if (!switches.Has(u"norep"_s)) {
@@ -298,11 +309,11 @@ void TStartup::AskServiceCode()
     if (!InputBox(u"..."_s, prompt, u'*', code))
         return;
     if (code != ServiceCode(QDateTime::currentDateTime())) {
-        m_vars->Logger.Log(u"Neplatné heslo servisního technika"_s);
+        m_vars->Logger.Log(TLogger::SecurityText(u"Neplatné heslo servisního technika"_s));
         ShowError(u"Zadané vstupní heslo je neplatné. Krok byl zaznamenán !"_s);
         return;
     }
-    m_vars->Logger.Log(u"Servisní technik přihlášen"_s);
+    m_vars->Logger.Log(TLogger::SecurityText(u"Servisní technik přihlášen"_s));
     m_openServisEditor = true;
 }
 

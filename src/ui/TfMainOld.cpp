@@ -614,8 +614,10 @@ TFormNastaveni *TfMainOld::SettingsWindow()
 
 void TfMainOld::ShowSettings()
 {
-    if (!m_vars.Rights.HasRight(Right::AdminSettings))
+    if (!m_vars.Rights.HasRight(Right::AdminSettings)) {
+        m_vars.Logger.Log(TLogger::SecurityText(u"Odepřeno právo: nastavení systému"_s));
         return;
+    }
     SettingsWindow()->Run([this](int kind) { m_reader.SetReversedBytes(kind == 1); });
 }
 

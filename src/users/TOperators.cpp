@@ -4,6 +4,7 @@
 #include "base/TDialogs.h"
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
+#include "data/TLogger.h"
 
 using namespace Qt::StringLiterals;
 
@@ -44,6 +45,7 @@ TOperators::TLogIn TOperators::LogIn(TRightsManager &rights, int id, const QStri
         if (!InputBox(u"Heslo..."_s, u"Zadejte vaše uživatelské heslo :"_s, u'*', typed))
             return TLogIn::Cancelled;
         if (typed != password) {
+            TLogger::LogSecurity(u"Nesprávné heslo při přihlášení operátora %1"_s.arg(name));
             ShowWarning(u"Nesprávné heslo !"_s);
             return TLogIn::WrongPassword;
         }

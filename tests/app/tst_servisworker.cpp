@@ -1,11 +1,14 @@
 #include "TTestDatabase.h"
 #include "app/TServisWorker.h"
 #include "data/TDbConnection.h"
+#include "schema/TDatabaseBackup.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -111,6 +114,49 @@ private slots:
         worker->Rollback();
         QVERIFY(WaitEnded(ended));
         QCOMPARE(OtherSeatInteger(u"SELECT SUM(Kusu) FROM tobjednavky"_s), 12);
+    }
+
+    // The commit waits for its backup: refused, the changes stay pending; taken, the backup
+    // holds the rows as they were before the commit.
+    void commitWaitsForItsBackup()
+    {
+        auto worker = StartedWorker();
+        QVERIFY(worker);
+        QTemporaryDir folder;
+        QString refusal = u"Zálohu databáze nelze vytvořit."_s;
+        QStringList steps;
+        worker->SetBackupStep([&](TDbConnection &connection, const QString &step) {
+            steps.append(step);
+            if (!refusal.isEmpty())
+                return refusal;
+            TDatabaseBackup::TSettings settings;
+            settings.folder = folder.path();
+            const TDatabaseBackup::TResult result
+                = TDatabaseBackup(&connection).BeforeStep(step, settings);
+            return result.ok ? QString() : result.message;
+        });
+        QSignalSpy finished(worker.get(), &TServisWorker::Finished);
+        QSignalSpy ended(worker.get(), &TServisWorker::TransactionEnded);
+        worker->Execute(u"INSERT INTO tobjednavky VALUES (5, 1)"_s);
+        QVERIFY(Wait(finished).ok);
+
+        worker->Commit();
+        QVERIFY(!ended.isEmpty() || ended.wait(20000));
+        QCOMPARE(ended.first().at(0).toBool(), false);
+        QCOMPARE(ended.takeFirst().at(1).toString(), refusal);
+        QVERIFY(worker->Pending());
+        QCOMPARE(OtherSeatInteger(u"SELECT COUNT(*) FROM tobjednavky"_s), 4);
+
+        refusal.clear();
+        worker->Commit();
+        QVERIFY(WaitEnded(ended));
+        QCOMPARE(OtherSeatInteger(u"SELECT COUNT(*) FROM tobjednavky"_s), 5);
+        QCOMPARE(steps, QStringList(2, u"potvrzení změn servisního editoru"_s));
+        const QStringList backups = QDir(folder.path()).entryList({u"*.sql.gz"_s});
+        QCOMPARE(backups.size(), 1);
+        QCOMPARE(TDatabaseBackup::Check(QDir(folder.path()).filePath(backups.first()))
+                     .header.rows.value(u"tobjednavky"_s),
+                 4);
     }
 
     // A later run failing in its second statement keeps nothing of itself, but the earlier run

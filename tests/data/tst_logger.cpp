@@ -282,6 +282,54 @@ private slots:
         QVERIFY(script.Done());
     }
 
+    // The seat keeps its daily files for the days set; files of other names stay.
+    void oldFilesRemovedByAge()
+    {
+        const QDir log(m_folder->path() + u"/Log"_s);
+        const QDir statements(m_folder->path() + u"/LOGS"_s);
+        QVERIFY(QDir().mkpath(log.path()) && QDir().mkpath(statements.path()));
+        const QStringList names{u"Prog_251204.log"_s,   u"Prog_251205.log"_s,
+                                u"Prog_260305.log"_s,   u"Term_3_251001.log"_s,
+                                u"Term_12_260101.log"_s, u"Prog_251204.log.bak"_s,
+                                u"poznamky.txt"_s};
+        for (const QString &name : names) {
+            QFile file(log.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        // The service mode's files carry no day in their names: their last change counts.
+        for (const QString &name : {u"Stary.log"_s, u"Novy.log"_s}) {
+            QFile file(statements.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            if (name == u"Stary.log")
+                QVERIFY(file.setFileTime(QDateTime(QDate(2025, 1, 1), QTime(12, 0)),
+                                         QFileDevice::FileModificationTime));
+        }
+        QCOMPARE(TLogger::RemoveOldFiles(0, QDate(2026, 3, 5)), 0);
+        QCOMPARE(TLogger::RemoveOldFiles(90, QDate(2026, 3, 5)), 3);
+        QCOMPARE(log.entryList(QDir::Files, QDir::Name),
+                 (QStringList{u"Prog_251204.log.bak"_s, u"Prog_251205.log"_s, u"Prog_260305.log"_s,
+                              u"Term_12_260101.log"_s, u"poznamky.txt"_s}));
+        QCOMPARE(statements.entryList(QDir::Files), QStringList{u"Novy.log"_s});
+    }
+
+    // Security events stand out in the file and in ulog; every line also reaches the echo.
+    void securityEventsAndTheEcho()
+    {
+        QStringList echoed;
+        TLogger::SetEcho([&echoed](const QString &line) { echoed.append(line); });
+        TProgram::SetStarted(true);
+        TLogger::LogSecurity(u"Nesprávné heslo při přihlášení operátora Jana"_s);
+        m_logger->Log(u"Běžná událost"_s);
+        TLogger::SetEcho({});
+        const QString security = u"BEZPEČNOST: Nesprávné heslo při přihlášení operátora Jana"_s;
+        QCOMPARE(echoed, (QStringList{security, u"Běžná událost"_s}));
+        QCOMPARE(FileLines(TLogger::Folder() + u"Prog_260305.log"_s).first(),
+                 u"05.03.26 07:08:09 - "_s + security);
+        TADOQueryX query;
+        QVERIFY(query.OpenText(u"SELECT text FROM ulog ORDER BY id"_s) && query.HasRecords());
+        QCOMPARE(DecodeUlogText(query.AsString(u"text"_s)), security);
+    }
+
 private:
     TTestDatabase m_db{u"logger"_s};
     std::unique_ptr<QTemporaryDir> m_folder;

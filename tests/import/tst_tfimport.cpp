@@ -4,6 +4,7 @@
 #include "TestPaths.h"
 #include "WhenReady.h"
 #include "base/TGlobalStatus.h"
+#include "base/TProgram.h"
 #include "data/SqlRoutines.h"
 #include "data/TDbConnection.h"
 #include "data/TSQLFuncions.h"
@@ -13,6 +14,7 @@
 #include "import/TfImportVis.h"
 #include "import/TVisImport.h"
 #include "platform/OdbcInstaller.h"
+#include "schema/TDatabaseBackup.h"
 #include "import/TfNahledImportu.h"
 
 #include <QApplication>
@@ -43,6 +45,7 @@ private:
     TProgramDatabase m_db{u"tfimport"_s};
     TTestDatabase m_vis{u"tfimportvis"_s};
     QTemporaryDir m_odbc;
+    QTemporaryDir m_seat;
     TGlobalStatus m_status;
     int m_listChanged = 0;
 
@@ -70,6 +73,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(m_db.OpenWithTables(), qPrintable(m_db.ErrorText()));
+        // The seat's files and its backups stay with the test.
+        TProgram::SetFolder(m_seat.path());
         QVERIFY2(m_vis.Open(), qPrintable(m_vis.ErrorText()));
         QVERIFY(QFile::copy(qEnvironmentVariable("ODBCINI"), m_odbc.filePath(u"odbc.ini"_s)));
         qputenv("ODBCINI", QFile::encodeName(m_odbc.filePath(u"odbc.ini"_s)));
@@ -92,7 +97,16 @@ private slots:
               "('VE', '101', 'A')"_s})
             QVERIFY2(query.exec(statement), qPrintable(query.lastError().text()));
     }
-    void cleanupTestCase() { TDbConnection::SetProgram(nullptr); }
+    void cleanupTestCase()
+    {
+        TDbConnection::SetProgram(nullptr);
+        TProgram::SetFolder({});
+    }
+
+    QStringList Backups() const
+    {
+        return TDatabaseBackup::Backups(TDatabaseBackup::DefaultFolder(), m_db.DatabaseName());
+    }
 
     void init()
     {
@@ -285,6 +299,7 @@ private slots:
                       u"Ok"_s);
         script.Expect(u"Pokračovat s importem neobsazených čipů ?"_s, u"Ne"_s);
         script.Expect(u"Run ?"_s, u"Ne"_s);
+        const QStringList before = Backups();
         TfImport window(Context());
         WhenReady(&window, [&window] { return window.isVisible(); }, [&] {
             window.Pages()->setCurrentIndex(6);
@@ -319,6 +334,17 @@ private slots:
         QCOMPARE(Text(u"SELECT COUNT(*) FROM tplatby"_s), u"2"_s);
         QCOMPARE(Text(u"SELECT COUNT(*) FROM tcipy"_s), u"1"_s);
         QCOMPARE(m_listChanged, 2);
+        // Each import that wrote was backed up first: the boarders' before any boarder, the
+        // payments' with the boarders and before any payment.
+        const QStringList taken = Backups().mid(before.size());
+        QCOMPARE(taken.size(), 2);
+        const TDatabaseBackup::TCheck boarders = TDatabaseBackup::Check(taken.at(0));
+        const TDatabaseBackup::TCheck payments = TDatabaseBackup::Check(taken.at(1));
+        QVERIFY2(boarders.ok && payments.ok, qPrintable(boarders.problem + payments.problem));
+        QCOMPARE(boarders.header.rows.value(u"tstravnicistat"_s), 0);
+        QCOMPARE(payments.header.rows.value(u"tstravnicistat"_s), 3);
+        // The carried balance is the one payment the boarders brought.
+        QCOMPARE(payments.header.rows.value(u"tplatby"_s), 1);
     }
 
     // The connection chosen from the computer's data sources, the kinds linked to courses and
@@ -341,6 +367,7 @@ private slots:
         script.Expect(u"Import šablon nahradí všechny šablony strávníků. Pokračovat ?"_s, u"Ne"_s);
         script.Expect(u"Import šablon nahradí všechny šablony strávníků. Pokračovat ?"_s, u"Ano"_s);
         script.Expect(u"Konec\n\nZapsáno řádků: 5\nDruh bez spojení s chodem: 1"_s, u"Ok"_s);
+        const qsizetype before = Backups().size();
         TfImport window(Context());
         WhenReady(&window, [&window] { return window.isVisible(); }, [&] {
             window.Pages()->setCurrentIndex(7);
@@ -378,6 +405,9 @@ private slots:
         QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
         QCOMPARE(Text(u"SELECT GROUP_CONCAT(CisloDne, ':', Kusu, ':', Chod_Id ORDER BY CisloDne) FROM tsabl"_s),
                  u"1:1:1,2:1:1,3:0:1,4:0:1,5:1:1"_s);
+        // Only the import that ran ("Ano") took a backup; the old template was in it.
+        QCOMPARE(Backups().size(), before + 1);
+        QCOMPARE(TDatabaseBackup::Check(Backups().last()).header.rows.value(u"tsabl"_s), 1);
     }
 };
 

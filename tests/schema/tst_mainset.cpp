@@ -1,4 +1,5 @@
 #include "base/TDataFile.h"
+#include "base/TProgram.h"
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
 #include "data/TDbConnection.h"
@@ -30,6 +31,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(m_db.OpenAsProgram(), qPrintable(m_db.ErrorText()));
+        // The seat: where an upgrade of existing tables puts its backup.
+        TProgram::SetFolder(m_dir.path());
         m_mainSet = m_dir.filePath(u"MainSet.dat"_s);
         QVERIFY2(QFile::copy(u":/MainSet.dat"_s, m_mainSet), "the program carries no MainSet.dat");
 
@@ -41,7 +44,11 @@ private slots:
         QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
     }
 
-    void cleanupTestCase() { TDbConnection::SetProgram(nullptr); }
+    void cleanupTestCase()
+    {
+        TDbConnection::SetProgram(nullptr);
+        TProgram::SetFolder({});
+    }
 
     void everyProgramTableIsDefinedAndCreated()
     {

@@ -4,6 +4,7 @@
 #include "data/TADOQueryX.h"
 #include "data/TDbConnection.h"
 #include "data/TSQLFuncions.h"
+#include "schema/TDatabaseBackup.h"
 #include "schema/TDefaultContents.h"
 #include "schema/TStrukturaDB.h"
 #include "schema/TVersionSteps.h"
@@ -11,6 +12,8 @@
 #include "TDialogScript.h"
 #include "TTestDatabase.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -26,6 +29,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(m_db.OpenAsProgram(), qPrintable(m_db.ErrorText()));
+        // The seat: where an upgrade of existing tables puts its backup.
+        TProgram::SetFolder(m_dir.path());
         m_mainSet = m_dir.filePath(u"MainSet.dat"_s);
         TDataFile file(m_mainSet);
         auto define = [&](const QString &table, const QString &create) {
@@ -48,7 +53,11 @@ private slots:
                          "1,Hotově,1,2026-01-31,x\r\n2,\"Bankovní převod\",4,,\r\n3,\"Řekl \"\"ne\"\"\",0\r\n"_s);
     }
 
-    void cleanupTestCase() { TDbConnection::SetProgram(nullptr); }
+    void cleanupTestCase()
+    {
+        TDbConnection::SetProgram(nullptr);
+        TProgram::SetFolder({});
+    }
 
     void init()
     {
@@ -80,6 +89,8 @@ private slots:
         steps.RunDefaultSteps();
         QCOMPARE(splash, QStringList{u"UPDATE"_s});
         QCOMPARE(TVersionSteps::DatabaseVersion(), u"2.3.4.15"_s);
+        // Tables only made, nothing changed: no backup.
+        QVERIFY(!QFileInfo::exists(m_dir.filePath(u"Zalohy"_s)));
         TSQLFuncions f;
         QCOMPARE(f.ColumnCommaText(u"SELECT id, stravne FROM verze"_s, 0), u"1"_s);
         QCOMPARE(f.ColumnCommaText(u"SELECT ZpusobPlatbyTxt FROM tzpusobplatby ORDER BY ZpusobPlatby_Id"_s),
@@ -171,6 +182,58 @@ private slots:
         QVERIFY(steps.RunStructureSteps());
         QVERIFY(!steps.StructureFailed());
         QCOMPARE(TVersionSteps::DatabaseVersion(), u"2.0.0.0"_s);
+    }
+
+    // An upgrade that changes existing tables backs the database up first; when the backup
+    // cannot be made it changes nothing and leaves the version for the next start.
+    void upgradeWaitsForItsBackup()
+    {
+        QVERIFY(ExecSQL(u"CREATE TABLE verze (id int primary key, stravne varchar(20))"_s) >= 0);
+        QVERIFY(ExecSQL(u"INSERT INTO verze VALUES (1, \"1.0.0.0\")"_s) == 1);
+        QVERIFY(ExecSQL(u"CREATE TABLE users (id int NOT NULL AUTO_INCREMENT PRIMARY KEY, "
+                        "jmeno varchar(30))"_s) >= 0);
+        QVERIFY(ExecSQL(u"INSERT INTO users (jmeno) VALUES ('A'), ('B')"_s) == 2);
+        const QString blocker = m_dir.filePath(u"soubor"_s);
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QStringList logged;
+        TDatabaseBackup::TSettings settings;
+        settings.folder = blocker + u"/Zalohy"_s;
+        settings.log = [&logged](const QString &line) { logged.append(line); };
+        {
+            TDialogScript script;
+            script.Expect(u"Zálohu databáze před krokem „aktualizace struktury databáze“ nelze "
+                          "vytvořit"_s,
+                          u"Ok"_s);
+            TVersionSteps steps(m_mainSet, u"2.0.0.0"_s);
+            steps.SetBackup(settings);
+            QVERIFY(!steps.RunStructureSteps());
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+            QVERIFY(steps.StructureFailed());
+            QVERIFY2(steps.Failures().first().contains(u"Krok nebyl proveden."_s),
+                     qPrintable(steps.Failures().first()));
+        }
+        TSQLFuncions f;
+        QCOMPARE(TVersionSteps::DatabaseVersion(), u"1.0.0.0"_s);
+        QCOMPARE(f.FieldInteger(u"SELECT COUNT(*) AS n FROM information_schema.COLUMNS WHERE "
+                                "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'users'"_s, u"n"_s), 2);
+        QCOMPARE(logged.size(), 1);
+
+        settings.folder = m_dir.filePath(u"zalohy_upgradu"_s);
+        logged.clear();
+        TVersionSteps steps(m_mainSet, u"2.0.0.0"_s);
+        steps.SetBackup(settings);
+        QVERIFY(steps.RunStructureSteps());
+        QCOMPARE(TVersionSteps::DatabaseVersion(), u"2.0.0.0"_s);
+        const QStringList backups = TDatabaseBackup::Backups(settings.folder, m_db.DatabaseName());
+        QCOMPARE(backups.size(), 1);
+        QCOMPARE(logged, QStringList{u"Záloha databáze před krokem „aktualizace struktury "
+                                     "databáze“: "_s + backups.first()});
+        // Taken before the change: the old table with its rows, the old version.
+        const TDatabaseBackup::TCheck check = TDatabaseBackup::Check(backups.first());
+        QVERIFY2(check.ok, qPrintable(check.problem));
+        QCOMPARE(check.header.rows.value(u"users"_s), 2);
     }
 
     void serviceModeAsksFirst()

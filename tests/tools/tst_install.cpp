@@ -135,7 +135,9 @@ private slots:
               u"share/metainfo/cz.velimo.Obrisk.metainfo.xml"_s, u"share/man/man1/velimo.1.gz"_s,
               u"share/man/man1/Obrisk.1.gz"_s, u"share/man/man1/velimo-datafile.1.gz"_s,
               u"share/bash-completion/completions/velimo"_s,
-              u"share/doc/velimo/examples/velimo-prices.timer"_s})
+              u"share/doc/velimo/examples/velimo-prices.timer"_s,
+              u"share/doc/velimo/examples/velimo-backup.service"_s,
+              u"share/doc/velimo/examples/velimo-backup.timer"_s})
             QVERIFY2(QFileInfo::exists(Installed(path)), qPrintable(path));
     }
 

@@ -1,5 +1,6 @@
 #include "TProgramDatabase.h"
 #include "TestPaths.h"
+#include "schema/TDatabaseBackup.h"
 
 #include <QFile>
 #include <QProcess>
@@ -88,6 +89,7 @@ private slots:
         QCOMPARE(Integer(u"SELECT COUNT(*) FROM tplatby WHERE Castka = 99"_s), 0);
     }
 
+    // Committed changes are backed up first: the backup holds the rows as they were.
     void commitKeepsTheChanges()
     {
         const TRun run = Sql(u"DELETE FROM tplatby WHERE Castka = 0; "
@@ -96,12 +98,20 @@ private slots:
         QVERIFY2(run.status == 0, qPrintable(run.err));
         QCOMPARE(Integer(u"SELECT COUNT(*) FROM tplatby"_s), 1);
         QCOMPARE(Integer(u"SELECT COUNT(*) FROM tplatby WHERE Poznamka = 'a;b'"_s), 1);
+        const QString logged = u"Záloha databáze před krokem „velimo sql --commit“: "_s;
+        const qsizetype at = run.err.indexOf(logged);
+        QVERIFY2(at >= 0, qPrintable(run.err));
+        const QString backup = run.err.mid(at + logged.size()).section(u'\n', 0, 0);
+        const TDatabaseBackup::TCheck check = TDatabaseBackup::Check(backup);
+        QFile::remove(backup);
+        QVERIFY2(check.ok, qPrintable(check.problem));
+        QCOMPARE(check.header.rows.value(u"tplatby"_s), 2);
     }
 
     void failureKeepsNothing()
     {
         const TRun run = Sql(u"DELETE FROM tplatby; UPDATE tplatby SET Neni = 1;"_s,
-                             {u"--commit"_s});
+                             {u"--commit"_s, u"--no-backup"_s});
         QCOMPARE(run.status, 1);
         QVERIFY2(run.err.contains(u"Příkaz 2 z 2"_s) && run.err.contains(u"Neni"_s),
                  qPrintable(run.err));
@@ -116,7 +126,7 @@ private slots:
         QTest::newRow("refused") << QStringList{u"--commit"_s} << 1 << 2;
         QTest::newRow("allowed without commit refused") << QStringList{u"--allow-ddl"_s} << 1 << 2;
         QTest::newRow("allowed with commit")
-            << QStringList{u"--allow-ddl"_s, u"--commit"_s} << 0 << 0;
+            << QStringList{u"--allow-ddl"_s, u"--commit"_s, u"--no-backup"_s} << 0 << 0;
     }
 
     void selfCommittingStatements()
@@ -184,8 +194,10 @@ private slots:
         QVERIFY2(run.status == 0, qPrintable(run.err));
         QVERIFY2(run.out.contains(u"šťastný -> stastny"_s), qPrintable(run.out));
         QCOMPARE(Integer(u"SELECT COUNT(*) FROM tstravnicistat WHERE StravnikLoginName = 'stastny'"_s), 0);
-        run = Tool({u"service"_s, u"login-names"_s, u"--apply"_s});
+        run = Tool({u"service"_s, u"login-names"_s, u"--apply"_s, u"--no-backup"_s});
         QVERIFY2(run.status == 0, qPrintable(run.err));
+        QVERIFY2(run.err.contains(u"„servisní oprava login-names“ vynechána: zadáno --no-backup"_s),
+                 qPrintable(run.err));
         QCOMPARE(Integer(u"SELECT COUNT(*) FROM tstravnicistat WHERE StravnikLoginName = 'stastny'"_s), 1);
         QCOMPARE(Tool({u"service"_s, u"duplicates"_s, u"31.2.2026"_s}).status, 2);
         QCOMPARE(Tool({u"service"_s, u"opravit"_s}).status, 2);

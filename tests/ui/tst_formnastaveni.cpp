@@ -15,6 +15,7 @@
 #include "ui/TfConnect.h"
 #include "data/TSQLFuncions.h"
 #include "orders/TOrderDeadline.h"
+#include "schema/TDatabaseBackup.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -138,7 +139,7 @@ private slots:
         TProgram::SetServiceMode(true);
         m_form->Fill();
         ShowAllPages();
-        QCOMPARE(m_form->Pages()->count(), 5);
+        QCOMPARE(m_form->Pages()->count(), 6);
         QVERIFY(m_form->Pages()->isTabVisible(m_form->Pages()->indexOf(m_form->ServicePage())));
         QCOMPARE(m_form->size(), QSize(402, 436));
         QTabWidget *pages = m_form->Pages();
@@ -236,6 +237,10 @@ private slots:
             m_form->findChildren<QPlainTextEdit *>().at(1)->setPlainText(u"Děkujeme za nákup"_s);
             m_form->findChild<QTimeEdit *>()->setTime(QTime(9, 30));
             Labelled<QSpinBox>(u"Dní před jídlem :"_s)->setValue(2);
+            Labelled<QLineEdit>(u"Složka záloh :"_s)->setText(m_folder.filePath(u"zalohy"_s));
+            Labelled<QSpinBox>(u"Ponechat záloh :"_s)->setValue(12);
+            Box(u"Nezálohovat před hromadnými změnami"_s)->setChecked(true);
+            Labelled<QSpinBox>(u"Mazat protokoly po dnech :"_s)->setValue(365);
             Button(u"Uložit nastavení"_s)->click();
         });
         QVERIFY(saved);
@@ -253,6 +258,12 @@ private slots:
         QVERIFY(s.openPlatbaCip && s.paragonPodporaDiak);
         QCOMPARE(s.uctenkaText, u"Děkujeme za nákup"_s);
         QVERIFY(s.grouterPath.startsWith(m_folder.path()));
+        // What the backups before the service functions and the log rotation read.
+        const TDatabaseBackup::TSettings backup = TDatabaseBackup::SeatSettings();
+        QCOMPARE(backup.folder, m_folder.filePath(u"zalohy"_s));
+        QCOMPARE(backup.keep, 12);
+        QVERIFY(backup.skip);
+        QCOMPARE(TLogger::KeptDays(), 365);
         // The web's deadline is the shared setting the web server reads.
         QCOMPARE(TOrderDeadline::Read(), (TOrderDeadline{QTime(9, 30), 2}));
         // The program's options were read again: a later SaveConf keeps the new values.
@@ -418,8 +429,30 @@ private slots:
             QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
         }
         {
-            // The upgrade brings back a column the database lost.
+            // Without its backup the upgrade does not start, and does not say it finished.
             QVERIFY(ExecSQL(u"ALTER TABLE tnastaveni DROP COLUMN WebUzaverka"_s) >= 0);
+            QVERIFY(WriteSetIniInteger(u"Zalohy"_s, u"Vynechat"_s, 0));
+            QFile blocker(m_folder.filePath(u"soubor"_s));
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+            blocker.close();
+            QVERIFY(WriteSetIniString(u"Zalohy"_s, u"Slozka"_s, blocker.fileName() + u"/zalohy"_s));
+            TDialogScript script;
+            script.Expect(u"Opravdu spustit aktualizaci struktur ?"_s, u"Ano"_s);
+            script.Expect(u"Zálohu databáze před krokem „aktualizace struktury databáze“ nelze "
+                          "vytvořit"_s,
+                          u"Ok"_s);
+            Button(u"Aktualizovat struktury"_s)->click();
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+            QCOMPARE(TSQLFuncions().FirstText(
+                         u"SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
+                         "DATABASE() AND TABLE_NAME = 'tnastaveni' AND COLUMN_NAME = 'WebUzaverka'"_s),
+                     u"0"_s);
+        }
+        {
+            // With it, the upgrade brings back the column the database lost.
+            QVERIFY(WriteSetIniString(u"Zalohy"_s, u"Slozka"_s, m_folder.filePath(u"zalohy"_s)));
+            const TDatabaseBackup::TSettings backup = TDatabaseBackup::SeatSettings();
+            const qsizetype before = TDatabaseBackup::Backups(backup.folder, m_db.DatabaseName()).size();
             TDialogScript script;
             script.Expect(u"Opravdu spustit aktualizaci struktur ?"_s, u"Ano"_s);
             script.Expect(u"Aktualizace dokončena..."_s, u"Ok"_s);
@@ -429,6 +462,7 @@ private slots:
                          u"SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
                          "DATABASE() AND TABLE_NAME = 'tnastaveni' AND COLUMN_NAME = 'WebUzaverka'"_s),
                      u"1"_s);
+            QCOMPARE(TDatabaseBackup::Backups(backup.folder, m_db.DatabaseName()).size(), before + 1);
         }
         {
             TDialogScript script;

@@ -2,6 +2,7 @@
 #include "TDialogScript.h"
 #include "TProgramDatabase.h"
 #include "app/TMainVars.h"
+#include "schema/TDatabaseBackup.h"
 #include "app/TServisWorker.h"
 #include "base/RegistryStore.h"
 #include "base/TProgram.h"
@@ -340,12 +341,18 @@ private slots:
             QVERIFY2(no.Done(), qPrintable(no.Failures().join(u'\n')));
             QVERIFY(OtherSeat(u"SELECT COUNT(*) FROM tobjednavky"_s) > 0);
         }
+        const int orders = OtherSeat(u"SELECT COUNT(*) FROM tobjednavky"_s);
         TDialogScript yes;
         yes.Expect(u"Skutecne ?"_s, u"Ano"_s);
         Button(u"DELLALL"_s)->click();
         QVERIFY2(yes.Done(), qPrintable(yes.Failures().join(u'\n')));
         QCOMPARE(OtherSeat(u"SELECT COUNT(*) FROM tobjednavky"_s), 0);
         QCOMPARE(OtherSeat(u"SELECT COUNT(*) FROM tsabl"_s), 0);
+        // The seat's backup taken first still holds them.
+        const QStringList backups
+            = TDatabaseBackup::Backups(TDatabaseBackup::DefaultFolder(), m_db.DatabaseName());
+        QVERIFY(!backups.isEmpty());
+        QCOMPARE(TDatabaseBackup::Check(backups.last()).header.rows.value(u"tobjednavky"_s), orders);
     }
 
 private:

@@ -185,7 +185,7 @@ QString ImportCommand::Help() const
            "\n"
            "Použití: velimo [--seat SLOŽKA | --dsn ZDROJ] import dbf SLOŽKA --from MĚSÍC --to MĚSÍC\n"
            "            [--valid-from DATUM] [--boarders] [--payments] [--chips]\n"
-           "            [--prepare --yes] [--codepage cp852|cp1250] [--dry-run]\n"
+           "            [--prepare --yes] [--codepage cp852|cp1250] [--dry-run] [--no-backup]\n"
            "\n"
            "Převede data předchozího programu z tabulek .dbf ve SLOŽCE (SezStrav, UStrav, Prihl,\n"
            "IdNum, PDenik; velikost písmen v názvech nerozhoduje). Kroky v tomto pořadí:\n"
@@ -196,12 +196,14 @@ QString ImportCommand::Help() const
            "--from/--to: první a poslední měsíc (2026-03 nebo 3.2026); --valid-from: začátek\n"
            "platnosti (výchozí první den měsíce --from). --codepage: kódování textů, když je\n"
            "hlavička tabulek neuvádí správně (výchozí podle hlavičky, jinak cp852).\n"
-           "--dry-run: vše načte a zkontroluje, vypíše souhrn a nic nezapíše.\n"
+           "--dry-run: vše načte a zkontroluje, vypíše souhrn a nic nezapíše. Jinak před prvním\n"
+           "krokem databázi zazálohuje do složky záloh místa; nezdaří-li se záloha, neprovede nic\n"
+           "(--no-backup zálohu vynechá a zapíše to do protokolu).\n"
            "Souhrn každého kroku jde na standardní výstup, průběh na chybový výstup. Končí kódem 0,\n"
            "1 (nic z chybného kroku není zapsáno; předchozí kroky zůstávají), 2 při chybném použití.\n"
            "\n"
            "Použití: velimo [--seat SLOŽKA | --dsn ZDROJ] import vis ZDROJ templates|orders|menu\n"
-           "            --join cis,vs,ev [--from DATUM --to DATUM] [--yes]\n"
+           "            --join cis,vs,ev [--from DATUM --to DATUM] [--yes] [--no-backup]\n"
            "\n"
            "Import z databáze jiného stravovacího systému přes datový zdroj ODBC ZDROJ (jen čtení):\n"
            "templates šablony (nahradí všechny šablony strávníků), orders objednávky dnů --from až\n"
@@ -210,6 +212,8 @@ QString ImportCommand::Help() const
            "SablImpSpoj, jak je nastaví stránka VIS okna Importy); bez nich se import odmítne.\n"
            "--join: spojovací pole strávníka (cis osobní číslo, vs variabilní symbol, ev ev. číslo).\n"
            "Každý import nahrazuje data, proto se provede jen s --yes; zapíše se v jedné transakci.\n"
+           "Před ním databázi zazálohuje do složky záloh místa; nezdaří-li se záloha, neprovede\n"
+           "nic (--no-backup zálohu vynechá a zapíše to do protokolu).\n"
            "Končí kódem 0, 1 (nic není zapsáno) nebo 2 při chybném použití.\n"_s;
 }
 
@@ -571,6 +575,7 @@ int ImportCommand::Dbf(TToolContext &context, QStringList arguments) const
     bool payments = TakeFlag(arguments, u"--payments"_s);
     bool chips = TakeFlag(arguments, u"--chips"_s);
     const bool dryRun = TakeFlag(arguments, u"--dry-run"_s);
+    const bool noBackup = TakeFlag(arguments, u"--no-backup"_s);
     if (arguments.size() != 1 || arguments.first().startsWith(u"--"_s))
         return BadUsage(arguments.isEmpty() ? u"chybí SLOŽKA"_s
                                             : u"nečekaný argument %1"_s.arg(arguments.last()));
@@ -599,6 +604,12 @@ int ImportCommand::Dbf(TToolContext &context, QStringList arguments) const
     const QString mainSet = context.MainSetFile();
     if (mainSet.isEmpty()) {
         TToolContext::PrintError(u"Soubor MainSet.dat nelze připravit."_s);
+        return ToolFailure;
+    }
+    if (!dryRun
+        && !context.BackupBefore(prepare ? u"příprava a převod dat z TVK"_s : u"převod dat z TVK"_s,
+                                 noBackup)) {
+        TToolContext::PrintError(u"Nic nebylo zapsáno."_s);
         return ToolFailure;
     }
     if (prepare) {
@@ -666,6 +677,7 @@ int ImportCommand::Vis(TToolContext &context, QStringList arguments) const
         || (from && *to < *from))
         return BadUsage(u"zadejte --from a --to jako data (2026-03-01 nebo 1.3.2026), --to ne před --from"_s);
     const bool yes = TakeFlag(arguments, u"--yes"_s);
+    const bool noBackup = TakeFlag(arguments, u"--no-backup"_s);
     if (arguments.size() != 2)
         return BadUsage(u"zadejte ZDROJ a templates, orders nebo menu"_s);
     settings.dataSource = arguments.at(0);
@@ -689,6 +701,13 @@ int ImportCommand::Vis(TToolContext &context, QStringList arguments) const
         TToolContext::PrintError(u"Druhy šablon nejsou spojeny s chody (Set.ini [Admin] "
                                  "SablImpSpoj); nastavte spojení na stránce VIS okna Importy. "
                                  "Nic nebylo zapsáno."_s);
+        return ToolFailure;
+    }
+    const QString step = what == u"templates"_s ? u"import šablon z VIS"_s
+                         : what == u"orders"_s   ? u"import objednávek z VIS"_s
+                                                 : u"import jídelníčku z VIS"_s;
+    if (!context.BackupBefore(step, noBackup)) {
+        TToolContext::PrintError(u"Nic nebylo zapsáno."_s);
         return ToolFailure;
     }
     TGlobalStatus &status = context.Status();

@@ -15,7 +15,7 @@ QString ServiceCommand::Summary() const
 QString ServiceCommand::Help() const
 {
     return u"Použití: velimo [--seat SLOŽKA | --dsn ZDROJ] service\n"
-           "         (duplicates DATUM | chip-repair | login-names) [--apply]\n"
+           "         (duplicates DATUM | chip-repair | login-names) [--apply] [--no-backup]\n"
            "\n"
            "duplicates DATUM  období importovaná dvakrát: u variabilního symbolu, který je\n"
            "                  víckrát, poslední období začínající DATUM bez čísla účtu; smaže\n"
@@ -24,12 +24,15 @@ QString ServiceCommand::Help() const
            "login-names       přihlašovací jména bez diakritiky\n"
            "\n"
            "Bez --apply jen vypíše, co by se změnilo, a nic nezapíše. S --apply zapíše vše\n"
-           "v jedné transakci, nebo při chybě nic.\n"_s;
+           "v jedné transakci, nebo při chybě nic. Před zápisem databázi zazálohuje do složky\n"
+           "záloh místa; nezdaří-li se záloha, nezapíše nic (--no-backup zálohu vynechá a\n"
+           "zapíše to do protokolu).\n"_s;
 }
 
 int ServiceCommand::Run(TToolContext &context, QStringList arguments)
 {
     const bool apply = TakeFlag(arguments, u"--apply"_s);
+    const bool noBackup = TakeFlag(arguments, u"--no-backup"_s);
     if (arguments.isEmpty())
         return BadUsage(u"chybí oprava (duplicates, chip-repair, login-names)"_s);
     const QString repair = arguments.takeFirst();
@@ -70,6 +73,10 @@ int ServiceCommand::Run(TToolContext &context, QStringList arguments)
         TToolContext::PrintError(FormatText(u"Ke změně: %0:d (nic nezapsáno, zapíše --apply)."_s,
                                             {int(lines.size())}));
         return ToolSuccess;
+    }
+    if (!context.BackupBefore(u"servisní oprava %1"_s.arg(repair), noBackup)) {
+        TToolContext::PrintError(u"Nic nebylo zapsáno."_s);
+        return ToolFailure;
     }
     int done = -1;
     if (repair == u"duplicates")

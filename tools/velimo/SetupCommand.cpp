@@ -5,6 +5,7 @@
 #include "base/TDataFile.h"
 #include "base/TVersionInfo.h"
 #include "schema/TShippedMainSet.h"
+#include "schema/TDatabaseAccounts.h"
 #include "schema/TVersionSteps.h"
 #include "web/TWebAccount.h"
 #include "web/TWebApp.h"
@@ -17,8 +18,10 @@ QString SetupCommand::Summary() const
 QString SetupCommand::Help() const
 {
     return QStringLiteral(
-        "Použití: velimo [--seat SLOŽKA | --dsn ZDROJ] setup [--structure]\n"
+        "Použití: velimo [--seat SLOŽKA | --dsn ZDROJ] setup [--structure] [--no-backup]\n"
         "        [--web-user JMÉNO [--web-host POČÍTAČ]]\n"
+        "        velimo [--seat SLOŽKA | --dsn ZDROJ] setup --user JMÉNO --role desk|jobs\n"
+        "            [--host HOSTITEL] [--password HESLO]\n"
         "\n"
         "Vytvoří chybějící tabulky a upraví strukturu starší databáze podle definic programu,\n"
         "zapíše verzi programu a doplní výchozí řádky do prázdných tabulek, jako první\n"
@@ -30,11 +33,82 @@ QString SetupCommand::Help() const
         "strávníka); nový účet dostane náhodné heslo, které se vypíše jen jednou. Účet,\n"
         "který už existuje, heslo ponechá a oprávnění nastaví znovu. --web-host je počítač,\n"
         "odkud se účet připojuje (výchozí localhost). Připojení, pod kterým setup běží,\n"
-        "musí smět účty zakládat.\n");
+        "musí smět účty zakládat.\n"
+        "\n"
+        "Mění-li úprava existující tabulky, nejprve databázi zazálohuje do složky záloh místa\n"
+        "(jako velimo backup); nezdaří-li se záloha, struktura zůstane, jak byla, a příkaz\n"
+        "skončí kódem 1. --no-backup zálohu vynechá a zapíše to do protokolu.\n"
+        "\n"
+        "--user vytvoří účet databázového serveru JMÉNO s právy role jen na databázi\n"
+        "připojení, žádnými na server: desk pro program na místě (data, úprava struktury,\n"
+        "dočasné tabulky, záloha před ničivým krokem), jobs pro noční úlohy velimo (data,\n"
+        "dočasné tabulky, záloha; strukturu nemění). --host omezí, odkud se účet přihlásí\n"
+        "(výchozí %). Heslo dá --password, jinak se vygeneruje a vypíše jednou na standardní\n"
+        "výstup. Existující účet odmítne. Připojení musí smět zakládat účty a přidělovat\n"
+        "práva (správce serveru). Účet stránek objednávek (role web) zde nevzniká: zakládá\n"
+        "jej velimo setup --web-user.\n");
 }
+
+namespace {
+
+// The database account of a role; the roles are TDatabaseAccounts'.
+int CreateAccount(TToolContext &context, const QString &user, const QString &roleName,
+                  const QString &host, std::optional<QString> password)
+{
+    // The ordering pages' account is made by "setup --web-user", which knows what the pages
+    // need and keeps an existing account's password.
+    if (roleName == QLatin1String("web")) {
+        TToolContext::PrintError(QStringLiteral(
+            "Role web se zde nezakládá: účet stránek objednávek vytvoří velimo setup "
+            "--web-user. Nic nebylo změněno."));
+        return ToolBadUsage;
+    }
+    const std::optional<TDatabaseAccounts::TRole> role = TDatabaseAccounts::RoleOf(roleName);
+    if (!role) {
+        TToolContext::PrintError(QStringLiteral("Neznámá role %1 (desk, jobs).").arg(roleName));
+        return ToolBadUsage;
+    }
+    if (!context.Connect())
+        return ToolFailure;
+    const bool generated = !password.has_value();
+    if (generated)
+        password = TDatabaseAccounts::GeneratePassword();
+    const TDatabaseAccounts::TResult result
+        = TDatabaseAccounts::Create(user, host, *password, *role);
+    if (!result.ok) {
+        TToolContext::PrintError(result.message);
+        return ToolFailure;
+    }
+    context.Log(result.message);
+    // Said once, here, and stored nowhere: it goes into the seat's data source at once.
+    if (generated)
+        TToolContext::PrintLine(QStringLiteral("Heslo účtu %1: %2").arg(user, *password));
+    return ToolSuccess;
+}
+
+} // namespace
 
 int SetupCommand::Run(TToolContext &context, QStringList arguments)
 {
+    bool noValue = false;
+    const std::optional<QString> user = TakeOption(arguments, QStringLiteral("--user"), noValue);
+    const std::optional<QString> role
+        = noValue ? std::nullopt : TakeOption(arguments, QStringLiteral("--role"), noValue);
+    const std::optional<QString> host
+        = noValue ? std::nullopt : TakeOption(arguments, QStringLiteral("--host"), noValue);
+    const std::optional<QString> password
+        = noValue ? std::nullopt : TakeOption(arguments, QStringLiteral("--password"), noValue);
+    if (noValue)
+        return BadUsage(QStringLiteral("volbě chybí hodnota"));
+    if (user || role || host || password) {
+        if (!arguments.isEmpty())
+            return BadUsage(QStringLiteral("nečekaný argument %1").arg(arguments.first()));
+        if (!user || !role || user->trimmed().isEmpty())
+            return BadUsage(QStringLiteral("účet potřebuje --user JMÉNO a --role desk|jobs"));
+        if (password && password->isEmpty())
+            return BadUsage(QStringLiteral("--password nesmí být prázdné"));
+        return CreateAccount(context, *user, *role, host.value_or(QStringLiteral("%")), password);
+    }
     const bool structure = TakeFlag(arguments, QStringLiteral("--structure"));
     bool userMissing = false, hostMissing = false;
     const std::optional<QString> webUser
@@ -51,6 +125,7 @@ int SetupCommand::Run(TToolContext &context, QStringList arguments)
         if (!refusal.isEmpty())
             return BadUsage(refusal);
     }
+    const bool noBackup = TakeFlag(arguments, QStringLiteral("--no-backup"));
     if (!arguments.isEmpty())
         return BadUsage(QStringLiteral("nečekaný argument %1").arg(arguments.first()));
     if (!context.Connect())
@@ -79,6 +154,7 @@ int SetupCommand::Run(TToolContext &context, QStringList arguments)
 
     TGlobalStatus &status = context.Status();
     TVersionSteps steps(mainSet, TVersionInfo::OfProgram().Text());
+    steps.SetBackup(context.BackupSettings(noBackup));
     TVersionSteps::TSwitches switches;
     switches.dostr = structure;
     steps.SetSwitches(switches);

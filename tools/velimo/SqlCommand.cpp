@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QTextStream>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 QString SqlCommand::Summary() const
@@ -20,13 +22,17 @@ QString SqlCommand::Summary() const
 QString SqlCommand::Help() const
 {
     return u"Použití: velimo [--seat SLOŽKA | --dsn ZDROJ] sql SOUBOR [--commit] [--allow-ddl]\n"
+           "            [--no-backup]\n"
            "\n"
            "Provede příkazy souboru (oddělené středníkem) v jedné transakci. Řádky čtecích\n"
            "příkazů vypíše na standardní výstup oddělené tabulátorem (první řádek jsou názvy\n"
            "polí), u měnících příkazů vypíše počet změněných řádků. Bez --commit se změny na\n"
            "konci vrátí, s --commit se potvrdí. První chyba vše vrátí a skončí stavem 1.\n"
            "Příkazy, které server potvrdí sám (CREATE, ALTER, DROP, TRUNCATE, …), odmítne;\n"
-           "s --allow-ddl a --commit je provede, vrátit je však nelze.\n"_s;
+           "s --allow-ddl a --commit je provede, vrátit je však nelze.\n"
+           "S --commit a příkazem, který mění data nebo strukturu, nejprve databázi zazálohuje do\n"
+           "složky záloh místa (jako velimo backup); nezdaří-li se záloha, neprovede nic.\n"
+           "--no-backup zálohu vynechá a zapíše to do protokolu.\n"_s;
 }
 
 namespace {
@@ -56,6 +62,7 @@ int SqlCommand::Run(TToolContext &context, QStringList arguments)
 {
     const bool commit = TakeFlag(arguments, u"--commit"_s);
     const bool allowDdl = TakeFlag(arguments, u"--allow-ddl"_s);
+    const bool noBackup = TakeFlag(arguments, u"--no-backup"_s);
     if (arguments.isEmpty())
         return BadUsage(u"chybí soubor s příkazy"_s);
     if (arguments.size() > 1)
@@ -83,6 +90,13 @@ int SqlCommand::Run(TToolContext &context, QStringList arguments)
     }
     if (!context.Connect())
         return ToolFailure;
+    const bool changes = std::any_of(statements.cbegin(), statements.cend(), [](const QString &s) {
+        return TSqlScript::Classify(s) != TStatementKind::Reading;
+    });
+    if (commit && changes && !context.BackupBefore(u"velimo sql --commit"_s, noBackup)) {
+        TToolContext::PrintError(u"Nic nebylo provedeno."_s);
+        return ToolFailure;
+    }
     TServisSession session(*context.Connection());
     QString error;
     if (!session.Prepare(&error)) {

@@ -1,6 +1,8 @@
 #include "TToolCommand.h"
 
+#include "BackupCommand.h"
 #include "BalanceCommand.h"
+#include "ConfigCommand.h"
 #include "CashCommand.h"
 #include "UpdateCommand.h"
 #include "WebCommand.h"
@@ -14,6 +16,7 @@
 #include "ImportCommand.h"
 #include "TerminalCommand.h"
 #include "PricesCommand.h"
+#include "RestoreCommand.h"
 #include "ServiceCommand.h"
 #include "SetupCommand.h"
 #include "SqlCommand.h"
@@ -21,6 +24,7 @@
 #include "ToolArguments.h"
 #include "base/SeatFolder.h"
 #include "base/TProgram.h"
+#include "data/TLogger.h"
 
 #include <QCoreApplication>
 
@@ -84,6 +88,9 @@ std::vector<std::unique_ptr<TToolCommand>> ToolCommands()
     commands.push_back(std::make_unique<SqlCommand>());
     commands.push_back(std::make_unique<ChipsCommand>());
     commands.push_back(std::make_unique<ServiceCommand>());
+    commands.push_back(std::make_unique<BackupCommand>());
+    commands.push_back(std::make_unique<RestoreCommand>());
+    commands.push_back(std::make_unique<ConfigCommand>());
     return commands;
 }
 
@@ -150,6 +157,10 @@ int RunTool(const QStringList &commandLine, bool terminal)
             return ToolBadUsage;
         }
         TProgram::SetFolder(folder.folder);
+        // Every log line also goes to the error output: under systemd the journal keeps it.
+        TLogger::SetEcho([](const QString &line) { TToolContext::PrintError(line); });
+        // The seat's log files of days long gone; a nightly job keeps the folder trimmed.
+        TLogger::RemoveOldFiles(TLogger::KeptDays(), QDate::currentDate());
         TToolContext context(seat, dataSource, terminal);
         context.SetOperator(operatorName);
         // A damaged settings file or any other failure ends the command with its message, never

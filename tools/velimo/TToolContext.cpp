@@ -130,6 +130,32 @@ QString TToolContext::MainSetFile()
     return m_mainSet;
 }
 
+void TToolContext::Log(const QString &line)
+{
+    if (Connection())
+        TLogger::LogDirect(line, OperatorId());
+    else
+        PrintError(line);
+}
+
+TDatabaseBackup::TSettings TToolContext::BackupSettings(bool noBackup)
+{
+    TDatabaseBackup::TSettings settings
+        = TDatabaseBackup::SeatSettings([this](const QString &line) { Log(line); });
+    if (noBackup) {
+        settings.skip = true;
+        settings.skipReason = QStringLiteral("zadáno --no-backup");
+    }
+    return settings;
+}
+
+bool TToolContext::BackupBefore(const QString &step, bool noBackup)
+{
+    // Taken, skipped or failed, the log line says so on the error output.
+    return TDatabaseBackup::Before(step, BackupSettings(noBackup), &m_status, Connection())
+        .isEmpty();
+}
+
 void TToolContext::PrintError(const QString &text)
 {
     QTextStream(stderr) << "velimo: " << text << Qt::endl;

@@ -2,6 +2,7 @@
 
 #include "base/TConsoleDialogPresenter.h"
 #include "base/TGlobalStatus.h"
+#include "schema/TDatabaseBackup.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -46,6 +47,22 @@ public:
     int OperatorId();
     // Error boxes shown since the start (the query component reports failures through them).
     int ErrorCount() const { return m_dialogs.ErrorCount(); }
+
+    // A line of the seat's program log (and of ulog once connected); like every log line it is
+    // echoed on the error output, which the journal keeps when a systemd unit runs velimo.
+    void Log(const QString &line);
+
+    // How this run backs up before a destructive step: the seat's settings (Set.ini [Zalohy]),
+    // or no backup with --no-backup, which the log notes.
+    TDatabaseBackup::TSettings BackupSettings(bool noBackup);
+    // The backup before `step` (TDatabaseBackup::BeforeStep) with progress on the status line;
+    // false, with the reason printed, when the step must not run.
+    bool BackupBefore(const QString &step, bool noBackup);
+    // Status lines of a backup or restore, from whichever thread they come.
+    TDatabaseBackup::TProgress BackupProgress()
+    {
+        return TDatabaseBackup::StatusProgress(&m_status);
+    }
 
     static void PrintError(const QString &text);
     static void PrintLine(const QString &text);

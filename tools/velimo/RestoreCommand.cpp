@@ -1,0 +1,80 @@
+#include "RestoreCommand.h"
+
+#include "TToolContext.h"
+#include "ToolArguments.h"
+#include "schema/TDatabaseBackup.h"
+
+using namespace Qt::StringLiterals;
+
+QString RestoreCommand::Summary() const
+{
+    return u"obnova zálohy do vlastní databáze, ověřená počty řádků"_s;
+}
+
+QString RestoreCommand::Help() const
+{
+    return u"Použití: velimo [--seat SLOŽKA | --dsn ZDROJ] restore SOUBOR --to-database NÁZEV\n"
+           "            [--replace --confirm NÁZEV] [--no-backup]\n"
+           "\n"
+           "Obnoví zálohu pořízenou příkazem velimo backup do databáze NÁZEV na serveru připojení\n"
+           "místa a ověří ji: počet řádků každé tabulky musí souhlasit s hlavičkou zálohy, jinak\n"
+           "obnovenou databázi zase odstraní. Soubor nejprve přečte celý; poškozený, zkrácený nebo\n"
+           "cizí soubor odmítne dřív, než cokoli vytvoří. NÁZEV smí obsahovat jen písmena bez\n"
+           "diakritiky, číslice a podtržítko.\n"
+           "Existující databázi nikdy nepřepíše bez --replace spolu s jejím názvem v --confirm\n"
+           "(velimo se neptá, potvrzení se píše do příkazu). Nahrazovanou databázi napřed\n"
+           "zazálohuje do složky záloh místa jako před každým ničivým krokem; --no-backup tuto\n"
+           "zálohu vynechá a zapíše to do protokolu. Místa pak přepnete na obnovenou databázi\n"
+           "ve zdroji dat ODBC.\n"
+           "Účet připojení musí smět databáze vytvářet a rušit. Končí kódem 0 po ověřené obnově,\n"
+           "1 při chybě (nic nezůstane napůl), 2 při chybném použití.\n"_s;
+}
+
+int RestoreCommand::Run(TToolContext &context, QStringList arguments)
+{
+    bool missing = false;
+    const std::optional<QString> database = TakeOption(arguments, u"--to-database"_s, missing);
+    const std::optional<QString> confirmation
+        = missing ? std::nullopt : TakeOption(arguments, u"--confirm"_s, missing);
+    const bool replace = TakeFlag(arguments, u"--replace"_s);
+    const bool noBackup = TakeFlag(arguments, u"--no-backup"_s);
+    if (missing)
+        return BadUsage(u"volbě chybí hodnota"_s);
+    if (arguments.isEmpty())
+        return BadUsage(u"chybí SOUBOR se zálohou"_s);
+    if (arguments.size() > 1)
+        return BadUsage(u"nečekaný argument %1"_s.arg(arguments.at(1)));
+    if (!database || database->isEmpty())
+        return BadUsage(u"chybí --to-database NÁZEV"_s);
+    if (confirmation && !replace)
+        return BadUsage(u"--confirm patří k --replace"_s);
+    if (replace && !confirmation)
+        return BadUsage(u"--replace potvrďte názvem databáze: --replace --confirm %1"_s.arg(
+            *database));
+    if (!context.Connect())
+        return ToolFailure;
+
+    TDatabaseBackup restore(context.Connection());
+    restore.SetProgress(context.BackupProgress());
+    const TDatabaseBackup::TResult result
+        = restore.Restore(arguments.first(), *database, replace, confirmation.value_or(QString()),
+                          context.BackupSettings(noBackup));
+    context.Status().ClearStatus();
+    if (!result.ok) {
+        context.Log(u"Obnova zálohy %1 do databáze %2 se nezdařila: %3"_s.arg(
+            arguments.first(), *database, result.message));
+        return ToolFailure;
+    }
+    qint64 rows = 0;
+    for (const qint64 count : result.rows)
+        rows += count;
+    context.Log(u"Záloha %1 obnovena do databáze %2 a ověřena (tabulek %3, řádků %4)"_s
+                    .arg(arguments.first(), *database)
+                    .arg(result.rows.size())
+                    .arg(rows));
+    TToolContext::PrintLine(u"Obnoveno do databáze %1: tabulek %2, řádků %3, počty souhlasí."_s
+                                .arg(*database)
+                                .arg(result.rows.size())
+                                .arg(rows));
+    return ToolSuccess;
+}
