@@ -197,23 +197,23 @@ int SetupCommand::Run(TToolContext &context, QStringList arguments)
     TToolContext::PrintLine(QStringLiteral("Databáze je připravena (verze %1).")
                                 .arg(TVersionInfo::OfProgram().Text()));
     if (webUser) {
-        const QString host = webHost.value_or(QStringLiteral("localhost"));
-        const TWebAccount::TResult account = TWebAccount::Set(*webUser, host);
+        const QString webFrom = webHost.value_or(QStringLiteral("localhost"));
+        const TWebAccount::TResult account = TWebAccount::Set(*webUser, webFrom);
         if (!account.ok) {
             TToolContext::PrintError(QStringLiteral("Účet %1@%2 pro velimo web nelze nastavit: %3")
-                                         .arg(*webUser, host, account.error));
+                                         .arg(*webUser, webFrom, account.error));
             return ToolFailure;
         }
         if (account.created)
             TToolContext::PrintLine(
                 QStringLiteral("Účet databáze pro velimo web: %1@%2, heslo: %3 (uložte je do "
                                "připojení stránek, znovu se nevypíše).")
-                    .arg(*webUser, host, account.password));
+                    .arg(*webUser, webFrom, account.password));
         else
             TToolContext::PrintLine(QStringLiteral("Účet databáze %1@%2 už existuje, heslo "
                                                    "zůstává; oprávnění pro velimo web nastavena "
                                                    "znovu.")
-                                        .arg(*webUser, host));
+                                        .arg(*webUser, webFrom));
     }
     return ToolSuccess;
 }
