@@ -691,7 +691,8 @@ TImportPlatby::TPairResult TImportPlatby::PairStatementOnce(const QDate &vypisDa
 TImportPlatby::TPairResult TImportPlatby::RemoveStatement(qint64 statementId)
 {
     // Run again whole when the server gave it up in a deadlock with another seat.
-    return TUnitOfWork::Result([&] { return RemoveStatementOnce(statementId); }, m_connection);
+    return TUnitOfWork::Result([&] { return RemoveStatementOnce(statementId); },
+                               m_connection);
 }
 
 TImportPlatby::TPairResult TImportPlatby::RemoveStatementOnce(qint64 statementId)
@@ -862,7 +863,8 @@ bool TImportPlatby::UnpairItems(TADOQueryX &query, const QList<qint64> &itemIds,
 TImportPlatby::TPairResult TImportPlatby::UnpairItem(qint64 itemId, int pokladnaId, int userId)
 {
     // Run again whole when the server gave it up in a deadlock with another seat.
-    return TUnitOfWork::Result([&] { return UnpairItemOnce(itemId, pokladnaId, userId); }, m_connection);
+    return TUnitOfWork::Result([&] { return UnpairItemOnce(itemId, pokladnaId, userId); },
+                               m_connection);
 }
 
 TImportPlatby::TPairResult TImportPlatby::UnpairItemOnce(qint64 itemId, int pokladnaId, int userId)
@@ -877,27 +879,18 @@ TImportPlatby::TPairResult TImportPlatby::UnpairItemOnce(qint64 itemId, int pokl
         return result;
     }
     TTransaction transaction(m_connection);
-    if (!transaction.Active() || !UnpairItems(query, {itemId}, pokladnaId, userId, result)
-        || !transaction.Commit()) {
-        if (result.message.isEmpty()) {
-            result.message = kUndoFailed;
-            result.detail = query.LastError();
-        }
-        result.count = 0;
-        result.hellers = 0;
-        result.lines.clear();
-        return result;
-    }
-    result.ok = true;
-    for (const QString &line : std::as_const(result.lines))
-        TMoneyLog::Record(u"spárování zrušeno: "_s + line);
-    return result;
+    const bool ok = transaction.Active()
+                    && UnpairItems(query, {itemId}, pokladnaId, userId, result)
+                    && transaction.Commit();
+    return FinishUndo(ok, query, result);
 }
 
-TImportPlatby::TPairResult TImportPlatby::UnpairStatement(qint64 statementId, int pokladnaId, int userId)
+TImportPlatby::TPairResult TImportPlatby::UnpairStatement(qint64 statementId, int pokladnaId,
+                                                          int userId)
 {
     // Run again whole when the server gave it up in a deadlock with another seat.
-    return TUnitOfWork::Result([&] { return UnpairStatementOnce(statementId, pokladnaId, userId); }, m_connection);
+    return TUnitOfWork::Result([&] { return UnpairStatementOnce(statementId, pokladnaId, userId); },
+                               m_connection);
 }
 
 TImportPlatby::TPairResult TImportPlatby::UnpairStatementOnce(qint64 statementId, int pokladnaId,
@@ -930,6 +923,13 @@ TImportPlatby::TPairResult TImportPlatby::UnpairStatementOnce(qint64 statementId
         }
         ok = UnpairItems(query, items, pokladnaId, userId, result) && transaction.Commit();
     }
+    return FinishUndo(ok, query, result);
+}
+
+TImportPlatby::TPairResult TImportPlatby::FinishUndo(bool ok, const TADOQueryX &query,
+                                                     TPairResult &result)
+{
+    // A failed undo reports nothing as undone; a done one is in the money log line by line.
     if (!ok) {
         if (result.message.isEmpty()) {
             result.message = kUndoFailed;
@@ -977,10 +977,12 @@ bool TImportPlatby::SettleBatches(TADOQueryX &query, const QList<TPaymentRow> &r
                   >= 0;
 }
 
-TImportPlatby::TPairResult TImportPlatby::AssignItem(qint64 itemId, qint64 boarderId, int pokladnaId, int userId)
+TImportPlatby::TPairResult TImportPlatby::AssignItem(qint64 itemId, qint64 boarderId,
+                                                     int pokladnaId, int userId)
 {
     // Run again whole when the server gave it up in a deadlock with another seat.
-    return TUnitOfWork::Result([&] { return AssignItemOnce(itemId, boarderId, pokladnaId, userId); }, m_connection);
+    return TUnitOfWork::Result(
+        [&] { return AssignItemOnce(itemId, boarderId, pokladnaId, userId); }, m_connection);
 }
 
 TImportPlatby::TPairResult TImportPlatby::AssignItemOnce(qint64 itemId, qint64 boarderId,

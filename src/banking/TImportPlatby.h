@@ -122,6 +122,8 @@ private:
     TPairResult UnpairItemOnce(qint64 itemId, int pokladnaId, int userId);
     TPairResult UnpairStatementOnce(qint64 statementId, int pokladnaId, int userId);
     TPairResult AssignItemOnce(qint64 itemId, qint64 boarderId, int pokladnaId, int userId);
+    // The end of an undo: on failure the reason and nothing counted, else the log lines.
+    static TPairResult FinishUndo(bool ok, const TADOQueryX &query, TPairResult &result);
     // Undoes the pairing of the items in the caller's transaction; adds to `result`.
     bool UnpairItems(TADOQueryX &query, const QList<qint64> &itemIds, int pokladnaId, int userId,
                      TPairResult &result) const;

@@ -420,10 +420,12 @@ TFakturace::TResult TFakturace::Save(TFaktura faktura, const QString &offeredNum
     return SaveInvoice(std::move(faktura), offeredNumber, 0);
 }
 
-TFakturace::TResult TFakturace::SaveInvoice(TFaktura faktura, const QString &offeredNumber, int creditOf) const
+TFakturace::TResult TFakturace::SaveInvoice(TFaktura faktura, const QString &offeredNumber,
+                                            int creditOf) const
 {
     // Run again whole when the server gave it up in a deadlock with another seat.
-    return TUnitOfWork::Result([&] { return SaveInvoiceOnce(faktura, offeredNumber, creditOf); });
+    return TUnitOfWork::Result(
+        [&] { return SaveInvoiceOnce(faktura, offeredNumber, creditOf); });
 }
 
 TFakturace::TResult TFakturace::SaveInvoiceOnce(TFaktura faktura, const QString &offeredNumber,
