@@ -1,5 +1,7 @@
 #include "TExportPlateb.h"
 
+#include "payments/TCzechAccount.h"
+
 #include "base/CodePage.h"
 #include "base/DecimalRounding.h"
 #include "base/TextRoutines.h"
@@ -52,33 +54,6 @@ private:
     QString m_owner;
 };
 
-struct TAccountParts
-{
-    QString prefix;
-    QString number;
-};
-
-// "prefix-number"; without "-" the last ten characters are the number, those before the prefix.
-TAccountParts SplitAccount(const QString &account)
-{
-    const QString text = account.trimmed();
-    const qsizetype dash = text.indexOf(u'-');
-    if (dash >= 0)
-        return {text.left(dash).trimmed(), text.mid(dash + 1).trimmed()};
-    if (text.size() <= 10)
-        return {QString(), text};
-    return {text.left(text.size() - 10), text.right(10)};
-}
-
-bool WeightsDivisible(const QString &digits)
-{
-    static constexpr std::array<int, 10> weights{1, 2, 4, 8, 5, 10, 9, 7, 3, 6};
-    int sum = 0;
-    for (qsizetype i = 0; i < digits.size(); ++i)
-        sum += digits.at(digits.size() - 1 - i).digitValue() * weights.at(size_t(i % 10));
-    return sum % 11 == 0;
-}
-
 QString Owner(const TExportPlateb::TRow &row)
 {
     return u"Strávník %1 %2 (%3)"_s.arg(row.surname, row.firstName, row.varSymbol.trimmed());
@@ -87,7 +62,7 @@ QString Owner(const TExportPlateb::TRow &row)
 // The account as 16 digits: prefix (6) and number (10), so "27-4455667" is 0000270004455667.
 QString Account16(TFields &fields, const QString &account)
 {
-    const TAccountParts parts = SplitAccount(account);
+    const TCzechAccount::TParts parts = TCzechAccount::Split(account);
     return fields.Digits(u"předčíslí účtu"_s, parts.prefix, 6)
            + fields.Digits(u"číslo účtu"_s, parts.number, 10);
 }
@@ -134,13 +109,7 @@ QString CanteenAccountRefusal(const TExportPlateb::TCanteen &canteen)
 
 bool TExportPlateb::CheckAccount(const QString &account)
 {
-    if (account.trimmed().isEmpty())
-        return true;
-    const TAccountParts parts = SplitAccount(account);
-    if (parts.prefix.size() > 6 || parts.number.size() > 10 || parts.number.isEmpty()
-        || !IsDigits(parts.prefix) || !IsDigits(parts.number))
-        return false;
-    return WeightsDivisible(parts.prefix) && WeightsDivisible(parts.number);
+    return TCzechAccount::Check(account);
 }
 
 QString TExportPlateb::CollectionCopyName(const QDateTime &now)
@@ -195,7 +164,7 @@ TExportPlateb::TFile TExportPlateb::WriteCollectionFile(const TCollectionInput &
                                                                      ShortAmount(row.amount));
             return file;
         }
-        const TAccountParts parts = SplitAccount(row.account);
+        const TCzechAccount::TParts parts = TCzechAccount::Split(row.account);
         lines << fields.Digits(u"předčíslí účtu"_s, parts.prefix, 6) + u'-'
                      + fields.Digits(u"číslo účtu"_s, parts.number, 10) + u' '
                      + fields.Number(u"částka"_s, hellers, 12) + u' '
