@@ -10,5 +10,7 @@ CREATE TABLE `%0:s` (
   `openplatbacip` smallint(6) NOT NULL DEFAULT 0,
   `FakturaCounter` int(11) DEFAULT NULL,
   `WebUzaverka` varchar(16) DEFAULT '14:00;1',
+  `WebKladnyZustatek` smallint(6) NOT NULL DEFAULT 0,
+  `WebTolerovanyDluh` decimal(10,2) NOT NULL DEFAULT 0.00,
   PRIMARY KEY (`Nastaveni_id`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci/*	*/

@@ -1,7 +1,8 @@
 -- What the orders of the subsidised-price split are charged by: one row per boarder, course and
 -- stretch of days (day numbers by TO_DAYS, both ends included) on which one validity period of
 -- the boarder and one price row of the period's category for the course both hold, with the
--- category's limits and the price row's. "RozpisCen1" brings the orders; an order is charged by
+-- category's limits and the price row's (its prices with VAT as Cena1 and Cena2, for those who
+-- quote a price before an order exists). "RozpisCen1" brings the orders; an order is charged by
 -- the stretch of its boarder and course that holds its day, and not at all without one.
 -- Arguments: 0 a boarder condition on ts.stravnik_id ("and (...)"), empty for all boarders;
 -- 1 the first and 2 the last day (yyyy-mm-dd).
@@ -20,14 +21,16 @@ WITH periods AS (
     WHERE Stravnik_Id IS NOT NULL
   ) p
 ), prices AS (
-  SELECT Kategorie_Id, Chod_Id, DM, PocetDot, TypChodu, PoradiChodu, DotChod, PocetKusuDo, Od,
+  SELECT Kategorie_Id, Chod_Id, DM, PocetDot, TypChodu, PoradiChodu, DotChod, PocetKusuDo, Cena1,
+         Cena2, Od,
          CAST(LEAST(Do, IFNULL(LEAD(Od) OVER (PARTITION BY Kategorie_Id, Chod_Id ORDER BY Od, Cenik_Id)
                           - INTERVAL 1 DAY, '9999-12-31')) AS DATE) AS Do
   FROM (
     SELECT c.Cenik_Id, c.Kategorie_Id, c.Chod_Id, IFNULL(k.DM, 0) AS DM,
            IFNULL(k.PocetDot, 0) AS PocetDot, IFNULL(ch.TypChodu, 0) AS TypChodu,
            IFNULL(ch.PoradiChodu, 0) AS PoradiChodu, IFNULL(c.DotChod, 0) AS DotChod,
-           IFNULL(c.PocetKusuDo, 0) AS PocetKusuDo,
+           IFNULL(c.PocetKusuDo, 0) AS PocetKusuDo, IFNULL(c.Cena1VcetneDPH, 0) AS Cena1,
+           IFNULL(c.Cena2VcetneDPH, 0) AS Cena2,
            CAST(IF(c.PlatnostCenyOd IS NULL OR c.PlatnostCenyOd = '0000-00-00', '1000-01-01',
                    c.PlatnostCenyOd) AS DATE) AS Od,
            CAST(IF(c.PlatnostCenyDo IS NULL OR c.PlatnostCenyDo = '0000-00-00', '9999-12-31',
@@ -40,7 +43,7 @@ WITH periods AS (
 )
 SELECT ts.Stravnik_Id AS Stravnik_id, c.Chod_Id, TO_DAYS(GREATEST(ts.Od, c.Od)) AS Od,
        TO_DAYS(LEAST(ts.Do, c.Do)) AS Do, c.DM, c.PocetDot, c.TypChodu, c.PoradiChodu, c.DotChod,
-       c.PocetKusuDo
+       c.PocetKusuDo, c.Cena1, c.Cena2
 FROM periods ts
 JOIN prices c ON c.Kategorie_Id = ts.Kategorie_Id AND c.Od <= ts.Do AND c.Do >= ts.Od
 WHERE ts.Od <= ts.Do AND c.Od <= c.Do

@@ -498,6 +498,7 @@ TSystemSettings TNastaveni::ReadSystemSettings() const
     s.centralUcet = CentralUcet();
     s.textIO = TextIO();
     s.webDeadline = TOrderDeadline::Read();
+    s.webCredit = TCreditRule::Read().value_or(TCreditRule{});
     s.openPlatbaCip = OpenPlatbaCip();
     s.openZadaniPoradCisla = OpenZadaniPoradCisla();
     s.uctenkaText = UctenkaText();
@@ -531,6 +532,7 @@ void TNastaveni::SaveSystemSettings(const TSystemSettings &s)
     SetUctenkaText(s.uctenkaText);
     // Shared by every seat and read by the web server at each request.
     TOrderDeadline::Write(s.webDeadline);
+    TCreditRule::Write(s.webCredit);
     SetBezDotace(s.bezDotace);
     // The router's files are found by appending their names to the folder. An empty field
     // stays empty rather than pointing at the root folder.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/TNumberPattern.h"
+#include "orders/TCreditRule.h"
 #include "orders/TOrderDeadline.h"
 
 #include <QList>
@@ -51,6 +52,7 @@ struct TSystemSettings
     bool openZadaniPoradCisla = false;
     QString uctenkaText;
     TOrderDeadline webDeadline; // "Uzávěrka objednávek přes internet"
+    TCreditRule webCredit;      // "Objednávat přes internet jen při kladném zůstatku"
     // bufpokladny, for the choice of pokladnaId
     QList<TPokladnaVyber> pokladny;
 };

@@ -41,6 +41,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QDoubleSpinBox>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimeEdit>
@@ -675,16 +676,27 @@ void TFormNastaveni::BuildEnvironmentPage()
     layout->addWidget(system);
     // Shared by every seat: the web server reads it at each request.
     auto *deadline = new QGroupBox(u" Uzávěrka objednávek přes internet "_s);
-    auto *deadlineLayout = new QHBoxLayout(deadline);
+    auto *deadlineLayout = new QGridLayout(deadline);
+    auto *deadlineTimes = new QHBoxLayout;
     m_deadlineTime = new QTimeEdit;
     m_deadlineTime->setDisplayFormat(u"H:mm"_s);
     m_deadlineDays = Spin(0, TOrderDeadline::MaxDaysBefore);
-    deadlineLayout->addWidget(new QLabel(u"Čas :"_s));
-    deadlineLayout->addWidget(m_deadlineTime);
-    deadlineLayout->addSpacing(12);
-    deadlineLayout->addWidget(new QLabel(u"Dní před jídlem :"_s));
-    deadlineLayout->addWidget(m_deadlineDays);
-    deadlineLayout->addStretch();
+    deadlineTimes->addWidget(new QLabel(u"Čas :"_s));
+    deadlineTimes->addWidget(m_deadlineTime);
+    deadlineTimes->addSpacing(12);
+    deadlineTimes->addWidget(new QLabel(u"Dní před jídlem :"_s));
+    deadlineTimes->addWidget(m_deadlineDays);
+    deadlineTimes->addStretch();
+    deadlineLayout->addLayout(deadlineTimes, 0, 0, 1, 3);
+    m_creditPositiveOnly = new QCheckBox(u"Objednávat přes internet jen při kladném zůstatku"_s);
+    m_creditTolerated = new QDoubleSpinBox;
+    m_creditTolerated->setRange(0, 99999);
+    m_creditTolerated->setDecimals(2);
+    m_creditTolerated->setSuffix(u" Kč"_s);
+    deadlineLayout->addWidget(m_creditPositiveOnly, 1, 0);
+    deadlineLayout->addWidget(new QLabel(u"Tolerovaný dluh :"_s), 1, 1);
+    deadlineLayout->addWidget(m_creditTolerated, 1, 2);
+    deadlineLayout->setColumnStretch(0, 1);
     layout->addWidget(deadline);
     // Four groups on one page: kept tight so that none is squeezed.
     layout->setContentsMargins(4, 2, 4, 2);
@@ -835,6 +847,8 @@ void TFormNastaveni::Fill()
     m_uctenka->setPlainText(s.uctenkaText);
     m_deadlineTime->setTime(s.webDeadline.time);
     m_deadlineDays->setValue(s.webDeadline.daysBefore);
+    m_creditPositiveOnly->setChecked(s.webCredit.positiveOnly);
+    m_creditTolerated->setValue(s.webCredit.toleratedDebt);
     m_filling = false;
     UpdatePreviews();
     UpdateServiceMode();
@@ -879,6 +893,7 @@ void TFormNastaveni::Save()
     s.textIO = m_textIO->toPlainText();
     s.uctenkaText = m_uctenka->toPlainText();
     s.webDeadline = {m_deadlineTime->time(), m_deadlineDays->value()};
+    s.webCredit = {m_creditPositiveOnly->isChecked(), m_creditTolerated->value()};
     m_vars.Settings.SaveSystemSettings(s);
     // The options component still holds what it read before: reload it, or a later SaveConf
     // would write those values back over the new ones.

@@ -15,6 +15,7 @@ class QGridLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QDoubleSpinBox;
 class QSpinBox;
 class QTabWidget;
 class QTimeEdit;
@@ -157,6 +158,8 @@ private:
     QPlainTextEdit *m_doklad = nullptr;
     QTimeEdit *m_deadlineTime = nullptr;
     QSpinBox *m_deadlineDays = nullptr;
+    QCheckBox *m_creditPositiveOnly = nullptr;
+    QDoubleSpinBox *m_creditTolerated = nullptr;
 
     // The printer index as stored, kept when it is past the list.
     int m_storedPrinter = -1;

@@ -1,5 +1,7 @@
 #include "TWebApp.h"
 
+#include "TWebMonth.h"
+
 #include "base/SetIni.h"
 #include "base/TWebCredentials.h"
 #include "data/SqlRoutines.h"
@@ -7,8 +9,11 @@
 #include "data/TNamedLock.h"
 #include "data/TSQLFuncions.h"
 #include "orders/TObjednavky.h"
+#include "orders/TCreditRule.h"
 #include "orders/TObjednavkyList.h"
 #include "orders/TOrderEvents.h"
+#include "banking/TPaymentRequest.h"
+#include "payments/TPaymentQr.h"
 #include "prices/TKonto.h"
 
 #include <QCryptographicHash>
@@ -30,7 +35,7 @@ QString Html(const QString &text)
 
 QString Money(double amount)
 {
-    return QLocale(QLocale::Czech, QLocale::CzechRepublic).toString(amount, 'f', 2) + u" Kč"_s;
+    return TWebMonth::Money(amount);
 }
 
 QString Page(const QString &title, const QString &content)
@@ -87,8 +92,6 @@ a{color:#1f5f3a}
 table{border-collapse:collapse;background:#fff;width:100%}
 th,td{border:1px solid #c9c2ae;padding:4px 6px;text-align:center}
 th{background:#e3efe6}
-td.den{text-align:left;white-space:nowrap;width:6em}
-tr.vikend td.den{color:#a33}
 .kusy{font-weight:bold;display:inline-block;min-width:1.4em}
 .vydano{display:block;font-size:.8em;color:#555}
 form.b{display:inline}
@@ -98,6 +101,16 @@ label{display:block;margin:.6em 0 .2em}
 input{font-size:1em;padding:.4em;width:100%;max-width:320px;box-sizing:border-box}
 dl{display:grid;grid-template-columns:auto auto;gap:2px 16px;max-width:360px}
 dd{margin:0;text-align:right}
+section.den{margin:.6em 0}
+section.den h2{font-size:1em;margin:.2em 0;color:#1f5f3a}
+section.zavreno h2,section.zavreno p{color:#6b4f1d}
+section.den table th{width:5em;text-align:left;background:#e3efe6}
+td.jidlo{text-align:left}
+td.cena{white-space:nowrap;width:7em}
+td.obj{white-space:nowrap;width:8.5em}
+abbr{text-decoration:underline dotted}
+.pozn{font-size:.9em}
+.qr svg{max-width:100%;height:auto}
 )css";
 
 } // namespace
@@ -212,7 +225,7 @@ TWebApp::TResponse TWebApp::Handle(const TRequest &request)
             = token.isEmpty() ? std::nullopt : m_sessions.Find(token, now);
         const bool known = request.path == u"/"_s || request.path == u"/mesic"_s
                            || request.path == u"/objednavka"_s || request.path == u"/odhlasit"_s
-                           || request.path == u"/heslo"_s;
+                           || request.path == u"/heslo"_s || request.path == u"/platba"_s;
         if (!known) {
             response = Error(404, u"Stránka nenalezena."_s);
         } else if (!session) {
@@ -237,6 +250,8 @@ TWebApp::TResponse TWebApp::Handle(const TRequest &request)
             response = Redirect(u"/mesic"_s);
         } else if (request.method == "GET" && request.path == u"/mesic"_s) {
             response = Month(request, token, *session);
+        } else if (request.method == "GET" && request.path == u"/platba"_s) {
+            response = Payment(request, *session);
         } else {
             response = Error(405, u"Tento požadavek stránka nepřijímá."_s);
         }
@@ -448,17 +463,6 @@ TWebApp::TResponse TWebApp::ChangePassword(const TRequest &request, const QByteA
 
 namespace {
 
-int ServingPointOf(int boarderId)
-{
-    TADOQueryX query(nullptr, u"WebVydejna"_s);
-    if (!query.OpenFormat(u"SELECT defaultVydejna FROM tstravnicistat WHERE Stravnik_Id = %0:d"_s,
-                          {boarderId})
-        || !query.HasRecords())
-        return 1;
-    const int point = int(query.AsInteger(u"defaultVydejna"_s));
-    return point > 0 ? point : 1;
-}
-
 QString NameOf(int boarderId)
 {
     TADOQueryX query(nullptr, u"WebJmeno"_s);
@@ -469,6 +473,32 @@ QString NameOf(int boarderId)
         return {};
     return (query.AsString(u"StravnikJmeno"_s) + u' ' + query.AsString(u"StravnikPrijmeni"_s))
         .trimmed();
+}
+
+QString AllergenNumbers(const QList<int> &allergens)
+{
+    QStringList numbers;
+    for (const int number : allergens)
+        numbers.append(QString::number(number));
+    return numbers.join(u", "_s);
+}
+
+QString AllergenNames(const QList<int> &allergens)
+{
+    QStringList names;
+    for (const int number : allergens)
+        names.append(QString::number(number) + u' ' + TJidelnicek::AllergenName(number));
+    return names.join(u", "_s);
+}
+
+// The button of one change: day, course and the pieces wanted, in the month's one form.
+QString ChangeButton(int day, int courseId, int pieces, const QString &label, const QString &title)
+{
+    return u"<button name=\"z\" value=\"%1:%2:%3\" title=\"%4\" aria-label=\"%4\">%5</button>"_s
+        .arg(day)
+        .arg(courseId)
+        .arg(pieces)
+        .arg(Html(title), label);
 }
 
 } // namespace
@@ -484,78 +514,120 @@ TWebApp::TResponse TWebApp::Month(const TRequest &request, const QByteArray &tok
         return Error(400, u"Chybný měsíc."_s);
     const TOrderDeadline deadline = Deadline();
     AboutToRead(session.boarderId);
-    TObjednavky orders(m_context.mainSetFile);
-    if (!orders.Load(session.boarderId, ServingPointOf(session.boarderId), month, false))
+    TWebMonth view(m_context.mainSetFile, session.boarderId, month);
+    if (!view.Load())
         return Error(500, u"Objednávky se nepodařilo načíst."_s);
+    const TObjednavky &orders = view.Orders();
 
     QString content = u"<nav><h1>Objednávky – "_s + kMonths.at(month.month() - 1) + u' '
                       + QString::number(month.year())
                       + u"</h1><form class=\"b\" method=\"post\" "
                         "action=\"/odhlasit\">"_s
                       + CsrfField(session)
-                      + u"<a href=\"/heslo\">Změna hesla</a> "
+                      + u"<a href=\"/platba\">Zaplatit</a> <a href=\"/heslo\">Změna hesla</a> "
                         "<button type=\"submit\">Odhlásit</button></form></nav>"_s;
-    content += u"<p>"_s + Html(NameOf(session.boarderId)) + u"</p>"_s;
+    content += u"<p>"_s + Html(NameOf(session.boarderId));
+    TKonto account(m_context.mainSetFile);
+    account.SetShowErrors(false);
+    if (const auto balance = account.AccountBalance(session.boarderId))
+        content += u" · zůstatek na kontě <strong>"_s + Money(*balance) + u"</strong>"_s;
+    content += u"</p>"_s;
     if (const QString notice = m_sessions.TakeNotice(token); !notice.isEmpty())
-        content += u"<p class=\"zprava\">"_s + Html(notice) + u"</p>"_s;
+        content += u"<p class=\"zprava\" role=\"status\">"_s + Html(notice) + u"</p>"_s;
     content += u"<nav><a href=\"/mesic?m="_s + MonthKey(month.addMonths(-1))
                + u"\">‹ předchozí měsíc</a><a href=\"/mesic?m="_s + MonthKey(month.addMonths(1))
                + u"\">další měsíc ›</a></nav>"_s;
+    QList<int> allergensUsed;
+    bool byCount = false;
     if (orders.Columns().isEmpty()) {
         content += u"<p class=\"zprava\">V tomto měsíci nemáte platné stravování.</p>"_s;
     } else {
-        content += u"<div class=\"tab\"><table><thead><tr><th>Den</th>"_s;
-        for (const TObjednavky::TColumn &column : orders.Columns())
-            content += u"<th>"_s + Html(column.title) + u"</th>"_s;
-        content += u"</tr></thead><tbody>"_s;
+        // One form for the month: each button says its day, course and pieces, so the page
+        // stays small however many days it has.
+        content += u"<form method=\"post\" action=\"/objednavka\">"_s + CsrfField(session)
+                   + u"<input type=\"hidden\" name=\"m\" value=\""_s + MonthKey(month) + u"\">"_s;
         for (int day = 1; day <= orders.Days(); ++day) {
-            const QDate date = month.addDays(day - 1);
-            const bool weekend = date.dayOfWeek() >= 6;
+            const QDate date = view.Day(day);
+            const QString closed = view.ClosedReason(date);
             const bool editable
-                = TObjednavky::DayEditable(TObjednavky::Ordered, true, false, date, now.date())
+                = closed.isEmpty()
+                  && TObjednavky::DayEditable(TObjednavky::Ordered, true, false, date, now.date())
                   && deadline.Allows(date, now);
-            content += u"<tr id=\"d%1\"%2>"_s.arg(day).arg(weekend ? u" class=\"vikend\""_s
-                                                                   : QString());
-            content += u"<td class=\"den\">"_s + Html(TObjednavky::RowHeader(date)) + u"</td>"_s;
+            content += u"<section class=\"den%1\" id=\"d%2\"><h2>%3</h2>"_s
+                           .arg(closed.isEmpty() ? QString() : u" zavreno"_s)
+                           .arg(day)
+                           .arg(Html(TObjednavky::RowHeader(date)));
+            if (!closed.isEmpty()) {
+                content += u"<p>Nevaří se – "_s + Html(closed) + u"</p>"_s;
+                // Orders the desk kept on a closed day are still shown, without changes.
+                bool any = false;
+                for (int column = 0; column < orders.Columns().size(); ++column)
+                    any = any || orders.OrderAt(column, day);
+                if (!any) {
+                    content += u"</section>"_s;
+                    continue;
+                }
+            }
+            content += u"<table><tbody>"_s;
             for (int column = 0; column < orders.Columns().size(); ++column) {
+                const TObjednavky::TColumn &course = orders.Columns().at(column);
                 const TObjednavky::TOrder *order = orders.OrderAt(column, day);
                 const int pieces = order ? order->kusu : 0;
-                content += u"<td><span class=\"kusy\">"_s + QString::number(pieces) + u"</span>"_s;
+                const TJidelnicek::TMenuEntry *meal = view.Meal(date, course.courseId);
+                const TWebMonth::TPriceText price = view.Price(column, day);
+                byCount = byCount || price.byCount;
+                content += u"<tr><th scope=\"row\">"_s + Html(course.title) + u"</th><td class=\"jidlo\">"_s;
+                if (meal) {
+                    content += Html(meal->name);
+                    if (!meal->allergens.isEmpty()) {
+                        content += u" <abbr title=\""_s + Html(AllergenNames(meal->allergens))
+                                   + u"\">("_s + AllergenNumbers(meal->allergens) + u")</abbr>"_s;
+                        for (const int number : meal->allergens)
+                            if (!allergensUsed.contains(number))
+                                allergensUsed.append(number);
+                    }
+                }
+                content += u"</td><td class=\"cena\">"_s + Html(price.text)
+                           + (price.byCount ? u"*"_s : QString()) + u"</td><td class=\"obj\">"_s;
+                content += u"<span class=\"kusy\">"_s + QString::number(pieces) + u"</span>"_s;
                 if (editable) {
-                    const QString common
-                        = u"<form class=\"b\" method=\"post\" action=\"/objednavka\">"_s
-                          + CsrfField(session) + u"<input type=\"hidden\" name=\"m\" value=\""_s
-                          + MonthKey(month) + u"\"><input type=\"hidden\" name=\"den\" value=\""_s
-                          + QString::number(day)
-                          + u"\"><input type=\"hidden\" name=\"chod\" value=\""_s
-                          + QString::number(orders.Columns().at(column).courseId)
-                          + u"\"><input type=\"hidden\" name=\"kusy\" value=\""_s;
+                    const bool alternative = !view.Alternatives(column).isEmpty();
                     if (pieces > 0)
-                        content
-                            += common + QString::number(pieces - 1)
-                               + u"\"><button type=\"submit\" title=\"Odhlásit jedno jídlo\">−</button></form>"_s;
-                    content
-                        += common + QString::number(pieces + 1)
-                           + u"\"><button type=\"submit\" title=\"Objednat jedno jídlo\">+</button></form>"_s;
+                        content += ChangeButton(day, course.courseId, pieces - 1, u"−"_s,
+                                                u"Odhlásit jedno jídlo"_s);
+                    content += ChangeButton(
+                        day, course.courseId, pieces + 1, u"+"_s,
+                        alternative && pieces == 0
+                            ? u"Zvolit %1 (ostatní volby dne se zruší)"_s.arg(course.title)
+                            : u"Objednat jedno jídlo"_s);
                 }
                 if (order && order->vydano > 0)
                     content += u"<span class=\"vydano\">vydáno "_s + QString::number(order->vydano)
                                + u"</span>"_s;
-                content += u"</td>"_s;
+                content += u"</td></tr>"_s;
             }
-            content += u"</tr>"_s;
+            content += u"</tbody></table></section>"_s;
         }
-        content += u"</tbody></table></div>"_s;
+        content += u"</form>"_s;
+    }
+    if (byCount)
+        content += u"<p class=\"pozn\">* cena dle počtu dotovaných jídel v měsíci</p>"_s;
+    if (!allergensUsed.isEmpty()) {
+        std::sort(allergensUsed.begin(), allergensUsed.end());
+        content += u"<h2>Alergeny</h2><ol class=\"alergeny\">"_s;
+        for (const int number : std::as_const(allergensUsed))
+            content += u"<li value=\"%1\">"_s.arg(number) + Html(TJidelnicek::AllergenName(number))
+                       + u"</li>"_s;
+        content += u"</ol>"_s;
     }
 
-    TKonto account(m_context.mainSetFile);
-    account.SetShowErrors(false);
     if (const auto stav
         = account.Account(session.boarderId, month, month.addDays(month.daysInMonth() - 1))) {
         content += u"<h2>Konto</h2><dl><dt>Převod</dt><dd>"_s + Money(stav->prevod)
                    + u"</dd><dt>Objednáno</dt><dd>"_s + Money(stav->objednano)
                    + u"</dd><dt>Zaplaceno</dt><dd>"_s + Money(stav->zaplaceno)
-                   + u"</dd><dt>Zůstatek</dt><dd>"_s + Money(stav->zustatek) + u"</dd></dl>"_s;
+                   + u"</dd><dt>Zůstatek po objednávkách měsíce</dt><dd>"_s
+                   + Money(stav->zustatek) + u"</dd></dl>"_s;
     }
     TADOQueryX payments(nullptr, u"WebPlatby"_s);
     if (payments.OpenFormat(
@@ -586,22 +658,34 @@ TWebApp::TResponse TWebApp::Order(const TRequest &request, const QByteArray &tok
     };
     const QDateTime now = m_context.clock();
     const QDate month = MonthOf(request.form.queryItemValue(u"m"_s));
+    // The month's form sends "day:course:pieces" in the button pressed; the three fields apart
+    // are read as well.
+    QStringList parts = request.form.queryItemValue(u"z"_s).split(u':');
+    if (parts.size() != 3)
+        parts = {request.form.queryItemValue(u"den"_s), request.form.queryItemValue(u"chod"_s),
+                 request.form.queryItemValue(u"kusy"_s)};
     bool dayOk = false, courseOk = false, piecesOk = false;
-    const int day = request.form.queryItemValue(u"den"_s).toInt(&dayOk);
-    const int course = request.form.queryItemValue(u"chod"_s).toInt(&courseOk);
-    const int pieces = request.form.queryItemValue(u"kusy"_s).toInt(&piecesOk);
+    const int day = parts.at(0).toInt(&dayOk);
+    const int course = parts.at(1).toInt(&courseOk);
+    const int pieces = parts.at(2).toInt(&piecesOk);
     if (!month.isValid() || !dayOk || !courseOk || !piecesOk || day < 1 || day > month.daysInMonth()
         || pieces < 0 || pieces > 99)
         return Error(400, u"Chybný požadavek."_s);
     const QDate date = month.addDays(day - 1);
     const TOrderDeadline deadline = Deadline();
-    // Back to the month at the changed day's row.
+    // Back to the month at the changed day.
     const QString back = u"/mesic?m="_s + MonthKey(month) + u"#d"_s + QString::number(day);
 
     AboutToRead(boarderId);
-    TObjednavky orders(m_context.mainSetFile);
-    if (!orders.Load(boarderId, ServingPointOf(boarderId), month, false))
+    // One change of a boarder's orders at a time, so that two pages open at once cannot both
+    // pass the credit rule on the same money.
+    TNamedLock lock(u"velimo_web_order_%1"_s.arg(boarderId), 10);
+    if (!lock.Held())
+        return Error(503, u"Objednávky se právě ukládají z jiného okna. Zkuste to znovu."_s);
+    TWebMonth view(m_context.mainSetFile, boarderId, month);
+    if (!view.Load())
         return Error(500, u"Objednávky se nepodařilo načíst."_s);
+    TObjednavky &orders = view.Orders();
     int column = -1;
     for (int i = 0; i < orders.Columns().size(); ++i) {
         if (orders.Columns().at(i).courseId == course)
@@ -609,19 +693,123 @@ TWebApp::TResponse TWebApp::Order(const TRequest &request, const QByteArray &tok
     }
     if (column < 0)
         return Error(400, u"Toto jídlo si v tomto měsíci objednat nemůžete."_s);
+    if (const QString closed = view.ClosedReason(date); !closed.isEmpty()) {
+        tell(u"Dne %1 se nevaří (%2), objednat nelze."_s.arg(date.toString(u"d.M.yyyy"_s), closed));
+        return Redirect(back);
+    }
     if (!TObjednavky::DayEditable(TObjednavky::Ordered, true, false, date, now.date())
         || !deadline.Allows(date, now)) {
         tell(u"Objednávku na %1 už nelze změnit: uzávěrka byla %2."_s.arg(
             date.toString(u"d.M.yyyy"_s), deadline.For(date).toString(u"d.M.yyyy H:mm"_s)));
         return Redirect(back);
     }
+    const TObjednavky::TOrder *current = orders.OrderAt(column, day);
+    const int before = current ? current->kusu : 0;
     TObjednavkyList changes;
     changes.Resize(int(orders.Columns().size()));
     changes.Record(column, day, QString::number(pieces));
+    QList<TOrderQuote::TChange> quoted{{date, course, view.ServingPoint(), pieces}};
+    // Lunch 1 and lunch 2 are alternatives of one slot: choosing one cancels the others of the
+    // day in the same save.
+    bool replaced = false;
+    if (pieces > 0) {
+        for (const int other : view.Alternatives(column)) {
+            const TObjednavky::TOrder *chosen = orders.OrderAt(other, day);
+            if (!chosen || chosen->kusu == 0)
+                continue;
+            if (chosen->vydano > 0) {
+                tell(u"Dne %1 už bylo vydáno jiné jídlo této volby, změnit je nelze."_s.arg(
+                    date.toString(u"d.M.yyyy"_s)));
+                return Redirect(back);
+            }
+            changes.Record(other, day, u"0"_s);
+            quoted.append({date, orders.Columns().at(other).courseId, chosen->servingPoint, 0});
+            replaced = true;
+        }
+    }
+    // Cancelling is always allowed; an order must leave the month's balance within the rule.
+    if (pieces > before || replaced) {
+        const std::optional<TCreditRule> rule = TCreditRule::Read();
+        if (!rule)
+            return Error(500, u"Nastavení objednávek se nepodařilo načíst."_s);
+        if (rule->positiveOnly) {
+            TKonto account(m_context.mainSetFile);
+            account.SetShowErrors(false);
+            const auto stav = account.Account(boarderId, month,
+                                              month.addDays(month.daysInMonth() - 1));
+            if (!stav)
+                return Error(500, u"Konto se nepodařilo spočítat."_s);
+            const double delta = view.Quote().Delta(quoted);
+            if (const double missing = rule->Missing(stav->zustatek - delta); missing > 0) {
+                tell(u"Objednávku na %1 nelze uložit: na kontě chybí %2. Zaplaťte prosím "
+                     "(odkaz Zaplatit nahoře)."_s.arg(date.toString(u"d.M.yyyy"_s),
+                                                      TWebMonth::Money(missing)));
+                return Redirect(back);
+            }
+        }
+    }
     orders.SetSource(m_context.source);
     if (orders.Save(changes, TObjednavky::Ordered, m_context.orderEvents) > 0)
         return Error(500, u"Objednávku se nepodařilo uložit."_s);
-    tell(pieces > 0 ? u"Uloženo: %1 – %2 ks."_s.arg(date.toString(u"d.M.yyyy"_s)).arg(pieces)
-                    : u"Odhlášeno: %1."_s.arg(date.toString(u"d.M.yyyy"_s)));
+    if (pieces > 0 && replaced)
+        tell(u"Uloženo: %1 – %2, ostatní volby dne zrušeny."_s.arg(date.toString(u"d.M.yyyy"_s),
+                                                                   orders.Columns().at(column).title));
+    else
+        tell(pieces > 0 ? u"Uloženo: %1 – %2 ks."_s.arg(date.toString(u"d.M.yyyy"_s)).arg(pieces)
+                        : u"Odhlášeno: %1."_s.arg(date.toString(u"d.M.yyyy"_s)));
     return Redirect(back);
+}
+
+TWebApp::TResponse TWebApp::Payment(const TRequest &request,
+                                    const TWebSessions::TSession &session)
+{
+    const QDate today = m_context.clock().date();
+    const QDate next = QDate(today.year(), today.month(), 1).addMonths(1);
+    QString content = u"<nav><h1>Platba převodem</h1><a href=\"/mesic\">Zpět na objednávky</a></nav>"_s;
+    std::optional<qint64> hellers;
+    const QString asked = request.query.queryItemValue(u"castka"_s, QUrl::FullyDecoded).trimmed();
+    if (!asked.isEmpty()) {
+        bool ok = false;
+        QString number = asked;
+        number.remove(u' ').replace(u',', u'.');
+        const double amount = number.toDouble(&ok);
+        if (!ok || amount < 0 || amount > 999999)
+            content += u"<p class=\"chyba\" role=\"alert\">Částka musí být číslo od 0 do 999 999 "
+                       "Kč.</p>"_s;
+        else
+            hellers = qRound64(amount * 100);
+    }
+    QString problem;
+    const auto payment
+        = TPaymentRequest::For(session.boarderId, next, hellers, &problem, m_context.mainSetFile);
+    if (!payment) {
+        content += u"<p class=\"chyba\" role=\"alert\">"_s + Html(problem) + u"</p>"_s;
+        TResponse response;
+        response.body = Utf8(Page(u"Platba"_s, content));
+        return response;
+    }
+    const QLocale czech(QLocale::Czech, QLocale::CzechRepublic);
+    content += u"<p>"_s
+               + (hellers ? u"Zvolená částka."_s
+                          : u"Částka chybějící na objednávky do konce měsíce %1 %2."_s.arg(
+                                kMonths.at(next.month() - 1))
+                                .arg(next.year()))
+               + u"</p><dl><dt>Příjemce</dt><dd>"_s + Html(payment->canteen)
+               + u"</dd><dt>Číslo účtu</dt><dd>"_s + Html(payment->account)
+               + u"</dd><dt>IBAN</dt><dd>"_s + Html(payment->iban)
+               + u"</dd><dt>Variabilní symbol</dt><dd>"_s + Html(payment->varSymbol)
+               + u"</dd><dt>Částka</dt><dd>"_s + Money(double(payment->hellers) / 100)
+               + u"</dd></dl>"_s;
+    if (const QString svg = TPaymentQr::Svg(payment->spayd, 240, u"QR Platba"_s); !svg.isEmpty())
+        content += u"<figure class=\"qr\">"_s + svg
+                   + u"<figcaption>Naskenujte kód v aplikaci své banky (QR Platba).</figcaption>"
+                     "</figure>"_s;
+    content += u"<form method=\"get\" action=\"/platba\"><label for=\"castka\">Jiná částka (Kč)"
+               "</label><input id=\"castka\" name=\"castka\" inputmode=\"decimal\" value=\""_s
+               + czech.toString(double(payment->hellers) / 100, 'f', 2)
+               + u"\"><p><button class=\"hlavni\" type=\"submit\">Změnit částku</button></p>"
+                 "</form>"_s;
+    TResponse response;
+    response.body = Utf8(Page(u"Platba"_s, content));
+    return response;
 }

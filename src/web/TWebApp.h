@@ -94,6 +94,9 @@ private:
     // The save lets events run while the split works (more requests may come in): the session is
     // found again by its token afterwards, never held across it.
     TResponse Order(const TRequest &request, const QByteArray &token, int boarderId);
+    // The canteen's account, the boarder's symbol and the amount missing for next month, with
+    // the "QR Platba" code; the amount may be chosen.
+    TResponse Payment(const TRequest &request, const TWebSessions::TSession &session);
     TResponse Redirect(const QString &location) const;
     QString CsrfField(const TWebSessions::TSession &session) const;
     TOrderDeadline Deadline() const;

@@ -357,6 +357,7 @@ private slots:
         s.openZadaniPoradCisla = true;
         s.uctenkaText = u"Účtenka \"#castka#\""_s;
         s.webDeadline = {QTime(9, 0), 2};
+        s.webCredit = {true, 150.5};
         n.SaveSystemSettings(s);
 
         const TSystemSettings r = n.ReadSystemSettings();
@@ -370,6 +371,7 @@ private slots:
         QCOMPARE(r.grouterPath, u"/opt/grouter/"_s);
         QCOMPARE(r.komunikace, 2);
         QCOMPARE(r.webDeadline, s.webDeadline);
+        QCOMPARE(r.webCredit, s.webCredit);
         QCOMPARE(r.faktura.Number(), u"F00007/24"_s);
         QCOMPARE(r.varSymbol.Number(), u"8111141"_s);
         QCOMPARE(r.pouzitGenVS, true);

@@ -1,0 +1,117 @@
+#include "TWebMonth.h"
+
+#include "data/TADOQueryX.h"
+
+#include <QLocale>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString MenuKey(const QDate &day, int courseId)
+{
+    return day.toString(Qt::ISODate) + u'/' + QString::number(courseId);
+}
+
+int ServingPointOf(int boarderId)
+{
+    TADOQueryX query(nullptr, u"WebVydejna"_s);
+    if (!query.OpenFormat(u"SELECT defaultVydejna FROM tstravnicistat WHERE Stravnik_Id = %0:d"_s,
+                          {boarderId})
+        || !query.HasRecords())
+        return 1;
+    const int point = int(query.AsInteger(u"defaultVydejna"_s));
+    return point > 0 ? point : 1;
+}
+
+} // namespace
+
+TWebMonth::TWebMonth(QString mainSetFile, int boarderId, const QDate &month)
+    : m_mainSetFile(std::move(mainSetFile))
+    , m_boarderId(boarderId)
+    , m_month(month.year(), month.month(), 1)
+    , m_orders(m_mainSetFile)
+    , m_quote(m_mainSetFile)
+{}
+
+QString TWebMonth::Money(double amount)
+{
+    return QLocale(QLocale::Czech, QLocale::CzechRepublic).toString(amount, 'f', 2) + u" Kč"_s;
+}
+
+bool TWebMonth::Load()
+{
+    m_servingPoint = ServingPointOf(m_boarderId);
+    if (!m_orders.Load(m_boarderId, m_servingPoint, m_month, false))
+        return false;
+    const QDate last = m_month.addDays(m_month.daysInMonth() - 1);
+    if (!m_calendar.Load(m_month, last))
+        return false;
+    const auto menu = TJidelnicek::Read(m_month, last);
+    if (!menu)
+        return false;
+    m_menu.clear();
+    for (const TJidelnicek::TMenuEntry &entry : *menu)
+        m_menu.insert(MenuKey(entry.day, entry.courseId), entry);
+    m_slotOf.clear();
+    TADOQueryX courses(nullptr, u"WebChody"_s);
+    if (!courses.OpenText(u"SELECT Chod_Id, SymbolTerminalu FROM tchody"_s))
+        return false;
+    for (courses.First(); !courses.Eof(); courses.Next()) {
+        const QString symbol = courses.AsString(u"SymbolTerminalu"_s).trimmed().toUpper();
+        if (!symbol.isEmpty())
+            m_slotOf.insert(int(courses.AsInteger(u"Chod_Id"_s)), symbol);
+    }
+    return m_quote.Load(m_boarderId, m_month);
+}
+
+QString TWebMonth::ClosedReason(const QDate &day) const
+{
+    return m_calendar.IsClosed(day) ? m_calendar.Reason(day) : QString();
+}
+
+const TJidelnicek::TMenuEntry *TWebMonth::Meal(const QDate &day, int courseId) const
+{
+    const auto found = m_menu.constFind(MenuKey(day, courseId));
+    return found == m_menu.constEnd() ? nullptr : &*found;
+}
+
+TWebMonth::TPriceText TWebMonth::Price(int column, int day) const
+{
+    const int courseId = m_orders.Columns().at(column).courseId;
+    const QDate date = Day(day);
+    const TOrderQuote::TPrice price = m_quote.Next(date, courseId, m_servingPoint);
+    if (!price.charged)
+        return {};
+    if (price.Fixed())
+        return {Money(price.subsidisable ? price.subsidised : price.full), false};
+    const TObjednavky::TOrder *order = m_orders.OrderAt(column, day);
+    const int stored = order && order->kusu > 0
+                           ? m_quote.StoredSubsidised(date, courseId, order->servingPoint)
+                           : -1;
+    if (stored >= 0) {
+        // As the split charged it.
+        if (stored >= order->kusu)
+            return {Money(price.subsidised), false};
+        if (stored == 0)
+            return {Money(price.full), false};
+    } else if (!price.byMonthCount) {
+        return {Money(price.nextSubsidised ? price.subsidised : price.full), false};
+    }
+    const QLocale czech(QLocale::Czech, QLocale::CzechRepublic);
+    return {czech.toString(price.subsidised, 'f', 2) + u" / "_s + Money(price.full),
+            price.byMonthCount};
+}
+
+QList<int> TWebMonth::Alternatives(int column) const
+{
+    QList<int> others;
+    const QString symbol = m_slotOf.value(m_orders.Columns().at(column).courseId);
+    if (symbol.isEmpty())
+        return others;
+    for (int i = 0; i < m_orders.Columns().size(); ++i) {
+        if (i != column && m_slotOf.value(m_orders.Columns().at(i).courseId) == symbol)
+            others.append(i);
+    }
+    return others;
+}
