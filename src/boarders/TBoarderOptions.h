@@ -19,7 +19,12 @@ struct TBoarderOptions
     // Whether the printer prints diacritics.
     std::function<bool()> printerKeepsDiacritics;
     // Prints the lines under the title; false when nothing was printed.
-    std::function<bool(const QString &title, const QStringList &lines)> printLines;
+    // `qrText`: the boarder's payment code printed under the lines; empty: none.
+    std::function<bool(const QString &title, const QStringList &lines, const QString &qrText)>
+        printLines;
+    // The boarder's payment code ("QR Platba" text) for the access sheet; empty when the canteen
+    // has no valid account.
+    std::function<QString(int boarderId)> paymentCode;
     // The event log the period changes are written to (none: not logged).
     TLogger *logger = nullptr;
 };

@@ -928,8 +928,11 @@ void TFormUdaje::PrintAccessSheet()
 void TFormUdaje::PrintWebLogin(const TBoarderRecords::TWebLogin &login)
 {
     const bool keep = m_options.printerKeepsDiacritics && m_options.printerKeepsDiacritics();
+    const QString code
+        = m_options.paymentCode ? m_options.paymentCode(m_boarder.boarderId) : QString();
     m_options.printLines(u"WWWInfo"_s,
-                         TBoarderRecords::AccessSheetLines(m_options.accessSheetTemplate(), login, keep));
+                         TBoarderRecords::AccessSheetLines(m_options.accessSheetTemplate(), login, keep),
+                         code);
 }
 
 void TFormUdaje::UpdateActions()

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <QImage>
 #include <QString>
 
-// The Czech "QR Platba" (Short Payment Descriptor, SPAYD 1.0) of a payment to the canteen, and
-// its QR code drawn for a page (SVG) or for paper (an image). A parent's bank app reads the
-// account, the amount, the variable symbol and the message from it, so nothing is typed by hand.
+// The Czech "QR Platba" (Short Payment Descriptor, SPAYD 1.0) of a payment to the canteen, the
+// text of its QR code (TQrCode draws it). A parent's bank app reads the account, the amount, the
+// variable symbol and the message from it, so nothing is typed by hand.
 class TPaymentQr
 {
 public:
@@ -18,13 +17,7 @@ public:
     };
 
     // "SPD*1.0*ACC:<IBAN>*AM:<amount>*CC:CZK*X-VS:<symbol>*MSG:<text>"; empty without a valid
-    // IBAN. The amount has two decimals and a point; "*" in the message (the field separator)
-    // becomes a space.
+    // IBAN. The amount has two decimals and a point; the message keeps plain ASCII (letters
+    // lose their diacritics), and "*" in it (the field separator) becomes a space.
     static QString Spayd(const TPayment &payment);
-
-    // The code of a text as an SVG element of `size` pixels (a quiet zone of four modules
-    // included), dark modules as one path; empty when the text is too long for a code.
-    static QString Svg(const QString &text, int size, const QString &title = {});
-    // The same as a black-and-white image, `moduleSize` pixels a module.
-    static QImage Image(const QString &text, int moduleSize = 4);
 };

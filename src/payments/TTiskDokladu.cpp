@@ -25,28 +25,29 @@ TTiskDokladu::TTiskDokladu(TPaymentContext context, QWidget *parent)
 {}
 
 bool TTiskDokladu::PrintLines(const QStringList &lines, const QString &jobTitle,
-                              const QString &previewTitle)
+                              const QString &previewTitle, const QString &qrText)
 {
     if (m_context.logger)
         m_context.logger->Log(jobTitle + u" :\r\n"_s + lines.join(u"\r\n"_s));
     if (const auto info = PrinterAt(m_context.Number(m_context.paragonTisk))) {
         QPrinter printer(*info);
         printer.setDocName(jobTitle);
-        if (PrintFixedPitchLines(printer, lines))
+        if (PrintFixedPitchLines(printer, lines, 42, qrText))
             return true;
         ShowWarning(u"Tiskárnu účtenek \"%1\" nelze použít."_s.arg(info->printerName()));
     }
-    return PreviewLines(previewTitle.isEmpty() ? jobTitle : previewTitle, lines);
+    return PreviewLines(previewTitle.isEmpty() ? jobTitle : previewTitle, lines, qrText);
 }
 
-bool TTiskDokladu::PreviewLines(const QString &title, const QStringList &lines)
+bool TTiskDokladu::PreviewLines(const QString &title, const QStringList &lines,
+                                const QString &qrText)
 {
     TReportDataSet set{{u"text"_s}, {}};
     for (const QString &line : lines)
         set.rows << QVector<QVariant>{line};
     TReportTexts texts;
     texts.printed = QDateTime::currentDateTime();
-    TPreviewForm preview(TReportEngine::Build(LinesReport(title), {{u"radky"_s, set}}, texts),
+    TPreviewForm preview(TReportEngine::Build(LinesReport(title, qrText), {{u"radky"_s, set}}, texts),
                          texts, m_parent);
     preview.exec();
     return preview.Printed();

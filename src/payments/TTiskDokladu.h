@@ -21,11 +21,12 @@ public:
 
     // The receipt printer's lines under the job title: on the printer of the stored index, else
     // (no such printer: never the default printer, which may be an office one) in the preview
-    // under `previewTitle` (empty: the job title). The text goes to the program log.
+    // under `previewTitle` (empty: the job title). The text goes to the program log. `qrText`:
+    // a QR code under the lines (the payment code of an access sheet); empty: none.
     bool PrintLines(const QStringList &lines, const QString &jobTitle = QStringLiteral("Doklad"),
-                    const QString &previewTitle = {});
+                    const QString &previewTitle = {}, const QString &qrText = {});
     // Lines in the report preview, from which the operator prints or saves them.
-    bool PreviewLines(const QString &title, const QStringList &lines);
+    bool PreviewLines(const QString &title, const QStringList &lines, const QString &qrText = {});
 
 private:
     TPaymentContext m_context;

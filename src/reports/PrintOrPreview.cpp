@@ -9,7 +9,7 @@
 
 using namespace Qt::StringLiterals;
 
-TReportDefinition LinesReport(const QString &title)
+TReportDefinition LinesReport(const QString &title, const QString &qrText)
 {
     TReportDefinition report;
     report.name = u"radky"_s;
@@ -25,6 +25,22 @@ TReportDefinition LinesReport(const QString &title)
     column.widthMm = 190;
     part.columns << column;
     report.parts << part;
+    if (!qrText.isEmpty()) {
+        TReportPart code;
+        TReportItem item;
+        item.kind = TReportItem::QrCode;
+        item.yMm = 4;
+        item.wMm = 40;
+        item.text = qrText;
+        TReportItem caption;
+        caption.xMm = 44;
+        caption.yMm = 20;
+        caption.wMm = 140;
+        caption.text = u"QR Platba – naskenujte v aplikaci své banky"_s;
+        code.items << item << caption;
+        code.bandHeightMm = 46;
+        report.parts << code;
+    }
     return report;
 }
 

@@ -8,7 +8,8 @@
 class QWidget;
 
 // A report of plain lines under a title, one line a row.
-TReportDefinition LinesReport(const QString &title);
+// `qrText`: a QR code printed under the lines (a payment code on an access sheet); empty: none.
+TReportDefinition LinesReport(const QString &title, const QString &qrText = {});
 
 // Prints lines on the printer of the system's list at `printerIndex` (the options keep the
 // index), under the document title. Where that printer does not exist (none set up, or the list

@@ -1,5 +1,7 @@
 #include "reports/ReceiptPrinters.h"
 
+#include "base/TQrCode.h"
+
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -24,7 +26,8 @@ std::optional<QPrinterInfo> PrinterAt(int index)
     return printers.at(index);
 }
 
-bool PrintFixedPitchLines(QPrinter &printer, const QStringList &lines, int columns)
+bool PrintFixedPitchLines(QPrinter &printer, const QStringList &lines, int columns,
+                          const QString &qrText)
 {
     QPainter painter;
     if (!painter.begin(&printer))
@@ -46,6 +49,15 @@ bool PrintFixedPitchLines(QPrinter &printer, const QStringList &lines, int colum
         }
         painter.drawText(QPointF(0, y + metrics.ascent()), line);
         y += lineHeight;
+    }
+    if (const QImage code = TQrCode::Image(qrText, 1); !qrText.isEmpty() && !code.isNull()) {
+        const double side = width / 2;
+        if (y + lineHeight + side > pageHeight && y > 0) {
+            printer.newPage();
+            y = 0;
+        }
+        // A module a pixel, scaled without smoothing: sharp on any printer.
+        painter.drawImage(QRectF(0, y + lineHeight, side, side), code);
     }
     return painter.end();
 }

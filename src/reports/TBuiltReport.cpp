@@ -29,9 +29,10 @@ QString TBuiltReport::ModelText() const
     for (qsizetype p = 0; p < pages.size(); ++p) {
         out += u"page %1\n"_s.arg(p + 1);
         for (const TPageItem &item : pages.at(p).items) {
-            const QString kind = item.kind == TPageItem::Text   ? u"text"_s
-                                 : item.kind == TPageItem::Line ? u"line"_s
-                                                                : u"frame"_s;
+            const QString kind = item.kind == TPageItem::Text    ? u"text"_s
+                                 : item.kind == TPageItem::Line  ? u"line"_s
+                                 : item.kind == TPageItem::Frame ? u"frame"_s
+                                                                 : u"qr"_s;
             out += u"%1 %2 %3 %4 %5"_s.arg(kind).arg(item.x).arg(item.y).arg(item.w).arg(item.h);
             if (item.kind == TPageItem::Text) {
                 const QString align = (item.align & Qt::AlignRight)     ? u"right"_s
@@ -42,6 +43,8 @@ QString TBuiltReport::ModelText() const
                 out += u" %1 %2%3 |%4|"_s.arg(RoleName(item.role), align,
                                               item.clip ? QString() : u" overflow"_s, text);
             }
+            if (item.kind == TPageItem::QrCode)
+                out += u" |%1|"_s.arg(item.text);
             out += u'\n';
         }
     }

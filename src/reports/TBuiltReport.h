@@ -12,7 +12,8 @@ enum class TFontRole { Normal, Bold, Header, Small, Title, Shrunk, ShrunkBold };
 
 struct TPageItem
 {
-    enum Kind { Text, Line, Frame };
+    // QrCode: `text` drawn as a QR code in the square of the item's width.
+    enum Kind { Text, Line, Frame, QrCode };
     Kind kind = Text;
     int x = 0;
     int y = 0;

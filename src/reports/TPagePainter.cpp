@@ -1,5 +1,6 @@
 #include "reports/TPagePainter.h"
 
+#include "base/TQrCode.h"
 #include "reports/TReportFonts.h"
 
 #include <QPageLayout>
@@ -30,6 +31,15 @@ void TPagePainter::PaintPage(QPainter &painter, const TReportPage &page, double 
         case TPageItem::Frame:
             painter.drawRect(rect);
             break;
+        case TPageItem::QrCode: {
+            // A module a pixel, scaled without smoothing: sharp at any resolution.
+            const QImage code = TQrCode::Image(item.text, 1);
+            if (!code.isNull()) {
+                const double side = qMin(rect.width(), rect.height());
+                painter.drawImage(QRectF(rect.topLeft(), QSizeF(side, side)), code);
+            }
+            break;
+        }
         case TPageItem::Text: {
             QFont font = TReportFonts::Font(item.role);
             font.setPointSizeF(font.pointSizeF() * fontScale);

@@ -49,7 +49,8 @@ struct TReportGroup
 // set, one band with labels, fields, lines and frames at fixed places instead of columns.
 struct TReportItem
 {
-    enum Kind { Label, Field, Line, Frame };
+    // QrCode: the field's text (or the label's) as a QR code filling the square of (w, w).
+    enum Kind { Label, Field, Line, Frame, QrCode };
     Kind kind = Label;
     // Millimetres from the band's top left. A line runs from (x, y) by (w, h); a text's height
     // of 0 is its font's line.

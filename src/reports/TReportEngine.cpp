@@ -151,6 +151,13 @@ TBand ItemsBand(const TReportPart &part, const TReportDataSet &data, int row)
         switch (source.kind) {
         case TReportItem::Line: item.kind = TPageItem::Line; break;
         case TReportItem::Frame: item.kind = TPageItem::Frame; break;
+        case TReportItem::QrCode:
+            item.kind = TPageItem::QrCode;
+            item.h = item.w;
+            item.text = source.field.isEmpty()
+                            ? source.text
+                            : data.Value(row, data.FieldIndex(source.field)).toString();
+            break;
         case TReportItem::Label:
         case TReportItem::Field: {
             item.role = source.bold ? TFontRole::Bold : TFontRole::Normal;

@@ -39,7 +39,7 @@ static QDataStream &operator>>(QDataStream &in, TPageItem &item)
 {
     qint32 kind, x, y, w, h, role, align;
     in >> kind >> x >> y >> w >> h >> role >> align >> item.text >> item.clip;
-    if (kind < TPageItem::Text || kind > TPageItem::Frame || role < 0
+    if (kind < TPageItem::Text || kind > TPageItem::QrCode || role < 0
         || role > int(TFontRole::ShrunkBold))
         in.setStatus(QDataStream::ReadCorruptData);
     item.kind = TPageItem::Kind(kind);

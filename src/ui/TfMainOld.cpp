@@ -19,6 +19,7 @@
 #include "data/TDbConnection.h"
 #include "data/TFormat.h"
 #include "banking/TFormSrazky.h"
+#include "banking/TPaymentRequest.h"
 #include "banking/TfBanky.h"
 #include "reports/TFormPrint.h"
 #include "reports/TfExportPoctu.h"
@@ -649,11 +650,19 @@ TFormUdaje *TfMainOld::BoarderWindow()
         options.printerKeepsDiacritics = [&settings] { return settings.ParagonPodporaDiak(); };
         options.logger = &m_vars.Logger;
         // The access sheet goes where receipts go: the receipt printer, else the preview.
-        options.printLines = [this](const QString &title, const QStringList &lines) {
+        options.paymentCode = [this](int boarderId) {
+            const QDate today = QDate::currentDate();
+            const auto request = TPaymentRequest::For(
+                boarderId, QDate(today.year(), today.month(), 1).addMonths(1), std::nullopt,
+                nullptr, m_vars.MainSetFile);
+            return request ? request->spayd : QString();
+        };
+        options.printLines = [this](const QString &title, const QStringList &lines,
+                                    const QString &qrText) {
             QWidget *parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
                                                                 : this;
             return TTiskDokladu(PaymentContext(), parent)
-                .PrintLines(lines, title, u"Přístupové údaje"_s);
+                .PrintLines(lines, title, u"Přístupové údaje"_s, qrText);
         };
         m_boarderWindow = new TFormUdaje(m_vars.Rights, *m_boarderRecords, options, this);
         const TRightsManager &rights = m_vars.Rights;

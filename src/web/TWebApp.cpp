@@ -3,6 +3,7 @@
 #include "TWebMonth.h"
 
 #include "base/SetIni.h"
+#include "base/TQrCode.h"
 #include "base/TWebCredentials.h"
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
@@ -13,7 +14,6 @@
 #include "orders/TObjednavkyList.h"
 #include "orders/TOrderEvents.h"
 #include "banking/TPaymentRequest.h"
-#include "payments/TPaymentQr.h"
 #include "prices/TKonto.h"
 
 #include <QCryptographicHash>
@@ -800,7 +800,7 @@ TWebApp::TResponse TWebApp::Payment(const TRequest &request,
                + u"</dd><dt>Variabilní symbol</dt><dd>"_s + Html(payment->varSymbol)
                + u"</dd><dt>Částka</dt><dd>"_s + Money(double(payment->hellers) / 100)
                + u"</dd></dl>"_s;
-    if (const QString svg = TPaymentQr::Svg(payment->spayd, 240, u"QR Platba"_s); !svg.isEmpty())
+    if (const QString svg = TQrCode::Svg(payment->spayd, 240, u"QR Platba"_s); !svg.isEmpty())
         content += u"<figure class=\"qr\">"_s + svg
                    + u"<figcaption>Naskenujte kód v aplikaci své banky (QR Platba).</figcaption>"
                      "</figure>"_s;

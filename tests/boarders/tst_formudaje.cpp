@@ -75,10 +75,13 @@ private slots:
         m_options.advanceVarSymbol = [this] { ++m_counter; };
         m_options.accessSheetTemplate = [] { return u"Objednávky přes internet\r\nJméno: %0:s\r\nHeslo: %1:s"_s; };
         m_options.printerKeepsDiacritics = [] { return false; };
-        m_options.printLines = [this](const QString &title, const QStringList &lines) {
+        m_options.printLines = [this](const QString &title, const QStringList &lines,
+                                      const QString &qrText) {
             m_printed = QStringList{title} + lines;
+            m_printedCode = qrText;
             return true;
         };
+        m_options.paymentCode = [](int boarderId) { return u"SPD*1.0*X-VS:%1"_s.arg(boarderId); };
     }
 
     void cleanupTestCase() { TDbConnection::SetProgram(nullptr); }
@@ -416,6 +419,8 @@ private slots:
         const QString name = window->Field(u"StravnikLoginName"_s)->text();
         QVERIFY2(QRegularExpression(u"^Novak[0-9]{6}$"_s).match(name).hasMatch(), qPrintable(name));
         QCOMPARE(m_printed.size(), 4);
+        // The sheet carries the boarder's payment code.
+        QVERIFY2(m_printedCode.startsWith(u"SPD*1.0*X-VS:"_s), qPrintable(m_printedCode));
         QCOMPARE(m_printed.mid(0, 3),
                  (QStringList{u"WWWInfo"_s, u"Objednavky pres internet"_s, u"Jmeno: "_s + name}));
         const QString password = m_printed.at(3).mid(7);
@@ -558,6 +563,7 @@ private:
     TBoarderOptions m_options;
     int m_counter = 1;
     QStringList m_printed;
+    QString m_printedCode;
 };
 
 QTEST_MAIN(TstFormUdaje)

@@ -1,5 +1,9 @@
+#include "base/TQrCode.h"
 #include "payments/TCzechAccount.h"
 #include "payments/TPaymentQr.h"
+#include "reports/PrintOrPreview.h"
+#include "reports/TPagePainter.h"
+#include "reports/TReportEngine.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -63,7 +67,7 @@ private slots:
         QTest::addColumn<QString>("expected");
         const QString acc = u"SPD*1.0*ACC:CZ6508000000192000145399"_s;
         QTest::newRow("whole") << qint64(48000) << u"1234"_s << u"Obědy Jana Nováková"_s
-                               << acc + u"*AM:480.00*CC:CZK*X-VS:1234*MSG:Obědy Jana Nováková"_s;
+                               << acc + u"*AM:480.00*CC:CZK*X-VS:1234*MSG:Obedy Jana Novakova"_s;
         QTest::newRow("hellers") << qint64(5) << u"9"_s << QString()
                                  << acc + u"*AM:0.05*CC:CZK*X-VS:9"_s;
         QTest::newRow("no amount") << qint64(0) << u"1234"_s << QString()
@@ -106,7 +110,7 @@ private slots:
         QVERIFY(!text.isEmpty());
         QTemporaryDir dir;
         const QString file = dir.filePath(u"qr.png"_s);
-        QVERIFY(TPaymentQr::Image(text, 4).save(file));
+        QVERIFY(TQrCode::Image(text, 4).save(file));
         QProcess process;
         process.start(zbar, {u"--raw"_s, u"-q"_s, file});
         QVERIFY(process.waitForFinished(30000));
@@ -114,17 +118,39 @@ private slots:
         QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()).trimmed(), text);
     }
 
+    // Paper: the report engine's QR item (an access sheet's payment code) painted on a page
+    // reads back the same.
+    void codeOnPaperReadsBack()
+    {
+        const QString zbar = QStandardPaths::findExecutable(u"zbarimg"_s);
+        if (zbar.isEmpty())
+            QSKIP("zbarimg (zbar-tools) is not installed");
+        const QString text = TPaymentQr::Spayd(
+            {TCzechAccount::Iban(u"1011038930"_s, u"5500"_s), 50000, u"42"_s, u"Stravné"_s});
+        TReportDataSet lines{{u"text"_s}, {{u"Jméno: novak42"_s}, {u"Heslo: tajne"_s}}};
+        const TBuiltReport report
+            = TReportEngine::Build(LinesReport(u"Přístupové údaje"_s, text), {{u"radky"_s, lines}}, {});
+        QVERIFY(report.ModelText().contains(u"|"_s + text + u"|"_s));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"page.png"_s);
+        QVERIFY(TPagePainter::PageImage(report, 0, 150).save(file));
+        QProcess process;
+        process.start(zbar, {u"--raw"_s, u"-q"_s, file});
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()).trimmed(), text);
+    }
+
     void svgIsSmallAndLabelled()
     {
-        const QString svg = TPaymentQr::Svg(
+        const QString svg = TQrCode::Svg(
             u"SPD*1.0*ACC:CZ6508000000192000145399*AM:480.00*CC:CZK*X-VS:1234"_s, 200,
             u"QR Platba"_s);
         QVERIFY(svg.startsWith(u"<svg "_s));
         QVERIFY(svg.contains(u"<title>QR Platba</title>"_s));
         QVERIFY2(svg.size() < 8000, qPrintable(QString::number(svg.size())));
-        QVERIFY(TPaymentQr::Svg(QString(5000, u'x'), 200).isEmpty());
+        QVERIFY(TQrCode::Svg(QString(5000, u'x'), 200).isEmpty());
     }
 };
 
-QTEST_GUILESS_MAIN(TstPaymentQr)
+QTEST_MAIN(TstPaymentQr)
 #include "tst_paymentqr.moc"
