@@ -1,6 +1,6 @@
 #include "TExportPlateb.h"
 
-#include "payments/TCzechAccount.h"
+#include "base/TCzechAccount.h"
 
 #include "base/CodePage.h"
 #include "base/DecimalRounding.h"

@@ -2,8 +2,8 @@
 
 #include "TBankOrders.h"
 #include "data/TADOQueryX.h"
-#include "payments/TCzechAccount.h"
-#include "payments/TPaymentQr.h"
+#include "base/TCzechAccount.h"
+#include "base/TPaymentQr.h"
 #include "prices/TKonto.h"
 
 #include <QtMath>

@@ -26,6 +26,7 @@
 #include "reports/forms/TqrUzaverkaV.h"
 #include "reports/forms/TqrVSDupl.h"
 #include "reports/forms/TqrVypisBanky.h"
+#include "reports/forms/TqrVyzvaKPlatbe.h"
 #include "reports/forms/TqrZakCipKVS.h"
 #include "reports/forms/TqrZakDotKVS.h"
 #include "reports/forms/TqrZakPrehTA.h"
@@ -158,6 +159,8 @@ TReportDefinition TCatalogueReport::Definition(const TCatalogueEntry &entry,
         report = TqrPrehlBufTrz();
     else if (f == u"TqrVypisBanky")
         report = TqrVypisBanky();
+    else if (f == u"TqrVyzvaKPlatbe")
+        report = TqrVyzvaKPlatbe();
     else if (f == u"TqrParovaniVypisu")
         report = TqrParovaniVypisu();
     report.name = entry.command;
@@ -230,6 +233,10 @@ void TCatalogueReport::Prepare(const TCatalogueEntry &entry,
     } else if (f == u"TqrPrehledPlateb") {
         dataSets.insert(QString::fromLatin1(PaymentSumsDataSet),
                         PaymentSums(dataSets.value(u"Platby"_s)));
+    } else if (f == u"TqrVyzvaKPlatbe") {
+        dataSets.insert(QString::fromLatin1(PaymentRequestDataSet),
+                        PaymentRequests(dataSets.value(u"Uzaverka"_s),
+                                        dataSets.value(u"VyzvaUcet"_s)));
     } else if (f == u"TqrVypisBanky") {
         TReportDataSet &items = dataSets[u"VypisBanky"_s];
         AddStateTexts(items, false);

@@ -170,6 +170,14 @@ QVector<TCatalogueEntry> MakeEntries()
               u"Párování výpisu"_s);
     e.statements = {Stmt(u"VypisBanky"_s, {P::From, P::To})};
     all << e;
+    // Those whose balance after the period's orders is below zero, each with a payment code.
+    e = Entry(u"vyzva"_s, G::Platby, u"Výzva k platbě"_s, u"TqrVyzvaKPlatbe"_s,
+              u"Výzva k platbě"_s);
+    e.statements = {Stmt(u"Uzaverka"_s, {P::To, P::From, P::Clause}, true),
+                    Stmt(u"VyzvaUcet"_s, {})};
+    e.clause = {{L::Trida, u"sel1.trida_id"_s}, {L::Kategorie, u"sel1.kategorie_id"_s},
+                {L::Skupina, u"sel1.skupina_id"_s}, {L::Stravnici, u"sel1.stravnik_id"_s}};
+    all << e;
 
     e = Entry(u"prehled-zpusob-platby"_s, G::PrehledStravy, u"Podle způsobu platby"_s,
               u"TqrMesHZPLV"_s, u"Přehled stravy"_s);

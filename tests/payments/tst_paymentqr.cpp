@@ -1,6 +1,6 @@
 #include "base/TQrCode.h"
-#include "payments/TCzechAccount.h"
-#include "payments/TPaymentQr.h"
+#include "base/TCzechAccount.h"
+#include "base/TPaymentQr.h"
 #include "reports/PrintOrPreview.h"
 #include "reports/TPagePainter.h"
 #include "reports/TReportEngine.h"
