@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
-"""A boarder's visit in a real browser: log in, order a meal for next week, see the account
-change, change the password, log out and in again with the new one; screenshots of the month at
-360 and 1280 pixels and of the password form. Headless Chromium through WebDriver. Arguments: the
-pages' address, the day to order (yyyy-mm-dd), the screenshot folder."""
+"""A boarder's visit in a real browser: log in, see the day's meal with its allergens, order it
+for next week, see the account change, open the payment page and read its QR code back with
+zbarimg, change the password, log out and in again with the new one; screenshots of the month and
+the payment page at 360 and 1280 pixels and of the password form. Headless Chromium through
+WebDriver. Arguments: the pages' address, the day to order (yyyy-mm-dd), the screenshot folder,
+the meal's name, the payment code expected for 250 Kč."""
+import subprocess
 import sys
 
 from selenium import webdriver
@@ -28,7 +31,7 @@ def heading_says(driver, text):
 
 
 def main():
-    base, day, shots = sys.argv[1], sys.argv[2], sys.argv[3]
+    base, day, shots, meal, code = sys.argv[1:6]
     month, day_of_month = day[:7], int(day[8:10])
     options = webdriver.ChromeOptions()
     for argument in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
@@ -47,11 +50,16 @@ def main():
         driver.get(base + "/mesic?m=" + month)
         heading_says(driver, "Objednávky –")
         before = account(driver, "Objednáno")
+        section = driver.find_element(By.ID, "d%d" % day_of_month)
+        assert meal in section.text, section.text
+        allergens = section.find_element(By.TAG_NAME, "abbr")
+        assert allergens.get_attribute("title") == "1 Obiloviny obsahující lepek, 7 Mléko", \
+            allergens.get_attribute("title")
         plus = None
-        for form in driver.find_elements(By.CSS_SELECTOR, "form[action='/objednavka']"):
-            den = form.find_element(By.NAME, "den").get_attribute("value")
-            if int(den) == day_of_month and form.find_element(By.TAG_NAME, "button").text == "+":
-                plus = form.find_element(By.TAG_NAME, "button")
+        for button in section.find_elements(By.CSS_SELECTOR, "button[name=z]"):
+            if button.get_attribute("value").startswith("%d:" % day_of_month) \
+                    and button.text == "+":
+                plus = button
                 break
         assert plus is not None, "no order button for " + day
         plus.click()
@@ -65,6 +73,27 @@ def main():
         driver.save_screenshot(shots + "/web_mesic_1280.png")
         driver.set_window_size(360, 800)
         driver.save_screenshot(shots + "/web_mesic_360.png")
+        weight = len(driver.page_source.encode("utf-8"))
+        assert weight < 50 * 1024, weight
+
+        driver.find_element(By.LINK_TEXT, "Zaplatit").click()
+        heading_says(driver, "Platba převodem")
+        amount = driver.find_element(By.ID, "castka")
+        amount.clear()
+        amount.send_keys("250")
+        driver.find_element(By.XPATH, "//button[text()='Změnit částku']").click()
+        WebDriverWait(driver, 15, ignored_exceptions=(StaleElementReferenceException,)).until(
+            lambda d: "250,00" in d.find_element(By.TAG_NAME, "dl").text)
+        driver.save_screenshot(shots + "/web_platba_360.png")
+        qr = driver.find_element(By.CSS_SELECTOR, "figure.qr svg")
+        qr.screenshot(shots + "/web_platba_qr.png")
+        read = subprocess.run(["zbarimg", "--raw", "-q", shots + "/web_platba_qr.png"],
+                              capture_output=True, text=True, check=True).stdout.strip()
+        assert read == code, read + " ≠ " + code
+        driver.set_window_size(1280, 900)
+        driver.save_screenshot(shots + "/web_platba_1280.png")
+        driver.find_element(By.LINK_TEXT, "Zpět na objednávky").click()
+        heading_says(driver, "Objednávky –")
 
         driver.find_element(By.LINK_TEXT, "Změna hesla").click()
         heading_says(driver, "Změna hesla")

@@ -3,6 +3,7 @@
 #include "data/SqlRoutines.h"
 #include "data/TDbConnection.h"
 #include "data/TSQLFuncions.h"
+#include "orders/TCreditRule.h"
 #include "orders/TObjednavky.h"
 #include "orders/TObjednavkyList.h"
 #include "orders/TOrderDeadline.h"
@@ -446,15 +447,216 @@ private slots:
             Post(u"/objednavka"_s, "m=2026-12&den=11&chod=1&kusy=1&csrf=" + csrf, cookie).status,
             303);
         QCOMPARE(
-            Post(u"/objednavka"_s, "m=2026-12&den=12&chod=1&kusy=3&csrf=" + csrf, cookie).status,
+            Post(u"/objednavka"_s, "m=2026-12&den=14&chod=1&kusy=3&csrf=" + csrf, cookie).status,
             303);
         // The desk saves what it typed over the month it loaded before the web's change.
         QCOMPARE(desk.Save(typed, TObjednavky::Ordered, nullptr), 0);
-        QTRY_COMPARE(Orders(1), u"11:2=2+0@%1,12:3=2+1@%1"_s.arg(m_source));
+        QTRY_COMPARE(Orders(1), u"11:2=2+0@%1,14:3=2+1@%1"_s.arg(m_source));
         TDotCeny fresh(m_db.MainSetFile());
         QVERIFY(fresh.Prepare(1, QDate(2026, 12, 1), QDate(2026, 12, 31)));
         QCOMPARE(fresh.LastStats().changed, 0);
         QVERIFY(ExecSQL(u"DELETE FROM tobjednavky"_s) >= 0);
+    }
+
+    // What a parent decides by: the meal's name and allergens (named in a legend and on hover),
+    // and the price the split would charge: subsidised while the day's allowance lasts, as
+    // charged once ordered; the balance now and after the month's orders; a month of four courses
+    // with their menu stays a small page.
+    void menuPricesAndBalance()
+    {
+        QVERIFY(ExecMulti(QStringList{
+                    u"INSERT INTO jidlo (datum, cid, str, id_misto, schvaleno, poradi) VALUES "
+                    "('2026-12-10', 1, 'Svíčková na smetaně, knedlík', 1, 1, 1)"_s,
+                    u"INSERT INTO jidloalergeny (JidloId, Alergen) SELECT id, a.n FROM jidlo, "
+                    "(SELECT 1 AS n UNION SELECT 7 UNION SELECT 9) a WHERE datum = '2026-12-10'"_s})
+                >= 0);
+        const QByteArray cookie = LogIn("jan", "tajne");
+        const QByteArray csrf = Csrf(cookie);
+        QString page = QString::fromUtf8(Get(u"/mesic?m=2026-12"_s, cookie).body);
+        QVERIFY(page.contains(u"Svíčková na smetaně, knedlík"_s));
+        QVERIFY(page.contains(u"<abbr title=\"1 Obiloviny obsahující lepek, 7 Mléko, 9 Celer\">(1, 7, 9)</abbr>"_s));
+        QVERIFY(page.contains(u"<li value=\"7\">Mléko</li>"_s));
+        QVERIFY(page.contains(u"<td class=\"cena\">30,00 Kč</td>"_s));
+        QVERIFY(page.contains(u"zůstatek na kontě <strong>0,00 Kč</strong>"_s));
+
+        QCOMPARE(Post(u"/objednavka"_s, "m=2026-12&z=10:1:3&csrf=" + csrf, cookie).status, 303);
+        QTRY_COMPARE(Orders(1), u"10:3=2+1@%1"_s.arg(m_source));
+        page = QString::fromUtf8(Get(u"/mesic?m=2026-12"_s, cookie).body);
+        // Two of the three pieces subsidised: both prices.
+        const qsizetype day10 = page.indexOf(u"id=\"d10\""_s);
+        QVERIFY(page.indexOf(u"30,00 / 60,00 Kč"_s, day10) > day10);
+        QVERIFY(page.contains(u"<dt>Zůstatek po objednávkách měsíce</dt><dd>−120,00 Kč</dd>"_s)
+                || page.contains(u"<dt>Zůstatek po objednávkách měsíce</dt><dd>-120,00 Kč</dd>"_s));
+
+        // A month of four courses, each named every day: still a small page.
+        QVERIFY(ExecMulti(QStringList{
+                    u"INSERT INTO tchody (Chod_Id, ChodTxt, ZkratkaChodu, PoradiChodu, TypChodu) "
+                    "VALUES (21, 'Polévka', 'PR', 0, 2), (22, 'Svačina', 'SV', 3, 3), "
+                    "(23, 'Večeře', 'V', 4, 4)"_s,
+                    u"INSERT INTO tcenik (Kategorie_Id, Chod_Id, PlatnostCenyOd, DotChod, "
+                    "PocetKusuDo, Cena1VcetneDPH, Cena2VcetneDPH) VALUES (1, 21, '2026-01-01', 0, "
+                    "0, 12, 12), (1, 22, '2026-01-01', 0, 0, 15, 15), (1, 23, '2026-01-01', 0, 0, "
+                    "40, 40)"_s,
+                    u"INSERT INTO jidlo (datum, cid, str, id_misto, schvaleno, poradi) SELECT "
+                    "'2026-12-01' + INTERVAL s.n DAY, c.Chod_Id, CONCAT('Jídlo dne s přílohou a "
+                    "zeleninovým salátem ', s.n), 1, 1, 1 FROM tchody c, (SELECT seq AS n FROM "
+                    "seq_0_to_30) s WHERE c.Chod_Id IN (1, 21, 22, 23) AND NOT (c.Chod_Id = 1 AND "
+                    "s.n = 9)"_s})
+                >= 0);
+        const QByteArray big = Get(u"/mesic?m=2026-12"_s, cookie).body;
+        QVERIFY2(big.size() < 50 * 1024, QByteArray::number(big.size()).constData());
+        QVERIFY(ExecMulti(QStringList{u"DELETE FROM tchody WHERE Chod_Id > 20"_s,
+                                      u"DELETE FROM tcenik WHERE Chod_Id > 20"_s,
+                                      u"DELETE FROM jidlo"_s, u"DELETE FROM jidloalergeny"_s,
+                                      u"DELETE FROM tobjednavky"_s})
+                >= 0);
+    }
+
+    // Days the canteen does not serve (a closure, a Saturday, a public holiday) show as closed
+    // and refuse an order whatever the request says.
+    void closedDays_data()
+    {
+        QTest::addColumn<int>("day");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("closure") << 10 << u"Sanitární den"_s;
+        QTest::newRow("saturday") << 12 << u"Sobota"_s;
+        QTest::newRow("holiday") << 24 << u"Štědrý den"_s;
+    }
+    void closedDays()
+    {
+        QFETCH(int, day);
+        QFETCH(QString, reason);
+        QVERIFY(ExecSQL(u"INSERT INTO provozniuzavreni (Datum, Duvod) VALUES ('2026-12-10', "
+                        "'Sanitární den')"_s)
+                >= 0);
+        const QByteArray cookie = LogIn("jan", "tajne");
+        const QByteArray csrf = Csrf(cookie);
+        QCOMPARE(Post(u"/objednavka"_s, "m=2026-12&z=" + QByteArray::number(day) + ":1:1&csrf=" + csrf,
+                      cookie)
+                     .status,
+                 303);
+        const QString page = QString::fromUtf8(Get(u"/mesic?m=2026-12"_s, cookie).body);
+        QVERIFY2(page.contains(u"Dne %1.12.2026 se nevaří (%2), objednat nelze."_s.arg(day).arg(reason)),
+                 qPrintable(page.left(3000)));
+        QVERIFY(page.contains(u"<p>Nevaří se – "_s + reason + u"</p>"_s));
+        QVERIFY(!page.contains(u"value=\"%1:1:1\""_s.arg(day)));
+        QCOMPARE(Orders(1), QString());
+        QVERIFY(ExecSQL(u"DELETE FROM provozniuzavreni"_s) >= 0);
+    }
+
+    // Lunch 1 and lunch 2 are one slot: choosing the other cancels the first in the same save;
+    // the desk may still order both.
+    void oneLunchPerSlot()
+    {
+        QVERIFY(ExecMulti(QStringList{
+                    u"UPDATE tchody SET SymbolTerminalu = 'O', CisloChodu = 1 WHERE Chod_Id = 1"_s,
+                    u"INSERT INTO tchody (Chod_Id, ChodTxt, ZkratkaChodu, PoradiChodu, TypChodu, "
+                    "SymbolTerminalu, CisloChodu) VALUES (31, 'Oběd 2', 'O2', 2, 1, 'O', 2)"_s,
+                    u"INSERT INTO tcenik (Kategorie_Id, Chod_Id, PlatnostCenyOd, DotChod, "
+                    "PocetKusuDo, Cena1VcetneDPH, Cena2VcetneDPH) VALUES (1, 31, '2026-01-01', 1, "
+                    "2, 30, 60)"_s})
+                >= 0);
+        const QByteArray cookie = LogIn("jan", "tajne");
+        const QByteArray csrf = Csrf(cookie);
+        QVERIFY(QString::fromUtf8(Get(u"/mesic?m=2026-12"_s, cookie).body)
+                    .contains(u"Zvolit O2 (ostatní volby dne se zruší)"_s));
+        QCOMPARE(Post(u"/objednavka"_s, "m=2026-12&z=10:1:1&csrf=" + csrf, cookie).status, 303);
+        QCOMPARE(Post(u"/objednavka"_s, "m=2026-12&z=10:31:1&csrf=" + csrf, cookie).status, 303);
+        const auto courses = [] {
+            return TSQLFuncions().FirstText(
+                u"SELECT IFNULL(GROUP_CONCAT(CONCAT(DAY(Datum), ':', Chod_Id, 'x', Kusu) ORDER BY "
+                "Datum, Chod_Id), '') FROM tobjednavky WHERE Stravnik_Id = 1"_s);
+        };
+        QCOMPARE(courses(), u"10:31x1"_s);
+        QVERIFY(QString::fromUtf8(Get(u"/mesic?m=2026-12"_s, cookie).body)
+                    .contains(u"Uloženo: 10.12.2026 – O2, ostatní volby dne zrušeny."_s));
+        // The desk orders both for an adult who pays both.
+        TObjednavky desk(m_db.MainSetFile());
+        QVERIFY(desk.Load(1, 1, QDate(2026, 12, 1), false));
+        TObjednavkyList typed;
+        typed.Resize(int(desk.Columns().size()));
+        for (int column = 0; column < desk.Columns().size(); ++column)
+            QVERIFY(typed.Record(column, 11, u"1"_s));
+        QCOMPARE(desk.Save(typed, TObjednavky::Ordered, nullptr), 0);
+        QCOMPARE(courses(), u"10:31x1,11:1x1,11:31x1"_s);
+        QVERIFY(ExecMulti(QStringList{u"UPDATE tchody SET SymbolTerminalu = NULL WHERE Chod_Id = 1"_s,
+                                      u"DELETE FROM tchody WHERE Chod_Id = 31"_s,
+                                      u"DELETE FROM tcenik WHERE Chod_Id = 31"_s,
+                                      u"DELETE FROM tobjednavky"_s})
+                >= 0);
+    }
+
+    // "Objednávat přes internet jen při kladném zůstatku": an order that would take the balance
+    // after the month's orders below the tolerated debt is refused with the amount missing (the
+    // split's prices: the third piece of a day is a full one); a cancellation always passes.
+    void creditRule()
+    {
+        const QByteArray cookie = LogIn("jan", "tajne");
+        const QByteArray csrf = Csrf(cookie);
+        const auto order = [&](const QByteArray &change) {
+            return Post(u"/objednavka"_s, "m=2026-12&z=" + change + "&csrf=" + csrf, cookie).status;
+        };
+        const auto notice = [&] {
+            const QString page = QString::fromUtf8(Get(u"/mesic?m=2026-12"_s, cookie).body);
+            const qsizetype at = page.indexOf(u"role=\"status\">"_s);
+            return at < 0 ? QString() : page.mid(at + 14, page.indexOf(u"</p>"_s, at) - at - 14);
+        };
+        QVERIFY(TCreditRule::Write({true, 0}));
+        QCOMPARE(order("10:1:1"), 303);
+        QCOMPARE(notice(), u"Objednávku na 10.12.2026 nelze uložit: na kontě chybí 30,00 Kč. "
+                           "Zaplaťte prosím (odkaz Zaplatit nahoře)."_s);
+        QCOMPARE(Orders(1), QString());
+
+        QVERIFY(TCreditRule::Write({true, 100}));
+        QCOMPARE(order("10:1:2"), 303);
+        QTRY_COMPARE(Orders(1), u"10:2=2+0@%1"_s.arg(m_source));
+        // Two more: 60 each, so the balance would be -180, 80 past the tolerated 100.
+        QCOMPARE(order("10:1:4"), 303);
+        QVERIFY2(notice().contains(u"chybí 80,00 Kč"_s), qPrintable(notice()));
+        QCOMPARE(Orders(1), u"10:2=2+0@%1"_s.arg(m_source));
+
+        // A payment of 200 covers it.
+        QVERIFY(ExecSQL(u"INSERT INTO tplatby (Stravnik_Id, DatumPlatby, Castka, DruhPlatby_Id, "
+                        "ZpusobPlatby_Id) VALUES (1, '2026-12-01', 200, 1, 1)"_s)
+                >= 0);
+        QVERIFY(ExecSQL(u"INSERT IGNORE INTO tdruhplatby (DruhPlatby_Id, DruhPlatbyTxt, "
+                        "DruhPlatbyKonto) VALUES (1, 'Záloha', 1)"_s)
+                >= 0);
+        QCOMPARE(order("10:1:4"), 303);
+        QTRY_COMPARE(Orders(1), u"10:4=2+2@%1"_s.arg(m_source));
+
+        // Cancelling passes even when the rule would refuse any order.
+        QVERIFY(ExecSQL(u"DELETE FROM tplatby"_s) >= 0);
+        QVERIFY(TCreditRule::Write({true, 0}));
+        QCOMPARE(order("10:1:3"), 303);
+        QTRY_COMPARE(Orders(1), u"10:3=2+1@%1"_s.arg(m_source));
+        QVERIFY(TCreditRule::Write({}));
+        QVERIFY(ExecSQL(u"DELETE FROM tobjednavky"_s) >= 0);
+    }
+
+    // The payment page: the canteen's account and its IBAN, the boarder's symbol, the amount
+    // missing for next month or one the payer chooses, and the code as an SVG.
+    void paymentPage()
+    {
+        QVERIFY(ExecMulti(QStringList{
+                    u"DELETE FROM dodavatel"_s,
+                    u"INSERT INTO dodavatel (nazev, cislo_uctu, kod_banky, provozovna) VALUES "
+                    "('Školní jídelna Lipová', '19-2000145399', '0800', 1)"_s,
+                    u"UPDATE tstravnici SET StravnikVarSymbol = '2026001' WHERE Stravnik_Id = 1"_s})
+                >= 0);
+        const QByteArray cookie = LogIn("jan", "tajne");
+        QString page = QString::fromUtf8(Get(u"/platba?castka=123%2C5"_s, cookie).body);
+        for (const QString &text :
+             {u"Školní jídelna Lipová"_s, u"19-2000145399/0800"_s, u"CZ6508000000192000145399"_s,
+              u"2026001"_s, u"123,50 Kč"_s, u"<title>QR Platba</title>"_s})
+            QVERIFY2(page.contains(text), qPrintable(text));
+        page = QString::fromUtf8(Get(u"/platba?castka=abc"_s, cookie).body);
+        QVERIFY(page.contains(u"Částka musí být číslo od 0 do 999 999 Kč."_s));
+        QVERIFY(ExecSQL(u"UPDATE dodavatel SET cislo_uctu = '19-2000145398'"_s) >= 0);
+        page = QString::fromUtf8(Get(u"/platba"_s, cookie).body);
+        QVERIFY(page.contains(u"Jídelna nemá vyplněný platný účet"_s));
+        QVERIFY(!page.contains(u"<svg"_s));
+        QVERIFY(ExecSQL(u"DELETE FROM dodavatel"_s) >= 0);
     }
 
     void deadlineText_data()

@@ -1,9 +1,11 @@
 #include "TProgramDatabase.h"
 #include "TestPaths.h"
+#include "base/TPaymentQr.h"
 #include "base/TWebCredentials.h"
 #include "data/SqlRoutines.h"
 #include "data/TDbConnection.h"
 #include "data/TSQLFuncions.h"
+#include "orders/TCanteenCalendar.h"
 #include "web/TWebServer.h"
 
 #include <QHostAddress>
@@ -36,8 +38,10 @@ private slots:
                 u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni, StravnikJmeno, "
                 "StravnikLoginName, StravnikPassword, defaultVydejna) VALUES "
                 "(1, 'Adam', 'Jan', 'jan', '', 1)"_s,
-                u"INSERT INTO tstravnici (Stravnik_Id, PlatnostOd, Kategorie_Id) VALUES "
-                "(1, '2020-01-01', 1)"_s})
+                u"INSERT INTO tstravnici (Stravnik_Id, PlatnostOd, Kategorie_Id, StravnikVarSymbol) "
+                "VALUES (1, '2020-01-01', 1, '2026001')"_s,
+                u"INSERT INTO dodavatel (nazev, cislo_uctu, kod_banky, provozovna) VALUES "
+                "('Školní jídelna Lipová', '19-2000145399', '0800', 1)"_s})
             >= 0);
     }
 
@@ -60,14 +64,29 @@ private slots:
         const quint16 port = server.Listen(QHostAddress::LocalHost, 0);
         QVERIFY(port != 0);
 
-        const QDate day = QDate::currentDate().addDays(7);
+        // A day a week ahead on which the canteen serves.
+        QDate day = QDate::currentDate().addDays(7);
+        while (day.dayOfWeek() > 5 || !TCanteenCalendar::PublicHoliday(day).isEmpty())
+            day = day.addDays(1);
+        const QString meal = u"Kuřecí řízek, bramborová kaše"_s;
+        QVERIFY(ExecSQLFmt(u"INSERT INTO jidlo (datum, cid, str, id_misto, schvaleno, poradi) "
+                           "VALUES ('%0:s', 1, '%1:s', 1, 1, 1)"_s,
+                           {day, meal})
+                == 1);
+        QVERIFY(ExecSQLFmt(u"INSERT INTO jidloalergeny (JidloId, Alergen) SELECT id, a.n FROM "
+                           "jidlo, (SELECT 1 AS n UNION SELECT 7) a WHERE datum = '%0:s'"_s,
+                           {day})
+                == 2);
+        const QString code = TPaymentQr::Spayd({u"CZ6508000000192000145399"_s, 25000,
+                                                u"2026001"_s, u"Stravné Jan Adam"_s});
         QProcess browser;
         browser.setProcessChannelMode(QProcess::MergedChannels);
         QSignalSpy finished(&browser, &QProcess::finished);
         // Debian's own interpreter, which the package python3-selenium serves.
         browser.start(u"/usr/bin/python3"_s,
                       {TestPath(SRCDIR) + u"browser_order.py"_s, u"http://127.0.0.1:%1"_s.arg(port),
-                       day.toString(Qt::ISODate), QCoreApplication::applicationDirPath()});
+                       day.toString(Qt::ISODate), QCoreApplication::applicationDirPath(), meal,
+                       code});
         QVERIFY(browser.waitForStarted());
         // The server answers on this thread: the wait turns its event loop.
         QVERIFY(finished.wait(120000));
