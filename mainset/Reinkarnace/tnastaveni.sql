@@ -10,5 +10,6 @@ CREATE TABLE `%0:s` (
   `openplatbacip` smallint(6) NOT NULL DEFAULT 0,
   `FakturaCounter` int(11) DEFAULT NULL,
   `WebUzaverka` varchar(16) DEFAULT '14:00;1',
+  `VydejVikendy` smallint(6) NOT NULL DEFAULT 0,
   PRIMARY KEY (`Nastaveni_id`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci/*	*/

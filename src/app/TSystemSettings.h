@@ -51,6 +51,7 @@ struct TSystemSettings
     bool openZadaniPoradCisla = false;
     QString uctenkaText;
     TOrderDeadline webDeadline; // "Uzávěrka objednávek přes internet"
+    bool weekendService = false; // "Výdej o sobotách a nedělích"
     // bufpokladny, for the choice of pokladnaId
     QList<TPokladnaVyber> pokladny;
 };

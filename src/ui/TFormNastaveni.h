@@ -157,6 +157,7 @@ private:
     QPlainTextEdit *m_doklad = nullptr;
     QTimeEdit *m_deadlineTime = nullptr;
     QSpinBox *m_deadlineDays = nullptr;
+    QCheckBox *m_weekendService = nullptr;
 
     // The printer index as stored, kept when it is past the list.
     int m_storedPrinter = -1;

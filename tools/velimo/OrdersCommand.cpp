@@ -22,7 +22,8 @@ QString OrdersCommand::Help() const
            "Rozepíše šablony objednávek (provozovna, kategorie, skupina, třída, strávník) na\n"
            "objednávky dnů od OD do DO, jen ve dnech platnosti strávníků. Bez --overwrite\n"
            "(\"Aktualizace\") ponechá stávající objednávky, s ním (\"Nové\") jim nastaví počet\n"
-           "kusů ze šablony (nikdy méně, než bylo vydáno). Vše v jedné transakci, nebo nic;\n"
+           "kusů ze šablony (nikdy méně, než bylo vydáno). Dny bez výdeje (svátky, uzavření,\n"
+           "víkendy podle nastavení) vynechá. Vše v jedné transakci, nebo nic;\n"
            "potom rozpočítá dotované ceny. Běží-li rozpis jinde, skončí kódem 1.\n"
            "\n"
            "        velimo [--seat SLOŽKA | --dsn ZDROJ] orders period OD DO [--delete]\n"
@@ -110,6 +111,8 @@ int OrdersCommand::FromTemplates(TToolContext &context, QStringList arguments) c
                                 .arg(result.periods)
                                 .arg(result.inserted)
                                 .arg(result.changed));
+    if (result.closedDays > 0)
+        TToolContext::PrintLine(u"Vynechané dny bez výdeje: %1."_s.arg(result.closedDays));
     if (!result.splitOk) {
         TToolContext::PrintError(u"Rozpis dotovaných cen se nezdařil; spusťte velimo prices."_s);
         return ToolFailure;
@@ -141,6 +144,8 @@ int OrdersCommand::Period(TToolContext &context, QStringList arguments) const
     }
     TToolContext::PrintLine(u"Rozpis období hotov: smazáno %1, vloženo %2."_s.arg(result.deleted)
                                 .arg(result.inserted));
+    if (result.closedDays > 0)
+        TToolContext::PrintLine(u"Vynechané dny bez výdeje: %1."_s.arg(result.closedDays));
     if (!result.splitOk) {
         TToolContext::PrintError(u"Rozpis dotovaných cen se nezdařil; spusťte velimo prices."_s);
         return ToolFailure;
