@@ -153,7 +153,8 @@ QList<TCanteenCalendar::THoliday> TCanteenCalendar::PublicHolidays(int year)
 {
     QList<THoliday> holidays;
     for (const TFixedHoliday &holiday : FixedHolidays)
-        holidays.append({QDate(year, holiday.month, holiday.day), QString::fromUtf16(holiday.name)});
+        holidays.append(
+            {QDate(year, holiday.month, holiday.day), QString::fromUtf16(holiday.name)});
     const QDate easter = EasterSunday(year);
     if (year >= GoodFridayFrom)
         holidays.append({easter.addDays(-2), GoodFriday});
@@ -208,8 +209,8 @@ TCanteenCalendar::TChange TCanteenCalendar::AddClosure(const QDate &from, const 
     if (!result.message.isEmpty())
         return result;
     // Run again whole when the server gave it up in a deadlock with another seat.
-    return TUnitOfWork::Result([&] { return AddOnce(from, to, why, enteredBy.left(50), connection); },
-                               connection);
+    return TUnitOfWork::Result(
+        [&] { return AddOnce(from, to, why, enteredBy.left(50), connection); }, connection);
 }
 
 TCanteenCalendar::TChange TCanteenCalendar::RemoveClosure(const QDate &from, const QDate &to,

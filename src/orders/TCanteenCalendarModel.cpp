@@ -92,8 +92,7 @@ QVariant TCanteenCalendarModel::data(const QModelIndex &index, int role) const
     }
 }
 
-QVariant TCanteenCalendarModel::headerData(int section, Qt::Orientation orientation,
-                                           int role) const
+QVariant TCanteenCalendarModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);

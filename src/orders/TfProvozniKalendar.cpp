@@ -36,7 +36,8 @@ QLabel *LegendItem(const QColor &color, const QString &text)
 } // namespace
 
 TfProvozniKalendar::TfProvozniKalendar(TContext context, QWidget *parent)
-    : QDialog(parent), m_context(std::move(context))
+    : QDialog(parent)
+    , m_context(std::move(context))
 {
     setWindowTitle(u"Provozní kalendář"_s);
 
@@ -71,9 +72,8 @@ TfProvozniKalendar::TfProvozniKalendar(TContext context, QWidget *parent)
     m_yearView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The whole year at once, never scrolled.
     const int frame = 2 * m_yearView->frameWidth();
-    m_yearView->setFixedSize(
-        m_yearView->verticalHeader()->sizeHint().width() + 31 * 24 + frame,
-        m_yearView->horizontalHeader()->sizeHint().height() + 12 * 20 + frame);
+    m_yearView->setFixedSize(m_yearView->verticalHeader()->sizeHint().width() + 31 * 24 + frame,
+                             m_yearView->horizontalHeader()->sizeHint().height() + 12 * 20 + frame);
 
     auto *legend = new QHBoxLayout;
     legend->addWidget(LegendItem(HolidayColor, u"Státní svátek"_s));
@@ -246,12 +246,11 @@ void TfProvozniKalendar::RemoveSelected()
         return;
     const TCanteenCalendarModel::TRow row
         = *m_model->RowAt(m_list->selectionModel()->selectedRows().first().row());
-    const QString range = row.from == row.to
-                              ? row.from.toString(u"d.M.yyyy"_s)
-                              : row.from.toString(u"d.M.yyyy"_s) + u" - "_s
-                                    + row.to.toString(u"d.M.yyyy"_s);
-    if (!AskQuestion(u"Odebrat uzavření %1 (%2) ? Jídelna v těch dnech zase vydává."_s.arg(
-            range, row.text)))
+    const QString range = row.from == row.to ? row.from.toString(u"d.M.yyyy"_s)
+                                             : row.from.toString(u"d.M.yyyy"_s) + u" - "_s
+                                                   + row.to.toString(u"d.M.yyyy"_s);
+    if (!AskQuestion(
+            u"Odebrat uzavření %1 (%2) ? Jídelna v těch dnech zase vydává."_s.arg(range, row.text)))
         return;
     const TCanteenCalendar::TChange change = TCanteenCalendar::RemoveClosure(row.from, row.to);
     if (!change.ok) {

@@ -24,7 +24,7 @@ public:
     struct TContext
     {
         std::function<bool(int right)> hasRight;
-        QString userName; // written with each closure
+        QString userName;                             // written with each closure
         std::function<void(const QString &line)> log; // a line of the program's log
     };
 

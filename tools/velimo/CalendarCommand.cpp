@@ -65,7 +65,8 @@ int CalendarCommand::Change(TToolContext &context, QStringList arguments, bool a
     // The values are checked before connecting: a wrong one never reaches the database.
     const std::optional<QDate> from = ParseToolDate(*fromText);
     const std::optional<QDate> to = toText ? ParseToolDate(*toText) : from;
-    for (const auto &[date, text] : {std::pair{from, *fromText}, std::pair{to, toText.value_or(QString())}}) {
+    for (const auto &[date, text] :
+         {std::pair{from, *fromText}, std::pair{to, toText.value_or(QString())}}) {
         if (!date) {
             TToolContext::PrintError(
                 u"Chybné datum %1 (zadejte 2026-03-01 nebo 1.3.2026)."_s.arg(text));
@@ -87,7 +88,7 @@ int CalendarCommand::Change(TToolContext &context, QStringList arguments, bool a
             from->toString(u"d.M.yyyy"_s), to->toString(u"d.M.yyyy"_s), reason->simplified()));
     else if (change.removed > 0)
         context.Log(u"Provozní kalendář: otevřeno %1 - %2"_s.arg(from->toString(u"d.M.yyyy"_s),
-                                                                  to->toString(u"d.M.yyyy"_s)));
+                                                                 to->toString(u"d.M.yyyy"_s)));
     return ToolSuccess;
 }
 
