@@ -129,17 +129,56 @@ INSERT INTO tstravnici (Stravnik_Id, PlatnostOd, PlatnostDo, StravnikCis, EvCis,
          IF(s.Stravnik_Id % 24 = 0, 5, IF(s.Stravnik_Id % 3 = 0, 4, 1)), 0, 0, IF(s.DefaultVydejna = 1, 1, NULL)
   FROM tstravnicistat s;
 
--- The month's orders: one lunch on every working day, pupils also the snack on Mondays.
+-- The school's holidays of the year, entered in "Kalendáře" › "Provozní kalendář": no meals
+-- are written out for them. Autumn holidays on 29 and 30 October, Christmas from 23 December to
+-- 2 January, the half-year holiday on the last Friday of January.
+SET @january_end := @school_year + INTERVAL 5 MONTH - INTERVAL 1 DAY;
+INSERT INTO provozniuzavreni (Datum, Duvod, Zapsal, Zapsano)
+  WITH RECURSIVE d (day) AS (SELECT @school_year + INTERVAL 1 MONTH + INTERVAL 28 DAY
+                             UNION ALL SELECT day + INTERVAL 1 DAY FROM d
+                             WHERE day < @school_year + INTERVAL 4 MONTH + INTERVAL 1 DAY)
+  SELECT d.day,
+         IF(MONTH(d.day) = 10, 'Podzimní prázdniny', 'Vánoční prázdniny'),
+         'Správce', @school_year + INTERVAL 9 HOUR
+  FROM d
+  WHERE d.day <= @school_year + INTERVAL 1 MONTH + INTERVAL 29 DAY
+     OR d.day >= @school_year + INTERVAL 3 MONTH + INTERVAL 22 DAY
+  UNION ALL
+  SELECT @january_end - INTERVAL (WEEKDAY(@january_end) + 3) % 7 DAY, 'Pololetní prázdniny',
+         'Správce', @school_year + INTERVAL 9 HOUR;
+
+-- Easter Sunday of the month's year (the Gregorian computus): Good Friday and Easter Monday
+-- are public holidays.
+SET @y := YEAR(@month);
+SET @a := @y % 19, @b := @y DIV 100, @c := @y % 100;
+SET @h := (19 * @a + @b - @b DIV 4 - (@b - (@b + 8) DIV 25 + 1) DIV 3 + 15) % 30;
+SET @l := (32 + 2 * (@b % 4) + 2 * (@c DIV 4) - @h - @c % 4) % 7;
+SET @m := (@a + 11 * @h + 22 * @l) DIV 451;
+SET @easter := MAKEDATE(@y, 1) + INTERVAL (@h + @l - 7 * @m + 114) DIV 31 - 1 MONTH
+               + INTERVAL (@h + @l - 7 * @m + 114) % 31 DAY;
+
+-- The month's orders: one lunch on every working day, pupils also the snack on Mondays; none on
+-- public holidays and on the school's holidays.
+CREATE TEMPORARY TABLE tmp_demo_zavreno (Datum DATE PRIMARY KEY)
+  WITH RECURSIVE d (day) AS (SELECT @month UNION ALL SELECT day + INTERVAL 1 DAY FROM d WHERE day < LAST_DAY(@month))
+  SELECT day AS Datum FROM d
+  WHERE DATE_FORMAT(day, '%m-%d') IN ('01-01', '05-01', '05-08', '07-05', '07-06', '09-28', '10-28', '11-17',
+                                      '12-24', '12-25', '12-26')
+     OR day IN (@easter - INTERVAL 2 DAY, @easter + INTERVAL 1 DAY)
+     OR day IN (SELECT Datum FROM provozniuzavreni);
 INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Vydejna_Id, Kusu, KusuC1, KusuC2, VydanoKusu, ZdrojObj_Id, DatumObj, CasObj)
   WITH RECURSIVE d (day) AS (SELECT @month UNION ALL SELECT day + INTERVAL 1 DAY FROM d WHERE day < LAST_DAY(@month))
   SELECT t.Stravnik_Id, d.day, IF((t.Stravnik_Id + DAYOFMONTH(d.day)) % 3 = 0, 2, 1), st.DefaultVydejna, 1,
          IF(t.Kategorie_Id = 5, 0, 1), IF(t.Kategorie_Id = 5, 1, 0), IF(d.day < CURDATE(), 1, 0), 1, @month - INTERVAL 3 DAY, '10:00:00'
   FROM tstravnici t JOIN tstravnicistat st ON st.Stravnik_Id = t.Stravnik_Id JOIN d
   WHERE WEEKDAY(d.day) < 5 AND t.PlatnostOd <= d.day AND (t.PlatnostDo IS NULL OR t.PlatnostDo >= d.day)
+    AND d.day NOT IN (SELECT Datum FROM tmp_demo_zavreno)
   UNION ALL
   SELECT t.Stravnik_Id, d.day, 3, st.DefaultVydejna, 1, 1, 0, IF(d.day < CURDATE(), 1, 0), 1, @month - INTERVAL 3 DAY, '10:00:00'
   FROM tstravnici t JOIN tstravnicistat st ON st.Stravnik_Id = t.Stravnik_Id JOIN d
-  WHERE WEEKDAY(d.day) = 0 AND t.Kategorie_Id <= 3 AND t.PlatnostOd <= d.day AND (t.PlatnostDo IS NULL OR t.PlatnostDo >= d.day);
+  WHERE WEEKDAY(d.day) = 0 AND t.Kategorie_Id <= 3 AND t.PlatnostOd <= d.day AND (t.PlatnostDo IS NULL OR t.PlatnostDo >= d.day)
+    AND d.day NOT IN (SELECT Datum FROM tmp_demo_zavreno);
+DROP TEMPORARY TABLE tmp_demo_zavreno;
 
 -- The month's payments: cash at the desk or by bank transfer, and a chip deposit for new chips.
 INSERT INTO tplatby (Stravnik_Id, DatumPlatby, CasPlatby, Castka, ZpusobPlatby_Id, DruhPlatby_Id, CisloDokladu, Pokladna_id, U_id,

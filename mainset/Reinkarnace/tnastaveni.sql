@@ -12,5 +12,6 @@ CREATE TABLE `%0:s` (
   `WebUzaverka` varchar(16) DEFAULT '14:00;1',
   `WebKladnyZustatek` smallint(6) NOT NULL DEFAULT 0,
   `WebTolerovanyDluh` decimal(10,2) NOT NULL DEFAULT 0.00,
+  `VydejVikendy` smallint(6) NOT NULL DEFAULT 0,
   PRIMARY KEY (`Nastaveni_id`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci/*	*/

@@ -10,6 +10,7 @@
 #include "data/TADOQueryX.h"
 #include "data/TLogger.h"
 #include "invoices/TFakturace.h"
+#include "orders/TCanteenCalendar.h"
 #include "schema/TDatabaseBackup.h"
 
 #include <QFileInfo>
@@ -499,6 +500,7 @@ TSystemSettings TNastaveni::ReadSystemSettings() const
     s.textIO = TextIO();
     s.webDeadline = TOrderDeadline::Read();
     s.webCredit = TCreditRule::Read().value_or(TCreditRule{});
+    s.weekendService = TCanteenCalendar::ReadWeekendService();
     s.openPlatbaCip = OpenPlatbaCip();
     s.openZadaniPoradCisla = OpenZadaniPoradCisla();
     s.uctenkaText = UctenkaText();
@@ -532,7 +534,11 @@ void TNastaveni::SaveSystemSettings(const TSystemSettings &s)
     SetUctenkaText(s.uctenkaText);
     // Shared by every seat and read by the web server at each request.
     TOrderDeadline::Write(s.webDeadline);
-    TCreditRule::Write(s.webCredit);
+    // Shared too; written only when changed, so that an old structure warns only then.
+    if (s.webCredit != TCreditRule::Read().value_or(TCreditRule{}))
+        TCreditRule::Write(s.webCredit);
+    if (s.weekendService != TCanteenCalendar::ReadWeekendService())
+        TCanteenCalendar::WriteWeekendService(s.weekendService);
     SetBezDotace(s.bezDotace);
     // The router's files are found by appending their names to the folder. An empty field
     // stays empty rather than pointing at the root folder.

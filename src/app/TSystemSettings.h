@@ -53,6 +53,7 @@ struct TSystemSettings
     QString uctenkaText;
     TOrderDeadline webDeadline; // "Uzávěrka objednávek přes internet"
     TCreditRule webCredit;      // "Objednávat přes internet jen při kladném zůstatku"
+    bool weekendService = false; // "Výdej o sobotách a nedělích"
     // bufpokladny, for the choice of pokladnaId
     QList<TPokladnaVyber> pokladny;
 };

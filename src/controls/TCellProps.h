@@ -27,6 +27,7 @@ struct TCellProps
     TCellFont Font;
     TCellLayout Layout = TCellLayout::Center;
     QString Text;
+    QString Hint; // shown when the pointer rests on the cell
     quint8 InterValue1 = 0;
     quint8 InterValue2 = 0;
     quint8 InterValue3 = 0;

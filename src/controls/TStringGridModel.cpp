@@ -103,9 +103,14 @@ int TStringGridModel::columnCount(const QModelIndex &parent) const
 
 QVariant TStringGridModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+    if (!index.isValid())
         return {};
-    return Cell(GridCol(index), GridRow(index)).Text;
+    const TCellProps &cell = Cell(GridCol(index), GridRow(index));
+    if (role == Qt::ToolTipRole)
+        return cell.Hint.isEmpty() ? QVariant() : QVariant(cell.Hint);
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return {};
+    return cell.Text;
 }
 
 bool TStringGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
@@ -122,6 +127,12 @@ bool TStringGridModel::setData(const QModelIndex &index, const QVariant &value, 
 
 QVariant TStringGridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (role == Qt::ToolTipRole) {
+        const QString hint = orientation == Qt::Horizontal
+                                 ? (m_fixedRows > 0 ? Cell(section + m_fixedCols, 0).Hint : QString())
+                                 : (m_fixedCols > 0 ? Cell(0, section + m_fixedRows).Hint : QString());
+        return hint.isEmpty() ? QVariant() : QVariant(hint);
+    }
     if (role != Qt::DisplayRole)
         return {};
     if (orientation == Qt::Horizontal)

@@ -6,6 +6,7 @@
 #include "data/TFormat.h"
 #include "data/TNamedLock.h"
 #include "data/TTransaction.h"
+#include "orders/TCanteenCalendar.h"
 #include "orders/TPendingBoarders.h"
 #include "orders/TSablony.h"
 #include "prices/TDotCeny.h"
@@ -17,12 +18,13 @@ TObdobi::TObdobi(QString mainSetFile, TDbConnection *connection)
 {
 }
 
-QStringList TObdobi::DayListStatements(const QDate &first, const QDate &last, bool skipWeekends)
+QStringList TObdobi::DayListStatements(const QDate &first, const QDate &last, bool skipWeekends,
+                                       const TCanteenCalendar *calendar)
 {
     QStringList statements{u"DELETE FROM tsabl WHERE CisloDne = 0"_s};
     QString insert;
     for (QDate day = first; day.isValid() && day <= last; day = day.addDays(1)) {
-        if (skipWeekends && day.dayOfWeek() >= 6)
+        if ((skipWeekends && day.dayOfWeek() >= 6) || (calendar && calendar->IsClosed(day)))
             continue;
         insert += (insert.isEmpty() ? u"INSERT INTO tsabl (ProDatum) VALUES "_s : u","_s)
                   + FormatSql(u"('%0:s')"_s, {day});
@@ -99,7 +101,13 @@ bool TObdobi::Write(bool deleteFirst, const QDate &first, const QDate &last, TRe
                 return false;
         return true;
     };
-    if (!run(DayListStatements(first, last, false)))
+    // No orders on the days the canteen is closed: they are not in the day list.
+    TCanteenCalendar calendar(m_connection);
+    if (!calendar.Load(first, last))
+        return false;
+    for (QDate day = first; day <= last; day = day.addDays(1))
+        result.closedDays += calendar.IsClosed(day) ? 1 : 0;
+    if (!run(DayListStatements(first, last, false, &calendar)))
         return false;
     if (!run(SplitStatements(ReadNamedText(m_mainSetFile, u"SQLCommand"_s, u"c_tmp_sabl"_s),
                              u';')))

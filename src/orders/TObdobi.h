@@ -4,12 +4,14 @@
 #include <QString>
 #include <QStringList>
 
+class TCanteenCalendar;
 class TDbConnection;
 
 // The period writing-out: the boarders' week cells (tsabl, day numbers 1 to 14) written into
 // orders for the days of a range through the stored statements "c_tmp_sabl", "RozpisSablDEL" and
 // "RozpisSabl", with the day list rebuilt and the range recorded in tobdobi, all in one
-// transaction under the canteen's writing-out lock; the subsidised-price split follows.
+// transaction under the canteen's writing-out lock; the subsidised-price split follows. The days
+// the canteen is closed (TCanteenCalendar) are not in the day list and get no orders.
 class TObdobi
 {
 public:
@@ -19,6 +21,7 @@ public:
         QString message;
         int deleted = 0;
         int inserted = 0;
+        int closedDays = 0; // days of the range left out
         bool splitOk = true;
     };
 
@@ -26,8 +29,9 @@ public:
 
     // The statements that rebuild the day list: the old list deleted, a row per day from the
     // first to the last (none when the last is before the first), Saturdays and Sundays left out
-    // when asked.
-    static QStringList DayListStatements(const QDate &first, const QDate &last, bool skipWeekends);
+    // when asked, and the days the calendar has closed.
+    static QStringList DayListStatements(const QDate &first, const QDate &last, bool skipWeekends,
+                                         const TCanteenCalendar *calendar = nullptr);
 
     // Skips the subsidised-price split after the commit (the caller runs it).
     void SetSplit(bool split) { m_split = split; }

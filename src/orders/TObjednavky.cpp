@@ -171,6 +171,20 @@ QStringList TObjednavky::Unplaced() const
     return texts;
 }
 
+QList<QDate> TObjednavky::OrderedDays(const TObjednavkyList &changes, int view) const
+{
+    QList<QDate> days;
+    if (view != Ordered)
+        return days;
+    for (int day = 1; day <= Days(); ++day)
+        for (int column = 0; column < m_columns.size(); ++column)
+            if (changes.Value(column, day) > 0) {
+                days.append(m_first.addDays(day - 1));
+                break;
+            }
+    return days;
+}
+
 QStringList TObjednavky::WriteStatements(const TObjednavkyList &changes, int view) const
 {
     QStringList statements;

@@ -68,6 +68,8 @@ public:
 
     // Where the orders written come from (tzdrojeobj): 0 leaves the table's default, the desk.
     void SetSource(int zdrojObjId) { m_source = zdrojObjId; }
+    // The days for which the changes order pieces (on the ordered view), by date.
+    QList<QDate> OrderedDays(const TObjednavkyList &changes, int view) const;
     // The statements that write the changes for the loaded boarder and month.
     QStringList WriteStatements(const TObjednavkyList &changes, int view) const;
     // Writes the changes in packets (a failed statement is reported, the others still apply),

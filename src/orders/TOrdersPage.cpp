@@ -52,7 +52,9 @@ TOrdersPage::TOrdersPage(TContext context, QWidget *parent)
     m_grid = new TStringGridX(m_gridPanel);
     m_grid->SetFixedRows(1);
     m_grid->SetGridRules({u"%N,clAqua,clBlack,b,c,c"_s, u"%S,clWhite,clBlack,,c,c"_s,
-                          u"0,clWhite,clBlack,,c,c"_s, u"*,clRed,clBlack,b,c,c"_s});
+                          u"0,clWhite,clBlack,,c,c"_s, u"*,clRed,clBlack,b,c,c"_s,
+                          // the header of a day the canteen is closed
+                          u"%VAL1:1,,clGray,i,c,c"_s});
     m_grid->SetFixedColor(*ColorFromText(u"$55F2FF"_s));
     m_grid->SetAutoHeight(true);
     m_grid->SetArrowKeysLeaveEditor(true);
@@ -131,6 +133,7 @@ void TOrdersPage::Reload()
 {
     m_changes.Clear();
     m_orders.Load(m_boarderId, m_servingPoint, m_month, HasRight(Right::OrdersAllCourses));
+    m_calendar.Load(m_orders.First(), m_orders.Last());
     FillGrid();
     UpdateActions();
 }
@@ -152,9 +155,20 @@ void TOrdersPage::FillGrid()
     m_grid->SetTitles(titles);
     m_grid->SetGridCWidths(widths);
     for (int day = 1; day <= days; ++day) {
-        m_grid->SetCells(0, day, TObjednavky::RowHeader(m_orders.First().addDays(day - 1)));
-        for (int column = 0; column < columns.size(); ++column)
-            m_grid->SetCells(column + 1, day, m_orders.CellText(column, day, m_view));
+        const QDate date = m_orders.First().addDays(day - 1);
+        // A closed day: the header greyed, the reason on every cell of the row.
+        const QString reason = m_calendar.Reason(date);
+        TCellProps header = m_grid->CellProps(0, day);
+        header.Text = TObjednavky::RowHeader(date);
+        header.InterValue1 = reason.isEmpty() ? 0 : 1;
+        header.Hint = reason;
+        m_grid->SetCellProps(0, day, header);
+        for (int column = 0; column < columns.size(); ++column) {
+            TCellProps cell = m_grid->CellProps(column + 1, day);
+            cell.Text = m_orders.CellText(column, day, m_view);
+            cell.Hint = reason;
+            m_grid->SetCellProps(column + 1, day, cell);
+        }
     }
     m_changes.Resize(int(columns.size()));
     const QStringList unplaced = m_orders.Unplaced();
@@ -219,6 +233,14 @@ bool TOrdersPage::WriteChanges()
 {
     if (!m_changes.HasChanges())
         return true;
+    // The desk may serve on a closed day (a trip, an event): it is told, not stopped.
+    QStringList closed;
+    for (const QDate &day : m_orders.OrderedDays(m_changes, m_view))
+        if (m_calendar.IsClosed(day))
+            closed << day.toString(u"d.M.yyyy"_s) + u" - "_s + m_calendar.Reason(day);
+    if (!closed.isEmpty())
+        ShowWarning(u"Jídelna v tyto dny nevydává, objednávky se přesto uloží:\n"_s
+                    + closed.join(u'\n'));
     // Nothing on the page can be used while the month's prices are split.
     const bool enabled = isEnabled();
     setEnabled(false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TCanteenCalendar.h"
 #include "TObjednavky.h"
 #include "TObjednavkyList.h"
 
@@ -18,7 +19,8 @@ class QHBoxLayout;
 // The order grid of the boarder window's page " Objednávky a finance ": one row per day of the
 // month, one column per course the category orders, in three views (ordered, dispensed,
 // not collected). Typed cells are collected and written by saving; every save splits the month's
-// prices and announces the saved orders.
+// prices and announces the saved orders. Days the canteen is closed have a grey row header
+// telling why; orders typed for them are saved after a warning, as the desk may know better.
 class TOrdersPage : public QWidget
 {
     Q_OBJECT
@@ -62,6 +64,7 @@ public:
     int View() const { return m_view; }
     int ServingPoint() const { return m_servingPoint; }
     const TObjednavky &Orders() const { return m_orders; }
+    const TCanteenCalendar &Calendar() const { return m_calendar; }
     TStringGridX *Grid() const { return m_grid; }
     QComboBox *ViewBox() const { return m_viewBox; }
     QComboBox *ServingPointBox() const { return m_pointBox; }
@@ -90,6 +93,7 @@ private:
     TContext m_context;
     TObjednavky m_orders;
     TObjednavkyList m_changes;
+    TCanteenCalendar m_calendar;
     int m_boarderId = 0;
     int m_periodRowId = 0;
     QDate m_month;

@@ -4,6 +4,7 @@
 #include "data/TFormat.h"
 #include "data/TNamedLock.h"
 #include "data/TTransaction.h"
+#include "orders/TCanteenCalendar.h"
 #include "orders/TPendingBoarders.h"
 #include "orders/TemplatePatterns.h"
 #include "prices/TDotCeny.h"
@@ -136,9 +137,18 @@ bool TSablony::Write(const TRequest &request, TResult &result)
         setup << Inserts(u"INSERT IGNORE INTO tmp_sabl_seznam (Stravnik_Id) VALUES "_s,
                          u"(%0:d)"_s, ids);
     }
+    // No orders on the days the canteen is closed.
+    TCanteenCalendar calendar(m_connection);
+    if (!calendar.Load(request.first, request.last))
+        return false;
     QList<TFmtArgs> days;
-    for (QDate day = request.first; day <= request.last; day = day.addDays(1))
+    for (QDate day = request.first; day <= request.last; day = day.addDays(1)) {
+        if (calendar.IsClosed(day)) {
+            ++result.closedDays;
+            continue;
+        }
         days << TFmtArgs{day, day.dayOfWeek(), day.weekNumber() % 2};
+    }
     setup << Inserts(u"INSERT INTO tmp_sabl_dny (Datum, DenTydne, Lichy) VALUES "_s,
                      u"('%0:s',%1:d,%2:d)"_s, days);
     if (!run(setup))

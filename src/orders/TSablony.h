@@ -12,8 +12,9 @@ class TDbConnection;
 // templates of every validity period in the scope are read once and merged per course in memory;
 // one row per period and course goes to the server, which expands it over the range's days and
 // inserts the missing orders with one statement and, for "Nové", changes the pieces with one
-// more. One transaction and one run at a time for the whole canteen (a server lock); the
-// subsidised-price split of the run's boarders follows the commit.
+// more. Days the canteen is closed (TCanteenCalendar) are left out. One transaction and one run
+// at a time for the whole canteen (a server lock); the subsidised-price split of the run's
+// boarders follows the commit.
 class TSablony
 {
 public:
@@ -36,6 +37,7 @@ public:
         int periods = 0;  // validity periods with templates
         int inserted = 0;
         int changed = 0;
+        int closedDays = 0; // days of the range left out
         bool splitOk = true;
     };
 

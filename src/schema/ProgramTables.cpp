@@ -35,6 +35,7 @@ const QStringList &ProgramTables()
         QStringLiteral("tsrazky"),        QStringLiteral("tsrazkyradky"),
         QStringLiteral("tdavky"),         QStringLiteral("tdavkyradky"),
         QStringLiteral("timportzdroje"),
+        QStringLiteral("provozniuzavreni"),
     };
     return tables;
 }

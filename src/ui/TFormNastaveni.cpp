@@ -698,12 +698,19 @@ void TFormNastaveni::BuildEnvironmentPage()
     deadlineLayout->addWidget(m_creditTolerated, 1, 2);
     deadlineLayout->setColumnStretch(0, 1);
     layout->addWidget(deadline);
-    // Four groups on one page: kept tight so that none is squeezed.
+    // Shared by every seat: without weekend service the calendar closes Saturdays and Sundays.
+    auto *service = new QGroupBox(u" Provoz jídelny "_s);
+    auto *serviceLayout = new QVBoxLayout(service);
+    m_weekendService = new QCheckBox(u"Výdej o sobotách a nedělích"_s);
+    serviceLayout->addWidget(m_weekendService);
+    layout->addWidget(service);
+    // Five groups on one page: kept tight so that none is squeezed.
     layout->setContentsMargins(4, 2, 4, 2);
     layout->setSpacing(2);
     for (QLayout *group :
          {static_cast<QLayout *>(chipLayout), static_cast<QLayout *>(deskLayout),
-          static_cast<QLayout *>(systemLayout), static_cast<QLayout *>(deadlineLayout)}) {
+          static_cast<QLayout *>(systemLayout), static_cast<QLayout *>(deadlineLayout),
+          static_cast<QLayout *>(serviceLayout)}) {
         group->setContentsMargins(6, 2, 6, 2);
         group->setSpacing(2);
     }
@@ -849,6 +856,7 @@ void TFormNastaveni::Fill()
     m_deadlineDays->setValue(s.webDeadline.daysBefore);
     m_creditPositiveOnly->setChecked(s.webCredit.positiveOnly);
     m_creditTolerated->setValue(s.webCredit.toleratedDebt);
+    m_weekendService->setChecked(s.weekendService);
     m_filling = false;
     UpdatePreviews();
     UpdateServiceMode();
@@ -894,6 +902,7 @@ void TFormNastaveni::Save()
     s.uctenkaText = m_uctenka->toPlainText();
     s.webDeadline = {m_deadlineTime->time(), m_deadlineDays->value()};
     s.webCredit = {m_creditPositiveOnly->isChecked(), m_creditTolerated->value()};
+    s.weekendService = m_weekendService->isChecked();
     m_vars.Settings.SaveSystemSettings(s);
     // The options component still holds what it read before: reload it, or a later SaveConf
     // would write those values back over the new ones.

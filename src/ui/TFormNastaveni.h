@@ -160,6 +160,7 @@ private:
     QSpinBox *m_deadlineDays = nullptr;
     QCheckBox *m_creditPositiveOnly = nullptr;
     QDoubleSpinBox *m_creditTolerated = nullptr;
+    QCheckBox *m_weekendService = nullptr;
 
     // The printer index as stored, kept when it is past the list.
     int m_storedPrinter = -1;

@@ -3,6 +3,7 @@
 #include "data/TBackgroundWork.h"
 #include "orders/TSablony.h"
 #include "orders/TfZmenaVydejny.h"
+#include "orders/TfProvozniKalendar.h"
 
 #include "TBoarderList.h"
 #include "TBoarderListLoader.h"
@@ -232,6 +233,8 @@ void TfMainOld::BuildMenus()
     QMenu *calendars = menuBar()->addMenu(u"Kalendáře"_s);
     m_templatesAction = calendars->addAction(u"Rozpis objednávek"_s, this,
                                              &TfMainOld::WriteOutTemplates);
+    m_canteenCalendarAction = calendars->addAction(u"Provozní kalendář"_s, this,
+                                                   &TfMainOld::ShowCanteenCalendar);
 
     QMenu *operation = menuBar()->addMenu(u"Provoz"_s);
     m_bulkChangesAction = operation->addAction(u"Hromadné změny objednávek"_s, this,
@@ -301,6 +304,8 @@ void TfMainOld::UpdateActions()
     m_terminalAction->setEnabled(rights.HasRight(Right::OfflineTerminal));
     m_banksAction->setEnabled(rights.HasRight(Right::BankImport));
     m_templatesAction->setEnabled(rights.HasRight(Right::OrderCalendar));
+    // Seen by whoever sees the code lists; changed with the right to write out calendars.
+    m_canteenCalendarAction->setEnabled(rights.HasRight(Right::CodeListsView));
     m_invoicesAction->setEnabled(rights.HasRight(Right::InvoicesView));
     m_importsAction->setEnabled(rights.HasRight(Right::BoarderImports));
     m_journalAction->setEnabled(rights.HasRight(Right::PaymentJournal));
@@ -778,6 +783,20 @@ void TfMainOld::WriteOutTemplates()
                           .arg(result.changed));
     if (!result.splitOk)
         ShowError(u"Rozpis dotovaných cen se nezdařil."_s);
+}
+
+void TfMainOld::ShowCanteenCalendar()
+{
+    UpdateActions();
+    if (!m_canteenCalendarAction->isEnabled())
+        return;
+    const TRightsManager &rights = m_vars.Rights;
+    TfProvozniKalendar::TContext context;
+    context.hasRight = [&rights](int right) { return rights.HasRight(right); };
+    context.userName = rights.UserName();
+    context.log = [this](const QString &line) { m_vars.Logger.Log(line); };
+    TfProvozniKalendar window(context, this);
+    window.Run();
 }
 
 void TfMainOld::ShowBulkChanges()

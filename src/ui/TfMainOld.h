@@ -121,6 +121,9 @@ public:
     void ShowBulkChanges();
     QAction *BulkChangesAction() const { return m_bulkChangesAction; }
     QAction *TemplatesAction() const { return m_templatesAction; }
+    // "Kalendáře" › "Provozní kalendář": holidays and closures, changed with right 32.
+    void ShowCanteenCalendar();
+    QAction *CanteenCalendarAction() const { return m_canteenCalendarAction; }
     void ShowReports();
     void ShowMealCountExport();
     QAction *ReportsAction() const { return m_reportsAction; }
@@ -217,6 +220,7 @@ private:
     QAction *m_banksAction = nullptr;
     QAction *m_deductionsAction = nullptr;
     QAction *m_templatesAction = nullptr;
+    QAction *m_canteenCalendarAction = nullptr;
     QAction *m_bulkChangesAction = nullptr;
     QAction *m_invoicesAction = nullptr;
     QAction *m_importsAction = nullptr;

@@ -3,6 +3,7 @@
 #include "data/TDbConnection.h"
 #include "data/TNamedLock.h"
 #include "data/TSQLFuncions.h"
+#include "orders/TCanteenCalendar.h"
 #include "orders/TObdobi.h"
 #include "orders/TSablony.h"
 
@@ -45,6 +46,8 @@ private slots:
             u"INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Vydejna_Id, Kusu, VydanoKusu) VALUES "
             "(1, '2026-03-02', 1, 1, 5, 5), (1, '2026-03-03', 1, 1, 3, 0), (3, '2026-03-04', 1, 1, 1, 0)"_s})
                 >= 0);
+        // This canteen serves at weekends: every day of the range is in the day list.
+        QVERIFY(TCanteenCalendar::WriteWeekendService(true));
     }
 
     void cleanupTestCase() { TDbConnection::SetProgram(nullptr); }

@@ -1,6 +1,7 @@
 #include "FittingTexts.h"
 #include "TDialogScript.h"
 #include "TProgramDatabase.h"
+#include "controls/TStringGridModel.h"
 #include "controls/TStringGridX.h"
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
@@ -205,6 +206,57 @@ private slots:
         QSignalSpy read(&page, &TOrdersPage::TerminalRead);
         page.Open(5, 50, QDate(2026, 3, 1));
         QCOMPARE(read.count(), 1);
+    }
+
+    // A closed day: its row header greyed with the reason as a hint; an order typed for it is
+    // saved after a warning, as the desk may serve that day after all.
+    void closedDays()
+    {
+        QVERIFY(ExecSQL(u"INSERT INTO provozniuzavreni (Datum, Duvod) VALUES "
+                        "('2026-03-25', 'Ředitelské volno')"_s)
+                == 1);
+        TOrdersPage page(Context());
+        page.resize(420, 620);
+        page.Open(5, 50, QDate(2026, 3, 1));
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.Grid()->scrollToBottom();
+        QTest::qWait(50);
+        QVERIFY(page.grab().save(QCoreApplication::applicationDirPath()
+                                 + u"/orderspage-closed.png"_s));
+        const struct
+        {
+            int day;
+            QString reason;
+        } days[] = {{25, u"Ředitelské volno"_s}, {7, u"Sobota"_s}, {8, u"Neděle"_s}, {24, {}}};
+        for (const auto &[day, reason] : days) {
+            QCOMPARE(page.Grid()->Model()->headerData(day - 1, Qt::Vertical, Qt::ToolTipRole)
+                         .toString(),
+                     reason);
+            QCOMPARE(page.Grid()->CellProps(1, day).Hint, reason);
+            // Painted grey, the open days black.
+            QCOMPARE(page.Grid()->CellProps(0, day).Font.FontColor,
+                     reason.isEmpty() ? QColor(Qt::black) : QColor(128, 128, 128));
+        }
+
+        QVERIFY(ExecSQL(u"UPDATE tstravnici SET SimulaceKr = 1 WHERE Stravnici_Id = 50"_s) >= 0);
+        page.TypeCell(0, 24, u"1"_s);
+        page.TypeCell(0, 25, u"2"_s);
+        page.TypeCell(1, 28, u"*"_s); // a zero order orders nothing: no warning for it
+        TDialogScript script;
+        script.Expect(u"Jídelna v tyto dny nevydává, objednávky se přesto uloží:\n"
+                      "25.3.2026 - Ředitelské volno"_s,
+                      u"Ok"_s);
+        QVERIFY(page.SaveOrders());
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QCOMPARE(Text(u"SELECT GROUP_CONCAT(CONCAT(DAY(Datum), ':', Kusu) ORDER BY Datum) "
+                      "FROM tobjednavky WHERE Stravnik_Id = 5 AND Datum > '2026-03-23'"_s),
+                 u"24:1,25:2,28:0"_s);
+        QVERIFY(ExecMulti(QStringList{
+                    u"UPDATE tstravnici SET SimulaceKr = 0 WHERE Stravnici_Id = 50"_s,
+                    u"DELETE FROM tobjednavky WHERE Stravnik_Id = 5 AND Datum > '2026-03-23'"_s,
+                    u"DELETE FROM provozniuzavreni"_s})
+                >= 0);
     }
 
 private:

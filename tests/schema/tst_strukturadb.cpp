@@ -70,7 +70,7 @@ private slots:
 
     void listsAreComplete()
     {
-        QCOMPARE(ProgramTables().size(), 62);
+        QCOMPARE(ProgramTables().size(), 63);
         QVERIFY(ProgramTables().contains(u"tsluzby"_s));
         QCOMPARE(ProgramTables().count(u"bufpokladny"_s), 2);
         QCOMPARE(FamilyTables().size(), 80);

@@ -14,6 +14,7 @@
 #include "ui/TStartup.h"
 #include "ui/TfConnect.h"
 #include "data/TSQLFuncions.h"
+#include "orders/TCanteenCalendar.h"
 #include "orders/TOrderDeadline.h"
 #include "schema/TDatabaseBackup.h"
 
@@ -237,6 +238,7 @@ private slots:
             m_form->findChildren<QPlainTextEdit *>().at(1)->setPlainText(u"Děkujeme za nákup"_s);
             m_form->findChild<QTimeEdit *>()->setTime(QTime(9, 30));
             Labelled<QSpinBox>(u"Dní před jídlem :"_s)->setValue(2);
+            Box(u"Výdej o sobotách a nedělích"_s)->setChecked(true);
             Labelled<QLineEdit>(u"Složka záloh :"_s)->setText(m_folder.filePath(u"zalohy"_s));
             Labelled<QSpinBox>(u"Ponechat záloh :"_s)->setValue(12);
             Box(u"Nezálohovat před hromadnými změnami"_s)->setChecked(true);
@@ -266,6 +268,8 @@ private slots:
         QCOMPARE(TLogger::KeptDays(), 365);
         // The web's deadline is the shared setting the web server reads.
         QCOMPARE(TOrderDeadline::Read(), (TOrderDeadline{QTime(9, 30), 2}));
+        // So is the weekend service, which the calendar of every seat follows.
+        QVERIFY(TCanteenCalendar::ReadWeekendService());
         // The program's options were read again: a later SaveConf keeps the new values.
         QCOMPARE(m_vars->Nastaveni.AsInteger(u"Komunikace"_s), 1);
         QCOMPARE(m_vars->Nastaveni.AsBoolean(u"BezDotace"_s), true);

@@ -22,13 +22,15 @@ QString OrdersCommand::Help() const
            "Rozepíše šablony objednávek (provozovna, kategorie, skupina, třída, strávník) na\n"
            "objednávky dnů od OD do DO, jen ve dnech platnosti strávníků. Bez --overwrite\n"
            "(\"Aktualizace\") ponechá stávající objednávky, s ním (\"Nové\") jim nastaví počet\n"
-           "kusů ze šablony (nikdy méně, než bylo vydáno). Vše v jedné transakci, nebo nic;\n"
+           "kusů ze šablony (nikdy méně, než bylo vydáno). Dny bez výdeje (svátky, uzavření,\n"
+           "víkendy podle nastavení) vynechá. Vše v jedné transakci, nebo nic;\n"
            "potom rozpočítá dotované ceny. Běží-li rozpis jinde, skončí kódem 1.\n"
            "\n"
            "        velimo [--seat SLOŽKA | --dsn ZDROJ] orders period OD DO [--delete]\n"
            "\n"
            "Rozepíše týdenní šablony strávníků (dny 1 až 14) na objednávky dnů od OD do DO a\n"
-           "zapíše období. S --delete nejdříve smaže nevydané objednávky strávníků se šablonou.\n"
+           "zapíše období; dny bez výdeje vynechá. S --delete nejdříve smaže nevydané\n"
+           "objednávky strávníků se šablonou.\n"
            "\n"
            "        velimo orders move OD DO --from-point ID --to-point ID [--all]\n"
            "            [--category IDS] [--group IDS] [--class IDS]\n"
@@ -110,6 +112,8 @@ int OrdersCommand::FromTemplates(TToolContext &context, QStringList arguments) c
                                 .arg(result.periods)
                                 .arg(result.inserted)
                                 .arg(result.changed));
+    if (result.closedDays > 0)
+        TToolContext::PrintLine(u"Vynechané dny bez výdeje: %1."_s.arg(result.closedDays));
     if (!result.splitOk) {
         TToolContext::PrintError(u"Rozpis dotovaných cen se nezdařil; spusťte velimo prices."_s);
         return ToolFailure;
@@ -141,6 +145,8 @@ int OrdersCommand::Period(TToolContext &context, QStringList arguments) const
     }
     TToolContext::PrintLine(u"Rozpis období hotov: smazáno %1, vloženo %2."_s.arg(result.deleted)
                                 .arg(result.inserted));
+    if (result.closedDays > 0)
+        TToolContext::PrintLine(u"Vynechané dny bez výdeje: %1."_s.arg(result.closedDays));
     if (!result.splitOk) {
         TToolContext::PrintError(u"Rozpis dotovaných cen se nezdařil; spusťte velimo prices."_s);
         return ToolFailure;

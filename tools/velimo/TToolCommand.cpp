@@ -2,6 +2,7 @@
 
 #include "BackupCommand.h"
 #include "BalanceCommand.h"
+#include "CalendarCommand.h"
 #include "ConfigCommand.h"
 #include "CashCommand.h"
 #include "UpdateCommand.h"
@@ -91,6 +92,7 @@ std::vector<std::unique_ptr<TToolCommand>> ToolCommands()
     commands.push_back(std::make_unique<BackupCommand>());
     commands.push_back(std::make_unique<RestoreCommand>());
     commands.push_back(std::make_unique<ConfigCommand>());
+    commands.push_back(std::make_unique<CalendarCommand>());
     return commands;
 }
 
