@@ -4,6 +4,7 @@
 #include "data/TADOQueryTorvik.h"
 #include "data/TFormat.h"
 #include "data/TTransaction.h"
+#include "data/TUnitOfWork.h"
 #include "data/TMoneyLog.h"
 #include "base/DecimalRounding.h"
 
@@ -202,6 +203,15 @@ QString TBankOrders::WriteBatch(TBatchType typ, const TExportPlateb::TFile &file
                                 const QString &target, bool replace, int userId,
                                 int *davkaId) const
 {
+    return TUnitOfWork::Message(
+        [&] { return WriteBatchOnce(typ, file, due, target, replace, userId, davkaId); },
+        m_context.connection);
+}
+
+QString TBankOrders::WriteBatchOnce(TBatchType typ, const TExportPlateb::TFile &file,
+                                    const QDate &due, const QString &target, bool replace,
+                                    int userId, int *davkaId) const
+{
     if (!replace && QFileInfo::exists(target))
         return ExistingFileRefusal(target);
     const QString failed = u"Dávku příkazů se nepodařilo zapsat, soubor nebyl vytvořen."_s;
@@ -258,6 +268,11 @@ QString TBankOrders::WriteBatch(TBatchType typ, const TExportPlateb::TFile &file
 }
 
 QString TBankOrders::CancelBatch(int davkaId) const
+{
+    return TUnitOfWork::Message([&] { return CancelBatchOnce(davkaId); }, m_context.connection);
+}
+
+QString TBankOrders::CancelBatchOnce(int davkaId) const
 {
     const QString failed = u"Dávku se nepodařilo zrušit."_s;
     TTransaction transaction(m_context.connection);

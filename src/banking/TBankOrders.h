@@ -84,6 +84,10 @@ public:
     std::optional<QList<TBatch>> Batches() const;
     static QString ExistingFileRefusal(const QString &target);
 private:
+    // One run of each write, run again whole by the unit of work after a deadlock.
+    QString WriteBatchOnce(TBatchType typ, const TExportPlateb::TFile &file, const QDate &due,
+                           const QString &target, bool replace, int userId, int *davkaId) const;
+    QString CancelBatchOnce(int davkaId) const;
     // Drops the rows of boarders in a batch not yet paired; the notice lines name each batch.
     bool LeaveOutPending(QVector<TExportPlateb::TRow> &rows, QStringList &pending) const;
 

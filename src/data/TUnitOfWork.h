@@ -33,6 +33,20 @@ public:
             connection);
         return result;
     }
+    // The same for work that answers with an empty text when done, else the message to show (a
+    // refusal is not run again: only what the server gave up for a reason of the moment is).
+    static QString Message(const std::function<QString()> &once,
+                           TDbConnection *connection = nullptr)
+    {
+        QString message;
+        Run(
+            [&] {
+                message = once();
+                return message.isEmpty();
+            },
+            connection);
+        return message;
+    }
     static bool IsRetryable(int serverCode);
     // The runs repeated in this process so far, for the soak's figures.
     static long long Repeats();

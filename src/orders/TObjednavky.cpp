@@ -4,6 +4,8 @@
 #include "data/TBackgroundWork.h"
 #include "prices/TDotCeny.h"
 #include "data/TADOQueryX.h"
+#include "data/TTransaction.h"
+#include "data/TUnitOfWork.h"
 #include "data/TFormat.h"
 
 #include <QLocale>
@@ -253,10 +255,25 @@ int TObjednavky::Save(TObjednavkyList &changes, int view, TOrderEvents *events)
     if (statements.isEmpty())
         return 0;
     TADOQueryX query(nullptr, u"QueryZapis"_s);
+    // The changes of one save stand or fall together, and a deadlock with another seat writing
+    // the same days runs them again: each statement sets its cell, so a second run sets the same.
     int failed = 0;
-    for (const int result : query.ExecBatch(statements))
-        if (result < 0)
-            ++failed;
+    const bool written = TUnitOfWork::Run([&] {
+        failed = 0;
+        TTransaction transaction;
+        if (!transaction.Active())
+            return false;
+        for (const int result : query.ExecBatch(statements))
+            if (result < 0)
+                ++failed;
+        if (failed > 0) {
+            transaction.Rollback();
+            return false;
+        }
+        return transaction.Commit();
+    });
+    if (!written)
+        failed = int(statements.size());
     // No events are processed inside the split's transaction on a shared connection: it runs
     // on its own, the window's connection stays free and the window stays painted.
     bool split = false;

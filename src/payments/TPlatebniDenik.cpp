@@ -5,6 +5,7 @@
 #include "data/TFormat.h"
 #include "data/TMoneyLog.h"
 #include "data/TTransaction.h"
+#include "data/TUnitOfWork.h"
 #include "TPokladna.h"
 
 using namespace Qt::StringLiterals;
@@ -48,6 +49,16 @@ bool TPlatebniDenik::InRange(const QDate &date, const QDate &from, const QDate &
 }
 
 TPlatebniDenik::TDeleteResult TPlatebniDenik::DeletePayment(qint64 paymentId)
+{
+    TDeleteResult result;
+    TUnitOfWork::Run([&] {
+        result = DeleteOnce(paymentId);
+        return result.outcome != TDeletion::Failed;
+    });
+    return result;
+}
+
+TPlatebniDenik::TDeleteResult TPlatebniDenik::DeleteOnce(qint64 paymentId)
 {
     TDeleteResult result;
     const QString rowStatement

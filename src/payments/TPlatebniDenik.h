@@ -24,5 +24,9 @@ public:
         TDeletion outcome = TDeletion::Failed;
         QString refusal;
     };
+    // Run again whole when a deadlock with another seat took it.
     static TDeleteResult DeletePayment(qint64 paymentId);
+
+private:
+    static TDeleteResult DeleteOnce(qint64 paymentId);
 };

@@ -8,6 +8,7 @@
 #include "data/TLogger.h"
 #include "data/TMoneyLog.h"
 #include "data/TTransaction.h"
+#include "data/TUnitOfWork.h"
 #include "reports/TReportNumber.h"
 
 #include <QRegularExpression>
@@ -196,34 +197,43 @@ qint64 TPokladna::Write(TOperation operation, int deskId, const QDate &date,
     qint64 id = 0;
     bool found = false;
     QString refusal;
-    {
-        // No message is shown while the desk is locked: the other seats would wait on it.
+    // No message is shown while the desk is locked: the other seats would wait on it. A deadlock
+    // with another seat's movement runs the whole of it again, the state read anew.
+    bool readFailed = false;
+    TUnitOfWork::Run([&] {
+        id = 0;
+        found = false;
+        readFailed = false;
+        refusal.clear();
         TTransaction transaction;
         if (!transaction.Active() || !LockDesk(deskId, &found))
-            return 0;
+            return readFailed = true, false;
         if (found) {
             const std::optional<QString> closed = ClosedBy(deskId, date);
             if (!closed)
-                return 0;
+                return readFailed = true, false;
             refusal = *closed;
         }
         if (found && refusal.isEmpty() && amount < 0) {
             // More than the desk holds cannot be handed over: the state would go below zero.
             const std::optional<qint64> state = State(deskId);
             if (!state)
-                return 0;
+                return readFailed = true, false;
             if (-amount > *state)
                 refusal = FormatText(u"Odvod %0:s Kč je vyšší než stav pokladny %1:s Kč."_s,
                                      {AmountText(-amount), AmountText(*state)});
         }
-        if (found && refusal.isEmpty()) {
-            id = InsertGetIdFmt(statement, {QTime::currentTime().toString(u"HH:mm:ss"_s), date,
-                                            SqlAmount(amount), name, deskId,
-                                            m_context.Number(m_context.userId)});
-            if (id > 0 && !transaction.Commit())
-                id = 0;
-        }
-    }
+        if (!found || !refusal.isEmpty())
+            return true;
+        id = InsertGetIdFmt(statement, {QTime::currentTime().toString(u"HH:mm:ss"_s), date,
+                                        SqlAmount(amount), name, deskId,
+                                        m_context.Number(m_context.userId)});
+        if (id > 0 && !transaction.Commit())
+            id = 0;
+        return id > 0;
+    });
+    if (readFailed)
+        return 0;
     if (!found) {
         ShowWarning(FormatText(u"Pokladna %0:d neexistuje."_s, {deskId}));
         return 0;
@@ -285,11 +295,14 @@ bool TPokladna::MarkHandOverPrinted(qint64 rowId)
         return false;
     // Under the desk's lock: a payment being written meanwhile either precedes the mark or is
     // refused by it.
-    TTransaction transaction;
-    return transaction.Active() && LockDesk(int(row.AsIntegerDef(u"Pokladna_id"_s)))
-           && ExecSQLFmt(u"UPDATE tplatby SET PRN = PRN + 1 WHERE Platba_Id = %0:d"_s, {rowId})
-                  == 1
-           && transaction.Commit();
+    const int desk = int(row.AsIntegerDef(u"Pokladna_id"_s));
+    return TUnitOfWork::Run([&] {
+        TTransaction transaction;
+        return transaction.Active() && LockDesk(desk)
+               && ExecSQLFmt(u"UPDATE tplatby SET PRN = PRN + 1 WHERE Platba_Id = %0:d"_s, {rowId})
+                      == 1
+               && transaction.Commit();
+    });
 }
 
 TPokladna::TDocument TPokladna::DocumentOf(qint64 boarderId, double amount)
