@@ -8,6 +8,7 @@
 #include "data/TLogger.h"
 #include "data/TNamedLock.h"
 #include "data/TTransaction.h"
+#include "data/TUnitOfWork.h"
 
 #include <QRandomGenerator>
 
@@ -36,18 +37,24 @@ TBoarderRecords::TBoarderRecords(const QString &mainSetFile)
 TBoarderRecords::TNewBoarder TBoarderRecords::Create(const QString &surname,
                                                      const QString &firstName, const QDate &from)
 {
-    TTransaction transaction;
-    const qint64 boarderId = InsertGetIdFmt(
-        u"INSERT INTO tstravnicistat (StravnikPrijmeni, StravnikJmeno) VALUES (\"%0:s\", \"%1:s\")"_s,
-        {surname, firstName});
-    if (boarderId <= 0)
-        return {};
-    const qint64 periodId = InsertGetIdFmt(
-        u"INSERT INTO tstravnici (Stravnik_Id, PlatnostOd) VALUES (%0:d, \"%1:s\")"_s,
-        {boarderId, SqlDate(from)});
-    if (periodId <= 0 || !transaction.Commit())
-        return {};
-    return {int(boarderId), int(periodId)};
+    TNewBoarder created;
+    TUnitOfWork::Run([&] {
+        created = {};
+        TTransaction transaction;
+        const qint64 boarderId = InsertGetIdFmt(u"INSERT INTO tstravnicistat (StravnikPrijmeni, "
+                                                "StravnikJmeno) VALUES (\"%0:s\", \"%1:s\")"_s,
+                                                {surname, firstName});
+        if (boarderId <= 0)
+            return false;
+        const qint64 periodId = InsertGetIdFmt(
+            u"INSERT INTO tstravnici (Stravnik_Id, PlatnostOd) VALUES (%0:d, \"%1:s\")"_s,
+            {boarderId, SqlDate(from)});
+        if (periodId <= 0 || !transaction.Commit())
+            return false;
+        created = {int(boarderId), int(periodId)};
+        return true;
+    });
+    return created;
 }
 
 QString TBoarderRecords::DuplicateVarSymbol(const QString &symbol, const QDate &today,
@@ -150,6 +157,18 @@ TBoarderRecords::TPeriodChange TBoarderRecords::CopyPeriod(int periodId, const Q
                                                            const QDate &to,
                                                            const QDate &today) const
 {
+    TPeriodChange change;
+    TUnitOfWork::Run([&] {
+        change = CopyPeriodOnce(periodId, from, to, today);
+        return change.done;
+    });
+    return change;
+}
+
+TBoarderRecords::TPeriodChange TBoarderRecords::CopyPeriodOnce(int periodId, const QDate &from,
+                                                               const QDate &to,
+                                                               const QDate &today) const
+{
     const QString text = ReadNamedText(m_mainSetFile, u"SQLCommand"_s, u"KopieStrav"_s);
     if (text.isEmpty()) {
         ExecSQL(QString()); // reports the missing statement
@@ -200,6 +219,18 @@ TBoarderRecords::TPeriodChange TBoarderRecords::CopyPeriod(int periodId, const Q
 TBoarderRecords::TPeriodChange TBoarderRecords::SetPeriodDates(int periodId, const QDate &from,
                                                                const QDate &to)
 {
+    TPeriodChange change;
+    TUnitOfWork::Run([&] {
+        change = SetPeriodDatesOnce(periodId, from, to);
+        return change.done;
+    });
+    return change;
+}
+
+TBoarderRecords::TPeriodChange TBoarderRecords::SetPeriodDatesOnce(int periodId,
+                                                                   const QDate &from,
+                                                                   const QDate &to)
+{
     const std::optional<TBoarderPeriod> period = Period(periodId);
     if (!period)
         return {false, u"Platnost mezitím zrušilo jiné pracoviště."_s};
@@ -228,6 +259,16 @@ TBoarderRecords::TPeriodChange TBoarderRecords::SetPeriodDates(int periodId, con
 }
 
 TBoarderRecords::TPeriodDeletion TBoarderRecords::DeletePeriod(int boarderId, int periodId)
+{
+    TPeriodDeletion deletion = TPeriodDeletion::Failed;
+    TUnitOfWork::Run([&] {
+        deletion = DeletePeriodOnce(boarderId, periodId);
+        return deletion != TPeriodDeletion::Failed;
+    });
+    return deletion;
+}
+
+TBoarderRecords::TPeriodDeletion TBoarderRecords::DeletePeriodOnce(int boarderId, int periodId)
 {
     TTransaction transaction;
     if (!transaction.Active())

@@ -98,5 +98,10 @@ public:
     static bool DeleteWithHistory(int boarderId, const QString &operatorName, TLogger *logger);
 
 private:
+    // One run of each write, run again whole by the unit of work after a deadlock.
+    TPeriodChange CopyPeriodOnce(int periodId, const QDate &from, const QDate &to,
+                                 const QDate &today) const;
+    static TPeriodChange SetPeriodDatesOnce(int periodId, const QDate &from, const QDate &to);
+    static TPeriodDeletion DeletePeriodOnce(int boarderId, int periodId);
     QString m_mainSetFile;
 };
