@@ -11,6 +11,7 @@
 #include "data/TFormat.h"
 #include "data/TLogger.h"
 #include "data/TTransaction.h"
+#include "data/TUnitOfWork.h"
 #include "terminals/TAktualizaceStrav.h"
 #include "users/RightsCatalogue.h"
 
@@ -144,7 +145,9 @@ bool TCipy::AssignChip(int periodId, int chipId)
     }
     const int boarderId = period.AsInteger(u"Stravnik_Id"_s);
     QString refused;
-    {
+    // Run again whole when a deadlock with another seat took it.
+    const bool written = TUnitOfWork::Run([&] {
+        refused.clear();
         TTransaction transaction;
         // The chip's row stays locked until the commit, so that two seats handing out the same
         // chip take turns, and the second one sees the first one's period.
@@ -158,23 +161,26 @@ bool TCipy::AssignChip(int periodId, int chipId)
                            u"Pocet"_s, {chipId})
             > 0) {
             refused = u"Vybraný čip je přiřazen jinému strávníkovi. Operaci nelze provést."_s;
-        } else {
-            // Only a period still without a chip takes it.
-            const int taken
-                = ExecSQLFmt(u"UPDATE tstravnici SET Cip_Id = %0:d WHERE Stravnici_Id = %1:d "
-                             "AND (Cip_Id IS NULL OR Cip_Id = 0)"_s,
-                             {chipId, periodId});
-            if (taken < 0)
-                return false;
-            if (taken == 0)
-                refused = periodHasChip;
-            else if (ExecSQLFmt(u"UPDATE tcipy SET CipStav = %0:d WHERE Cip_id = %1:d"_s,
-                                {int(Obsazeny), chipId})
-                         < 0
-                     || !transaction.Commit())
-                return false;
+            return true;
         }
-    }
+        // Only a period still without a chip takes it.
+        const int taken
+            = ExecSQLFmt(u"UPDATE tstravnici SET Cip_Id = %0:d WHERE Stravnici_Id = %1:d "
+                         "AND (Cip_Id IS NULL OR Cip_Id = 0)"_s,
+                         {chipId, periodId});
+        if (taken < 0)
+            return false;
+        if (taken == 0) {
+            refused = periodHasChip;
+            return true;
+        }
+        return ExecSQLFmt(u"UPDATE tcipy SET CipStav = %0:d WHERE Cip_id = %1:d"_s,
+                          {int(Obsazeny), chipId})
+                   >= 0
+               && transaction.Commit();
+    });
+    if (!written)
+        return false;
     // A refusal is told once the locks are released, not while the operator reads it.
     if (!refused.isEmpty()) {
         ShowWarning(refused);
@@ -371,19 +377,22 @@ int TCipy::SaveChip(int periodId, const TChip &chip)
     // the new chip only while it has none, else both are dropped.
     qint64 created = 0;
     int taken = 0;
-    {
+    const bool written = TUnitOfWork::Run([&] {
+        created = 0;
+        taken = 0;
         TTransaction transaction;
         created = InsertGetIdFmt(
             u"INSERT INTO tcipy (CipKod, CipPoradCislo, CipStav) VALUES (\"%0:s\", \"%1:s\", %2:d)"_s,
             {chip.code, chip.number, int(Obsazeny)});
         if (created <= 0)
-            return 0;
+            return false;
         taken = ExecSQLFmt(u"UPDATE tstravnici SET Cip_id = %0:d WHERE Stravnici_id = %1:d "
                            "AND (Cip_Id IS NULL OR Cip_Id = 0)"_s,
                            {created, periodId});
-        if (taken < 0 || (taken > 0 && !transaction.Commit()))
-            return 0;
-    }
+        return taken == 0 || (taken > 0 && transaction.Commit());
+    });
+    if (!written)
+        return 0;
     if (taken == 0) {
         ShowWarning(u"Vybraný strávník má čip přiřazen. Operaci nelze provést."_s);
         return 0;
