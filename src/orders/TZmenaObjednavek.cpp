@@ -5,6 +5,7 @@
 #include "data/TADOQueryX.h"
 #include "data/TFormat.h"
 #include "data/TTransaction.h"
+#include "data/TUnitOfWork.h"
 #include "orders/TPendingBoarders.h"
 #include "prices/TDotCeny.h"
 
@@ -63,6 +64,12 @@ bool TZmenaObjednavek::Split(const TFilter &filter)
 }
 
 TZmenaObjednavek::TResult TZmenaObjednavek::Move(const TFilter &filter, int fromPoint, int toPoint)
+{
+    return TUnitOfWork::Result([&] { return MoveOnce(filter, fromPoint, toPoint); }, m_connection);
+}
+
+TZmenaObjednavek::TResult TZmenaObjednavek::MoveOnce(const TFilter &filter, int fromPoint,
+                                                     int toPoint)
 {
     TResult result;
     if (fromPoint <= 0 || toPoint <= 0) {
@@ -148,6 +155,11 @@ TZmenaObjednavek::TResult TZmenaObjednavek::Move(const TFilter &filter, int from
 }
 
 TZmenaObjednavek::TResult TZmenaObjednavek::Cancel(const TFilter &filter, bool fixed)
+{
+    return TUnitOfWork::Result([&] { return CancelOnce(filter, fixed); }, m_connection);
+}
+
+TZmenaObjednavek::TResult TZmenaObjednavek::CancelOnce(const TFilter &filter, bool fixed)
 {
     TResult result;
     result.message = CheckDates(filter);

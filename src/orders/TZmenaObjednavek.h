@@ -49,6 +49,9 @@ public:
     TResult Cancel(const TFilter &filter, bool fixed);
 
 private:
+    // One run of each change, run again whole by the unit of work after a deadlock.
+    TResult MoveOnce(const TFilter &filter, int fromPoint, int toPoint);
+    TResult CancelOnce(const TFilter &filter, bool fixed);
     bool Split(const TFilter &filter);
     // The distinct boarders of a scratch table's orders; false on a failure.
     bool ReadBoarders(const QString &statement, QList<int> &boarders);
