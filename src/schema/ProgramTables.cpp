@@ -35,6 +35,7 @@ const QStringList &ProgramTables()
         QStringLiteral("tsrazky"),        QStringLiteral("tsrazkyradky"),
         QStringLiteral("tdavky"),         QStringLiteral("tdavkyradky"),
         QStringLiteral("timportzdroje"),
+        QStringLiteral("jidlo"),          QStringLiteral("jidloalergeny"),
     };
     return tables;
 }
@@ -55,11 +56,17 @@ const QStringList &FamilyTables()
             "tnastaveni", "tobdobi", "tobjednavky", "tplatby", "tpovelyio", "tpravidla", "tsabl",
             "tsablony", "tskupiny", "tstravnici", "tstravnicistat", "ttridy", "tuzaverka",
             "tvlastchodu", "tvydejny", "tzdrojeobj", "tzpusobplatby", "users", "ulog", "uzaverky",
-            "verze", "tuserset", "timportstrav"};
+            "verze", "tuserset", "timportstrav", "jidloalergeny"};
         QStringList list;
         for (const char *name : names)
             list.append(QString::fromLatin1(name));
         return list;
     }();
+    return tables;
+}
+
+const QStringList &SharedTables()
+{
+    static const QStringList tables = {QStringLiteral("jidlo")};
     return tables;
 }
