@@ -553,13 +553,53 @@ TVisImport::TResult TVisImport::ImportMenu(const TSettings &settings, const TPro
     TTransaction transaction;
     if (!transaction.Active())
         return run.Fail(u"Transakci nelze zahájit."_s);
+    // The allergens are the canteen's own, entered at the desk: a meal imported again (same day,
+    // course and name) keeps them on its new row, those of the other replaced rows go with them.
+    // The course rows first, as a save of the menu at the desk locks them, so a seat saving a
+    // day of the range meanwhile waits and then finds the imported rows.
+    QHash<QString, QList<int>> allergens;
+    auto key = [](const QVariant &day, const QVariant &course, const QVariant &name) {
+        return day.toDate().toString(Qt::ISODate) + u'|' + course.toString() + u'|'
+               + name.toString().trimmed();
+    };
+    {
+        TADOQueryX query(nullptr, u"ImportVIS"_s);
+        if (!run.runner.Open(query, u"SELECT Chod_Id FROM tchody ORDER BY Chod_Id FOR UPDATE"_s)
+            || !run.runner.Open(query, FormatSql(u"SELECT j.datum, j.cid, j.str, a.Alergen FROM "
+                                                 "jidlo j JOIN jidloalergeny a ON a.JidloId = j.id "
+                                                 "WHERE j.datum BETWEEN '%0:s' AND '%1:s' "
+                                                 "FOR UPDATE"_s,
+                                                 {settings.from, settings.to})))
+            return run.Fail();
+        for (query.First(); !query.Eof(); query.Next())
+            allergens[key(query.Value(0), query.Value(1), query.Value(2))].append(
+                query.Value(3).toInt());
+    }
     // The whole range is replaced, so a second import leaves one menu.
-    if (!run.runner.Exec(FormatSql(u"DELETE FROM jidlo WHERE datum BETWEEN '%0:s' AND '%1:s'"_s,
+    if (!run.runner.Exec(FormatSql(u"DELETE a FROM jidloalergeny a JOIN jidlo j ON j.id = "
+                                   "a.JidloId WHERE j.datum BETWEEN '%0:s' AND '%1:s'"_s,
                                    {settings.from, settings.to}))
+        || !run.runner.Exec(FormatSql(u"DELETE FROM jidlo WHERE datum BETWEEN '%0:s' AND '%1:s'"_s,
+                                      {settings.from, settings.to}))
         || !run.Insert(u"INSERT INTO jidlo (datum, cid, str, id_misto, schvaleno, poradi) VALUES "_s,
-                       values)
-        // The terminals holding those days are to be given every boarder again.
-        || !run.runner.Exec(TPendingBoarders::HeldWeeksStatement(
+                       values))
+        return run.Fail();
+    if (!allergens.isEmpty()) {
+        TADOQueryX query(nullptr, u"ImportVIS"_s);
+        if (!run.runner.Open(query, FormatSql(u"SELECT id, datum, cid, str FROM jidlo WHERE datum "
+                                              "BETWEEN '%0:s' AND '%1:s'"_s,
+                                              {settings.from, settings.to})))
+            return run.Fail();
+        QStringList kept;
+        for (query.First(); !query.Eof(); query.Next()) {
+            for (const int n : allergens.value(key(query.Value(1), query.Value(2), query.Value(3))))
+                kept.append(FormatSql(u"(%0:d, %1:d)"_s, {query.Value(0).toLongLong(), n}));
+        }
+        if (!run.Insert(u"INSERT INTO jidloalergeny (JidloId, Alergen) VALUES "_s, kept))
+            return run.Fail();
+    }
+    // The terminals holding those days are to be given every boarder again.
+    if (!run.runner.Exec(TPendingBoarders::HeldWeeksStatement(
             u"SELECT Stravnik_Id FROM tstravnicistat"_s, settings.from, settings.to)))
         return run.Fail();
     run.result.written = int(values.size());

@@ -36,6 +36,7 @@ const QStringList &ProgramTables()
         QStringLiteral("tdavky"),         QStringLiteral("tdavkyradky"),
         QStringLiteral("timportzdroje"),
         QStringLiteral("provozniuzavreni"),
+        QStringLiteral("jidlo"),          QStringLiteral("jidloalergeny"),
     };
     return tables;
 }
@@ -56,11 +57,17 @@ const QStringList &FamilyTables()
             "tnastaveni", "tobdobi", "tobjednavky", "tplatby", "tpovelyio", "tpravidla", "tsabl",
             "tsablony", "tskupiny", "tstravnici", "tstravnicistat", "ttridy", "tuzaverka",
             "tvlastchodu", "tvydejny", "tzdrojeobj", "tzpusobplatby", "users", "ulog", "uzaverky",
-            "verze", "tuserset", "timportstrav"};
+            "verze", "tuserset", "timportstrav", "jidloalergeny"};
         QStringList list;
         for (const char *name : names)
             list.append(QString::fromLatin1(name));
         return list;
     }();
+    return tables;
+}
+
+const QStringList &SharedTables()
+{
+    static const QStringList tables = {QStringLiteral("jidlo")};
     return tables;
 }

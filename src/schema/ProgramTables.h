@@ -7,3 +7,6 @@
 // Membership is an exact, case-sensitive comparison.
 const QStringList &ProgramTables();
 const QStringList &FamilyTables();
+// Program tables that other programs of the family keep as well, each in its own way: the upgrade
+// creates them when missing and adds the columns this program needs, and changes nothing else.
+const QStringList &SharedTables();

@@ -186,7 +186,8 @@ TStrukturaDB::TTableChange TStrukturaDB::CompareTable(const QString &table,
                                                       const QList<TColumn> &reference,
                                                       const QList<TColumn> &actual,
                                                       const QList<TIndexRow> &referenceIndexes,
-                                                      const QList<TIndexRow> &actualIndexes)
+                                                      const QList<TIndexRow> &actualIndexes,
+                                                      bool addOnly)
 {
     TTableChange change;
     change.table = table;
@@ -199,7 +200,7 @@ TStrukturaDB::TTableChange TStrukturaDB::CompareTable(const QString &table,
             clauses.append(ColumnClause(QStringLiteral("ADD"), column));
             continue;
         }
-        if (SameColumn(column, *found))
+        if (addOnly || SameColumn(column, *found))
             continue;
         // Narrowing would cut the stored values that need the width: the column keeps its
         // type and takes only the rest of the definition.
@@ -222,10 +223,10 @@ TStrukturaDB::TTableChange TStrukturaDB::CompareTable(const QString &table,
     // The search through the actual rows goes on from where the last one stopped. Column names
     // compare ignoring case, as the server treats them: otherwise a column whose name differs in
     // case only would have all the table's indexes rebuilt at every upgrade.
-    bool differ = actualIndexes.isEmpty() && !referenceIndexes.isEmpty();
+    bool differ = !addOnly && actualIndexes.isEmpty() && !referenceIndexes.isEmpty();
     qsizetype at = 0;
     for (const TIndexRow &row : referenceIndexes) {
-        if (differ)
+        if (differ || addOnly)
             break;
         while (at < actualIndexes.size()
                && !(actualIndexes.at(at).columnName.compare(row.columnName, Qt::CaseInsensitive) == 0
@@ -354,7 +355,7 @@ QList<TStrukturaDB::TTableChange> TStrukturaDB::CollectTableChanges()
             TTableChange change = CompareTable(table, ReadColumns(QStringLiteral("ttmp")),
                                                ReadColumns(table),
                                                ReadIndexes(QStringLiteral("ttmp")),
-                                               ReadIndexes(table));
+                                               ReadIndexes(table), SharedTables().contains(table));
             if (!change.statement.isEmpty() || !change.keptWider.isEmpty())
                 changes.append(change);
         } else {

@@ -85,11 +85,12 @@ public:
     void EmptyTables(int which);
 
     // The change that brings `table` from its actual columns and indexes to the reference ones.
-    // Works on the given rows alone: no database, no settings file.
+    // Works on the given rows alone: no database, no settings file. `addOnly` (a table another
+    // program keeps too): only the missing columns are added; types and indexes stay its own.
     static TTableChange CompareTable(const QString &table, const QList<TColumn> &reference,
                                      const QList<TColumn> &actual,
                                      const QList<TIndexRow> &referenceIndexes,
-                                     const QList<TIndexRow> &actualIndexes);
+                                     const QList<TIndexRow> &actualIndexes, bool addOnly = false);
     // True when a column of type `wider` holds every value of type `narrower` and more (both as
     // SHOW COLUMNS writes them: "varchar(37)", "int(10) unsigned", "decimal(10,2)", "text").
     static bool HoldsMore(const QString &wider, const QString &narrower);

@@ -234,6 +234,33 @@ private slots:
                  u"2026-03-02:1:Guláš s knedlíkem:3,2026-03-02:2:Chléb:0"_s);
     }
 
+    // The allergens entered at the desk survive a second import of the same meal; those of a
+    // meal the import renamed go with its row, none is left without its row.
+    void menuKeepsAllergensOfMealsImportedAgain()
+    {
+        QVERIFY(ExecMulti(QStringList{
+                    u"CREATE TABLE jidlo (id INT AUTO_INCREMENT PRIMARY KEY, datum DATE, cid INT, "
+                    "str VARCHAR(100), id_misto INT, schvaleno INT, poradi INT) DEFAULT CHARSET=utf8mb4"_s,
+                    u"DELETE FROM jidloalergeny"_s})
+                >= 0);
+        TVisImport::TResult result = TVisImport::ImportMenu(Settings());
+        QVERIFY2(result.done, qPrintable(result.message));
+        QVERIFY(ExecSQL(u"INSERT INTO jidloalergeny (JidloId, Alergen) SELECT j.id, a.n FROM jidlo j "
+                        "JOIN (SELECT 1 AS n UNION SELECT 3 UNION SELECT 7) a"_s)
+                == 6);
+        Source({u"UPDATE jidelnic SET nazev = 'Chléb s máslem' WHERE druh = 'VE'"_s});
+        result = TVisImport::ImportMenu(Settings());
+        Source({u"UPDATE jidelnic SET nazev = 'Chléb' WHERE druh = 'VE'"_s});
+        QVERIFY2(result.done, qPrintable(result.message));
+        QCOMPARE(Text(u"SELECT GROUP_CONCAT(j.str, ':', IFNULL((SELECT GROUP_CONCAT(a.Alergen "
+                      "ORDER BY a.Alergen) FROM jidloalergeny a WHERE a.JidloId = j.id), '-') "
+                      "ORDER BY j.cid SEPARATOR ' ') FROM jidlo j"_s),
+                 u"Guláš s knedlíkem:1,3,7 Chléb s máslem:-"_s);
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM jidloalergeny a LEFT JOIN jidlo j ON j.id = a.JidloId "
+                      "WHERE j.id IS NULL"_s),
+                 u"0"_s);
+    }
+
     void links()
     {
         QVERIFY(TVisImport::SaveLinks({u"1"_s, {}, u"2"_s}));

@@ -70,10 +70,10 @@ private slots:
 
     void listsAreComplete()
     {
-        QCOMPARE(ProgramTables().size(), 63);
+        QCOMPARE(ProgramTables().size(), 65);
         QVERIFY(ProgramTables().contains(u"tsluzby"_s));
         QCOMPARE(ProgramTables().count(u"bufpokladny"_s), 2);
-        QCOMPARE(FamilyTables().size(), 80);
+        QCOMPARE(FamilyTables().size(), 81);
     }
 
     void emptyDatabaseGetsEveryTable()
@@ -234,6 +234,45 @@ private slots:
         // A kept column is not proposed again at the next start.
         if (succeeds)
             QVERIFY(structure.CollectChanges().filter(u"tobjednavky"_s).isEmpty());
+    }
+
+    // The menu table another program keeps as well: a missing one is created whole; an existing
+    // one, narrower, without the date index and with a column of its own, only gains the column
+    // it lacks, and its rows stay.
+    void sharedTableOnlyGainsMissingColumns()
+    {
+        const QString mainSet = m_dir.filePath(u"Shared.dat"_s);
+        {
+            TDataFile file(mainSet);
+            file.WriteString(u"Reinkarnace"_s, u"jidlo"_s,
+                             TStrukturaDB::DefinitionEntry(u"jidlo"_s,
+                                 u"CREATE TABLE `jidlo` (\n"
+                                 "  `id` int(11) NOT NULL AUTO_INCREMENT,\n"
+                                 "  `datum` date DEFAULT NULL,\n"
+                                 "  `str` varchar(255) DEFAULT NULL,\n"
+                                 "  `poradi` int(11) DEFAULT NULL,\n"
+                                 "  PRIMARY KEY (`id`),\n"
+                                 "  KEY `ixDatum` (`datum`)\n"
+                                 ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"_s));
+        }
+        ExecSQL(u"DROP TABLE IF EXISTS jidlo"_s);
+        TStrukturaDB structure(mainSet);
+        QStringList changes = structure.CollectChanges();
+        QCOMPARE(changes.size(), 1);
+        QVERIFY(changes.first().startsWith(u"#jidlo\r\nCREATE TABLE `jidlo`"_s));
+
+        QVERIFY(ExecSQL(u"CREATE TABLE jidlo (id int NOT NULL AUTO_INCREMENT, datum datetime, "
+                        "str varchar(40), vlastni int, PRIMARY KEY (id))"_s) >= 0);
+        QVERIFY(ExecSQL(u"INSERT INTO jidlo (datum, str, vlastni) VALUES "
+                        "('2026-03-02 11:00', 'Guláš', 7)"_s) == 1);
+        changes = structure.CollectChanges();
+        QCOMPARE(changes, QStringList{u"ALTER TABLE `jidlo`\r\nADD COLUMN `poradi` int(11)\r\n"_s});
+        QVERIFY(structure.Upgrade());
+        QVERIFY(structure.CollectChanges().isEmpty());
+        TADOQueryX row;
+        QVERIFY(row.OpenText(u"SELECT CONCAT_WS('|', datum, str, vlastni, IFNULL(poradi, '-')) AS r FROM jidlo"_s));
+        QCOMPARE(row.AsString(u"r"_s), u"2026-03-02 11:00:00|Guláš|7|-"_s);
+        ExecSQL(u"DROP TABLE jidlo"_s);
     }
 
     void snapshotStoresTheLiveDefinition()
