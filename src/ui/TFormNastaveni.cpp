@@ -693,10 +693,10 @@ void TFormNastaveni::BuildEnvironmentPage()
     m_creditTolerated->setRange(0, 99999);
     m_creditTolerated->setDecimals(2);
     m_creditTolerated->setSuffix(u" Kč"_s);
-    deadlineLayout->addWidget(m_creditPositiveOnly, 1, 0);
-    deadlineLayout->addWidget(new QLabel(u"Tolerovaný dluh :"_s), 1, 1);
-    deadlineLayout->addWidget(m_creditTolerated, 1, 2);
-    deadlineLayout->setColumnStretch(0, 1);
+    deadlineLayout->addWidget(m_creditPositiveOnly, 1, 0, 1, 3);
+    deadlineLayout->addWidget(new QLabel(u"Tolerovaný dluh :"_s), 2, 0);
+    deadlineLayout->addWidget(m_creditTolerated, 2, 1);
+    deadlineLayout->setColumnStretch(2, 1);
     layout->addWidget(deadline);
     // Shared by every seat: without weekend service the calendar closes Saturdays and Sundays.
     auto *service = new QGroupBox(u" Provoz jídelny "_s);

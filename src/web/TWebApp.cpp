@@ -111,6 +111,11 @@ td.obj{white-space:nowrap;width:8.5em}
 abbr{text-decoration:underline dotted}
 .pozn{font-size:.9em}
 .qr svg{max-width:100%;height:auto}
+@media(max-width:520px){section.den table,section.den tbody{display:block}
+section.den tr{display:grid;grid-template-columns:auto 1fr auto;border:1px solid #c9c2ae;background:#fff;margin-bottom:2px}
+section.den th,section.den td{border:0;width:auto}
+section.den td.jidlo{grid-column:2/4}
+section.den td.cena{grid-column:1/3;text-align:left}}
 )css";
 
 } // namespace
@@ -660,7 +665,7 @@ TWebApp::TResponse TWebApp::Order(const TRequest &request, const QByteArray &tok
     const QDate month = MonthOf(request.form.queryItemValue(u"m"_s));
     // The month's form sends "day:course:pieces" in the button pressed; the three fields apart
     // are read as well.
-    QStringList parts = request.form.queryItemValue(u"z"_s).split(u':');
+    QStringList parts = request.form.queryItemValue(u"z"_s, QUrl::FullyDecoded).split(u':');
     if (parts.size() != 3)
         parts = {request.form.queryItemValue(u"den"_s), request.form.queryItemValue(u"chod"_s),
                  request.form.queryItemValue(u"kusy"_s)};

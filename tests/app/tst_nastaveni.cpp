@@ -47,7 +47,9 @@ private slots:
                          "UctenkaTxtPart2 VARCHAR(250), UctenkaTxtPart3 VARCHAR(250), "
                          "openzadaniporadcisla TINYINT UNSIGNED NOT NULL DEFAULT 0, "
                          "openplatbacip TINYINT UNSIGNED NOT NULL DEFAULT 0, "
-                         "WebUzaverka VARCHAR(16) DEFAULT '14:00;1')"_s),
+                         "WebUzaverka VARCHAR(16) DEFAULT '14:00;1', "
+                         "WebKladnyZustatek SMALLINT NOT NULL DEFAULT 0, "
+                         "WebTolerovanyDluh DECIMAL(10,2) NOT NULL DEFAULT 0)"_s),
                  0);
         QCOMPARE(ExecSQL(u"CREATE TABLE tstravnici (Stravnici_Id INT AUTO_INCREMENT PRIMARY KEY, "
                          "StravnikVarSymbol VARCHAR(10))"_s),

@@ -479,7 +479,8 @@ private slots:
         QVERIFY(page.contains(u"<td class=\"cena\">30,00 Kč</td>"_s));
         QVERIFY(page.contains(u"zůstatek na kontě <strong>0,00 Kč</strong>"_s));
 
-        QCOMPARE(Post(u"/objednavka"_s, "m=2026-12&z=10:1:3&csrf=" + csrf, cookie).status, 303);
+        // As a browser sends the button's value: the colons encoded.
+        QCOMPARE(Post(u"/objednavka"_s, "m=2026-12&z=10%3A1%3A3&csrf=" + csrf, cookie).status, 303);
         QTRY_COMPARE(Orders(1), u"10:3=2+1@%1"_s.arg(m_source));
         page = QString::fromUtf8(Get(u"/mesic?m=2026-12"_s, cookie).body);
         // Two of the three pieces subsidised: both prices.
