@@ -23,7 +23,9 @@ struct TGrant
 // - the account and the month's payments, read only;
 // - the terminal layer, which reads the boarder from the terminals before his orders are shown
 //   and writes him after a save when they hold the data: chips, the queue of commands and the
-//   three tables of its exchange.
+//   three tables of its exchange;
+// - what the month's page shows: the menu with its allergens, the days the canteen is closed,
+//   and the canteen's account for the payment code.
 constexpr TGrant kGrants[] = {
     {"SELECT, UPDATE (StravnikPassword)", "tstravnicistat"},
     {"SELECT", "tstravnici"},
@@ -43,6 +45,10 @@ constexpr TGrant kGrants[] = {
     {"SELECT, INSERT, UPDATE, DELETE", "tterminalodeslano"},
     {"SELECT, INSERT, UPDATE, DELETE", "tterminalcekajici"},
     {"SELECT, INSERT, UPDATE, DELETE", "tterminalslouceni"},
+    {"SELECT", "jidlo"},
+    {"SELECT", "jidloalergeny"},
+    {"SELECT", "provozniuzavreni"},
+    {"SELECT", "dodavatel"},
 };
 
 // A database name as an identifier; names that need quoting inside backticks are refused.

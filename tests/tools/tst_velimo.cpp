@@ -152,7 +152,7 @@ private slots:
                  qPrintable(run.out));
         QVERIFY(run.out.contains(u"uzaverka\tUzávěrka\tUzávěrka strávníků\tseznamy: "
                                  "kategorie,trida,skupina\tvolby: --from --to --zustatek --kalendar"_s));
-        QCOMPARE(run.out.count(u'\n'), 30);
+        QCOMPARE(run.out.count(u'\n'), 31);
     }
 
     void reportRefuses_data()
