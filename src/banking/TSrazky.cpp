@@ -9,6 +9,7 @@
 #include "data/TADOQueryTorvik.h"
 #include "data/TNamedLock.h"
 #include "data/TTransaction.h"
+#include "data/TUnitOfWork.h"
 #include "prices/TDotCeny.h"
 
 #include <QFile>
@@ -138,6 +139,84 @@ std::optional<std::optional<TSrazky::TBooking>> TSrazky::Booked(const QDate &obd
     return std::optional<TBooking>(ReadBooking(query));
 }
 
+TSrazky::TBookResult TSrazky::WriteBooking(const TParams &params, const TPayrollFile &file,
+                                          const QDate &obdobi,
+                                          const TSrazkyExport::TFile &deductions,
+                                          bool fromFile)
+{
+    TBookResult result;
+    TTransaction transaction;
+    if (!transaction.Active()) {
+        result.message = kBookFailed;
+        return result;
+    }
+    TADOQueryX query(nullptr, u"Srazka"_s);
+    // Inside the transaction again: the lock keeps seats apart, the row lock and the unique key
+    // keep out a writer that does not take it.
+    if (!query.OpenFormat(kSelectBooking + u" FOR UPDATE"_s,
+                          {obdobi, params.zpusobPlatbyId, params.druhPlatbyId})) {
+        result.message = kBookFailed;
+        return result;
+    }
+    if (query.HasRecords()) {
+        result.message = BookedRefusal(obdobi, int(query.AsIntegerDef(u"Srazka_Id"_s)));
+        return result;
+    }
+    const int format = file.format && fromFile ? int(*file.format) : -1;
+    if (query.ExecFormat(
+            u"INSERT INTO tsrazky (Obdobi, DatumOd, DatumDo, DatumPlatby, ZpusobPlatby_Id, "
+            "DruhPlatby_Id, Zdroj, Format, Kategorie_Id, Skupina_Id, Pocet, Castka, Soubor, Platna, "
+            "U_id, DT) VALUES ('%0:s', '%1:s', '%2:s', '%3:s', %4:d, %5:d, %6:d, %7:d, %8:d, %9:d, "
+            "%10:d, '%11:s', '%12:s', 1, %13:d, NOW())"_s,
+            {obdobi, params.od, params.doDne, params.datumPlatby, params.zpusobPlatbyId,
+             params.druhPlatbyId, params.source, format, params.kategorieId, params.skupinaId,
+             int(deductions.deducted.size()), TSrazkyExport::FixedText(deductions.hellers, 2, u'.'),
+             file.target, m_context.userId})
+            < 0
+        || !query.OpenText(u"SELECT LAST_INSERT_ID() AS Id"_s) || !query.HasRecords()) {
+        result.message = kBookFailed;
+        return result;
+    }
+    result.srazkaId = int(query.AsIntegerDef(u"Id"_s));
+    const int total = int(deductions.deducted.size());
+    for (const TSrazkyExport::TDeducted &row : deductions.deducted) {
+        if (query.ExecFormat(
+                u"INSERT INTO tplatby(DatumPlatby, ZpusobPlatby_Id, DruhPlatby_id, Castka, "
+                "Pokladna_id, Stravnik_id) VALUES (\"%0:s\", %1:d, %2:d, \"%3:s\", %4:d, %5:d)"_s,
+                {params.datumPlatby, params.zpusobPlatbyId, params.druhPlatbyId,
+                 TSrazkyExport::FixedText(row.hellers, 2, u'.'), m_context.pokladnaId,
+                 row.boarderId})
+                < 0
+            || query.ExecFormat(
+                   u"INSERT INTO tsrazkyradky (Srazka_Id, Stravnik_Id, Platba_Id, "
+                   "StravnikVarSymbol, StravJm, Castka) VALUES (%0:d, %1:d, LAST_INSERT_ID(), "
+                   "'%2:s', '%3:s', '%4:s')"_s,
+                   {result.srazkaId, row.boarderId, row.varSymbol.left(10), row.name.left(60),
+                    TSrazkyExport::FixedText(row.hellers, 2, u'.')})
+                   < 0) {
+            result.message = kBookFailed;
+            return result;
+        }
+        ++result.count;
+        Progress(u"Zápis plateb %1 / %2"_s.arg(result.count).arg(total), result.count, total);
+    }
+    if (!file.target.isEmpty()) {
+        if (const QString error = WriteFileWhole(file.target, deductions.bytes); !error.isEmpty()) {
+            result.message = error;
+            result.count = 0;
+            return result;
+        }
+    }
+    if (!transaction.Commit()) {
+        if (!file.target.isEmpty())
+            QFile::remove(file.target);
+        result.message = kBookFailed;
+        result.count = 0;
+        return result;
+    }
+    return result;
+}
+
 TSrazky::TBookResult TSrazky::Book(const TParams &params, const TPayrollFile &file)
 {
     TBookResult result;
@@ -222,75 +301,14 @@ TSrazky::TBookResult TSrazky::Book(const TParams &params, const TPayrollFile &fi
         return result;
     }
 
-    TTransaction transaction;
-    if (!transaction.Active()) {
-        result.message = kBookFailed;
+    // The booking's rows and its file are written whole; a deadlock with another seat's payment
+    // runs them again, the period's booking checked anew.
+    TUnitOfWork::Run([&] {
+        result = WriteBooking(params, file, obdobi, deductions, fromFile);
+        return result.message.isEmpty();
+    });
+    if (!result.message.isEmpty())
         return result;
-    }
-    TADOQueryX query(nullptr, u"Srazka"_s);
-    // Inside the transaction again: the lock keeps seats apart, the row lock and the unique key
-    // keep out a writer that does not take it.
-    if (!query.OpenFormat(kSelectBooking + u" FOR UPDATE"_s,
-                          {obdobi, params.zpusobPlatbyId, params.druhPlatbyId})) {
-        result.message = kBookFailed;
-        return result;
-    }
-    if (query.HasRecords()) {
-        result.message = BookedRefusal(obdobi, int(query.AsIntegerDef(u"Srazka_Id"_s)));
-        return result;
-    }
-    const int format = file.format && fromFile ? int(*file.format) : -1;
-    if (query.ExecFormat(
-            u"INSERT INTO tsrazky (Obdobi, DatumOd, DatumDo, DatumPlatby, ZpusobPlatby_Id, "
-            "DruhPlatby_Id, Zdroj, Format, Kategorie_Id, Skupina_Id, Pocet, Castka, Soubor, Platna, "
-            "U_id, DT) VALUES ('%0:s', '%1:s', '%2:s', '%3:s', %4:d, %5:d, %6:d, %7:d, %8:d, %9:d, "
-            "%10:d, '%11:s', '%12:s', 1, %13:d, NOW())"_s,
-            {obdobi, params.od, params.doDne, params.datumPlatby, params.zpusobPlatbyId,
-             params.druhPlatbyId, params.source, format, params.kategorieId, params.skupinaId,
-             int(deductions.deducted.size()), TSrazkyExport::FixedText(deductions.hellers, 2, u'.'),
-             file.target, m_context.userId})
-            < 0
-        || !query.OpenText(u"SELECT LAST_INSERT_ID() AS Id"_s) || !query.HasRecords()) {
-        result.message = kBookFailed;
-        return result;
-    }
-    result.srazkaId = int(query.AsIntegerDef(u"Id"_s));
-    const int total = int(deductions.deducted.size());
-    for (const TSrazkyExport::TDeducted &row : deductions.deducted) {
-        if (query.ExecFormat(
-                u"INSERT INTO tplatby(DatumPlatby, ZpusobPlatby_Id, DruhPlatby_id, Castka, "
-                "Pokladna_id, Stravnik_id) VALUES (\"%0:s\", %1:d, %2:d, \"%3:s\", %4:d, %5:d)"_s,
-                {params.datumPlatby, params.zpusobPlatbyId, params.druhPlatbyId,
-                 TSrazkyExport::FixedText(row.hellers, 2, u'.'), m_context.pokladnaId,
-                 row.boarderId})
-                < 0
-            || query.ExecFormat(
-                   u"INSERT INTO tsrazkyradky (Srazka_Id, Stravnik_Id, Platba_Id, "
-                   "StravnikVarSymbol, StravJm, Castka) VALUES (%0:d, %1:d, LAST_INSERT_ID(), "
-                   "'%2:s', '%3:s', '%4:s')"_s,
-                   {result.srazkaId, row.boarderId, row.varSymbol.left(10), row.name.left(60),
-                    TSrazkyExport::FixedText(row.hellers, 2, u'.')})
-                   < 0) {
-            result.message = kBookFailed;
-            return result;
-        }
-        ++result.count;
-        Progress(u"Zápis plateb %1 / %2"_s.arg(result.count).arg(total), result.count, total);
-    }
-    if (!file.target.isEmpty()) {
-        if (const QString error = WriteFileWhole(file.target, deductions.bytes); !error.isEmpty()) {
-            result.message = error;
-            result.count = 0;
-            return result;
-        }
-    }
-    if (!transaction.Commit()) {
-        if (!file.target.isEmpty())
-            QFile::remove(file.target);
-        result.message = kBookFailed;
-        result.count = 0;
-        return result;
-    }
     result.hellers = deductions.hellers;
     result.lines = deductions.lines;
     TMoneyLog::Record(u"srážky za období %1 zapsány (zápis č. %2): %3 plateb, celkem %4%5"_s.arg(

@@ -132,6 +132,9 @@ public:
     TImportResult Import(const QByteArray &csv, const QDate &od, const QDate &doDne, bool replace);
 
 private:
+    // The booking's transaction: its rows, the payments and the payroll file; one run.
+    TBookResult WriteBooking(const TParams &params, const TPayrollFile &file, const QDate &obdobi,
+                             const TSrazkyExport::TFile &deductions, bool fromFile);
     void Progress(const QString &text, int done = 0, int total = 0);
 
     TContext m_context;
