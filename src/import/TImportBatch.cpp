@@ -3,6 +3,7 @@
 #include "TBoarderImport.h"
 #include "data/TNamedLock.h"
 #include "data/TTransaction.h"
+#include "data/TUnitOfWork.h"
 
 #include <algorithm>
 
@@ -42,50 +43,65 @@ TListImportResult TImportBatch::Write(const TJob &job, int lockWait,
         for (const TImportRefusal &refusal : badKeys)
             result.leftOut.append(refusal.Message() + u" Vynecháno."_s);
     }
-    TImportRunner runner;
-    auto failed = [&runner] {
-        TListImportResult failure;
-        failure.message = u"Import se nezdařil, nic nebylo zapsáno.\n"_s + runner.Error();
-        return failure;
-    };
     const TNamedLock lock(TBoarderImport::LockName(), lockWait);
     if (!lock.Held()) {
-        runner.Fail(
-            u"Jiné pracoviště právě importuje strávníky; spusťte import za chvíli znovu."_s);
-        return failed();
+        TListImportResult busy;
+        busy.message = u"Import se nezdařil, nic nebylo zapsáno.\n"_s
+                       + u"Jiné pracoviště právě importuje strávníky; spusťte import za chvíli znovu."_s;
+        return busy;
     }
-    // Declared after the lock: the rollback of a failed import runs before the lock is freed.
-    TTransaction transaction;
-    if (!transaction.Active()) {
-        runner.Fail(u"Transakci nelze zahájit."_s);
-        return failed();
-    }
-    if (prepare && !prepare(runner))
-        return failed();
-    const int rows = int(job.lines.size());
-    for (int i = 0; i < rows; ++i) {
-        if (progress)
-            progress(i, rows);
-        if (cancelled && cancelled()) {
-            TListImportResult stopped;
-            stopped.cancelled = true;
-            stopped.message = Interrupted();
-            return stopped;
+    // A deadlock with a desk writing meanwhile runs the whole import again: the code lists are
+    // read anew (prepare) and every row written again; the lock keeps other imports out.
+    const TListImportResult prepared = result;
+    TUnitOfWork::Run([&] {
+        result = prepared;
+        TImportRunner runner;
+        auto failed = [&runner] {
+            TListImportResult failure;
+            failure.message = u"Import se nezdařil, nic nebylo zapsáno.\n"_s + runner.Error();
+            return failure;
+        };
+        // Declared inside the lock: the rollback of a failed run comes before the lock is freed.
+        TTransaction transaction;
+        if (!transaction.Active()) {
+            runner.Fail(u"Transakci nelze zahájit."_s);
+            result = failed();
+            return false;
         }
-        if (job.keys.IsBad(job.lines.at(i)))
-            continue;
-        if (!writeRow(i, runner, result))
-            return failed();
-    }
-    if (job.dryRun) {
-        transaction.Rollback();
-    } else if (!transaction.Commit()) {
-        runner.Fail(u"Potvrzení transakce se nezdařilo."_s);
-        return failed();
-    }
-    if (progress)
-        progress(rows, rows);
-    result.done = true;
+        if (prepare && !prepare(runner)) {
+            result = failed();
+            return false;
+        }
+        const int rows = int(job.lines.size());
+        for (int i = 0; i < rows; ++i) {
+            if (progress)
+                progress(i, rows);
+            if (cancelled && cancelled()) {
+                TListImportResult stopped;
+                stopped.cancelled = true;
+                stopped.message = Interrupted();
+                result = stopped;
+                return true;
+            }
+            if (job.keys.IsBad(job.lines.at(i)))
+                continue;
+            if (!writeRow(i, runner, result)) {
+                result = failed();
+                return false;
+            }
+        }
+        if (job.dryRun) {
+            transaction.Rollback();
+        } else if (!transaction.Commit()) {
+            runner.Fail(u"Potvrzení transakce se nezdařilo."_s);
+            result = failed();
+            return false;
+        }
+        if (progress)
+            progress(rows, rows);
+        result.done = true;
+        return true;
+    });
     return result;
 }
 

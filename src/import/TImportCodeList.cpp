@@ -13,6 +13,8 @@ TImportCodeList::TImportCodeList(const QString &table, const QString &idColumn,
 
 bool TImportCodeList::Load(TImportRunner &runner)
 {
+    // Loaded anew at each run of an import: an entry added by a run that was rolled back is gone.
+    m_ids.clear();
     TADOQueryX query(nullptr, u"Import"_s);
     if (!runner.Open(query,
                      u"SELECT %1, %2 FROM %3 ORDER BY %1"_s.arg(m_idColumn, m_textColumn, m_table)))
