@@ -120,6 +120,9 @@ public:
     // "Provoz" › "Hromadné změny objednávek".
     void ShowBulkChanges();
     QAction *BulkChangesAction() const { return m_bulkChangesAction; }
+    // "Provoz" › "Jídelníček": the menu of the current week.
+    void ShowMenu();
+    QAction *MenuAction() const { return m_menuAction; }
     QAction *TemplatesAction() const { return m_templatesAction; }
     void ShowReports();
     void ShowMealCountExport();
@@ -218,6 +221,7 @@ private:
     QAction *m_deductionsAction = nullptr;
     QAction *m_templatesAction = nullptr;
     QAction *m_bulkChangesAction = nullptr;
+    QAction *m_menuAction = nullptr;
     QAction *m_invoicesAction = nullptr;
     QAction *m_importsAction = nullptr;
     class TfImport *m_importWindow = nullptr;
