@@ -13,7 +13,8 @@ class TfAlergeny : public QDialog
     Q_OBJECT
 
 public:
-    explicit TfAlergeny(const QString &meal, const QList<int> &allergens, QWidget *parent = nullptr);
+    explicit TfAlergeny(const QString &meal, const QList<int> &allergens,
+                        QWidget *parent = nullptr);
 
     // The ticked numbers, ascending.
     QList<int> Allergens() const;

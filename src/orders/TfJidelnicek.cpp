@@ -39,7 +39,8 @@ QString DayText(const QDate &day)
 } // namespace
 
 TfJidelnicek::TfJidelnicek(TContext context, QWidget *parent)
-    : QDialog(parent), m_context(std::move(context))
+    : QDialog(parent)
+    , m_context(std::move(context))
 {
     setWindowTitle(u"Jídelníček"_s);
     auto *layout = new QVBoxLayout(this);
@@ -123,7 +124,8 @@ bool TfJidelnicek::ShowWeek(const QDate &day)
 bool TfJidelnicek::Load()
 {
     const QDate sunday = m_monday.addDays(kDays - 1);
-    const std::optional<QList<TJidelnicek::TCourse>> courses = TJidelnicek::Courses(m_monday, sunday);
+    const std::optional<QList<TJidelnicek::TCourse>> courses
+        = TJidelnicek::Courses(m_monday, sunday);
     const std::optional<QList<TMenuEntry>> entries = TJidelnicek::Read(m_monday, sunday);
     if (!courses || !entries)
         return false;
@@ -132,8 +134,8 @@ bool TfJidelnicek::Load()
         const QSignalBlocker blocker(m_week);
         m_week->setDate(m_monday);
     }
-    m_range->setText(u"%1 – %2"_s.arg(m_monday.toString(u"d.M.yyyy"_s),
-                                      sunday.toString(u"d.M.yyyy"_s)));
+    m_range->setText(
+        u"%1 – %2"_s.arg(m_monday.toString(u"d.M.yyyy"_s), sunday.toString(u"d.M.yyyy"_s)));
     m_cells = QVector<QVector<TCell>>(kDays, QVector<TCell>(m_courses.size()));
     // A course with several meals on one day shows its first; saving the cell leaves that one.
     for (const TMenuEntry &entry : *entries) {
@@ -185,7 +187,8 @@ void TfJidelnicek::BuildGrid()
             cell.button = new QToolButton(host);
             cell.button->setEnabled(mayEdit);
             cell.button->setMinimumWidth(44);
-            connect(cell.button, &QPushButton::clicked, this, [this, d, c] { ChooseAllergens(d, c); });
+            connect(cell.button, &QPushButton::clicked, this,
+                    [this, d, c] { ChooseAllergens(d, c); });
             ShowAllergens(cell);
             grid->addWidget(cell.edit, d + 1, 1 + 3 * c);
             grid->addWidget(cell.button, d + 1, 2 + 3 * c);
@@ -316,7 +319,8 @@ void TfJidelnicek::CopyWeek()
         return;
     QString text = m_monday.addDays(7).toString(u"d.M.yyyy"_s);
     if (!InputBox(u"Kopírovat týden"_s,
-                  u"Pondělí týdne, do kterého se jídelníček zkopíruje (d.M.rrrr) :"_s, QChar(), text))
+                  u"Pondělí týdne, do kterého se jídelníček zkopíruje (d.M.rrrr) :"_s, QChar(),
+                  text))
         return;
     const QDate target = QDate::fromString(text.trimmed(), u"d.M.yyyy"_s);
     if (!target.isValid()) {
@@ -324,8 +328,9 @@ void TfJidelnicek::CopyWeek()
         return;
     }
     const QDate monday = TJidelnicek::Monday(target);
-    if (!AskRepeatQuestion(u"Jídelníček týdne od %1 nahradí jídelníček týdne od %2. Pokračovat ?"_s
-                               .arg(m_monday.toString(u"d.M.yyyy"_s), monday.toString(u"d.M.yyyy"_s))))
+    if (!AskRepeatQuestion(
+            u"Jídelníček týdne od %1 nahradí jídelníček týdne od %2. Pokračovat ?"_s.arg(
+                m_monday.toString(u"d.M.yyyy"_s), monday.toString(u"d.M.yyyy"_s))))
         return;
     const TJidelnicek::TResult result = TJidelnicek::CopyWeek(m_monday, monday);
     if (!result.ok) {

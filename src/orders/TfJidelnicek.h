@@ -64,9 +64,9 @@ private:
     struct TCell
     {
         qint64 id = 0;
-        QString name;          // as read
-        QList<int> allergens;  // as read
-        QList<int> current;    // as the operator set them
+        QString name;         // as read
+        QList<int> allergens; // as read
+        QList<int> current;   // as the operator set them
         QLineEdit *edit = nullptr;
         QToolButton *button = nullptr;
     };

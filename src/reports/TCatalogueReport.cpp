@@ -10,6 +10,7 @@
 #include "reports/TReportNumber.h"
 #include "reports/forms/FormParts.h"
 #include "reports/forms/TqrDenniStavy.h"
+#include "reports/forms/TqrJidelnicek.h"
 #include "reports/forms/TqrJmenK.h"
 #include "reports/forms/TqrJmenKxC.h"
 #include "reports/forms/TqrMesHZPLV.h"
@@ -31,7 +32,6 @@
 #include "reports/forms/TqrZakCipKVS.h"
 #include "reports/forms/TqrZakDotKVS.h"
 #include "reports/forms/TqrZakPrehTA.h"
-#include "reports/forms/TqrJidelnicek.h"
 
 #include <algorithm>
 #include <iterator>

@@ -36,9 +36,8 @@ private:
     {
         TfJidelnicek::TContext context;
         context.mainSetFile = m_db.MainSetFile();
-        context.hasRight = [mayEdit](int right) {
-            return mayEdit || right != Right::CodeListsCourses;
-        };
+        context.hasRight
+            = [mayEdit](int right) { return mayEdit || right != Right::CodeListsCourses; };
         return context;
     }
 
@@ -56,7 +55,7 @@ private:
     }
 
     // Runs `act` while a modal window of type T shows, hands it to `answer`, which closes it.
-    template <typename T>
+    template<typename T>
     static void WhenModal(const std::function<void()> &act, const std::function<void(T *)> &answer)
     {
         QTimer watch;
@@ -79,18 +78,21 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(m_db.OpenWithTables(), qPrintable(m_db.ErrorText()));
-        QVERIFY(ExecMulti(QStringList{
-                    u"INSERT INTO tchody (Chod_Id, ChodTxt, ZkratkaChodu, PoradiChodu, ZobrazitChod) "
-                    "VALUES (1, 'Oběd 1', 'O1', 2, 1), (2, 'Oběd 2', 'O2', 3, 1), "
-                    "(3, 'Přesnídávka', 'PR', 4, 1), (4, 'Večeře', 'VE', 5, 0), "
-                    "(5, 'Polévka', 'PO', 1, 1)"_s})
-                >= 0);
+        QVERIFY(
+            ExecMulti(QStringList{
+                u"INSERT INTO tchody (Chod_Id, ChodTxt, ZkratkaChodu, PoradiChodu, ZobrazitChod) "
+                "VALUES (1, 'Oběd 1', 'O1', 2, 1), (2, 'Oběd 2', 'O2', 3, 1), "
+                "(3, 'Přesnídávka', 'PR', 4, 1), (4, 'Večeře', 'VE', 5, 0), "
+                "(5, 'Polévka', 'PO', 1, 1)"_s})
+            >= 0);
         const QDate monday(2026, 3, 2);
-        const QStringList soups{u"Hovězí vývar s nudlemi"_s, u"Čočková"_s, u"Zeleninová s kroupami"_s,
-                                u"Brokolicový krém"_s, u"Rybí polévka"_s};
-        const QStringList lunches{u"Kuře na paprice, těstoviny"_s, u"Vepřový guláš, houskový knedlík"_s,
-                                  u"Rizoto s kuřecím masem, okurka"_s, u"Špagety po boloňsku, sýr"_s,
-                                  u"Rybí filé, bramborová kaše"_s};
+        const QStringList soups{u"Hovězí vývar s nudlemi"_s, u"Čočková"_s,
+                                u"Zeleninová s kroupami"_s, u"Brokolicový krém"_s,
+                                u"Rybí polévka"_s};
+        const QStringList lunches{u"Kuře na paprice, těstoviny"_s,
+                                  u"Vepřový guláš, houskový knedlík"_s,
+                                  u"Rizoto s kuřecím masem, okurka"_s,
+                                  u"Špagety po boloňsku, sýr"_s, u"Rybí filé, bramborová kaše"_s};
         for (int d = 0; d < 5; ++d) {
             QVERIFY(TJidelnicek::SaveDay(monday.addDays(d),
                                          {{0, {}, 5, soups.at(d), {1, 9}},
@@ -119,21 +121,25 @@ private slots:
         window.show();
         QVERIFY(window.width() <= 1024 && window.height() <= 768);
         QTest::qWait(30);
-        QVERIFY(window.grab().save(QCoreApplication::applicationDirPath() + u"/tst_fjidelnicek.png"_s));
+        QVERIFY(
+            window.grab().save(QCoreApplication::applicationDirPath() + u"/tst_fjidelnicek.png"_s));
         QVERIFY2(ClippedTexts(&window).isEmpty(), qPrintable(ClippedTexts(&window).join(u"; "_s)));
 
         window.NameEdit(0, 3)->setText(u"Rohlík s máslem, kakao"_s);
-        WhenModal<TfAlergeny>([&] { window.AllergenButton(0, 3)->click(); }, [](TfAlergeny *dialog) {
-            QCOMPARE(dialog->windowTitle(), u"Alergeny"_s);
-            QCOMPARE(dialog->Box(1)->text(), u"1 Obiloviny obsahující lepek"_s);
-            QCOMPARE(dialog->Box(14)->text(), u"14 Měkkýši"_s);
-            dialog->Box(7)->setChecked(true);
-            dialog->Box(1)->setChecked(true);
-            QVERIFY(dialog->grab().save(QCoreApplication::applicationDirPath()
-                                        + u"/tst_fjidelnicek_alergeny.png"_s));
-            QVERIFY2(ClippedTexts(dialog).isEmpty(), qPrintable(ClippedTexts(dialog).join(u"; "_s)));
-            dialog->ApplyButton()->click();
-        });
+        WhenModal<TfAlergeny>(
+            [&] { window.AllergenButton(0, 3)->click(); },
+            [](TfAlergeny *dialog) {
+                QCOMPARE(dialog->windowTitle(), u"Alergeny"_s);
+                QCOMPARE(dialog->Box(1)->text(), u"1 Obiloviny obsahující lepek"_s);
+                QCOMPARE(dialog->Box(14)->text(), u"14 Měkkýši"_s);
+                dialog->Box(7)->setChecked(true);
+                dialog->Box(1)->setChecked(true);
+                QVERIFY(dialog->grab().save(QCoreApplication::applicationDirPath()
+                                            + u"/tst_fjidelnicek_alergeny.png"_s));
+                QVERIFY2(ClippedTexts(dialog).isEmpty(),
+                         qPrintable(ClippedTexts(dialog).join(u"; "_s)));
+                dialog->ApplyButton()->click();
+            });
         QCOMPARE(window.AllergenButton(0, 3)->text(), u"1, 7"_s);
         window.NameEdit(1, 2)->clear();
         QVERIFY(window.HasChanges());
@@ -142,7 +148,8 @@ private slots:
         QCOMPARE(Day(QDate(2026, 3, 2)),
                  u"5:Hovězí vývar s nudlemi:1,9 1:Kuře na paprice, těstoviny:1,3,7 "
                  "2:Zeleninový salát s tofu:6,10 3:Rohlík s máslem, kakao:1,7"_s);
-        QCOMPARE(Day(QDate(2026, 3, 3)), u"5:Čočková:1,9 1:Vepřový guláš, houskový knedlík:1,3,7"_s);
+        QCOMPARE(Day(QDate(2026, 3, 3)),
+                 u"5:Čočková:1,9 1:Vepřový guláš, houskový knedlík:1,3,7"_s);
         QCOMPARE(Text(u"SELECT COUNT(*) FROM jidloalergeny a LEFT JOIN jidlo j ON j.id = a.JidloId "
                       "WHERE j.id IS NULL"_s),
                  u"0"_s);
@@ -168,8 +175,9 @@ private slots:
         }
         QCOMPARE(window.Monday(), QDate(2026, 3, 9));
         QCOMPARE(window.NameEdit(2, 1)->text(), QString());
-        QCOMPARE(Day(QDate(2026, 3, 4)), u"5:Zeleninová s kroupami:1,9 1:Rizoto s kuřecím masem, okurka:1,3,7 "
-                                         "2:Zeleninový salát s tofu:6,10"_s);
+        QCOMPARE(Day(QDate(2026, 3, 4)),
+                 u"5:Zeleninová s kroupami:1,9 1:Rizoto s kuřecím masem, okurka:1,3,7 "
+                 "2:Zeleninový salát s tofu:6,10"_s);
     }
 
     // "Kopírovat týden…" asks for the target week's Monday and whether to replace it.
@@ -179,11 +187,13 @@ private slots:
         QVERIFY(window.ShowWeek(QDate(2026, 3, 2)));
         TDialogScript script;
         script.ExpectInput(u"Pondělí týdne"_s, u"1.4.2026"_s);
-        script.Expect(u"Jídelníček týdne od 2.3.2026 nahradí jídelníček týdne od 30.3.2026."_s, u"Ne"_s);
+        script.Expect(u"Jídelníček týdne od 2.3.2026 nahradí jídelníček týdne od 30.3.2026."_s,
+                      u"Ne"_s);
         script.ExpectInput(u"Pondělí týdne"_s, u"31.4.2026"_s);
         script.Expect(u"Datum 31.4.2026 není platné"_s, u"Ok"_s);
         script.ExpectInput(u"Pondělí týdne"_s, u"1.4.2026"_s);
-        script.Expect(u"Jídelníček týdne od 2.3.2026 nahradí jídelníček týdne od 30.3.2026."_s, u"Ano"_s);
+        script.Expect(u"Jídelníček týdne od 2.3.2026 nahradí jídelníček týdne od 30.3.2026."_s,
+                      u"Ano"_s);
         script.Expect(u"Jídelníček zkopírován."_s, u"Ok"_s);
         for (int i = 0; i < 3; ++i)
             window.CopyButton()->click();
@@ -203,10 +213,11 @@ private slots:
         QVERIFY(window.NameEdit(0, 0)->isReadOnly());
         QVERIFY(!window.AllergenButton(0, 0)->isEnabled());
         QString model;
-        WhenModal<TPreviewForm>([&] { window.PrintButton()->click(); }, [&model](TPreviewForm *preview) {
-            model = preview->Report().ModelText();
-            preview->reject();
-        });
+        WhenModal<TPreviewForm>([&] { window.PrintButton()->click(); },
+                                [&model](TPreviewForm *preview) {
+                                    model = preview->Report().ModelText();
+                                    preview->reject();
+                                });
         for (const QString &text : {u"|Jídelníček|"_s, u"|Pondělí 2.3.2026|"_s,
                                     u"|Rohlík s máslem, kakao|"_s, u"|1, 7|"_s, u"|Měkkýši|"_s})
             QVERIFY2(model.contains(text), qPrintable(text + u'\n' + model));

@@ -17,7 +17,8 @@ TReportDefinition TqrJidelnicek()
     TReportGroup day;
     day.keyFields = {u"DenTxt"_s};
     menu.groups << week << day;
-    menu.columns << TextColumn(u"Chod"_s, u"chodtxt"_s, 28) << TextColumn(u"Jídlo"_s, u"jidlo"_s, 132)
+    menu.columns << TextColumn(u"Chod"_s, u"chodtxt"_s, 28)
+                 << TextColumn(u"Jídlo"_s, u"jidlo"_s, 132)
                  << TextColumn(u"Alergeny"_s, u"alergeny"_s, 30);
     TReportPart legend;
     legend.dataSet = QString::fromLatin1(AllergenLegendDataSet);
