@@ -1,6 +1,7 @@
 -- A demo canteen of a primary school for trying the program out: categories, groups, classes,
 -- courses, two serving points, this year's price list, sixty boarders with their periods,
--- variable symbols and chips, the orders of the current month and the month's payments.
+-- variable symbols and chips, the orders of the current month and the month's payments, and the
+-- menu with its allergens from the week before the month to the week after it.
 -- Loaded by "scripts/run --demo" into a database whose tables exist and hold no boarders yet.
 
 SET @month := DATE_FORMAT(CURDATE(), '%Y-%m-01');
@@ -25,7 +26,8 @@ INSERT INTO tchody (Chod_Id, ChodTxt, ZkratkaChodu, PoradiChodu, CisloChodu, Sym
   (1, 'Oběd 1', 'O1', 1, 1, 'O', 'A', 1, 1, 1, 1),
   (2, 'Oběd 2', 'O2', 2, 2, 'O', 'B', 1, 1, 2, 2),
   (3, 'Přesnídávka', 'PR', 3, 1, 'S', 'P', 2, 1, 3, 3),
-  (4, 'Večeře', 'VE', 4, 1, 'V', 'C', 3, 0, 4, 4);
+  (4, 'Večeře', 'VE', 4, 1, 'V', 'C', 3, 0, 4, 4),
+  (5, 'Polévka', 'PO', 0, 0, '', '', 4, 1, 0, 0);
 
 INSERT INTO tvydejny (Vydejna_Id, VydejnaTxt) VALUES (2, 'Výdejna Lipová')
   ON DUPLICATE KEY UPDATE VydejnaTxt = VALUES(VydejnaTxt);
@@ -215,3 +217,39 @@ UPDATE tstravnicistat SET StravnikLoginName = CONCAT('stravnik', Stravnik_Id),
                           StravnikPassword = CONCAT('heslo', Stravnik_Id);
 INSERT INTO tzdrojeobj (ZdrojObjTxt, Poradi)
   SELECT 'Internet', 9 FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM tzdrojeobj WHERE ZdrojObjTxt = 'Internet');
+
+-- The menu ("Provoz" › "Jídelníček", the web's order pages): a soup and two lunches on every
+-- working day in a two-week rotation, the Monday snack, each with the numbers of its allergens.
+-- The soup comes with both lunches, so it has no price and no orders of its own.
+CREATE TEMPORARY TABLE demo_menu (Chod_Id INT, n INT, str VARCHAR(100), alergeny VARCHAR(40));
+INSERT INTO demo_menu VALUES
+  (5, 0, 'Hovězí vývar s nudlemi', '1,3,9'), (5, 1, 'Čočková polévka', '1,9'),
+  (5, 2, 'Zeleninová polévka s kroupami', '1,9'), (5, 3, 'Brokolicový krém', '1,7,9'),
+  (5, 4, 'Rybí polévka', '1,4,7,9'), (5, 5, 'Gulášová polévka', '1,9'),
+  (5, 6, 'Kulajda', '1,3,7,9'), (5, 7, 'Hrachová polévka', '1,9'),
+  (5, 8, 'Dýňový krém', '7,9'), (5, 9, 'Bramboračka', '1,9'),
+  (1, 0, 'Kuře na paprice, těstoviny', '1,3,7'), (1, 1, 'Vepřový guláš, houskový knedlík', '1,3,7,9'),
+  (1, 2, 'Rizoto s kuřecím masem, sýr, okurka', '7,9'), (1, 3, 'Špagety po boloňsku, sýr', '1,3,7,9'),
+  (1, 4, 'Rybí filé, bramborová kaše', '4,7'), (1, 5, 'Svíčková na smetaně, houskový knedlík', '1,3,7,9,10'),
+  (1, 6, 'Kuřecí řízek, bramborový salát', '1,3,7,9,10'), (1, 7, 'Vepřová pečeně, zelí, knedlík', '1,3,7'),
+  (1, 8, 'Hovězí maso, rajská omáčka, těstoviny', '1,3,7,9'), (1, 9, 'Smažený sýr, brambory, tatarská omáčka', '1,3,7,10'),
+  (2, 0, 'Zapečené těstoviny se zeleninou', '1,3,7'), (2, 1, 'Čočka na kyselo, vejce, okurka', '1,3'),
+  (2, 2, 'Palačinky s tvarohem a ovocem', '1,3,7'), (2, 3, 'Zeleninové karbanátky, brambory', '1,3,7,9'),
+  (2, 4, 'Kuskus se zeleninou a cizrnou', '1,9'), (2, 5, 'Šunkofleky, okurka', '1,3,7'),
+  (2, 6, 'Bramborové knedlíky s uzeným masem, zelí', '1,3'), (2, 7, 'Krupicová kaše s kakaem', '1,7'),
+  (2, 8, 'Tofu na kari, rýže', '6,7'), (2, 9, 'Ovocné knedlíky s tvarohem', '1,3,7'),
+  (3, 0, 'Chléb s pomazánkou z vajec, čaj', '1,3,7'), (3, 1, 'Rohlík s máslem a šunkou, kakao', '1,7');
+INSERT INTO jidlo (datum, cid, str, id_misto, schvaleno, poradi)
+  WITH RECURSIVE d (day) AS (
+    SELECT @month - INTERVAL WEEKDAY(@month) DAY - INTERVAL 7 DAY
+    UNION ALL SELECT day + INTERVAL 1 DAY FROM d WHERE day < LAST_DAY(@month) + INTERVAL 7 DAY)
+  SELECT d.day, m.Chod_Id, m.str, 1, 1, m.Chod_Id
+  FROM d JOIN demo_menu m
+    ON (m.Chod_Id IN (1, 2, 5) AND m.n = (DATEDIFF(d.day, '2000-01-03') DIV 7 % 2 * 5 + WEEKDAY(d.day)))
+    OR (m.Chod_Id = 3 AND WEEKDAY(d.day) = 0 AND m.n = DATEDIFF(d.day, '2000-01-03') DIV 7 % 2)
+  WHERE WEEKDAY(d.day) < 5;
+INSERT INTO jidloalergeny (JidloId, Alergen)
+  WITH RECURSIVE a (n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM a WHERE n < 14)
+  SELECT j.id, a.n FROM jidlo j JOIN demo_menu m ON m.Chod_Id = j.cid AND m.str = j.str
+  JOIN a ON FIND_IN_SET(a.n, m.alergeny);
+DROP TEMPORARY TABLE demo_menu;

@@ -581,8 +581,8 @@ TVisImport::TResult TVisImport::ImportMenu(const TSettings &settings, const TPro
                                    {settings.from, settings.to}))
         || !run.runner.Exec(FormatSql(u"DELETE FROM jidlo WHERE datum BETWEEN '%0:s' AND '%1:s'"_s,
                                       {settings.from, settings.to}))
-        || !run.Insert(u"INSERT INTO jidlo (datum, cid, str, id_misto, schvaleno, poradi) VALUES "_s,
-                       values))
+        || !run.Insert(
+            u"INSERT INTO jidlo (datum, cid, str, id_misto, schvaleno, poradi) VALUES "_s, values))
         return run.Fail();
     if (!allergens.isEmpty()) {
         TADOQueryX query(nullptr, u"ImportVIS"_s);

@@ -18,9 +18,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The allergens of a menu row as one text, so a row and its allergens come in one read.
-const QString kAllergenColumn =
-    u"(SELECT GROUP_CONCAT(a.Alergen ORDER BY a.Alergen) FROM jidloalergeny a "
-    "WHERE a.JidloId = j.id) AS alergeny"_s;
+const QString kAllergenColumn
+    = u"(SELECT GROUP_CONCAT(a.Alergen ORDER BY a.Alergen) FROM jidloalergeny a "
+      "WHERE a.JidloId = j.id) AS alergeny"_s;
 
 // Numbers 1 to 14, ascending, once each.
 QList<int> Normalized(QList<int> numbers)
@@ -49,8 +49,8 @@ void AddAllergenValues(QStringList &values, qint64 row, const QList<int> &allerg
 bool InsertAllergens(const QStringList &values)
 {
     return values.isEmpty()
-        || ExecSQL(u"INSERT INTO jidloalergeny (JidloId, Alergen) VALUES "_s + values.join(u','))
-               >= 0;
+           || ExecSQL(u"INSERT INTO jidloalergeny (JidloId, Alergen) VALUES "_s + values.join(u','))
+                  >= 0;
 }
 
 // Rows of the menu and their allergens removed together, so no allergen is left to a row id.
@@ -60,7 +60,7 @@ bool DeleteRows(const QList<qint64> &rows)
         return true;
     const TSqlFragment ids{SqlNumberList(rows)};
     return ExecSQLFmt(u"DELETE FROM jidloalergeny WHERE JidloId IN (%0:s)"_s, {ids}) >= 0
-        && ExecSQLFmt(u"DELETE FROM jidlo WHERE id IN (%0:s)"_s, {ids}) >= 0;
+           && ExecSQLFmt(u"DELETE FROM jidlo WHERE id IN (%0:s)"_s, {ids}) >= 0;
 }
 
 // The menu's seats meet on the course rows: a save of a day, a copy of a week and the menu
@@ -125,8 +125,7 @@ std::optional<QList<TMenuEntry>> TJidelnicek::Read(const QDate &from, const QDat
     return entries;
 }
 
-std::optional<QList<TJidelnicek::TCourse>> TJidelnicek::Courses(const QDate &from,
-                                                                 const QDate &to)
+std::optional<QList<TJidelnicek::TCourse>> TJidelnicek::Courses(const QDate &from, const QDate &to)
 {
     TADOQueryX query(nullptr, u"Jidelnicek"_s);
     if (!query.OpenFormat(u"SELECT c.Chod_Id, c.ChodTxt FROM tchody c WHERE c.ZobrazitChod = 1 "
@@ -167,7 +166,8 @@ TJidelnicek::TResult TJidelnicek::SaveDay(const QDate &day, const QList<TMenuEnt
         if (!LockCourses(courses, &found))
             return result;
         if (found != courses.size()) {
-            result.message = u"Některý chod jídelníčku mezitím někdo smazal; načtěte týden znovu."_s;
+            result.message
+                = u"Některý chod jídelníčku mezitím někdo smazal; načtěte týden znovu."_s;
             return result;
         }
         // The day's rows as they are now, after any other seat's save of the day.

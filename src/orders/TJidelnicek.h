@@ -9,7 +9,7 @@
 // One meal of the menu: a row of `jidlo` with its allergens.
 struct TMenuEntry
 {
-    qint64 id = 0;        // jidlo.id; 0 for a meal not stored yet
+    qint64 id = 0; // jidlo.id; 0 for a meal not stored yet
     QDate day;
     int courseId = 0;     // tchody.Chod_Id
     QString name;         // empty: no meal (a save deletes the row)

@@ -1,6 +1,8 @@
 #include "reports/TCatalogueReport.h"
 
+#include "base/Allergens.h"
 #include "base/NamedTexts.h"
+#include "base/ProgramLocale.h"
 #include "data/TADOQueryTorvik.h"
 #include "data/TADOQueryX.h"
 #include "data/TBackgroundWork.h"
@@ -8,6 +10,7 @@
 #include "reports/TReportNumber.h"
 #include "reports/forms/FormParts.h"
 #include "reports/forms/TqrDenniStavy.h"
+#include "reports/forms/TqrJidelnicek.h"
 #include "reports/forms/TqrJmenK.h"
 #include "reports/forms/TqrJmenKxC.h"
 #include "reports/forms/TqrMesHZPLV.h"
@@ -110,6 +113,24 @@ void AddStateTexts(TReportDataSet &set, bool grouped)
     }
 }
 
+// The menu's week ("Týden od 2.3.2026 do 8.3.2026") and day ("Pondělí 2.3.2026") of each row.
+void AddMenuDays(TReportDataSet &set)
+{
+    const int day = set.FieldIndex(u"datum"_s);
+    set.fields << u"TydenTxt"_s << u"DenTxt"_s;
+    for (QVector<QVariant> &row : set.rows) {
+        const QDate date = row.value(day).toDate();
+        const QDate monday = date.addDays(1 - date.dayOfWeek());
+        QString dayText = ProgramLocale().toString(date, u"dddd d.M.yyyy"_s);
+        if (!dayText.isEmpty())
+            dayText[0] = dayText.at(0).toUpper();
+        row.resize(set.fields.size() - 2);
+        row << u"Týden od %1 do %2"_s.arg(monday.toString(u"d.M.yyyy"_s),
+                                          monday.addDays(6).toString(u"d.M.yyyy"_s))
+            << dayText;
+    }
+}
+
 } // namespace
 
 TReportDefinition TCatalogueReport::Definition(const TCatalogueEntry &entry,
@@ -163,6 +184,8 @@ TReportDefinition TCatalogueReport::Definition(const TCatalogueEntry &entry,
         report = TqrVyzvaKPlatbe();
     else if (f == u"TqrParovaniVypisu")
         report = TqrParovaniVypisu();
+    else if (f == u"TqrJidelnicek")
+        report = TqrJidelnicek();
     report.name = entry.command;
     if (options.landscape)
         report.landscape = *options.landscape;
@@ -282,6 +305,13 @@ void TCatalogueReport::Prepare(const TCatalogueEntry &entry,
     } else if (f == u"TqrPrehlBufTrz") {
         if (TReportDataSet *set = Find(dataSets, u"BufTrz"_s))
             AddDateText(*set, u"DatumTxt"_s, u"datum"_s);
+    } else if (f == u"TqrJidelnicek") {
+        if (TReportDataSet *set = Find(dataSets, u"Jidelnicek"_s))
+            AddMenuDays(*set);
+        TReportDataSet legend{{u"cislo"_s, u"nazev"_s}, {}};
+        for (int n = 1; n <= AllergenCount; ++n)
+            legend.rows << QVector<QVariant>{n, AllergenName(n)};
+        dataSets.insert(QString::fromLatin1(AllergenLegendDataSet), legend);
     }
 }
 

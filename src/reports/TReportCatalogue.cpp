@@ -214,6 +214,11 @@ QVector<TCatalogueEntry> MakeEntries()
         all << e;
     }
 
+    e = Entry(u"jidelnicek"_s, G::PrehledStravy, u"Jídelníček"_s, u"TqrJidelnicek"_s,
+              u"Jídelníček"_s);
+    e.statements = {Stmt(u"Jidelnicek"_s, {P::From, P::To})};
+    all << e;
+
     e = Entry(u"uzivatelske"_s, G::Uzivatelske, {}, {}, {});
     e.specifics = GeneralPath;
     all << e;

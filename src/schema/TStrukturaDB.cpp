@@ -182,12 +182,10 @@ QString TStrukturaDB::DefinitionEntry(const QString &table, const QString &creat
     return u'#' + table + kCrLf + statement + QStringLiteral("/*\t*/");
 }
 
-TStrukturaDB::TTableChange TStrukturaDB::CompareTable(const QString &table,
-                                                      const QList<TColumn> &reference,
-                                                      const QList<TColumn> &actual,
-                                                      const QList<TIndexRow> &referenceIndexes,
-                                                      const QList<TIndexRow> &actualIndexes,
-                                                      bool addOnly)
+TStrukturaDB::TTableChange
+TStrukturaDB::CompareTable(const QString &table, const QList<TColumn> &reference,
+                           const QList<TColumn> &actual, const QList<TIndexRow> &referenceIndexes,
+                           const QList<TIndexRow> &actualIndexes, bool addOnly)
 {
     TTableChange change;
     change.table = table;
@@ -352,10 +350,10 @@ QList<TStrukturaDB::TTableChange> TStrukturaDB::CollectTableChanges()
         if (existing.contains(table, Qt::CaseInsensitive)) {
             ExecSQL(QStringLiteral("DROP TABLE IF EXISTS ttmp"));
             ExecSQL(FormatSql(definition, {TSqlFragment{QStringLiteral("ttmp")}}));
-            TTableChange change = CompareTable(table, ReadColumns(QStringLiteral("ttmp")),
-                                               ReadColumns(table),
-                                               ReadIndexes(QStringLiteral("ttmp")),
-                                               ReadIndexes(table), SharedTables().contains(table));
+            TTableChange change
+                = CompareTable(table, ReadColumns(QStringLiteral("ttmp")), ReadColumns(table),
+                               ReadIndexes(QStringLiteral("ttmp")), ReadIndexes(table),
+                               SharedTables().contains(table));
             if (!change.statement.isEmpty() || !change.keptWider.isEmpty())
                 changes.append(change);
         } else {

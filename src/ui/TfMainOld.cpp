@@ -4,6 +4,7 @@
 #include "orders/TSablony.h"
 #include "orders/TfZmenaVydejny.h"
 #include "orders/TfProvozniKalendar.h"
+#include "orders/TfJidelnicek.h"
 
 #include "TBoarderList.h"
 #include "TBoarderListLoader.h"
@@ -239,6 +240,7 @@ void TfMainOld::BuildMenus()
     QMenu *operation = menuBar()->addMenu(u"Provoz"_s);
     m_bulkChangesAction = operation->addAction(u"Hromadné změny objednávek"_s, this,
                                                &TfMainOld::ShowBulkChanges);
+    m_menuAction = operation->addAction(u"Jídelníček"_s, this, &TfMainOld::ShowMenu);
 
     QMenu *reports = menuBar()->addMenu(u"Sestavy"_s);
     m_reportsAction = reports->addAction(u"Tiskové sestavy"_s, this, &TfMainOld::ShowReports);
@@ -326,6 +328,7 @@ void TfMainOld::UpdateActions()
     m_settingsAction->setEnabled(rights.HasRight(Right::AdminSettings));
     m_passwordAction->setVisible(rights.HasRight(Right::AdminPassword));
     m_periodGroup->setEnabled(rights.HasRight(Right::PeriodMove));
+    m_menuAction->setEnabled(rights.HasRight(Right::CodeListsView));
 }
 
 int TfMainOld::Month() const
@@ -818,6 +821,20 @@ void TfMainOld::ShowBulkChanges()
     TfZmenaVydejny window(context, this);
     window.Run();
     LoadList();
+}
+
+void TfMainOld::ShowMenu()
+{
+    UpdateActions();
+    if (!m_menuAction->isEnabled())
+        return;
+    const TRightsManager &rights = m_vars.Rights;
+    TfJidelnicek::TContext context;
+    context.mainSetFile = m_vars.MainSetFile;
+    context.status = &m_vars.Status;
+    context.hasRight = [&rights](int right) { return rights.HasRight(right); };
+    TfJidelnicek window(context, this);
+    window.Run(QDate::currentDate());
 }
 
 void TfMainOld::ShowBanks()

@@ -120,6 +120,9 @@ public:
     // "Provoz" › "Hromadné změny objednávek".
     void ShowBulkChanges();
     QAction *BulkChangesAction() const { return m_bulkChangesAction; }
+    // "Provoz" › "Jídelníček": the menu of the current week.
+    void ShowMenu();
+    QAction *MenuAction() const { return m_menuAction; }
     QAction *TemplatesAction() const { return m_templatesAction; }
     // "Kalendáře" › "Provozní kalendář": holidays and closures, changed with right 32.
     void ShowCanteenCalendar();
@@ -222,6 +225,7 @@ private:
     QAction *m_templatesAction = nullptr;
     QAction *m_canteenCalendarAction = nullptr;
     QAction *m_bulkChangesAction = nullptr;
+    QAction *m_menuAction = nullptr;
     QAction *m_invoicesAction = nullptr;
     QAction *m_importsAction = nullptr;
     class TfImport *m_importWindow = nullptr;

@@ -5,8 +5,8 @@
 #include "data/TSQLFuncions.h"
 #include "orders/TJidelnicek.h"
 
-#include <QSqlError>
 #include <QScopeGuard>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 #include <QThread>
@@ -45,8 +45,9 @@ private:
             return u"(chyba)"_s;
         QStringList lines;
         for (const TMenuEntry &e : *entries)
-            lines << u"%1 %2 %3:%4"_s.arg(e.day.toString(u"d.M."_s)).arg(e.courseId).arg(
-                e.name, AllergenNumbers(e.allergens));
+            lines << u"%1 %2 %3:%4"_s.arg(e.day.toString(u"d.M."_s))
+                         .arg(e.courseId)
+                         .arg(e.name, AllergenNumbers(e.allergens));
         return lines.join(u"; "_s);
     }
 
@@ -79,7 +80,11 @@ private slots:
 
     void cleanupTestCase() { TDbConnection::SetProgram(nullptr); }
 
-    void init() { QVERIFY(ExecMulti(QStringList{u"DELETE FROM jidlo"_s, u"DELETE FROM jidloalergeny"_s}) >= 0); }
+    void init()
+    {
+        QVERIFY(ExecMulti(QStringList{u"DELETE FROM jidlo"_s, u"DELETE FROM jidloalergeny"_s})
+                >= 0);
+    }
 
     void allergenNames()
     {
@@ -99,8 +104,9 @@ private slots:
                        Meal(5, u"Hovězí vývar s nudlemi"_s, {9, 1, 3})});
         QVERIFY2(result.ok, qPrintable(result.message));
         QCOMPARE(result.written, 2);
-        QCOMPARE(Menu(m_monday, m_monday),
-                 u"2.3. 5 Hovězí vývar s nudlemi:1, 3, 9; 2.3. 1 Kuře na paprice, těstoviny:1, 3, 7"_s);
+        QCOMPARE(
+            Menu(m_monday, m_monday),
+            u"2.3. 5 Hovězí vývar s nudlemi:1, 3, 9; 2.3. 1 Kuře na paprice, těstoviny:1, 3, 7"_s);
 
         const qint64 lunch = IdOf(m_monday, 1);
         result = TJidelnicek::SaveDay(m_monday, {Meal(1, u"Kuře na kari, rýže"_s, {7}, lunch),
@@ -128,8 +134,8 @@ private slots:
                 >= 0);
         QCOMPARE(Menu(m_monday.addDays(1), m_monday.addDays(1)),
                  u"3.3. 5 Zelňačka:1; 3.3. 1 Guláš:1"_s);
-        const TJidelnicek::TResult result =
-            TJidelnicek::SaveDay(m_monday.addDays(1), {Meal(1, u"Guláš, houskový knedlík"_s, {1, 7})});
+        const TJidelnicek::TResult result = TJidelnicek::SaveDay(
+            m_monday.addDays(1), {Meal(1, u"Guláš, houskový knedlík"_s, {1, 7})});
         QVERIFY2(result.ok, qPrintable(result.message));
         QCOMPARE(Menu(m_monday.addDays(1), m_monday.addDays(1)),
                  u"3.3. 5 Zelňačka:1; 3.3. 1 Guláš, houskový knedlík:1, 7"_s);
@@ -140,7 +146,8 @@ private slots:
     void courses()
     {
         auto names = [](const QDate &day) {
-            const std::optional<QList<TJidelnicek::TCourse>> courses = TJidelnicek::Courses(day, day);
+            const std::optional<QList<TJidelnicek::TCourse>> courses
+                = TJidelnicek::Courses(day, day);
             QStringList list;
             for (const TJidelnicek::TCourse &c : courses.value_or(QList<TJidelnicek::TCourse>()))
                 list << c.name;
@@ -158,8 +165,8 @@ private slots:
         QTest::addColumn<QDate>("from");
         QTest::addColumn<QDate>("to");
         QTest::addColumn<QString>("message");
-        QTest::newRow("same week") << QDate(2026, 3, 2) << QDate(2026, 3, 2)
-                                   << u"Týden nelze zkopírovat sám na sebe."_s;
+        QTest::newRow("same week")
+            << QDate(2026, 3, 2) << QDate(2026, 3, 2) << u"Týden nelze zkopírovat sám na sebe."_s;
         QTest::newRow("another day of the same week")
             << QDate(2026, 3, 4) << QDate(2026, 3, 8) << u"Týden nelze zkopírovat sám na sebe."_s;
         QTest::newRow("a week without meals")
@@ -185,11 +192,13 @@ private slots:
         QVERIFY(TJidelnicek::SaveDay(m_monday, {Meal(5, u"Česneková"_s, {1, 3, 7}),
                                                 Meal(1, u"Smažený sýr, brambory"_s, {1, 3, 7})})
                     .ok);
-        QVERIFY(TJidelnicek::SaveDay(m_monday.addDays(6), {Meal(1, u"Nedělní řízek"_s, {1, 3})}).ok);
-        QVERIFY(TJidelnicek::SaveDay(m_next.addDays(1), {Meal(1, u"Starý plán"_s, {4}),
-                                                         Meal(5, u"Rybí"_s, {4, 9})})
+        QVERIFY(
+            TJidelnicek::SaveDay(m_monday.addDays(6), {Meal(1, u"Nedělní řízek"_s, {1, 3})}).ok);
+        QVERIFY(TJidelnicek::SaveDay(m_next.addDays(1),
+                                     {Meal(1, u"Starý plán"_s, {4}), Meal(5, u"Rybí"_s, {4, 9})})
                     .ok);
-        const TJidelnicek::TResult result = TJidelnicek::CopyWeek(m_monday.addDays(2), m_next.addDays(4));
+        const TJidelnicek::TResult result
+            = TJidelnicek::CopyWeek(m_monday.addDays(2), m_next.addDays(4));
         QVERIFY2(result.ok, qPrintable(result.message));
         QCOMPARE(result.written, 3);
         QCOMPARE(Menu(m_next, m_next.addDays(6)),
@@ -221,19 +230,21 @@ private slots:
         QVERIFY2(seat.exec(u"SELECT Chod_Id FROM tchody WHERE Chod_Id = 1 FOR UPDATE"_s),
                  qPrintable(seat.lastError().text()));
         worker = QThread::create([&result, this] {
-            result = TJidelnicek::SaveDay(m_monday, {Meal(1, u"Svíčková, knedlík"_s, {1, 3, 7, 9, 10})});
+            result = TJidelnicek::SaveDay(m_monday,
+                                          {Meal(1, u"Svíčková, knedlík"_s, {1, 3, 7, 9, 10})});
         });
         worker->start();
-        const QString waiting =
-            u"SELECT COUNT(*) FROM information_schema.INNODB_TRX t JOIN "
-            "information_schema.PROCESSLIST p ON p.ID = t.trx_mysql_thread_id WHERE "
-            "t.trx_state = 'LOCK WAIT' AND p.DB = '%1'"_s.arg(m_db.DatabaseName());
+        const QString waiting
+            = u"SELECT COUNT(*) FROM information_schema.INNODB_TRX t JOIN "
+              "information_schema.PROCESSLIST p ON p.ID = t.trx_mysql_thread_id WHERE "
+              "t.trx_state = 'LOCK WAIT' AND p.DB = '%1'"_s.arg(m_db.DatabaseName());
         // Asked at a calm pace: a tight poll keeps the driver busy and the saving thread from
         // getting its connection.
         for (int i = 0; i < 150 && Text(waiting) != u"1"_s; ++i)
             QTest::qWait(200);
         QCOMPARE(Text(waiting), u"1"_s);
-        QVERIFY(seat.exec(u"INSERT INTO jidlo (datum, cid, str) VALUES ('2026-03-02', 1, 'Guláš')"_s));
+        QVERIFY(
+            seat.exec(u"INSERT INTO jidlo (datum, cid, str) VALUES ('2026-03-02', 1, 'Guláš')"_s));
         QVERIFY(other.commit());
         QVERIFY(worker->wait());
         QVERIFY2(result.ok, qPrintable(result.message));

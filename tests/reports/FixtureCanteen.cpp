@@ -92,5 +92,17 @@ QStringList FixtureCanteen::Rows()
         u"INSERT INTO bufobjpol (bufobj_id, bufjidla_id, mnozstvi, cena, pcena, dph, zkonta) VALUES "
         "(1, 1, 2, 20, 12, 19, 0), (1, 2, 3, 50, 30, 5, 1), (2, 3, 1, 30, 18, 19, 1), "
         "(2, 2, 1, 50, 30, 5, 0)"_s,
+        // The menu of the week of 9 March and a Monday of April; the unnamed row is no meal.
+        u"INSERT INTO jidlo (datum, cid, str, id_misto, schvaleno, poradi) VALUES "
+        "('2026-03-09', 2, 'Hovězí vývar s nudlemi', 1, 1, 0), "
+        "('2026-03-09', 1, 'Svíčková na smetaně, houskový knedlík', 1, 1, 0), "
+        "('2026-03-10', 1, 'Rizoto s kuřecím masem, okurka', 1, 1, 0), "
+        "('2026-03-10', 2, '', 1, 1, 0), "
+        "('2026-03-14', 3, 'Chléb s pomazánkou \"Máslo\"', 1, 1, 0), "
+        "('2026-04-06', 1, 'Velikonoční nádivka', 1, 1, 0)"_s,
+        u"INSERT INTO jidloalergeny (JidloId, Alergen) SELECT j.id, a.n FROM jidlo j JOIN "
+        "(SELECT 1 AS n UNION SELECT 3 UNION SELECT 7 UNION SELECT 9) a "
+        "WHERE j.str LIKE 'Svíčková%' OR (j.str LIKE 'Hovězí%' AND a.n IN (1, 3, 9)) "
+        "OR (j.str LIKE 'Chléb%' AND a.n IN (1, 7))"_s,
     };
 }

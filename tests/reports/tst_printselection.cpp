@@ -230,7 +230,7 @@ private slots:
             QCOMPARE(e.form.isEmpty(), e.Has(GeneralPath));
             QCOMPARE(e.statements.isEmpty(), e.Has(GeneralPath));
         }
-        QCOMPARE(commands.size(), 31);
+        QCOMPARE(commands.size(), 32);
         QVERIFY(TReportCatalogue::Find(u"vypis"_s) && TReportCatalogue::Find(u"parovani"_s));
         QVERIFY(!TReportCatalogue::Find(u"nic"_s));
         QCOMPARE(TReportCatalogue::OfGroup(G::Cipy).size(), 3);

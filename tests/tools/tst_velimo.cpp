@@ -152,7 +152,7 @@ private slots:
                  qPrintable(run.out));
         QVERIFY(run.out.contains(u"uzaverka\tUzávěrka\tUzávěrka strávníků\tseznamy: "
                                  "kategorie,trida,skupina\tvolby: --from --to --zustatek --kalendar"_s));
-        QCOMPARE(run.out.count(u'\n'), 31);
+        QCOMPARE(run.out.count(u'\n'), 32);
     }
 
     void reportRefuses_data()
@@ -330,6 +330,29 @@ private slots:
         for (const QString &expected : std::as_const(texts))
             QVERIFY2(printed.contains(expected), qPrintable(expected + u"\n"_s + printed));
         QVERIFY2(!printed.contains(u"500,00"_s), qPrintable(printed));
+    }
+
+    // The menu of March on paper: the meals with their allergens by day, the legend at the
+    // foot; April's meal stays out.
+    void menuReport()
+    {
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(u"jidelnicek.pdf"_s);
+        const TRun run = Run({u"--dsn"_s, m_db.ConnectionString(), u"report"_s, u"jidelnicek"_s,
+                              u"--from=1.3.2026"_s, u"--to=31.3.2026"_s, u"--pdf"_s, pdf});
+        QVERIFY2(run.status == 0, qPrintable(run.err));
+        QProcess text;
+        text.start(u"pdftotext"_s, {pdf, u"-"_s});
+        QVERIFY(text.waitForFinished());
+        const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+        for (const QString &expected :
+             {u"Týden od 9.3.2026 do 15.3.2026"_s, u"Pondělí 9.3.2026"_s,
+              u"Svíčková na smetaně, houskový knedlík"_s, u"1, 3, 7, 9"_s,
+              u"Hovězí vývar s nudlemi"_s, u"Chléb s pomazánkou \"Máslo\""_s, u"Alergeny :"_s,
+              u"Obiloviny obsahující lepek"_s, u"Jádra podzemnice olejné (arašídy)"_s,
+              u"Měkkýši"_s})
+            QVERIFY2(printed.contains(expected), qPrintable(expected + u"\n"_s + printed));
+        QVERIFY2(!printed.contains(u"Velikonoční"_s), qPrintable(printed));
     }
 
     void reportWithoutBuffetTables()
