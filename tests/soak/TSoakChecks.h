@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class TSoakLedger;
+class TSoakModel;
 
 // The rules the data must keep whatever the seats did, checked with the soak's own statements
 // while the seats hold: every charged order split whole and as a fresh split would split it,
@@ -14,8 +15,8 @@ class TSoakLedger;
 class TSoakChecks
 {
 public:
-    TSoakChecks(const QString &mainSetFile, const TSoakLedger &ledger, const QDate &first,
-                const QDate &last);
+    TSoakChecks(const QString &mainSetFile, const TSoakLedger &ledger, const TSoakModel &model,
+                const QDate &first, const QDate &last);
 
     // The violations found, each a sentence; none when the data agree.
     QStringList Run();
@@ -31,13 +32,23 @@ private:
     void References();
     void CashDesks();
     void PaymentsOnce();
+    void OrdersAsWritten();
+    void BalancesAsLedgered();
     // Each row of the statement as one violation, its columns joined.
     void RowsAreViolations(const QString &what, const QString &statement);
     void Violation(const QString &text) { m_violations.append(text); }
 
     QString m_mainSetFile;
     const TSoakLedger &m_ledger;
+    const TSoakModel &m_model;
     QDate m_first;
     QDate m_last;
     QStringList m_violations;
+
+public:
+    // Boarders whose balance the last run could not work out (a cell a cut save left open).
+    int Unsettled() const { return m_unsettled; }
+
+private:
+    int m_unsettled = 0;
 };
