@@ -46,7 +46,7 @@ qint64 LeadingNumber(const QString &text)
 } // namespace
 
 TSoakChecks::TSoakChecks(const QString &mainSetFile, const TSoakLedger &ledger,
-                         const TSoakModel &model, const QDate &first, const QDate &last)
+                         TSoakModel &model, const QDate &first, const QDate &last)
     : m_mainSetFile(mainSetFile)
     , m_ledger(ledger)
     , m_model(model)
@@ -439,6 +439,12 @@ std::optional<TOrderRows> ReadModelled(const QSet<int> &boarders)
 
 void TSoakChecks::OrdersAsWritten()
 {
+    // What the seats read back after their saves, now that every write begun is known.
+    const QStringList reads = m_model.Reads();
+    for (qsizetype i = 0; i < std::min<qsizetype>(reads.size(), 20); ++i)
+        Violation(reads.at(i));
+    if (reads.size() > 20)
+        Violation(u"… a dalších %1 čtení po uložení jinak, než je zapsala místa"_s.arg(reads.size() - 20));
     const auto rows = ReadModelled(m_model.Boarders());
     if (!rows) {
         Violation(u"objednávky modelovaných strávníků nelze přečíst"_s);
@@ -460,7 +466,7 @@ void TSoakChecks::OrdersAsWritten()
         ++found;
         // A fault that repeats itself is told by its first few cells and a count.
         if (shown++ < 20)
-            Violation(violation);
+            Violation(violation + RowSource(cell));
     }
     if (found > shown)
         Violation(u"… a dalších %1 buněk objednávek jinak, než je zapsala místa"_s.arg(found - shown));
@@ -542,3 +548,17 @@ void TSoakChecks::BalancesAsLedgered()
     }
     m_unsettled = int(unsettled.size());
 }
+
+QString TSoakChecks::RowSource(const TSoakModel::TCell &cell)
+{
+    TADOQueryX query(nullptr, u"SoakZdroj"_s);
+    if (!query.OpenFormat(u"SELECT ZdrojObj_Id, DatumObj, CasObj FROM tobjednavky WHERE "
+                          "Stravnik_Id = %0:d AND Datum = \"%1:s\" AND Chod_Id = %2:d AND "
+                          "Vydejna_Id = 1"_s,
+                          {cell.boarderId, cell.day, cell.courseId})
+        || !query.HasRecords())
+        return {};
+    return u"; řádek ze zdroje %1, zapsán %2 %3"_s.arg(query.AsInteger(u"ZdrojObj_Id"_s))
+        .arg(query.AsString(u"DatumObj"_s), query.AsString(u"CasObj"_s));
+}
+

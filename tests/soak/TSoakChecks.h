@@ -4,8 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+#include "TSoakModel.h"
+
 class TSoakLedger;
-class TSoakModel;
 
 // The rules the data must keep whatever the seats did, checked with the soak's own statements
 // while the seats hold: every charged order split whole and as a fresh split would split it,
@@ -15,11 +16,14 @@ class TSoakModel;
 class TSoakChecks
 {
 public:
-    TSoakChecks(const QString &mainSetFile, const TSoakLedger &ledger, const TSoakModel &model,
+    TSoakChecks(const QString &mainSetFile, const TSoakLedger &ledger, TSoakModel &model,
                 const QDate &first, const QDate &last);
 
     // The violations found, each a sentence; none when the data agree.
     QStringList Run();
+    // Where the order row of the cell came from (its source and when it was written), for a
+    // violation's message.
+    static QString RowSource(const TSoakModel::TCell &cell);
 
 private:
     void SplitWhole();
@@ -40,7 +44,7 @@ private:
 
     QString m_mainSetFile;
     const TSoakLedger &m_ledger;
-    const TSoakModel &m_model;
+    TSoakModel &m_model;
     QDate m_first;
     QDate m_last;
     QStringList m_violations;

@@ -96,6 +96,29 @@ QString TSoakModel::Describe(const TCell &cell, int found, const QList<TWrite> &
     return text + u"; zápisů do buňky %1"_s.arg(writes.size());
 }
 
+void TSoakModel::Read(const TCell &cell, int found, qint64 readStart, qint64 readEnd,
+                      const QString &origin)
+{
+    QMutexLocker lock(&m_mutex);
+    m_reads.append({cell, found, readStart, readEnd, origin});
+}
+
+QStringList TSoakModel::Reads()
+{
+    QList<TRead> reads;
+    {
+        QMutexLocker lock(&m_mutex);
+        reads.swap(m_reads);
+    }
+    QStringList violations;
+    for (const TRead &read : std::as_const(reads)) {
+        const QString violation = Check(read.cell, read.found, read.start, read.end);
+        if (!violation.isEmpty())
+            violations.append(u"čteno po uložení (%1): "_s.arg(read.origin) + violation);
+    }
+    return violations;
+}
+
 QString TSoakModel::Check(const TCell &cell, int found, qint64 readStart, qint64 readEnd) const
 {
     QMutexLocker lock(&m_mutex);

@@ -48,6 +48,13 @@ public:
     void Model(int boarderId);
     QSet<int> Boarders() const;
 
+    // A read of the cell between the stamps. It is judged later (Reads()): a write of another
+    // seat that began before the read may not be in the model yet.
+    void Read(const TCell &cell, int found, qint64 readStart, qint64 readEnd,
+              const QString &origin);
+    // The reads so far that no write explains, each as a sentence, once every write begun has
+    // been recorded (all seats hold); they are judged once.
+    QStringList Reads();
     // Empty when `found` may be read between the stamps, else the violation as a sentence.
     QString Check(const TCell &cell, int found, qint64 readStart, qint64 readEnd) const;
     // The same once everything has ended.
@@ -76,6 +83,15 @@ private:
     std::atomic<qint64> m_clock = 0;
     mutable QMutex m_mutex;
     QHash<TCell, QList<TWrite>> m_cells;
+    struct TRead
+    {
+        TCell cell;
+        int found = -1;
+        qint64 start = 0;
+        qint64 end = 0;
+        QString origin;
+    };
+    QList<TRead> m_reads;
     QSet<int> m_boarders;
     qsizetype m_writes = 0;
 };

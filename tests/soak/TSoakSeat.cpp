@@ -208,8 +208,11 @@ void TSoakSeat::Run()
                 m_ledger.Failure(kind, error);
             if (errors.isEmpty())
                 m_ledger.Failure(kind, u"neprovedeno bez hlášení "_s + m_refusal.simplified());
+            // A save the restart cut may have been committed before its answer was lost.
             if (m_pending.saved)
-                Record(TSoakModel::TOutcome::Failed);
+                Record(m_ledger.InRestartWindow(began, m_ledger.Now())
+                           ? TSoakModel::TOutcome::Uncertain
+                           : TSoakModel::TOutcome::Failed);
             if (kind == u"šablony"_s && m_pending.boarderId > 0)
                 RecordMonth(m_pending.boarderId, m_pending.month, m_pending.start,
                             m_model.Stamp(), Origin());
@@ -260,19 +263,6 @@ std::optional<QHash<QPair<QDate, int>, int>> ReadOrders(int boarderId, const QDa
 
 } // namespace
 
-QString RowSource(const TSoakModel::TCell &cell)
-{
-    TADOQueryX query(nullptr, u"SoakZdroj"_s);
-    if (!query.OpenFormat(u"SELECT ZdrojObj_Id, DatumObj, CasObj FROM tobjednavky WHERE "
-                          "Stravnik_Id = %0:d AND Datum = \"%1:s\" AND Chod_Id = %2:d AND "
-                          "Vydejna_Id = 1"_s,
-                          {cell.boarderId, cell.day, cell.courseId})
-        || !query.HasRecords())
-        return {};
-    return u"; řádek ze zdroje %1, zapsán %2 %3"_s.arg(query.AsInteger(u"ZdrojObj_Id"_s))
-        .arg(query.AsString(u"DatumObj"_s), query.AsString(u"CasObj"_s));
-}
-
 bool TSoakSeat::ReadBack()
 {
     if (m_pending.cells.isEmpty())
@@ -288,14 +278,9 @@ bool TSoakSeat::ReadBack()
     const qint64 readEnd = m_model.Stamp();
     if (!orders)
         return false;
-    for (const TCell &cell : std::as_const(m_pending.cells)) {
-        const QString violation = m_model.Check(
-            cell.cell, orders->value({cell.cell.day, cell.cell.courseId}, -1), readStart, readEnd);
-        if (!violation.isEmpty())
-            m_ledger.Violation(u"čteno po uložení (%1, semínko %2): "_s.arg(Origin())
-                                   .arg(m_setup.seed)
-                               + violation + RowSource(cell.cell));
-    }
+    for (const TCell &cell : std::as_const(m_pending.cells))
+        m_model.Read(cell.cell, orders->value({cell.cell.day, cell.cell.courseId}, -1), readStart,
+                     readEnd, u"%1, semínko %2"_s.arg(Origin()).arg(m_setup.seed));
     return true;
 }
 

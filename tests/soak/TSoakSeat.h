@@ -12,10 +12,6 @@
 
 class TSoakLedger;
 
-// Where the order row of the cell came from (its source and when it was written), for a
-// violation's message.
-QString RowSource(const TSoakModel::TCell &cell);
-
 // One seat of the soak: on a thread of its own with its own connection it does a seeded random
 // mix of the desk's operations through the subsystems' logic and the velimo command. Every
 // order it saves goes into the model with its stamps and is read back at once; half of them go

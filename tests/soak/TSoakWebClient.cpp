@@ -1,7 +1,6 @@
 #include "TSoakWebClient.h"
 
 #include "TSoakLedger.h"
-#include "TSoakSeat.h"
 #include "data/TADOQueryX.h"
 #include "data/TDbConnection.h"
 
@@ -130,6 +129,7 @@ bool TSoakWebClient::Order(int index, int pieces)
     const QByteArray cookie = m_cookies.value(index);
     const QString origin = u"web %1, operace %2"_s.arg(m_setup.client).arg(m_op);
     const TSoakModel::TCell cell{boarderId, day, courseId};
+    const qint64 began = m_ledger.Now();
     const qint64 start = m_model.Stamp();
     const TReply reply = Post(u"/objednavka"_s,
                               "m=" + MonthKey(day) + "&z=" + QByteArray::number(day.day()) + ':'
@@ -139,10 +139,11 @@ bool TSoakWebClient::Order(int index, int pieces)
     const qint64 end = m_model.Stamp();
     const int value = pieces == 0 ? -1 : pieces;
     if (reply.status != 303) {
-        // The page said it failed: nothing of it may stay.
+        // The page said it failed: nothing of it may stay, unless the restart cut it.
         m_model.Write(cell, value, start, end,
-                      reply.status == 0 ? TSoakModel::TOutcome::Uncertain
-                                        : TSoakModel::TOutcome::Failed,
+                      reply.status == 0 || m_ledger.InRestartWindow(began, m_ledger.Now())
+                          ? TSoakModel::TOutcome::Uncertain
+                          : TSoakModel::TOutcome::Failed,
                       origin);
         if (m_error.isEmpty())
             m_error = u"stav %1: %2"_s.arg(reply.status).arg(
@@ -159,12 +160,15 @@ bool TSoakWebClient::Order(int index, int pieces)
     const QString body = QString::fromUtf8(page.body);
     const bool saved = body.contains(u"Uloženo: "_s) || body.contains(u"Odhlášeno: "_s);
     if (!saved) {
-        m_model.Write(cell, value, start, end, TSoakModel::TOutcome::Failed, origin);
         const qsizetype at = body.indexOf(u"nelze"_s);
         if (page.status == 200 && at >= 0) {
+            // Refused: nothing of it may stay.
+            m_model.Write(cell, value, start, end, TSoakModel::TOutcome::Failed, origin);
             m_refusal = body.mid(std::max<qsizetype>(0, at - 60), 140).simplified();
             return false;
         }
+        // The save answered, its page did not say how it went.
+        m_model.Write(cell, value, start, end, TSoakModel::TOutcome::Uncertain, origin);
         m_error = u"po uložení stránka bez zprávy (stav %1)"_s.arg(page.status);
         return false;
     }
@@ -180,10 +184,8 @@ bool TSoakWebClient::Order(int index, int pieces)
         m_error = u"čtení zpět: "_s + query.LastError();
         return false;
     }
-    const QString violation = m_model.Check(cell, query.AsInteger(u"N"_s), readStart, readEnd);
-    if (!violation.isEmpty())
-        m_ledger.Violation(u"čteno po uložení (%1, semínko %2): "_s.arg(origin).arg(m_setup.seed)
-                           + violation + RowSource(cell));
+    m_model.Read(cell, query.AsInteger(u"N"_s), readStart, readEnd,
+                 u"%1, semínko %2"_s.arg(origin).arg(m_setup.seed));
     return true;
 }
 

@@ -378,6 +378,8 @@ int main(int argc, char **argv)
         finalClock.start();
         violations += checks.Run();
         violations += ledger.Violations();
+        // A fault the checkpoints found and that is still there is told once.
+        violations.removeDuplicates();
 
         Print(u"\nOperace podle druhu (provedeno / odmítnuto / selhalo / přerušeno; z toho při "
               "restartu):"_s);
