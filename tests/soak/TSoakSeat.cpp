@@ -1053,6 +1053,13 @@ void TSoakSeat::Settle()
     } else if (kind == u"import VIS"_s && m_pending.saved) {
         m_pending.end = m_model.Stamp();
         Record(TSoakModel::TOutcome::Uncertain);
+        // The import commits its orders before it splits them: the operator runs it again,
+        // which ends with the split of its months.
+        const QDate from = m_pending.cells.isEmpty() ? m_setup.first
+                                                     : m_pending.cells.constFirst().cell.day;
+        if (!TDotCeny(m_setup.mainSetFile)
+                 .Prepare(0, TSablony::MonthFirst(from), TSablony::MonthLast(from.addDays(6))))
+            m_ledger.Failure(kind, u"rozpis po restartu se nezdařil"_s);
     } else if (kind == u"platba"_s) {
         TADOQueryX query(nullptr, u"SoakPlatba"_s);
         if (!query.OpenFormat(u"SELECT Platba_Id, CisloDokladu FROM tplatby WHERE Poznamka = "
