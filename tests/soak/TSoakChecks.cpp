@@ -1,6 +1,8 @@
 #include "TSoakChecks.h"
 
 #include "TSoakLedger.h"
+#include "TSoakModel.h"
+#include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
 #include "payments/TPokladna.h"
 #include "prices/TDotCeny.h"
@@ -11,6 +13,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -42,10 +45,11 @@ qint64 LeadingNumber(const QString &text)
 
 } // namespace
 
-TSoakChecks::TSoakChecks(const QString &mainSetFile, const TSoakLedger &ledger, const QDate &first,
-                         const QDate &last)
+TSoakChecks::TSoakChecks(const QString &mainSetFile, const TSoakLedger &ledger,
+                         TSoakModel &model, const QDate &first, const QDate &last)
     : m_mainSetFile(mainSetFile)
     , m_ledger(ledger)
+    , m_model(model)
     , m_first(first)
     , m_last(last)
 {}
@@ -62,6 +66,8 @@ QStringList TSoakChecks::Run()
     References();
     CashDesks();
     PaymentsOnce();
+    OrdersAsWritten();
+    BalancesAsLedgered();
     return m_violations;
 }
 
@@ -389,3 +395,170 @@ void TSoakChecks::PaymentsOnce()
                       u"SELECT StravnikJmeno, COUNT(*) FROM tstravnicistat GROUP BY "
                       "StravnikJmeno HAVING COUNT(*) > 1"_s);
 }
+
+namespace {
+
+// The modelled boarders' orders: pieces and the subsidised pieces, by cell; and the rows at
+// another serving point.
+struct TOrderRows
+{
+    QHash<TSoakModel::TCell, QPair<int, int>> cells;
+    QStringList elsewhere;
+};
+
+std::optional<TOrderRows> ReadModelled(const QSet<int> &boarders)
+{
+    TOrderRows rows;
+    QStringList ids;
+    for (const int id : boarders)
+        ids.append(QString::number(id));
+    if (ids.isEmpty())
+        return rows;
+    TADOQueryX query(nullptr, u"SoakModel"_s);
+    if (!query.OpenFormat(u"SELECT Stravnik_Id, Datum, Chod_Id, Vydejna_Id, Kusu, "
+                          "COALESCE(KusuC1, 0) AS C1 FROM tobjednavky WHERE Stravnik_Id IN "
+                          "(%0:s)"_s,
+                          {TSqlFragment{ids.join(u',')}}))
+        return std::nullopt;
+    for (query.First(); !query.Eof(); query.Next()) {
+        const TSoakModel::TCell cell{query.AsInteger(u"Stravnik_Id"_s), query.AsDate(u"Datum"_s),
+                                     query.AsInteger(u"Chod_Id"_s)};
+        if (query.AsInteger(u"Vydejna_Id"_s) != 1) {
+            rows.elsewhere.append(u"%1 %2 chod %3 výdejna %4"_s.arg(cell.boarderId)
+                                      .arg(cell.day.toString(u"d.M.yyyy"_s))
+                                      .arg(cell.courseId)
+                                      .arg(query.AsInteger(u"Vydejna_Id"_s)));
+            continue;
+        }
+        rows.cells.insert(cell, {query.AsInteger(u"Kusu"_s), query.AsInteger(u"C1"_s)});
+    }
+    return rows;
+}
+
+} // namespace
+
+void TSoakChecks::OrdersAsWritten()
+{
+    // What the seats read back after their saves, now that every write begun is known.
+    const QStringList reads = m_model.Reads();
+    for (qsizetype i = 0; i < std::min<qsizetype>(reads.size(), 20); ++i)
+        Violation(reads.at(i));
+    if (reads.size() > 20)
+        Violation(u"… a dalších %1 čtení po uložení jinak, než je zapsala místa"_s.arg(reads.size() - 20));
+    const auto rows = ReadModelled(m_model.Boarders());
+    if (!rows) {
+        Violation(u"objednávky modelovaných strávníků nelze přečíst"_s);
+        return;
+    }
+    for (const QString &row : rows->elsewhere)
+        Violation(u"objednávka na výdejně, kam nikdo nepsal: "_s + row);
+    QSet<TSoakModel::TCell> cells;
+    for (const TSoakModel::TCell &cell : m_model.Cells())
+        cells.insert(cell);
+    for (auto it = rows->cells.cbegin(); it != rows->cells.cend(); ++it)
+        cells.insert(it.key());
+    int shown = 0;
+    int found = 0;
+    for (const TSoakModel::TCell &cell : std::as_const(cells)) {
+        const QString violation = m_model.Final(cell, rows->cells.value(cell, {-1, 0}).first);
+        if (violation.isEmpty())
+            continue;
+        ++found;
+        // A fault that repeats itself is told by its first few cells and a count.
+        if (shown++ < 20)
+            Violation(violation + RowSource(cell));
+    }
+    if (found > shown)
+        Violation(u"… a dalších %1 buněk objednávek jinak, než je zapsala místa"_s.arg(found - shown));
+}
+
+void TSoakChecks::BalancesAsLedgered()
+{
+    m_unsettled = 0;
+    const QSet<int> boarders = m_model.Boarders();
+    const auto rows = ReadModelled(boarders);
+    TADOQueryX prices(nullptr, u"SoakCeny"_s);
+    if (!rows || !prices.OpenText(u"SELECT Chod_Id, ROUND(Cena1VcetneDPH * 100) AS P1, "
+                                  "ROUND(Cena2VcetneDPH * 100) AS P2 FROM tcenik"_s)) {
+        Violation(u"zůstatky podle soaku nelze spočítat"_s);
+        return;
+    }
+    QHash<int, QPair<qint64, qint64>> price;
+    for (prices.First(); !prices.Eof(); prices.Next())
+        price.insert(prices.AsInteger(u"Chod_Id"_s),
+                     {prices.AsInt64(u"P1"_s), prices.AsInt64(u"P2"_s)});
+    QHash<int, qint64> expected;
+    QSet<int> unsettled;
+    // The meals: the pieces the seats wrote at the price the split charged as read back.
+    QSet<TSoakModel::TCell> cells;
+    for (const TSoakModel::TCell &cell : m_model.Cells())
+        cells.insert(cell);
+    for (auto it = rows->cells.cbegin(); it != rows->cells.cend(); ++it)
+        cells.insert(it.key());
+    for (const TSoakModel::TCell &cell : std::as_const(cells)) {
+        if (!boarders.contains(cell.boarderId))
+            continue;
+        const std::optional<int> pieces = m_model.Settled(cell);
+        if (!pieces) {
+            unsettled.insert(cell.boarderId);
+            continue;
+        }
+        if (*pieces <= 0)
+            continue;
+        const int subsidised = std::clamp(rows->cells.value(cell).second, 0, *pieces);
+        const auto [p1, p2] = price.value(cell.courseId);
+        expected[cell.boarderId] -= subsidised * p1 + (*pieces - subsidised) * p2;
+    }
+    // The money: what the seats paid at the desk and the credits of the statements paid now.
+    const auto payments = m_ledger.PaymentDetails();
+    for (const TSoakLedger::TPayment &payment : payments) {
+        if (payment.expect == TSoakLedger::TExpect::Present && payment.account)
+            expected[payment.boarderId] += payment.hellers;
+    }
+    const auto statements = m_ledger.Statements();
+    for (const TSoakLedger::TStatement &statement : statements) {
+        if (!statement.paired)
+            continue;
+        for (const auto &[boarderId, hellers] : statement.credits)
+            expected[boarderId] += hellers;
+    }
+    // The invoices' postings as issued: the document is the source of their amounts.
+    TADOQueryX posted(nullptr, u"SoakFakturyPlatby"_s);
+    if (!posted.OpenText(u"SELECT p.Stravnik_Id, ROUND(SUM(p.Castka) * 100) AS Hellers FROM "
+                         "tplatby AS p JOIN tdruhplatby AS d ON d.DruhPlatby_Id = "
+                         "p.DruhPlatby_Id WHERE p.Faktura_Id > 0 AND d.DruhPlatbyKonto = 1 "
+                         "GROUP BY p.Stravnik_Id"_s)) {
+        Violation(u"platby z faktur nelze přečíst"_s);
+        return;
+    }
+    for (posted.First(); !posted.Eof(); posted.Next())
+        expected[posted.AsInteger(u"Stravnik_Id"_s)] += posted.AsInt64(u"Hellers"_s);
+    TKonto konto(m_mainSetFile);
+    for (const int boarderId : boarders) {
+        if (unsettled.contains(boarderId))
+            continue;
+        const auto shown = konto.AccountBalance(boarderId);
+        const qint64 want = expected.value(boarderId);
+        if (!shown)
+            Violation(u"zůstatek strávníka %1 nelze zjistit"_s.arg(boarderId));
+        else if (qRound64(*shown * 100) != want)
+            Violation(u"zůstatek strávníka %1: program %2, podle zápisů soaku %3"_s.arg(boarderId)
+                          .arg(*shown, 0, 'f', 2)
+                          .arg(want / 100.0, 0, 'f', 2));
+    }
+    m_unsettled = int(unsettled.size());
+}
+
+QString TSoakChecks::RowSource(const TSoakModel::TCell &cell)
+{
+    TADOQueryX query(nullptr, u"SoakZdroj"_s);
+    if (!query.OpenFormat(u"SELECT ZdrojObj_Id, DatumObj, CasObj FROM tobjednavky WHERE "
+                          "Stravnik_Id = %0:d AND Datum = \"%1:s\" AND Chod_Id = %2:d AND "
+                          "Vydejna_Id = 1"_s,
+                          {cell.boarderId, cell.day, cell.courseId})
+        || !query.HasRecords())
+        return {};
+    return u"; řádek ze zdroje %1, zapsán %2 %3"_s.arg(query.AsInteger(u"ZdrojObj_Id"_s))
+        .arg(query.AsString(u"DatumObj"_s), query.AsString(u"CasObj"_s));
+}
+

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "TSoakModel.h"
+
 class TSoakLedger;
 
 // The rules the data must keep whatever the seats did, checked with the soak's own statements
@@ -14,11 +16,14 @@ class TSoakLedger;
 class TSoakChecks
 {
 public:
-    TSoakChecks(const QString &mainSetFile, const TSoakLedger &ledger, const QDate &first,
-                const QDate &last);
+    TSoakChecks(const QString &mainSetFile, const TSoakLedger &ledger, TSoakModel &model,
+                const QDate &first, const QDate &last);
 
     // The violations found, each a sentence; none when the data agree.
     QStringList Run();
+    // Where the order row of the cell came from (its source and when it was written), for a
+    // violation's message.
+    static QString RowSource(const TSoakModel::TCell &cell);
 
 private:
     void SplitWhole();
@@ -31,13 +36,23 @@ private:
     void References();
     void CashDesks();
     void PaymentsOnce();
+    void OrdersAsWritten();
+    void BalancesAsLedgered();
     // Each row of the statement as one violation, its columns joined.
     void RowsAreViolations(const QString &what, const QString &statement);
     void Violation(const QString &text) { m_violations.append(text); }
 
     QString m_mainSetFile;
     const TSoakLedger &m_ledger;
+    TSoakModel &m_model;
     QDate m_first;
     QDate m_last;
     QStringList m_violations;
+
+public:
+    // Boarders whose balance the last run could not work out (a cell a cut save left open).
+    int Unsettled() const { return m_unsettled; }
+
+private:
+    int m_unsettled = 0;
 };

@@ -44,7 +44,8 @@ QMap<QString, int> TSoakDialogs::ForwardedErrors() const
 
 TDialogAnswer TSoakDialogs::Message(const TDialogRequest &request)
 {
-    if (request.kind == TMsgDlgType::Error || request.kind == TMsgDlgType::Warning) {
+    // A warning tells the operator why the desk refuses; an error box is what went wrong.
+    if (request.kind == TMsgDlgType::Error) {
         t_errors.append(request.message.simplified());
         if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
             QMutexLocker lock(&m_mutex);

@@ -20,7 +20,7 @@ public:
 
     // The error boxes the calling thread was shown since the last call, and forgets them.
     static QStringList TakeErrors();
-    // The last information box the calling thread was shown (a refusal is often told so).
+    // The last information or warning box the calling thread was shown (a refusal is told so).
     static QString TakeNotice();
     // The error boxes the seats' query components sent to the main thread (a worker's box is
     // shown there), each with how often it came.

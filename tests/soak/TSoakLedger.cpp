@@ -32,6 +32,8 @@ void TSoakLedger::ExpectPayment(const QString &note, TExpect expect)
 {
     QMutexLocker lock(&m_mutex);
     m_payments.insert(note, expect);
+    if (const auto found = m_paymentDetails.find(note); found != m_paymentDetails.end())
+        found->expect = expect;
 }
 
 QHash<QString, TSoakLedger::TExpect> TSoakLedger::Payments() const
@@ -52,10 +54,114 @@ QSet<qint64> TSoakLedger::NumbersGivenBack(int methodId) const
     return m_givenBack.value(methodId);
 }
 
-void TSoakLedger::Count(const QString &kind, bool done)
+void TSoakLedger::Count(const QString &kind, TResult result, bool inRestart)
 {
     QMutexLocker lock(&m_mutex);
-    ++(done ? m_done : m_failed)[kind];
+    TCounts &counts = m_counts[kind];
+    switch (result) {
+    case TResult::Done:
+        ++counts.done;
+        return;
+    case TResult::Refused:
+        ++counts.refused;
+        return;
+    case TResult::Failed:
+        ++counts.failed;
+        break;
+    case TResult::Cut:
+        ++counts.cut;
+        break;
+    }
+    if (inRestart)
+        ++counts.inRestart;
+}
+
+QMap<QString, TSoakLedger::TCounts> TSoakLedger::Counts() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_counts;
+}
+
+TSoakLedger::TCounts TSoakLedger::Sum() const
+{
+    QMutexLocker lock(&m_mutex);
+    TCounts sum;
+    for (const TCounts &counts : m_counts) {
+        sum.done += counts.done;
+        sum.refused += counts.refused;
+        sum.failed += counts.failed;
+        sum.cut += counts.cut;
+        sum.inRestart += counts.inRestart;
+    }
+    return sum;
+}
+
+qint64 TSoakLedger::Now() const
+{
+    return m_clock.elapsed();
+}
+
+void TSoakLedger::RestartBegan()
+{
+    QMutexLocker lock(&m_mutex);
+    m_restartBegan = m_clock.elapsed();
+}
+
+void TSoakLedger::RestartEnded()
+{
+    QMutexLocker lock(&m_mutex);
+    m_restartEnded = m_clock.elapsed();
+}
+
+namespace {
+// After the server is up again each connection finds itself closed on its next use and opens
+// anew; a seat busy with a long operation (a velimo command) or a worker of the web server idle
+// for a while meets that later than the restart itself.
+constexpr qint64 kReconnectGraceMs = 15000;
+} // namespace
+
+bool TSoakLedger::InRestartWindow(qint64 start, qint64 end) const
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_restartBegan < 0)
+        return false;
+    const qint64 windowEnd = (m_restartEnded < 0 ? m_clock.elapsed() : m_restartEnded)
+                             + kReconnectGraceMs;
+    return end >= m_restartBegan && start <= windowEnd;
+}
+
+QString TSoakLedger::RestartWindowText() const
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_restartBegan < 0)
+        return {};
+    return u"%1–%2 s"_s.arg(m_restartBegan / 1000.0, 0, 'f', 1)
+        .arg((m_restartEnded + kReconnectGraceMs) / 1000.0, 0, 'f', 1);
+}
+
+void TSoakLedger::SetShared(const QList<int> &boarders)
+{
+    QMutexLocker lock(&m_mutex);
+    m_shared = boarders;
+}
+
+QList<int> TSoakLedger::Shared() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_shared;
+}
+
+void TSoakLedger::ExpectPayment(const QString &note, const TPayment &payment)
+{
+    QMutexLocker lock(&m_mutex);
+    m_payments.insert(note, payment.expect);
+    m_paymentDetails.insert(note, payment);
+}
+
+QHash<QString, TSoakLedger::TPayment> TSoakLedger::PaymentDetails() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_paymentDetails;
 }
 
 void TSoakLedger::Failure(const QString &kind, const QString &message)
@@ -68,18 +174,6 @@ void TSoakLedger::Violation(const QString &text)
 {
     QMutexLocker lock(&m_mutex);
     m_violations.append(text);
-}
-
-QMap<QString, int> TSoakLedger::Done() const
-{
-    QMutexLocker lock(&m_mutex);
-    return m_done;
-}
-
-QMap<QString, int> TSoakLedger::Failed() const
-{
-    QMutexLocker lock(&m_mutex);
-    return m_failed;
 }
 
 QMap<QString, int> TSoakLedger::Failures() const
@@ -132,4 +226,28 @@ void TSoakLedger::SeatEnded()
     QMutexLocker lock(&m_mutex);
     ++m_ended;
     m_held.wakeAll();
+}
+
+void TSoakLedger::SetStatement(const QDate &date, const TStatement &statement)
+{
+    QMutexLocker lock(&m_mutex);
+    m_statements.insert(date, statement);
+}
+
+QMap<QDate, TSoakLedger::TStatement> TSoakLedger::Statements() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_statements;
+}
+
+void TSoakLedger::AddWithSymbol(int boarderId)
+{
+    QMutexLocker lock(&m_mutex);
+    m_withSymbol.append(boarderId);
+}
+
+QList<int> TSoakLedger::WithSymbol() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_withSymbol;
 }

@@ -3,6 +3,7 @@
 #include "TSoakDialogs.h"
 #include "TSoakLedger.h"
 #include "TStatementWriter.h"
+#include "TTvkFolder.h"
 #include "banking/TImportPlatby.h"
 #include "boarders/TBoarderRecords.h"
 #include "chips/TCipy.h"
@@ -17,9 +18,12 @@
 #include "payments/TPokladna.h"
 #include "payments/TZapisPlatby.h"
 #include "prices/TDotCeny.h"
+#include "import/TVisImport.h"
 #include "terminals/TAktualizaceStrav.h"
 
+#include <QDir>
 #include <QFile>
+#include <QMutex>
 #include <QMap>
 #include <QProcess>
 #include <QSqlQuery>
@@ -44,7 +48,8 @@ const QList<TKind> &KindTable()
         {u"smazání platby"_s, 5},   {u"přiřazení čipu"_s, 6}, {u"blokování čipu"_s, 3},
         {u"odblokování čipu"_s, 3}, {u"odebrání čipu"_s, 3},  {u"pokladna"_s, 6},
         {u"bankovní výpis"_s, 4},   {u"šablony"_s, 3},        {u"faktura"_s, 2},
-        {u"import strávníků"_s, 1}, {u"terminály"_s, 1},
+        {u"import strávníků"_s, 1}, {u"terminály"_s, 1},     {u"aktualizace strávníků"_s, 1},
+        {u"import TVK"_s, 1},       {u"import VIS"_s, 1},     {u"zrušení párování"_s, 2},
     };
     return kinds;
 }
@@ -68,9 +73,10 @@ qint64 CountOf(const QString &format, const TFmtArgs &args)
 
 } // namespace
 
-TSoakSeat::TSoakSeat(TSetup setup, TSoakLedger &ledger)
+TSoakSeat::TSoakSeat(TSetup setup, TSoakLedger &ledger, TSoakModel &model)
     : m_setup(std::move(setup))
     , m_ledger(ledger)
+    , m_model(model)
     , m_random(m_setup.seed)
 {}
 
@@ -89,7 +95,7 @@ int TSoakSeat::Random(int from, int to)
 
 int TSoakSeat::AnyBoarder()
 {
-    const QList<int> boarders = m_ledger.Boarders();
+    const QList<int> boarders = m_ledger.Boarders() + m_ledger.Shared();
     if (boarders.isEmpty())
         return 0;
     return boarders.at(Random(0, int(boarders.size()) - 1));
@@ -115,6 +121,7 @@ void TSoakSeat::Run()
         total += kind.weight;
     for (int op = 0; op < m_setup.operations; ++op) {
         m_ledger.Hold();
+        m_op = op;
         int pick = Random(1, total);
         QString kind;
         for (const TKind &entry : KindTable()) {
@@ -130,6 +137,8 @@ void TSoakSeat::Run()
         m_pending.kind = kind;
         m_refusal.clear();
         TSoakDialogs::TakeNotice();
+        TSoakDialogs::TakeErrors();
+        const qint64 began = m_ledger.Now();
         bool done = false;
         if (kind == u"nový strávník"_s)
             done = NewBoarder(op);
@@ -163,32 +172,135 @@ void TSoakSeat::Run()
             done = ImportBoarders(op);
         else if (kind == u"terminály"_s)
             done = Terminals();
+        else if (kind == u"aktualizace strávníků"_s)
+            done = ImportUpdate(op);
+        else if (kind == u"import TVK"_s)
+            done = ImportTvkList(op);
+        else if (kind == u"import VIS"_s)
+            done = ImportVis();
+        else if (kind == u"zrušení párování"_s)
+            done = Unpair();
         else
             done = CashDesk();
         const QStringList errors = TSoakDialogs::TakeErrors();
-        if (done && errors.isEmpty()) {
-            m_ledger.Count(kind, true);
-        } else if (ConnectionAlive()) {
+        const QString notice = TSoakDialogs::TakeNotice();
+        using TResult = TSoakLedger::TResult;
+        TResult result = TResult::Done;
+        if (!done || !errors.isEmpty()) {
+            if (!ConnectionAlive())
+                result = TResult::Cut;
+            else if (errors.isEmpty() && (!m_refusal.trimmed().isEmpty() || !notice.isEmpty()))
+                result = TResult::Refused;
+            else
+                result = TResult::Failed;
+        }
+        switch (result) {
+        case TResult::Done:
+            break;
+        case TResult::Refused:
             // A refusal the operator is told about (a chip already held, a period that would
-            // overlap) or a statement the server refused while it ran.
-            m_ledger.Count(kind + u" (odmítnuto)"_s, true);
+            // overlap, nothing to invoice).
+            m_ledger.Failure(kind + u" (odmítnuto)"_s,
+                             !m_refusal.trimmed().isEmpty() ? m_refusal.simplified() : notice);
+            break;
+        case TResult::Failed:
             for (const QString &error : errors)
                 m_ledger.Failure(kind, error);
-            const QString notice = TSoakDialogs::TakeNotice();
             if (errors.isEmpty())
-                m_ledger.Failure(kind, !m_refusal.isEmpty() ? m_refusal
-                                       : !notice.isEmpty()  ? notice
-                                                            : u"neprovedeno bez hlášení"_s);
-        } else {
-            m_ledger.Count(kind, false);
+                m_ledger.Failure(kind, u"neprovedeno bez hlášení "_s + m_refusal.simplified());
+            // A save the restart cut may have been committed before its answer was lost.
+            if (m_pending.saved)
+                Record(m_ledger.InRestartWindow(began, m_ledger.Now())
+                           ? TSoakModel::TOutcome::Uncertain
+                           : TSoakModel::TOutcome::Failed);
+            if (kind == u"šablony"_s && m_pending.boarderId > 0)
+                RecordMonth(m_pending.boarderId, m_pending.month, m_pending.start,
+                            m_model.Stamp(), Origin());
+            break;
+        case TResult::Cut:
             m_ledger.Failure(kind, errors.isEmpty() ? u"spojení ztraceno"_s : errors.constFirst());
             Reconnect();
             Settle();
             TSoakDialogs::TakeErrors();
+            break;
         }
+        m_ledger.Count(kind, result,
+                       result != TResult::Done && result != TResult::Refused
+                           && m_ledger.InRestartWindow(began, m_ledger.Now()));
         m_ledger.Step();
     }
     m_ledger.SeatEnded();
+}
+
+QString TSoakSeat::Origin() const
+{
+    return u"místo %1, operace %2 (%3)"_s.arg(m_setup.seat).arg(m_op).arg(m_pending.kind);
+}
+
+void TSoakSeat::Record(TSoakModel::TOutcome outcome)
+{
+    for (const TCell &cell : std::as_const(m_pending.cells))
+        m_model.Write(cell.cell, cell.value, m_pending.start, m_pending.end, outcome, Origin());
+}
+
+namespace {
+
+// The boarder's orders of the days at serving point 1: pieces by (day, course).
+std::optional<QHash<QPair<QDate, int>, int>> ReadOrders(int boarderId, const QDate &first,
+                                                         const QDate &last)
+{
+    TADOQueryX query(nullptr, u"SoakCteni"_s);
+    if (!query.OpenFormat(u"SELECT Datum, Chod_Id, Kusu FROM tobjednavky WHERE Stravnik_Id = "
+                          "%0:d AND Vydejna_Id = 1 AND Datum BETWEEN \"%1:s\" AND \"%2:s\""_s,
+                          {boarderId, first, last}))
+        return std::nullopt;
+    QHash<QPair<QDate, int>, int> orders;
+    for (query.First(); !query.Eof(); query.Next())
+        orders.insert({query.AsDate(u"Datum"_s), query.AsInteger(u"Chod_Id"_s)},
+                      query.AsInteger(u"Kusu"_s));
+    return orders;
+}
+
+} // namespace
+
+bool TSoakSeat::ReadBack()
+{
+    if (m_pending.cells.isEmpty())
+        return true;
+    QDate first = m_pending.cells.constFirst().cell.day;
+    QDate last = first;
+    for (const TCell &cell : std::as_const(m_pending.cells)) {
+        first = std::min(first, cell.cell.day);
+        last = std::max(last, cell.cell.day);
+    }
+    const qint64 readStart = m_model.Stamp();
+    const auto orders = ReadOrders(m_pending.boarderId, first, last);
+    const qint64 readEnd = m_model.Stamp();
+    if (!orders)
+        return false;
+    for (const TCell &cell : std::as_const(m_pending.cells))
+        m_model.Read(cell.cell, orders->value({cell.cell.day, cell.cell.courseId}, -1), readStart,
+                     readEnd, u"%1, semínko %2"_s.arg(Origin()).arg(m_setup.seed));
+    return true;
+}
+
+bool TSoakSeat::RecordMonth(int boarderId, const QDate &month, qint64 start, qint64 end,
+                            const QString &origin)
+{
+    const QDate first = TSablony::MonthFirst(month);
+    const QDate last = TSablony::MonthLast(month);
+    const auto orders = ReadOrders(boarderId, first, last);
+    if (!orders)
+        return false;
+    for (QDate day = first; day <= last; day = day.addDays(1)) {
+        for (const int courseId : {1, 2}) {
+            const TSoakModel::TCell cell{boarderId, day, courseId};
+            const int found = orders->value({day, courseId}, -1);
+            if (m_model.Settled(cell) != found)
+                m_model.Write(cell, found, start, end, TSoakModel::TOutcome::Acknowledged, origin);
+        }
+    }
+    return true;
 }
 
 bool TSoakSeat::ConnectionAlive()
@@ -227,7 +339,9 @@ bool TSoakSeat::NewBoarder(int op)
                    {made.periodId, QString::number(made.boarderId)})
         < 0)
         return false;
+    m_model.Model(made.boarderId);
     m_ledger.AddBoarder(made.boarderId);
+    m_ledger.AddWithSymbol(made.boarderId);
     return true;
 }
 
@@ -260,7 +374,8 @@ int TSoakSeat::OwnBoarder()
 
 bool TSoakSeat::Templates()
 {
-    // Written out at the boarder's own seat, like his typed orders.
+    // Written out at the boarder's own seat, like his typed orders; what the templates left is
+    // read into the model afterwards, since no one else writes his orders meanwhile.
     const int boarderId = OwnBoarder();
     if (boarderId == 0)
         return true;
@@ -273,20 +388,25 @@ bool TSoakSeat::Templates()
     request.first = month;
     request.last = TSablony::MonthLast(month);
     m_ledger.Touch(boarderId, month);
+    m_pending.start = m_model.Stamp();
     const auto result = TSablony(m_setup.mainSetFile).Run(request);
     m_refusal = result.message;
-    return result.ok && result.splitOk;
+    if (!result.ok || !result.splitOk)
+        return false;
+    return RecordMonth(boarderId, month, m_pending.start, m_model.Stamp(), Origin());
 }
 
 bool TSoakSeat::Orders()
 {
-    // A boarder's orders are mostly typed at his own seat, so that what a cut save left can be
-    // told from what another seat wrote since; now and then another seat types them too.
-    int boarderId = AnyBoarder();
-    const bool own = Random(0, 9) > 0;
-    if (own && OwnBoarder() > 0)
-        boarderId = OwnBoarder();
+    // Half of the edits go to the group every seat and web client types into at once, the
+    // others to a boarder of this seat's own.
+    const QList<int> shared = m_ledger.Shared();
+    int boarderId = OwnBoarder();
+    if (boarderId == 0 || (!shared.isEmpty() && Random(0, 1) == 0))
+        boarderId = shared.isEmpty() ? AnyBoarder() : shared.at(Random(0, int(shared.size()) - 1));
     const QDate month = AnyMonth();
+    // Stamped before the load: whatever the save merges against what it loaded happens after.
+    m_pending.start = m_model.Stamp();
     TObjednavky grid(m_setup.mainSetFile);
     if (!grid.Load(boarderId, 1, month, true))
         return false;
@@ -294,7 +414,6 @@ bool TSoakSeat::Orders()
         return true; // no period of his reaches the month: nothing to order
     m_pending.boarderId = boarderId;
     m_pending.month = grid.First();
-    m_pending.ownBoarder = own && boarderId % m_setup.seats == m_setup.seat - 1;
     TObjednavkyList changes;
     changes.Resize(int(grid.Columns().size()));
     static const QStringList texts{u"1"_s, u"2"_s, u"3"_s, u"*"_s, u"0"_s, u"1"_s};
@@ -306,16 +425,19 @@ bool TSoakSeat::Orders()
         const QString text = texts.at(Random(0, int(texts.size()) - 1));
         changes.Record(column, day, text);
         TCell cell;
-        cell.courseId = grid.Columns().at(column).courseId;
-        cell.day = grid.First().addDays(day - 1);
-        const TObjednavky::TOrder *order = grid.OrderAt(column, day);
-        cell.before = order ? order->kusu : -1;
-        cell.after = text == u"0"_s ? -1 : text == u"*"_s ? 0 : text.toInt();
+        cell.cell = {boarderId, grid.First().addDays(day - 1), grid.Columns().at(column).courseId};
+        cell.value = text == u"0"_s ? -1 : text == u"*"_s ? 0 : text.toInt();
         cells.insert({column, day}, cell);
     }
     m_pending.cells = cells.values();
     m_ledger.Touch(boarderId, grid.First());
-    return grid.Save(changes, TObjednavky::Ordered, nullptr) == 0;
+    m_pending.saved = true;
+    const int failed = grid.Save(changes, TObjednavky::Ordered, nullptr);
+    m_pending.end = m_model.Stamp();
+    if (failed != 0)
+        return false;
+    Record(TSoakModel::TOutcome::Acknowledged);
+    return ReadBack();
 }
 
 bool TSoakSeat::Split()
@@ -400,11 +522,34 @@ bool TSoakSeat::Payment(int op)
     payment.kindText = chip ? u"Záloha za čip"_s : u"Stravné"_s;
     payment.note = u"soak %1/%2"_s.arg(m_setup.seat).arg(op);
     m_pending.note = payment.note;
+    m_pending.boarderId = boarderId;
+    // The amount as the operator means what he typed: "-3,5" is minus three crowns fifty.
+    m_pending.hellers = qRound64(QString(payment.amountText).replace(u',', u'.').toDouble() * 100);
+    m_pending.account = !chip;
     const auto outcome = TZapisPlatby(context).Save(*boarder, payment, false);
     if (outcome.result != TZapisPlatby::TResult::Saved)
         return false;
-    m_ledger.ExpectPayment(payment.note, TSoakLedger::TExpect::Present);
+    m_ledger.ExpectPayment(payment.note, {TSoakLedger::TExpect::Present, boarderId,
+                                          m_pending.hellers, m_pending.account});
     m_payments.append({outcome.paymentId, payment.note, LeadingNumber(outcome.number)});
+    // Read back: the row the desk acknowledged, as typed.
+    TADOQueryX query(nullptr, u"SoakPlatbaZpet"_s);
+    if (!query.OpenFormat(u"SELECT Stravnik_Id, ROUND(Castka * 100) AS Hellers, DruhPlatby_Id "
+                          "FROM tplatby WHERE Platba_Id = %0:d"_s,
+                          {outcome.paymentId}))
+        return false;
+    if (!query.HasRecords() || query.AsInteger(u"Stravnik_Id"_s) != boarderId
+        || query.AsInt64(u"Hellers"_s) != m_pending.hellers
+        || query.AsInteger(u"DruhPlatby_Id"_s) != payment.kindId)
+        m_ledger.Violation(u"platba „%1“ (%2, semínko %3) čtena zpět jako %4: strávník %5, %6 hal., "
+                           "druh %7; zapsáno: strávník %8, %9 hal."_s.arg(payment.note, Origin())
+                               .arg(m_setup.seed)
+                               .arg(query.HasRecords() ? u"řádek"_s : u"chybí"_s)
+                               .arg(query.AsInteger(u"Stravnik_Id"_s))
+                               .arg(query.AsInt64(u"Hellers"_s))
+                               .arg(query.AsInteger(u"DruhPlatby_Id"_s))
+                               .arg(boarderId)
+                               .arg(m_pending.hellers));
     return true;
 }
 
@@ -519,8 +664,10 @@ bool TSoakSeat::AddImported()
         m_ledger.Violation(u"import „%1“ zapsal %2 z %3 strávníků"_s.arg(m_pending.note)
                                .arg(query.RecordCount())
                                .arg(m_pending.items));
-    for (query.First(); !query.Eof(); query.Next())
+    for (query.First(); !query.Eof(); query.Next()) {
+        m_model.Model(query.AsInteger(u"Stravnik_Id"_s));
         m_ledger.AddBoarder(query.AsInteger(u"Stravnik_Id"_s));
+    }
     return true;
 }
 
@@ -575,14 +722,22 @@ bool TSoakSeat::BankStatement()
 {
     // Each seat's statements carry dates of their own: a date imported once is refused again.
     const QDate date = QDate(2010, 1, 1).addDays((m_setup.seat - 1) * 1000 + m_statements++);
+    const QList<int> symbols = m_ledger.WithSymbol();
+    if (symbols.isEmpty())
+        return true;
     TStatementWriter writer(2);
     writer.AddStatement(date);
     const int items = Random(1, 3);
+    TSoakLedger::TStatement statement;
     for (int i = 0; i < items; ++i) {
-        auto item = writer.Credit(Random(50, 800), Random(0, 99));
-        item.symbol = QString::number(AnyBoarder()).rightJustified(10, u'0');
+        const int crowns = Random(50, 800);
+        const int hellers = Random(0, 99);
+        auto item = writer.Credit(crowns, hellers);
+        const int boarderId = symbols.at(Random(0, int(symbols.size()) - 1));
+        item.symbol = QString::number(boarderId).rightJustified(10, u'0');
         item.booking = m_setup.first.addDays(Random(0, 80));
         writer.AddItem(item);
+        statement.credits.append({boarderId, qint64(crowns) * 100 + hellers});
     }
     const QString file = m_files.filePath(u"vypis%1.gpc"_s.arg(m_statements));
     if (!writer.Save(file))
@@ -597,10 +752,255 @@ bool TSoakSeat::BankStatement()
         m_refusal = imported.message + u" "_s + imported.detail;
         return false;
     }
+    m_ledger.SetStatement(date, statement);
+    m_statementDates.append(date);
     const auto paired = bank.PairStatement(date, false, 1 + m_setup.seat % 2, 1);
     if (!paired.ok) {
         m_refusal = paired.message + u" "_s + paired.detail;
         return false;
+    }
+    statement.paired = true;
+    m_ledger.SetStatement(date, statement);
+    return StatementReadBack(date);
+}
+
+bool TSoakSeat::StatementReadBack(const QDate &date)
+{
+    const TSoakLedger::TStatement statement = m_ledger.Statements().value(date);
+    TADOQueryX query(nullptr, u"SoakVypisZpet"_s);
+    if (!query.OpenFormat(u"SELECT p.Stravnik_Id, ROUND(p.Castka * 100) AS Hellers FROM tplatby "
+                          "AS p JOIN timportplatby AS i ON i.ImportPlatby_Id = p.ImportPlatby_Id "
+                          "WHERE i.Typ = 1 AND i.VypisDatum = \"%0:s\""_s,
+                          {date}))
+        return false;
+    QList<QPair<int, qint64>> found;
+    for (query.First(); !query.Eof(); query.Next())
+        found.append({query.AsInteger(u"Stravnik_Id"_s), query.AsInt64(u"Hellers"_s)});
+    QList<QPair<int, qint64>> expected = statement.paired ? statement.credits
+                                                          : QList<QPair<int, qint64>>();
+    std::sort(found.begin(), found.end());
+    std::sort(expected.begin(), expected.end());
+    if (found != expected) {
+        const auto text = [](const QList<QPair<int, qint64>> &rows) {
+            QStringList parts;
+            for (const auto &[boarderId, hellers] : rows)
+                parts.append(u"%1: %2 hal."_s.arg(boarderId).arg(hellers));
+            return parts.isEmpty() ? u"nic"_s : parts.join(u", "_s);
+        };
+        m_ledger.Violation(u"výpis z %1 (%2, semínko %3): placeno %4, čekáno %5"_s
+                               .arg(date.toString(u"d.M.yyyy"_s), Origin())
+                               .arg(m_setup.seed)
+                               .arg(text(found), text(expected)));
+    }
+    return true;
+}
+
+bool TSoakSeat::Unpair()
+{
+    // A statement of this seat's: one paid is undone, one undone is paid again.
+    if (m_statementDates.isEmpty())
+        return true;
+    const QDate date = m_statementDates.at(Random(0, int(m_statementDates.size()) - 1));
+    TSoakLedger::TStatement statement = m_ledger.Statements().value(date);
+    m_pending.statement = date;
+    TImportPlatby bank(m_setup.mainSetFile);
+    TImportPlatby::TPairResult result;
+    if (statement.paired) {
+        const qint64 line = OpenFmtInteger(u"SELECT MIN(ImportPlatby_Id) AS N FROM timportplatby "
+                                           "WHERE VypisDatum = \"%0:s\""_s,
+                                           u"N"_s, {date});
+        if (line <= 0)
+            return false;
+        // The numbers of the payments the undoing deletes go back to their counter.
+        TADOQueryX numbers(nullptr, u"SoakVypisCisla"_s);
+        if (!numbers.OpenFormat(u"SELECT p.CisloDokladu FROM tplatby AS p JOIN timportplatby AS i "
+                                "ON i.ImportPlatby_Id = p.ImportPlatby_Id WHERE i.Typ = 1 AND "
+                                "i.VypisDatum = \"%0:s\" AND p.ZpusobPlatby_Id = 4"_s,
+                                {date}))
+            return false;
+        QList<qint64> given;
+        for (numbers.First(); !numbers.Eof(); numbers.Next())
+            given.append(LeadingNumber(numbers.AsString(u"CisloDokladu"_s)));
+        result = bank.UnpairStatement(line, 1 + m_setup.seat % 2, 1);
+        if (result.ok) {
+            for (const qint64 number : std::as_const(given))
+                m_ledger.NumberGivenBack(4, number);
+        }
+    } else {
+        result = bank.PairStatement(date, true, 1 + m_setup.seat % 2, 1);
+    }
+    if (!result.ok) {
+        m_refusal = result.message + u" "_s + result.detail;
+        return false;
+    }
+    statement.paired = !statement.paired;
+    m_ledger.SetStatement(date, statement);
+    return StatementReadBack(date);
+}
+
+bool TSoakSeat::ImportUpdate(int op)
+{
+    // The street of a few of this seat's boarders, found by their symbol: the update mode of the
+    // boarder import through the velimo command; what it wrote is read back.
+    QMap<QString, QPair<int, QString>> rows; // symbol -> boarder, street
+    for (int i = 0; i < 3; ++i) {
+        const int boarderId = OwnBoarder();
+        if (boarderId == 0 || !m_ledger.WithSymbol().contains(boarderId))
+            continue;
+        rows.insert(QString::number(boarderId),
+                    {boarderId, u"Soaková %1/%2-%3"_s.arg(m_setup.seat).arg(op).arg(i)});
+    }
+    if (rows.isEmpty())
+        return true;
+    QByteArray bytes;
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+        bytes += (it.key() + u';' + it->second + u'\n').toUtf8();
+    const QString file = m_files.filePath(u"aktualizace%1.txt"_s.arg(op));
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+        return false;
+    out.close();
+    QProcess tool;
+    tool.start(m_setup.velimo,
+               {u"--dsn"_s, m_setup.connection, u"import"_s, u"boarders"_s, file, u"--columns"_s,
+                u"0,0,1,0,0,0,0,0,0,0,0,0,2"_s, u"--join"_s, u"vs"_s, u"--update"_s, u"ulice"_s});
+    if (!tool.waitForFinished(120000) || tool.exitCode() != 0) {
+        m_ledger.Failure(u"aktualizace strávníků"_s,
+                         u"kód %1: %2"_s.arg(tool.exitCode())
+                             .arg(QString::fromUtf8(tool.readAllStandardError())
+                                      .simplified()
+                                      .left(300)));
+        return false;
+    }
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+        if (CountOf(u"SELECT COUNT(*) AS N FROM tstravnici WHERE Stravnik_Id = %0:d AND "
+                    "StravnikUliceCislo = \"%1:s\""_s,
+                    {it->first, it->second})
+            == 0)
+            m_ledger.Violation(u"aktualizační import (%1, semínko %2): strávník %3 nemá ulici „%4“"_s
+                                   .arg(Origin())
+                                   .arg(m_setup.seed)
+                                   .arg(it->first)
+                                   .arg(it->second));
+    }
+    return true;
+}
+
+bool TSoakSeat::ImportTvkList(int op)
+{
+    // The predecessor's list with two new people, their personal numbers (which become their
+    // ids) from the top of the range down, one range per seat, so none meets another's.
+    QTemporaryDir folder;
+    QList<QStringList> rows;
+    QList<int> ids;
+    for (int i = 0; i < 2; ++i) {
+        const int id = 999999 - (m_setup.seat - 1) * 10000 - m_tvk++;
+        ids.append(id);
+        rows.append({QString::number(id), u"Předchůdcová"_s, u"T%1-%2-%3"_s.arg(m_setup.seat).arg(op).arg(i),
+                     u"Zaměstnanci"_s});
+    }
+    if (!TTvkFolder::WriteTable(QDir(folder.path()).filePath(u"SezStrav.dbf"_s),
+                                {{"OSCIS", 'N', 6}, {"PRIJM", 'C', 20}, {"JMENO", 'C', 15},
+                                 {"KATEG", 'C', 15}},
+                                rows))
+        return false;
+    QProcess tool;
+    tool.start(m_setup.velimo, {u"--dsn"_s, m_setup.connection, u"import"_s, u"tvk-list"_s,
+                                folder.path()});
+    if (!tool.waitForFinished(120000) || tool.exitCode() != 0) {
+        m_ledger.Failure(u"import TVK"_s, u"kód %1: %2"_s.arg(tool.exitCode())
+                                              .arg(QString::fromUtf8(tool.readAllStandardError())
+                                                       .simplified()
+                                                       .left(300)));
+        return false;
+    }
+    for (const int id : std::as_const(ids)) {
+        if (CountOf(u"SELECT COUNT(*) AS N FROM tstravnici WHERE Stravnik_Id = %0:d AND "
+                    "Kategorie_Id = 1"_s,
+                    {id})
+            != 1) {
+            m_ledger.Violation(u"import TVK (%1): strávník %2 nemá právě jednu platnost"_s
+                                   .arg(Origin())
+                                   .arg(id));
+            continue;
+        }
+        m_model.Model(id);
+        m_ledger.AddBoarder(id);
+    }
+    return true;
+}
+
+bool TSoakSeat::ImportVis()
+{
+    // The other system is one database: one seat at a time writes it and imports from it. Its
+    // orders of a week replace what it brought before; its boarders' orders come from nowhere
+    // else, so every cell of the week is known.
+    static QMutex vis;
+    QMutexLocker lock(&vis);
+    if (m_setup.visBoarders.isEmpty())
+        return true;
+    const QDate day = AnyDay();
+    const QDate from = day.addDays(1 - day.dayOfWeek());
+    const QDate to = std::min(from.addDays(6), m_setup.last);
+    QStringList values;
+    QList<TCell> cells;
+    for (const int boarderId : m_setup.visBoarders) {
+        // A boarder the file does not bring keeps what he has.
+        QList<TCell> his;
+        bool brought = false;
+        for (QDate date = std::max(from, m_setup.first); date <= to; date = date.addDays(1)) {
+            for (const int courseId : {1, 2}) {
+                const int pieces = Random(-2, 2);
+                his.append({{boarderId, date, courseId}, pieces > 0 ? pieces : -1});
+                if (pieces <= 0)
+                    continue;
+                brought = true;
+                values.append(FormatSql(u"(\"%0:s\", \"%1:d\", \"%2:s\", NOW(), %3:d, 1)"_s,
+                                        {date, boarderId, courseId == 1 ? u"OB"_s : u"VE"_s,
+                                         pieces}));
+            }
+        }
+        if (brought)
+            cells += his;
+    }
+    if (ExecSQLFmt(u"DELETE FROM %0:s.OBJEDNAV"_s, {TSqlFragment{m_setup.visDatabase}}) < 0
+        || (!values.isEmpty()
+            && ExecSQLFmt(u"INSERT INTO %0:s.OBJEDNAV VALUES %1:s"_s,
+                          {TSqlFragment{m_setup.visDatabase}, TSqlFragment{values.join(u", "_s)}})
+                   < 0))
+        return false;
+    TVisImport::TSettings settings;
+    settings.dataSource = m_setup.visSource;
+    settings.join[TVisImport::JOsobniCislo] = true;
+    settings.links = {u"1"_s, u"2"_s};
+    settings.from = from;
+    settings.to = to;
+    settings.mainSetFile = m_setup.mainSetFile;
+    m_pending.cells = cells;
+    m_pending.saved = true;
+    m_pending.start = m_model.Stamp();
+    const auto result = TVisImport::ImportOrders(settings);
+    m_pending.end = m_model.Stamp();
+    if (!result.done) {
+        m_refusal = result.message;
+        return false;
+    }
+    if (result.conflicts > 0)
+        m_ledger.Violation(u"import VIS (%1): %2 objednávek narazilo na cizí: %3"_s.arg(Origin())
+                               .arg(result.conflicts)
+                               .arg(result.conflictList.join(u"; "_s)));
+    Record(TSoakModel::TOutcome::Acknowledged);
+    for (const int boarderId : m_setup.visBoarders) {
+        m_pending.boarderId = boarderId;
+        const QList<TCell> all = m_pending.cells;
+        m_pending.cells.clear();
+        for (const TCell &cell : all) {
+            if (cell.cell.boarderId == boarderId)
+                m_pending.cells.append(cell);
+        }
+        if (!ReadBack())
+            return false;
+        m_pending.cells = all;
     }
     return true;
 }
@@ -622,23 +1022,18 @@ void TSoakSeat::Settle()
         ExecSQLFmt(u"UPDATE tstravnici SET Kategorie_Id = 1, StravnikVarSymbol = \"%1:s\" "
                    "WHERE Stravnik_Id = %0:d"_s,
                    {boarderId, QString::number(boarderId)});
+        m_model.Model(int(boarderId));
         m_ledger.AddBoarder(int(boarderId));
+        m_ledger.AddWithSymbol(int(boarderId));
     } else if ((kind == u"objednávky"_s || kind == u"šablony"_s) && m_pending.boarderId > 0) {
-        const QList<TCell> cells = m_pending.ownBoarder ? m_pending.cells : QList<TCell>();
-        for (const TCell &cell : cells) {
-            const qint64 found = OpenFmtInteger(
-                u"SELECT COALESCE(MAX(Kusu), -1) AS N FROM tobjednavky WHERE Stravnik_Id = %0:d "
-                "AND Datum = \"%1:s\" AND Chod_Id = %2:d AND Vydejna_Id = 1"_s,
-                u"N"_s, {m_pending.boarderId, cell.day, cell.courseId});
-            if (found != cell.before && found != cell.after)
-                m_ledger.Violation(u"objednávka strávníka %1 na %2, chod %3: %4 ks, čekáno %5 "
-                                   "nebo %6"_s.arg(m_pending.boarderId)
-                                       .arg(cell.day.toString(u"d.M.yyyy"_s))
-                                       .arg(cell.courseId)
-                                       .arg(found)
-                                       .arg(cell.before)
-                                       .arg(cell.after));
-        }
+        // A save cut by the restart may or may not have been committed; templates wrote on a
+        // boarder only this seat writes, so what they left is read.
+        m_pending.end = m_model.Stamp();
+        if (m_pending.saved)
+            Record(TSoakModel::TOutcome::Uncertain);
+        if (kind == u"šablony"_s)
+            RecordMonth(m_pending.boarderId, m_pending.month, m_pending.start, m_pending.end,
+                        Origin());
         // The operator saves again: the month is split whatever the cut left.
         for (int attempt = 0;; ++attempt) {
             if (TDotCeny(m_setup.mainSetFile)
@@ -655,6 +1050,16 @@ void TSoakSeat::Settle()
             QThread::msleep(1000);
             Reconnect();
         }
+    } else if (kind == u"import VIS"_s && m_pending.saved) {
+        m_pending.end = m_model.Stamp();
+        Record(TSoakModel::TOutcome::Uncertain);
+        // The import commits its orders before it splits them: the operator runs it again,
+        // which ends with the split of its months.
+        const QDate from = m_pending.cells.isEmpty() ? m_setup.first
+                                                     : m_pending.cells.constFirst().cell.day;
+        if (!TDotCeny(m_setup.mainSetFile)
+                 .Prepare(0, TSablony::MonthFirst(from), TSablony::MonthLast(from.addDays(6))))
+            m_ledger.Failure(kind, u"rozpis po restartu se nezdařil"_s);
     } else if (kind == u"platba"_s) {
         TADOQueryX query(nullptr, u"SoakPlatba"_s);
         if (!query.OpenFormat(u"SELECT Platba_Id, CisloDokladu FROM tplatby WHERE Poznamka = "
@@ -669,7 +1074,8 @@ void TSoakSeat::Settle()
             return;
         }
         query.First();
-        m_ledger.ExpectPayment(m_pending.note, TSoakLedger::TExpect::Present);
+        m_ledger.ExpectPayment(m_pending.note, {TSoakLedger::TExpect::Present, m_pending.boarderId,
+                                                m_pending.hellers, m_pending.account});
         m_payments.append({query.AsInt64(u"Platba_Id"_s), m_pending.note,
                            LeadingNumber(query.AsString(u"CisloDokladu"_s))});
     } else if (kind == u"smazání platby"_s) {

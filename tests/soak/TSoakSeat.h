@@ -8,12 +8,15 @@
 #include <functional>
 #include <random>
 
+#include "TSoakModel.h"
+
 class TSoakLedger;
 
 // One seat of the soak: on a thread of its own with its own connection it does a seeded random
-// mix of the desk's operations through the subsystems' logic and the velimo command. A seat
-// that loses its connection reports the failure, connects again, settles what the cut
-// operation left and goes on.
+// mix of the desk's operations through the subsystems' logic and the velimo command. Every
+// order it saves goes into the model with its stamps and is read back at once; half of them go
+// to the group all seats share. A seat that loses its connection reports the failure, connects
+// again, settles what the cut operation left and goes on.
 class TSoakSeat
 {
 public:
@@ -29,9 +32,12 @@ public:
         QString routerFolder; // where the simulated router plays the terminals
         QDate first;          // the months the orders go into
         QDate last;
+        QString visSource;    // the other canteen system's data source
+        QString visDatabase;  // and its database on the soak's server
+        QList<int> visBoarders; // whose orders only that system brings
     };
 
-    TSoakSeat(TSetup setup, TSoakLedger &ledger);
+    TSoakSeat(TSetup setup, TSoakLedger &ledger, TSoakModel &model);
 
     // Runs the seat's operations on the calling thread.
     void Run();
@@ -42,10 +48,8 @@ public:
 private:
     struct TCell
     {
-        int courseId = 0;
-        QDate day;
-        int before = -1; // pieces before the save, -1 without an order
-        int after = -1;  // pieces meant, -1 cancelled
+        TSoakModel::TCell cell;
+        int value = -1; // pieces meant, -1 cancelled
     };
     // What the operation under way meant to leave, for the check after a cut.
     struct TPending
@@ -57,7 +61,11 @@ private:
         int boarderId = 0;
         QDate month;
         QList<TCell> cells;
-        bool ownBoarder = false; // nobody else types his orders
+        bool saved = false; // the cells were handed to the save
+        qint64 start = 0;   // stamps of the model around it
+        qint64 end = 0;
+        qint64 hellers = 0; // of a payment
+        bool account = false;
         QDate statement;         // of a bank statement
         int items = 0;
     };
@@ -85,9 +93,29 @@ private:
     bool ImportBoarders(int op);
     // A send of two weeks to the terminals and the download back, as the nightly job runs them.
     bool Terminals();
+    // The update-mode import of boarders: their street, joined by their symbol.
+    bool ImportUpdate(int op);
+    // The predecessor's list of boarders (sezstrav.dbf) through the velimo command.
+    bool ImportTvkList(int op);
+    // A week of orders from the other canteen system for its boarders.
+    bool ImportVis();
+    // A statement of this seat paid and undone, or paid again.
+    bool Unpair();
+    // The payments of the seat's statement of the day, against what the ledger says of it.
+    bool StatementReadBack(const QDate &date);
     // The boarders the import of m_pending wrote, all or none, told to the ledger.
     bool AddImported();
 
+    // The cells of m_pending into the model with its stamps.
+    void Record(TSoakModel::TOutcome outcome);
+    // Reads the cells of m_pending back and tells the model's violations to the ledger.
+    bool ReadBack();
+    // Everything the boarder's month holds now, into the model as written between the stamps:
+    // for an operation whose effect the soak does not work out itself, on boarders no one
+    // else writes.
+    bool RecordMonth(int boarderId, const QDate &month, qint64 start, qint64 end,
+                     const QString &origin);
+    QString Origin() const;
     int AnyBoarder();
     // A boarder whose orders only this seat writes; 0 while it has none.
     int OwnBoarder();
@@ -101,6 +129,10 @@ private:
 
     TSetup m_setup;
     TSoakLedger &m_ledger;
+    TSoakModel &m_model;
+    int m_op = 0;
+    int m_tvk = 0;
+    QList<QDate> m_statementDates;
     std::mt19937 m_random;
     TPending m_pending;
     QString m_refusal; // what a refusal without a dialog said

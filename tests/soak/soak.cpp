@@ -1,22 +1,32 @@
 // The soak of the whole desk: several seats on their own connections doing a seeded random mix
-// of the desk's operations at once, the server restarted midway, and the rules the data must
-// keep checked at every checkpoint and at the end. Exit status 1 on any violation, 2 when the
-// soak itself cannot run.
+// of the desk's operations at once, boarders ordering over the web beside them, the server
+// restarted midway, and the data checked at every checkpoint and at the end against the rules
+// they must keep and against what every seat and web client was told it wrote. Exit status 1
+// on any violation or when fewer than 99.9 % of the operations outside the restart succeeded,
+// 2 when the soak itself cannot run.
 
 #include "TProgramDatabase.h"
 #include "TSimulatedRouter.h"
 #include "TSoakChecks.h"
 #include "TSoakDialogs.h"
 #include "TSoakLedger.h"
+#include "TSoakModel.h"
 #include "TSoakSeat.h"
 #include "TSoakServer.h"
+#include "TSoakWebClient.h"
 #include "TestPaths.h"
+#include "base/TWebCredentials.h"
+#include "boarders/TBoarderRecords.h"
 #include "data/SqlRoutines.h"
 #include "data/TDbConnection.h"
+#include "data/TUnitOfWork.h"
+#include "platform/OdbcInstaller.h"
+#include "web/TWebServer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
@@ -76,6 +86,80 @@ bool SeedCanteen()
            >= 0;
 }
 
+// The group every seat and web client orders for at once: boarders whose symbol is their id,
+// each with a log-in and a hashed password for the web.
+bool MakeSharedGroup(int count, const QDate &from, QList<int> &boarders, QStringList &logins,
+                     QStringList &passwords)
+{
+    for (int i = 1; i <= count; ++i) {
+        const auto made = TBoarderRecords::Create(u"Společná"_s, u"Skupina %1"_s.arg(i), from);
+        if (made.boarderId <= 0)
+            return false;
+        const QString login = u"spolecna%1"_s.arg(i);
+        const QString password = u"heslo-%1-soak"_s.arg(i);
+        if (ExecSQLFmt(u"UPDATE tstravnici SET Kategorie_Id = 1, StravnikVarSymbol = \"%1:s\" "
+                       "WHERE Stravnici_Id = %0:d"_s,
+                       {made.periodId, QString::number(made.boarderId)})
+                < 0
+            || ExecSQLFmt(u"UPDATE tstravnicistat SET StravnikLoginName = \"%1:s\", "
+                          "StravnikPassword = \"%2:s\", defaultVydejna = 1 WHERE Stravnik_Id = "
+                          "%0:d"_s,
+                          {made.boarderId, login, TWebCredentials::Hash(password)})
+                   < 0)
+            return false;
+        boarders.append(made.boarderId);
+        logins.append(login);
+        passwords.append(password);
+    }
+    return true;
+}
+
+// The other canteen system: a database of its own on the soak's server behind a data source of
+// its own, with its two kinds of meal; and three boarders it knows by their personal number.
+bool MakeVisSystem(const QString &database, const QString &source, const QDate &from,
+                   QList<int> &boarders)
+{
+    const QString server = qEnvironmentVariable("VELIMO_TEST_DSN");
+    OdbcInstaller::SetScope(OdbcInstaller::TScope::UserOnly);
+    if (!OdbcInstaller::WriteDataSource(
+            source, u"MariaDB Unicode"_s,
+            {{u"Server"_s, OdbcInstaller::Setting(server, u"SERVER"_s)},
+             {u"Port"_s, OdbcInstaller::Setting(server, u"PORT"_s)},
+             {u"Socket"_s, OdbcInstaller::Setting(server, u"SOCKET"_s)},
+             {u"User"_s, OdbcInstaller::Setting(server, u"UID"_s)},
+             {u"Password"_s, OdbcInstaller::Setting(server, u"PWD"_s)},
+             {u"Database"_s, database},
+             {u"CHARSET"_s, u"utf8mb4"_s}}))
+        return false;
+    const TSqlFragment db{database};
+    if (ExecSQLFmt(u"CREATE DATABASE IF NOT EXISTS %0:s"_s, {db}) < 0
+        || ExecSQLFmt(u"CREATE TABLE %0:s.OBV_AKCE (druh VARCHAR(10), ev_cislo VARCHAR(20), "
+                      "tyden VARCHAR(14), datum_od DATE, datum_do DATE) DEFAULT CHARSET=utf8mb4"_s,
+                      {db})
+               < 0
+        || ExecSQLFmt(u"CREATE TABLE %0:s.OBJEDNAV (Datum DATE, ev_cislo VARCHAR(20), druh "
+                      "VARCHAR(10), datcas_obj DATETIME, Pocet INT, Misto_vyd INT) DEFAULT "
+                      "CHARSET=utf8mb4"_s,
+                      {db})
+               < 0
+        || ExecSQLFmt(u"INSERT INTO %0:s.OBV_AKCE (druh, ev_cislo, tyden) VALUES ('OB', '', ''), "
+                      "('VE', '', '')"_s,
+                      {db})
+               < 0)
+        return false;
+    for (int i = 1; i <= 3; ++i) {
+        const auto made = TBoarderRecords::Create(u"Odjinud"_s, u"Vis %1"_s.arg(i), from);
+        if (made.boarderId <= 0
+            || ExecSQLFmt(u"UPDATE tstravnici SET Kategorie_Id = 1, StravnikCis = %1:d WHERE "
+                          "Stravnici_Id = %0:d"_s,
+                          {made.periodId, made.boarderId})
+                   < 0)
+            return false;
+        boarders.append(made.boarderId);
+    }
+    return true;
+}
+
 // The main thread's connection, opened again when the restart took it.
 void ReviveProgramConnection()
 {
@@ -110,14 +194,20 @@ int main(int argc, char **argv)
     const QCommandLineOption checkpointOption(
         u"checkpoint"_s, u"Kontrola po každých N operacích celkem (0: jen na konci)."_s, u"N"_s,
         u"0"_s);
-    parser.addOptions({seatsOption, opsOption, seedOption, restartOption, checkpointOption});
+    const QCommandLineOption webOption(u"web"_s, u"Počet webových klientů (0)."_s, u"N"_s, u"0"_s);
+    const QCommandLineOption webOpsOption(u"web-ops"_s, u"Operací na webového klienta (2000)."_s,
+                                          u"N"_s, u"2000"_s);
+    parser.addOptions({seatsOption, opsOption, seedOption, restartOption, checkpointOption,
+                       webOption, webOpsOption});
     parser.process(app);
     const int seats = parser.value(seatsOption).toInt();
     const int ops = parser.value(opsOption).toInt();
     const unsigned seed = parser.value(seedOption).toUInt();
     const long long restartAt = parser.value(restartOption).toLongLong();
     const long long checkpoint = parser.value(checkpointOption).toLongLong();
-    if (seats < 1 || ops < 1 || restartAt < 0 || checkpoint < 0) {
+    const int webClients = parser.value(webOption).toInt();
+    const int webOps = parser.value(webOpsOption).toInt();
+    if (seats < 1 || ops < 1 || restartAt < 0 || checkpoint < 0 || webClients < 0 || webOps < 0) {
         Print(u"Chybné volby: --seats a --ops musí být aspoň 1."_s);
         return 2;
     }
@@ -139,12 +229,65 @@ int main(int argc, char **argv)
         }
         const QDate first(2026, 9, 1);
         const QDate last(2026, 12, 31);
+        TSoakLedger ledger;
+        TSoakModel model;
+        QList<int> shared;
+        QStringList logins;
+        QStringList passwords;
+        QList<int> visBoarders;
+        const QString visDatabase = u"velimo_soak_vis_"_s + id;
+        const QString visSource = u"velimo_soak_vis_"_s + id;
+        if (!MakeSharedGroup(6, first, shared, logins, passwords)
+            || !MakeVisSystem(visDatabase, visSource, first, visBoarders)) {
+            Print(u"Společnou skupinu nebo druhý systém nelze připravit."_s);
+            return 2;
+        }
+        ledger.SetShared(shared);
+        for (const int boarderId : std::as_const(shared)) {
+            model.Model(boarderId);
+            ledger.AddWithSymbol(boarderId);
+        }
+        for (const int boarderId : std::as_const(visBoarders))
+            model.Model(boarderId);
         // The terminals, played by the router on this thread while the seats run.
         QTemporaryDir routerFolder;
         TSimulatedRouter router(routerFolder.path());
         router.PlayTerminals(true);
-        TSoakLedger ledger;
+        // The web server on a thread of its own with its event loop; its clock stands before
+        // the months ordered, so that no deadline has passed.
+        quint16 port = 0;
+        QThread webThread;
+        QObject webAnchor;
+        std::unique_ptr<TWebServer> webServer;
+        if (webClients > 0) {
+            TWebApp::TContext context;
+            context.mainSetFile = db.MainSetFile();
+            context.source = TWebApp::EnsureSource();
+            context.clock = [] { return QDateTime(QDate(2026, 8, 20), QTime(10, 0)); };
+            webThread.start();
+            webAnchor.moveToThread(&webThread);
+            QMetaObject::invokeMethod(
+                &webAnchor,
+                [&] {
+                    webServer = std::make_unique<TWebServer>(context);
+                    port = webServer->Listen(QHostAddress::LocalHost, 0);
+                },
+                Qt::BlockingQueuedConnection);
+            if (port == 0) {
+                Print(u"Webový server nenaslouchá."_s);
+                return 2;
+            }
+        }
+        const auto stopWeb = [&] {
+            if (!webThread.isRunning())
+                return;
+            QMetaObject::invokeMethod(&webAnchor, [&] { webServer.reset(); },
+                                      Qt::BlockingQueuedConnection);
+            webThread.quit();
+            webThread.wait();
+        };
         std::vector<std::unique_ptr<TSoakSeat>> seatObjects;
+        std::vector<std::unique_ptr<TSoakWebClient>> webObjects;
         std::vector<std::unique_ptr<QThread>> threads;
         for (int seat = 0; seat < seats; ++seat) {
             TSoakSeat::TSetup setup;
@@ -158,11 +301,31 @@ int main(int argc, char **argv)
             setup.routerFolder = routerFolder.path();
             setup.first = first;
             setup.last = last;
-            seatObjects.push_back(std::make_unique<TSoakSeat>(setup, ledger));
+            setup.visSource = visSource;
+            setup.visDatabase = visDatabase;
+            setup.visBoarders = visBoarders;
+            seatObjects.push_back(std::make_unique<TSoakSeat>(setup, ledger, model));
             TSoakSeat *object = seatObjects.back().get();
             threads.emplace_back(QThread::create([object] { object->Run(); }));
         }
-        TSoakChecks checks(db.MainSetFile(), ledger, first, last);
+        for (int client = 0; client < webClients; ++client) {
+            TSoakWebClient::TSetup setup;
+            setup.client = client + 1;
+            setup.operations = webOps;
+            setup.seed = seed * 1000 + 500 + unsigned(client);
+            setup.port = port;
+            setup.boarders = shared;
+            setup.logins = logins;
+            setup.passwords = passwords;
+            setup.first = first;
+            setup.last = last;
+            webObjects.push_back(std::make_unique<TSoakWebClient>(setup, ledger, model));
+            TSoakWebClient *object = webObjects.back().get();
+            threads.emplace_back(QThread::create([object] { object->Run(); }));
+        }
+        const int workers = seats + webClients;
+        const long long retriesBefore = TUnitOfWork::Repeats();
+        TSoakChecks checks(db.MainSetFile(), ledger, model, first, last);
         QStringList violations;
         QElapsedTimer clock;
         qint64 checking = 0;
@@ -185,13 +348,15 @@ int main(int argc, char **argv)
             if (!restarted && ledger.Total() >= restartAt) {
                 restarted = true;
                 Print(u"Restart serveru po %1 operacích"_s.arg(ledger.Total()));
+                ledger.RestartBegan();
                 if (!server.Stop() || !server.StartServer())
                     violations.append(u"server nelze restartovat: "_s + server.ErrorText());
+                ledger.RestartEnded();
             }
             if (nextCheckpoint > 0 && ledger.Total() >= nextCheckpoint) {
                 QElapsedTimer held;
                 held.start();
-                ledger.Pause(seats,
+                ledger.Pause(workers,
                              [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); });
                 ReviveProgramConnection();
                 const QStringList found = checks.Run();
@@ -205,6 +370,7 @@ int main(int argc, char **argv)
         }
         for (auto &thread : threads)
             thread->wait();
+        stopWeb();
         QCoreApplication::processEvents();
         const qint64 working = clock.elapsed() - checking;
         ReviveProgramConnection();
@@ -212,15 +378,21 @@ int main(int argc, char **argv)
         finalClock.start();
         violations += checks.Run();
         violations += ledger.Violations();
+        // A fault the checkpoints found and that is still there is told once.
+        violations.removeDuplicates();
 
-        Print(u"\nOperace podle druhu (provedeno / odmítnuto / přerušeno):"_s);
-        const auto done = ledger.Done();
-        const auto failed = ledger.Failed();
-        for (const QString &kind : TSoakSeat::Kinds())
-            Print(u"  %1: %2 / %3 / %4"_s.arg(kind)
-                      .arg(done.value(kind))
-                      .arg(done.value(kind + u" (odmítnuto)"_s))
-                      .arg(failed.value(kind)));
+        Print(u"\nOperace podle druhu (provedeno / odmítnuto / selhalo / přerušeno; z toho při "
+              "restartu):"_s);
+        const auto counts = ledger.Counts();
+        for (const QString &kind : TSoakSeat::Kinds() + TSoakWebClient::Kinds()) {
+            const TSoakLedger::TCounts c = counts.value(kind);
+            Print(u"  %1: %2 / %3 / %4 / %5; %6"_s.arg(kind)
+                      .arg(c.done)
+                      .arg(c.refused)
+                      .arg(c.failed)
+                      .arg(c.cut)
+                      .arg(c.inRestart));
+        }
         Print(u"\nSelhání (%1 druhů):"_s.arg(ledger.Failures().size()));
         const auto failures = ledger.Failures();
         for (auto it = failures.cbegin(); it != failures.cend(); ++it)
@@ -244,17 +416,40 @@ int main(int argc, char **argv)
         Print(u"\nChybová hlášení (%1 různých):"_s.arg(forwarded.size()));
         for (auto it = forwarded.cbegin(); it != forwarded.cend(); ++it)
             Print(u"  %1× %2"_s.arg(it.value()).arg(it.key().left(300)));
-        Print(u"\nPorušení: %1"_s.arg(violations.size()));
+        Print(u"\nPorušení (%1):"_s.arg(violations.size()));
         for (const QString &violation : std::as_const(violations))
             Print(u"  "_s + violation);
         const double seconds = std::max<qint64>(working, 1) / 1000.0;
-        Print(u"\n%1 operací za %2 s (bez kontrol), %3 operací/s; kontroly %4 s, závěrečná %5 s"_s
+        const TSoakLedger::TCounts sum = ledger.Sum();
+        const long long outside = sum.Total() - sum.inRestart;
+        const long long failedOutside = sum.failed + sum.cut - sum.inRestart;
+        const double succeeded
+            = outside > 0 ? 100.0 * double(outside - failedOutside) / double(outside) : 0.0;
+        const long long retries = TUnitOfWork::Repeats() - retriesBefore;
+        Print(u"\n%1 operací za %2 s (bez kontrol): %3 operací/s; kontroly %4 s, závěrečná %5 s"_s
                   .arg(ledger.Total())
                   .arg(seconds, 0, 'f', 1)
                   .arg(ledger.Total() / seconds, 0, 'f', 1)
                   .arg(checking / 1000.0, 0, 'f', 1)
                   .arg(finalClock.elapsed() / 1000.0, 0, 'f', 1));
-        status = violations.isEmpty() ? 0 : 1;
+        Print(u"Zápisů objednávek v modelu: %1; strávníků, jejichž zůstatek nešel určit: %2"_s
+                  .arg(model.Writes())
+                  .arg(checks.Unsettled()));
+        Print(u"Restart: %1; operací v jeho okně %2 neprovedeno"_s.arg(
+            restartAt > 0 ? ledger.RestartWindowText() : u"žádný"_s).arg(sum.inRestart));
+        Print(u"Selhalo po opakováních mimo restart: %1 z %2 (úspěšných %3 %)"_s.arg(failedOutside)
+                  .arg(outside)
+                  .arg(succeeded, 0, 'f', 3));
+        Print(u"Opakování jednotek práce: %1, na 1000 operací %2"_s.arg(retries).arg(
+            1000.0 * double(retries) / double(std::max<long long>(sum.Total(), 1)), 0, 'f', 2));
+        Print(u"Porušení: %1"_s.arg(violations.size()));
+        // Fewer than 999 of 1000 operations outside the restart done or refused for a reason the
+        // operator is told: the desk fails its users, whatever the data say.
+        const bool floorKept = outside > 0 && (outside - failedOutside) * 1000 >= outside * 999;
+        if (!floorKept)
+            Print(u"NESPLNĚNO: úspěšných operací mimo restart %1 %, požadováno aspoň 99,9 %"_s.arg(
+                succeeded, 0, 'f', 3));
+        status = violations.isEmpty() && floorKept ? 0 : 1;
         TDbConnection::SetProgram(nullptr);
     }
     return status;
