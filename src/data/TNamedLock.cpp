@@ -10,9 +10,14 @@ TNamedLock::TNamedLock(const QString &name, int waitSeconds, TDbConnection *conn
     TADOQueryX query(nullptr, QStringLiteral("GetLock"));
     query.SetConnection(m_connection);
     // 1: taken; 0: another session holds it past the wait; NULL: the server refused.
-    m_held = query.OpenFormat(QStringLiteral("SELECT IFNULL(GET_LOCK(%0:s, %1:d), 0) AS Taken"),
-                              {TSqlFragment{ServerName(name)}, waitSeconds})
-             && query.HasRecords() && query.AsInteger(QStringLiteral("Taken")) == 1;
+    const bool answered
+        = query.OpenFormat(QStringLiteral("SELECT GET_LOCK(%0:s, %1:d) AS Taken"),
+                           {TSqlFragment{ServerName(name)}, waitSeconds})
+          && query.HasRecords();
+    m_held = answered && !query.IsNull(QStringLiteral("Taken"))
+             && query.AsInteger(QStringLiteral("Taken")) == 1;
+    m_busy = answered && !query.IsNull(QStringLiteral("Taken"))
+             && query.AsInteger(QStringLiteral("Taken")) == 0;
 }
 
 TNamedLock::~TNamedLock()

@@ -20,6 +20,8 @@ public:
 
     // False when another session holds the lock past the wait, or the server refused.
     bool Held() const { return m_held; }
+    // Not held because another session holds it past the wait (not because the server failed).
+    bool Busy() const { return m_busy; }
     void Release();
 
     // The SQL expression of the lock's name on the server: the database's and then `name`.
@@ -29,4 +31,5 @@ private:
     QString m_name;
     TDbConnection *m_connection = nullptr;
     bool m_held = false;
+    bool m_busy = false;
 };

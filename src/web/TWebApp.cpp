@@ -297,16 +297,16 @@ struct TAccount
 // candidates; the folded comparison decides, so a name that the collation takes for another
 // (an ignorable character, a variant of an accent) reaches no account. Two accounts with one
 // folded name reach neither.
-TAccount AccountOf(const QString &folded)
+std::optional<TAccount> AccountOf(const QString &folded)
 {
     // No stored name is longer than its column.
     if (folded.isEmpty() || folded.size() > 255)
-        return {};
+        return TAccount{};
     TADOQueryX query(nullptr, u"WebLogin"_s);
     if (!query.OpenFormat(u"SELECT Stravnik_Id, StravnikLoginName, StravnikPassword FROM "
                           "tstravnicistat WHERE StravnikLoginName = '%0:s' LIMIT 10"_s,
                           {folded}))
-        return {};
+        return std::nullopt;
     TAccount found;
     int matches = 0;
     for (query.First(); !query.Eof(); query.Next()) {
@@ -371,7 +371,11 @@ TWebApp::TResponse TWebApp::LogIn(const TRequest &request)
     if (const qint64 wait = m_throttle.Wait({}, request.address, now))
         return Throttled(wait);
     const QString folded = TWebCredentials::FoldName(name);
-    const TAccount account = AccountOf(folded);
+    const std::optional<TAccount> found = AccountOf(folded);
+    // The database out of reach says nothing about the password: no failure is counted.
+    if (!found)
+        return LoginPage(u"Přihlášení je nyní nedostupné, zkuste to za chvíli."_s, 503);
+    const TAccount &account = *found;
     const QString key = ThrottleKey(account, folded);
     if (const qint64 wait = m_throttle.Wait(key, request.address, now))
         return Throttled(wait);
@@ -686,7 +690,10 @@ TWebApp::TResponse TWebApp::Order(const TRequest &request, const QByteArray &tok
     // pass the credit rule on the same money.
     TNamedLock lock(u"velimo_web_order_%1"_s.arg(boarderId), 10);
     if (!lock.Held())
-        return Error(503, u"Objednávky se právě ukládají z jiného okna. Zkuste to znovu."_s);
+        return Error(503, lock.Busy()
+                              ? u"Objednávky se právě ukládají z jiného okna. Zkuste to znovu."_s
+                              : u"Objednávky nyní nelze uložit, databáze je nedostupná. Zkuste to "
+                                "za chvíli."_s);
     TWebMonth view(m_context.mainSetFile, boarderId, month);
     if (!view.Load())
         return Error(500, u"Objednávky se nepodařilo načíst."_s);

@@ -1,3 +1,4 @@
+#include "TDialogScript.h"
 #include "TProgramDatabase.h"
 #include "base/TWebCredentials.h"
 #include "data/SqlRoutines.h"
@@ -256,6 +257,24 @@ private slots:
         QCOMPARE(Get(u"/mesic"_s).status, 303);
         QCOMPARE(Get(u"/mesic"_s, "velimo=" + QByteArray(64, 'a')).headers.value("location"),
                  QByteArray("/prihlaseni"));
+    }
+
+    // The database out of reach is no failed log-in: the page says so and the account does not
+    // wait afterwards.
+    void logInWhileTheDatabaseFails()
+    {
+        QVERIFY(ExecSQL(u"RENAME TABLE tstravnicistat TO tstravnicistat_pryc"_s) >= 0);
+        TReply reply;
+        {
+            TDialogScript script;
+            script.Expect(u"tstravnicistat' doesn't exist"_s, u"Ok"_s);
+            reply = Post(u"/prihlaseni"_s, "jmeno=eva&heslo=heslo");
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        }
+        QVERIFY(ExecSQL(u"RENAME TABLE tstravnicistat_pryc TO tstravnicistat"_s) >= 0);
+        QCOMPARE(reply.status, 503);
+        QVERIFY(QString::fromUtf8(reply.body).contains(u"Přihlášení je nyní nedostupné"_s));
+        QCOMPARE(Post(u"/prihlaseni"_s, "jmeno=eva&heslo=heslo").status, 303);
     }
 
     // Names are compared composed and case-folded; what the database's collation alone would
