@@ -221,7 +221,8 @@ INSERT INTO tzdrojeobj (ZdrojObjTxt, Poradi)
 -- The menu ("Provoz" › "Jídelníček", the web's order pages): a soup and two lunches on every
 -- working day in a two-week rotation, the Monday snack, each with the numbers of its allergens.
 -- The soup comes with both lunches, so it has no price and no orders of its own.
-CREATE TEMPORARY TABLE demo_menu (Chod_Id INT, n INT, str VARCHAR(100), alergeny VARCHAR(40));
+CREATE TEMPORARY TABLE demo_menu (Chod_Id INT, n INT, str VARCHAR(100), alergeny VARCHAR(40))
+  CHARACTER SET utf8mb4 COLLATE utf8mb4_czech_ci;
 INSERT INTO demo_menu VALUES
   (5, 0, 'Hovězí vývar s nudlemi', '1,3,9'), (5, 1, 'Čočková polévka', '1,9'),
   (5, 2, 'Zeleninová polévka s kroupami', '1,9'), (5, 3, 'Brokolicový krém', '1,7,9'),

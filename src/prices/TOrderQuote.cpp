@@ -129,7 +129,8 @@ double TOrderQuote::Delta(const QList<TChange> &changes) const
     return Cost(Changed(changes)) - Cost(m_orders);
 }
 
-TOrderQuote::TPrice TOrderQuote::Next(const QDate &date, int courseId, int servingPoint) const
+TOrderQuote::TPrice TOrderQuote::Next(const QDate &date, int courseId, int servingPoint,
+                                      const QList<TChange> &alongside) const
 {
     TPrice price;
     const qint64 day = TDotCeny::DayNumber(date);
@@ -154,7 +155,8 @@ TOrderQuote::TPrice TOrderQuote::Next(const QDate &date, int courseId, int servi
             watchedId = o.objednavkaId;
         }
     }
-    QList<TRozpisCen::TOrder> orders = Changed({{date, courseId, servingPoint, pieces}});
+    QList<TRozpisCen::TOrder> orders
+        = Changed(QList<TChange>{{date, courseId, servingPoint, pieces}} + alongside);
     if (watchedId == 0)
         watchedId = -1;
     TRozpisCen::TSplit split;

@@ -36,7 +36,6 @@ public:
         bool Fixed() const { return subsidised == full || !subsidisable; }
         bool subsidisable = false;
     };
-    TPrice Next(const QDate &day, int courseId, int servingPoint) const;
     // The subsidised pieces the stored split gave the order; -1 without an order.
     int StoredSubsidised(const QDate &day, int courseId, int servingPoint) const;
 
@@ -48,6 +47,10 @@ public:
         int servingPoint = 0;
         int pieces = 0;
     };
+    // The price of one piece more of the course, with `alongside` applied too (the alternatives
+    // of its slot cancelled by choosing it).
+    TPrice Next(const QDate &day, int courseId, int servingPoint,
+                const QList<TChange> &alongside = {}) const;
     // What the month costs more (less when negative) with the changes applied.
     double Delta(const QList<TChange> &changes) const;
 

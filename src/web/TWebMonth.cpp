@@ -80,7 +80,13 @@ TWebMonth::TPriceText TWebMonth::Price(int column, int day) const
 {
     const int courseId = m_orders.Columns().at(column).courseId;
     const QDate date = Day(day);
-    const TOrderQuote::TPrice price = m_quote.Next(date, courseId, m_servingPoint);
+    // Choosing a course of a slot cancels the others of the day: priced as it would stand then.
+    QList<TOrderQuote::TChange> alongside;
+    for (const int other : Alternatives(column)) {
+        if (const TObjednavky::TOrder *chosen = m_orders.OrderAt(other, day); chosen && chosen->kusu > 0)
+            alongside.append({date, m_orders.Columns().at(other).courseId, chosen->servingPoint, 0});
+    }
+    const TOrderQuote::TPrice price = m_quote.Next(date, courseId, m_servingPoint, alongside);
     if (!price.charged)
         return {};
     if (price.Fixed())
