@@ -6,6 +6,7 @@
 #include "data/TFormat.h"
 #include "data/TNamedLock.h"
 #include "data/TTransaction.h"
+#include "data/TUnitOfWork.h"
 #include "orders/TCanteenCalendar.h"
 #include "orders/TPendingBoarders.h"
 #include "orders/TSablony.h"
@@ -48,9 +49,16 @@ TObdobi::TResult TObdobi::WriteOut(bool deleteFirst, const QDate &first, const Q
             result.message = TSablony::BusyMessage;
             return result;
         }
-        TTransaction transaction(m_connection);
-        if (!transaction.Active() || !Write(deleteFirst, first, last, result)
-            || !transaction.Commit()) {
+        // A deadlock with a desk saving meanwhile writes the whole range out again.
+        const bool written = TUnitOfWork::Run(
+            [&] {
+                result = TResult{};
+                TTransaction transaction(m_connection);
+                return transaction.Active() && Write(deleteFirst, first, last, result)
+                       && transaction.Commit();
+            },
+            m_connection);
+        if (!written) {
             result = TResult{};
             result.message = TSablony::FailedMessage;
             return result;

@@ -4,6 +4,7 @@
 #include "data/TFormat.h"
 #include "data/TNamedLock.h"
 #include "data/TTransaction.h"
+#include "data/TUnitOfWork.h"
 #include "orders/TCanteenCalendar.h"
 #include "orders/TPendingBoarders.h"
 #include "orders/TemplatePatterns.h"
@@ -89,8 +90,15 @@ TSablony::TResult TSablony::Run(const TRequest &request)
             return result;
         }
         Progress(u" Probíhá rozpis objednávek..."_s, 0);
-        TTransaction transaction(m_connection);
-        if (!transaction.Active() || !Write(request, result) || !transaction.Commit()) {
+        // A deadlock with a desk saving meanwhile writes the whole range out again.
+        const bool written = TUnitOfWork::Run(
+            [&] {
+                result = TResult{};
+                TTransaction transaction(m_connection);
+                return transaction.Active() && Write(request, result) && transaction.Commit();
+            },
+            m_connection);
+        if (!written) {
             result = TResult{};
             result.message = FailedMessage;
             Progress(QString(), 100);
