@@ -11,7 +11,8 @@ import sys
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
-from selenium.common.exceptions import NoSuchElementException, StaleElementReferenceException
+from selenium.common.exceptions import (StaleElementReferenceException,
+                                        WebDriverException)
 from selenium.webdriver.support.ui import WebDriverWait
 
 
@@ -24,10 +25,16 @@ def account(driver, label):
 
 def heading_says(driver, text):
     """Waits for the next page: a click returns before the browser has loaded it, and the old
-    page's heading goes stale while the new one loads."""
-    WebDriverWait(driver, 15, ignored_exceptions=(NoSuchElementException,
-                                                  StaleElementReferenceException)).until(
-        lambda d: text in d.find_element(By.TAG_NAME, "h1").text)
+    page's heading goes stale while the new one loads. Read through a script, so that a page
+    replaced between finding the heading and reading it is one more try, whatever the driver
+    calls that moment (a stale element, a detached node)."""
+    def heading(d):
+        try:
+            return d.execute_script(
+                "var h = document.querySelector('h1'); return h ? h.textContent : '';") or ""
+        except WebDriverException:
+            return ""
+    WebDriverWait(driver, 15).until(lambda d: text in heading(d))
 
 
 def main():
