@@ -17,6 +17,7 @@ namespace {
 constexpr qint64 kIdleCheckMs = 1000;
 
 TDbConnection *g_program = nullptr;
+thread_local TDbConnection *t_chosen = nullptr;
 QAtomicInteger<quint64> g_counter = 0;
 
 // The bytes 0x80-0x9F as the server's latin1 reads them; 0xA0-0xFF are the same code points.
@@ -301,8 +302,15 @@ void TDbConnection::SetProgram(TDbConnection *connection)
     g_program = connection;
 }
 
+void TDbConnection::UseOnThisThread(TDbConnection *connection)
+{
+    t_chosen = connection;
+}
+
 TDbConnection *TDbConnection::ForCurrentThread()
 {
+    if (t_chosen)
+        return t_chosen;
     if (!g_program)
         return nullptr;
     const QCoreApplication *app = QCoreApplication::instance();

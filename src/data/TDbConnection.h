@@ -88,6 +88,10 @@ public:
     // thread (opened on first use, closed when the thread ends). nullptr when there is no
     // program connection.
     static TDbConnection *ForCurrentThread();
+    // Until called again with nullptr, ForCurrentThread() answers `connection` on the calling
+    // thread: work that reads elsewhere (a report from a standby node of a cluster) runs its
+    // queries unchanged on a connection of its own.
+    static void UseOnThisThread(TDbConnection *connection);
 
 private:
     bool SetUpSession();

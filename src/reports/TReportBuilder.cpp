@@ -3,12 +3,16 @@
 #include "base/TGlobalStatus.h"
 #include "base/TProgram.h"
 #include "data/TADOQueryTorvik.h"
+#include "data/TADOQueryX.h"
 #include "data/TBackgroundWork.h"
 #include "data/TDbConnection.h"
 #include "data/TTransaction.h"
 #include "reports/TReportEngine.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -61,6 +65,25 @@ std::optional<TBuiltReport> TReportBuilder::Build(const TReportDefinition &defin
 
     std::optional<TBuiltReport> built;
     TBackgroundWork::Run([&] {
+        // A report may read from another node of a cluster, so that the writer is spared its
+        // long reads: a connection of this thread to that source answers every query here.
+        std::unique_ptr<TDbConnection> reader;
+        if (!m_readSource.isEmpty()) {
+            reader = std::make_unique<TDbConnection>();
+            if (TDbConnection *program = TDbConnection::Program())
+                reader->SetTextEncoding(program->TextEncoding());
+            if (!reader->Open(m_readSource)) {
+                ShowErrorFromAnyThread(u"Připojení ke zdroji dat pro čtení sestavy %1 se "
+                                       "nezdařilo: %2"_s.arg(m_readSource,
+                                                             reader->LastError()));
+                return;
+            }
+            TDbConnection::UseOnThisThread(reader.get());
+        }
+        const auto released = qScopeGuard([&reader] {
+            if (reader)
+                TDbConnection::UseOnThisThread(nullptr);
+        });
         // Every statement of the report reads one snapshot, so its totals agree with its
         // details while other seats write. A transaction the thread's connection has open
         // already (a caller's, when the work runs in place) cannot take a snapshot of its own

@@ -43,6 +43,9 @@ public:
     using TPrepare = std::function<bool(QHash<QString, TReportDataSet> &dataSets)>;
 
     explicit TReportBuilder(TContext context);
+    // The data source the statements read from, with its attributes ("node2;DATABASE=x"), on a
+    // connection of the builder's worker; empty (the default): the program's connection.
+    void ReadFrom(const QString &source) { m_readSource = source; }
 
     // None when a statement failed: the query component has shown its error text.
     std::optional<TBuiltReport> Build(const TReportDefinition &definition,
@@ -57,4 +60,5 @@ public:
 
 private:
     TContext m_context;
+    QString m_readSource;
 };

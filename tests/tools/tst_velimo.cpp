@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QFile>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -218,6 +219,57 @@ private slots:
         QVERIFY2(text.endsWith(u"Řádek;;\r\n;Příjmy :;100,00\r\n;Výdaje :;-30,00\r\n"
                                ";Rozdíl :;70,00\r\n"_s),
                  qPrintable(text));
+    }
+
+    // A report may read from another node of a cluster. Here the other source is a copy of the
+    // database whose payment differs, on the same server: the report shows the copy's amount,
+    // a source without a database reads the one connected to, and a source that does not
+    // answer fails the command.
+    void reportReadsFromAnotherSource()
+    {
+        const QString copy = m_db.DatabaseName() + u"_cteni"_s;
+        QSqlQuery query(m_db.Connection());
+        QVERIFY(query.exec(u"DROP DATABASE IF EXISTS `%1`"_s.arg(copy)));
+        QVERIFY(query.exec(u"CREATE DATABASE `%1` COLLATE utf8mb4_czech_ci"_s.arg(copy)));
+        const auto dropCopy = qScopeGuard([&] {
+            QSqlQuery(m_db.Connection()).exec(u"DROP DATABASE IF EXISTS `%1`"_s.arg(copy));
+        });
+        QVERIFY(query.exec(u"SHOW TABLES"_s));
+        QStringList tables;
+        while (query.next())
+            tables << query.value(0).toString();
+        for (const QString &table : std::as_const(tables)) {
+            QSqlQuery copying(m_db.Connection());
+            QVERIFY2(copying.exec(u"CREATE TABLE `%1`.`%2` LIKE `%2`"_s.arg(copy, table))
+                         && copying.exec(
+                             u"INSERT INTO `%1`.`%2` SELECT * FROM `%2`"_s.arg(copy, table)),
+                     qPrintable(copying.lastError().text()));
+        }
+        QVERIFY(query.exec(u"UPDATE `%1`.tplatby SET Castka = 250 WHERE Castka = 100"_s.arg(copy)));
+        QCOMPARE(query.numRowsAffected(), 1);
+
+        QTemporaryDir dir;
+        const QString server = qEnvironmentVariable("VELIMO_TEST_DSN");
+        const auto income = [&](const QString &source) {
+            const QString csv = dir.filePath(u"platby.csv"_s);
+            QFile::remove(csv);
+            const TRun run = Run({u"--dsn"_s, m_db.ConnectionString(), u"report"_s, u"platby"_s,
+                                  u"--from=1.3.2026"_s, u"--to=31.3.2026"_s,
+                                  u"--filter=druh-platby=1"_s, u"--read-dsn"_s, source,
+                                  u"--csv"_s, csv});
+            QFile file(csv);
+            if (run.status != 0 || !file.open(QIODevice::ReadOnly))
+                return u"status %1: %2"_s.arg(run.status).arg(run.err);
+            const QString text = QString::fromUtf8(file.readAll());
+            const qsizetype at = text.indexOf(u"Příjmy :;"_s);
+            return text.mid(at, text.indexOf(u'\r', at) - at);
+        };
+        QCOMPARE(income(server + u";DATABASE="_s + copy), u"Příjmy :;250,00"_s);
+        QCOMPARE(income(server), u"Příjmy :;100,00"_s);
+        const QString failed = income(u"velimo_nikde"_s);
+        QVERIFY2(failed.startsWith(u"status 1: "_s)
+                     && failed.contains(u"Připojení ke zdroji dat pro čtení sestavy velimo_nikde"_s),
+                 qPrintable(failed));
     }
 
     // The closure as a spreadsheet reads it: every numeric column of the detail rows adds up to

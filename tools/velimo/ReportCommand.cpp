@@ -102,7 +102,7 @@ QString ReportCommand::Help() const
     return u"Použití: velimo [--seat SLOŽKA | --dsn ZDROJ] report NÁZEV [--from OD --to DO]\n"
            "    [--filter SEZNAM=ID,ID…]… [--zustatek \"OP ČÁSTKA\"] [--kalendar] [--pracovni-dny N]\n"
            "    [--hotovost] [--soucet-na-nove-strane] [--landscape] (--pdf SOUBOR | --xlsx SOUBOR | --csv SOUBOR)…\n"
-           "    [--encoding utf-8|cp1250] [--separator ZNAK]\n"
+           "    [--encoding utf-8|cp1250] [--separator ZNAK] [--read-dsn ZDROJ]\n"
            "       velimo report --list\n"
            "\n"
            "Vytvoří sestavu okna Tiskové sestavy jednou a zapíše ji do všech zadaných souborů.\n"
@@ -114,7 +114,9 @@ QString ReportCommand::Help() const
            "za každý řádek sestavy, klíče skupin ve vlastních sloupcích, součty označené\n"
            "\"součet\" v prvním sloupci; UTF-8 (--encoding cp1250 pro starší tabulkové\n"
            "programy), oddělovač středník a desetinná čárka (--separator ,  dá desetinnou tečku).\n"
-           "Bez dotace podle LocalSet.dat místa. Na terminály se neptá.\n"_s;
+           "Bez dotace podle LocalSet.dat místa. Na terminály se neptá.\n"
+           "--read-dsn čte data sestavy ze zadaného zdroje dat (jiný uzel clusteru), stejnou\n"
+           "databázi, pokud zdroj neurčí jinou; seznamy filtrů a adresa se čtou z hlavního.\n"_s;
 }
 
 int ReportCommand::Run(TToolContext &context, QStringList arguments)
@@ -154,6 +156,7 @@ int ReportCommand::Run(TToolContext &context, QStringList arguments)
     const QStringList csv = takeAll(u"--csv"_s);
     const std::optional<QString> encodingText = take(u"--encoding"_s);
     const std::optional<QString> separatorText = take(u"--separator"_s);
+    const std::optional<QString> readSource = take(u"--read-dsn"_s);
     if (missing)
         return BadUsage(u"volbě chybí hodnota"_s);
     TCsvWriter::TOptions csvOptions;
@@ -300,6 +303,20 @@ int ReportCommand::Run(TToolContext &context, QStringList arguments)
     texts.printed = QDateTime::currentDateTime();
     const bool bezDotace = TNastaveni().BezDotace();
     TReportBuilder builder({mainSet, [bezDotace] { return bezDotace; }, &context.Status()});
+    if (readSource) {
+        // Another node of the same cluster holds the same database: the one connected to,
+        // unless the source names its own.
+        QString source = *readSource;
+        if (!source.contains(u"DATABASE="_s, Qt::CaseInsensitive)) {
+            TADOQueryTorvik current(nullptr, u"Databaze"_s);
+            if (!current.OpenText(u"SELECT DATABASE() AS db"_s))
+                return ToolFailure;
+            const QString database = current.Value(u"db"_s).toString();
+            if (!database.isEmpty())
+                source += u";DATABASE="_s + database;
+        }
+        builder.ReadFrom(source);
+    }
     QHash<QString, TReportDataSet> sets;
     const std::optional<TBuiltReport> built = TCatalogueReport::Build(
         builder, mainSet, bezDotace, *entry, values, options, texts, &sets);
