@@ -139,6 +139,24 @@ QString TSoakLedger::RestartWindowText() const
         .arg((m_restartEnded + kReconnectGraceMs) / 1000.0, 0, 'f', 1);
 }
 
+void TSoakLedger::Done(qint64 began)
+{
+    QMutexLocker lock(&m_mutex);
+    // From the moment the server was back, or the killed node's process was gone: an operation
+    // begun while the kill was still under way may have finished on the old writer.
+    if (m_restartEnded < 0 || began < m_restartEnded)
+        return;
+    const qint64 after = m_clock.elapsed() - m_restartEnded;
+    if (m_firstDoneAfterRestart < 0 || after < m_firstDoneAfterRestart)
+        m_firstDoneAfterRestart = after;
+}
+
+qint64 TSoakLedger::FirstDoneAfterRestart() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_firstDoneAfterRestart;
+}
+
 void TSoakLedger::SetShared(const QList<int> &boarders)
 {
     QMutexLocker lock(&m_mutex);

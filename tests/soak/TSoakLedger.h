@@ -109,6 +109,11 @@ public:
     bool InRestartWindow(qint64 start, qint64 end) const;
     // The restart's window, for the figures ("" without a restart).
     QString RestartWindowText() const;
+    // An operation begun at `began` (Now()) was done: its writes are committed.
+    void Done(qint64 began);
+    // Milliseconds from the restart's end (the server answering again, or the writer node's
+    // process gone) until the first operation begun after it was done; -1 when none was.
+    qint64 FirstDoneAfterRestart() const;
 
 private:
     mutable QMutex m_mutex;
@@ -121,6 +126,7 @@ private:
     QElapsedTimer m_clock;
     qint64 m_restartBegan = -1;
     qint64 m_restartEnded = -1;
+    qint64 m_firstDoneAfterRestart = -1;
     QList<int> m_shared;
     QList<int> m_withSymbol;
     QMap<QDate, TStatement> m_statements;

@@ -196,6 +196,7 @@ void TSoakSeat::Run()
         }
         switch (result) {
         case TResult::Done:
+            m_ledger.Done(began);
             break;
         case TResult::Refused:
             // A refusal the operator is told about (a chip already held, a period that would

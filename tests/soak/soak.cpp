@@ -1,6 +1,7 @@
 // The soak of the whole desk: several seats on their own connections doing a seeded random mix
 // of the desk's operations at once, boarders ordering over the web beside them, the server
-// restarted midway, and the data checked at every checkpoint and at the end against the rules
+// restarted midway (or, on a Galera cluster behind HAProxy, the writer node killed), and the
+// data checked at every checkpoint and at the end against the rules
 // they must keep and against what every seat and web client was told it wrote. Exit status 1
 // on any violation or when fewer than 99.9 % of the operations outside the restart succeeded,
 // 2 when the soak itself cannot run.
@@ -8,6 +9,7 @@
 #include "TProgramDatabase.h"
 #include "TSimulatedRouter.h"
 #include "TSoakChecks.h"
+#include "TSoakCluster.h"
 #include "TSoakDialogs.h"
 #include "TSoakLedger.h"
 #include "TSoakModel.h"
@@ -18,9 +20,11 @@
 #include "base/TWebCredentials.h"
 #include "boarders/TBoarderRecords.h"
 #include "data/SqlRoutines.h"
+#include "data/TADOQueryTorvik.h"
 #include "data/TDbConnection.h"
 #include "data/TUnitOfWork.h"
 #include "platform/OdbcInstaller.h"
+#include "schema/ProgramTables.h"
 #include "web/TWebServer.h"
 
 #include <QCommandLineParser>
@@ -33,6 +37,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -160,6 +165,35 @@ bool MakeVisSystem(const QString &database, const QString &source, const QDate &
     return true;
 }
 
+// The program tables of the connected database without a primary key: a cluster node applies
+// the other node's changes of a row by its key.
+QStringList TablesWithoutPrimaryKey()
+{
+    TADOQueryTorvik query(nullptr, u"BezKlice"_s);
+    if (!query.OpenText(u"SELECT t.TABLE_NAME AS name FROM information_schema.TABLES t WHERE "
+                        "t.TABLE_SCHEMA = DATABASE() AND t.TABLE_TYPE = 'BASE TABLE' AND NOT "
+                        "EXISTS (SELECT 1 FROM information_schema.TABLE_CONSTRAINTS c WHERE "
+                        "c.TABLE_SCHEMA = t.TABLE_SCHEMA AND c.TABLE_NAME = t.TABLE_NAME AND "
+                        "c.CONSTRAINT_TYPE = 'PRIMARY KEY')"_s))
+        return {u"(nelze zjistit)"_s};
+    QStringList tables;
+    for (const QVariantList &row : query.Rows()) {
+        if (ProgramTables().contains(row.value(0).toString()))
+            tables << row.value(0).toString();
+    }
+    return tables;
+}
+
+// The node HAProxy sends the program connection to (1-3), 0 when it cannot be asked.
+int WriterNode()
+{
+    TADOQueryTorvik query(nullptr, u"Uzel"_s);
+    if (!query.OpenText(u"SELECT @@wsrep_node_name AS node"_s) || !query.HasRecords())
+        return 0;
+    const QString name = query.Value(u"node"_s).toString();
+    return name.startsWith(u"node"_s) ? name.mid(4).toInt() : 0;
+}
+
 // The main thread's connection, opened again when the restart took it.
 void ReviveProgramConnection()
 {
@@ -197,8 +231,13 @@ int main(int argc, char **argv)
     const QCommandLineOption webOption(u"web"_s, u"Počet webových klientů (0)."_s, u"N"_s, u"0"_s);
     const QCommandLineOption webOpsOption(u"web-ops"_s, u"Operací na webového klienta (2000)."_s,
                                           u"N"_s, u"2000"_s);
+    const QCommandLineOption clusterOption(
+        u"cluster"_s, u"Cluster Galera ze tří uzlů za HAProxy místo jednoho serveru."_s);
+    const QCommandLineOption killOption(
+        u"kill-at"_s, u"Po kolika operacích celkem zabít zapisující uzel clusteru (0: nikdy)."_s,
+        u"N"_s, u"0"_s);
     parser.addOptions({seatsOption, opsOption, seedOption, restartOption, checkpointOption,
-                       webOption, webOpsOption});
+                       webOption, webOpsOption, clusterOption, killOption});
     parser.process(app);
     const int seats = parser.value(seatsOption).toInt();
     const int ops = parser.value(opsOption).toInt();
@@ -207,18 +246,38 @@ int main(int argc, char **argv)
     const long long checkpoint = parser.value(checkpointOption).toLongLong();
     const int webClients = parser.value(webOption).toInt();
     const int webOps = parser.value(webOpsOption).toInt();
-    if (seats < 1 || ops < 1 || restartAt < 0 || checkpoint < 0 || webClients < 0 || webOps < 0) {
+    const bool onCluster = parser.isSet(clusterOption);
+    const long long killAt = parser.value(killOption).toLongLong();
+    if (seats < 1 || ops < 1 || restartAt < 0 || checkpoint < 0 || webClients < 0 || webOps < 0
+        || killAt < 0) {
         Print(u"Chybné volby: --seats a --ops musí být aspoň 1."_s);
         return 2;
     }
+    if ((killAt > 0 && !onCluster) || (onCluster && restartAt > 0)) {
+        Print(u"Chybné volby: --kill-at patří ke --cluster, --restart-at k jednomu serveru."_s);
+        return 2;
+    }
+    // The restart's window and figures serve the kill alike: the moment the writer went.
+    const long long disruptAt = onCluster ? killAt : restartAt;
 
     TSoakDialogs dialogs;
     const QString id = QString::number(QCoreApplication::applicationPid());
-    TSoakServer server(TestPath(VELIMO_DB_SCRIPT), TestPath(SOAK_DIR) + u"/soak-db-"_s + id,
+    std::optional<TSoakServer> server;
+    std::optional<TSoakCluster> cluster;
+    if (onCluster) {
+        cluster.emplace(TestPath(VELIMO_CLUSTER_SCRIPT),
+                        TestPath(SOAK_DIR) + u"/soak-cluster-"_s + id, u"velimo_soak_"_s + id);
+        if (!cluster->Start()) {
+            Print(cluster->ErrorText());
+            return 2;
+        }
+    } else {
+        server.emplace(TestPath(VELIMO_DB_SCRIPT), TestPath(SOAK_DIR) + u"/soak-db-"_s + id,
                        u"velimo_soak_"_s + id);
-    if (!server.Start()) {
-        Print(server.ErrorText());
-        return 2;
+        if (!server->Start()) {
+            Print(server->ErrorText());
+            return 2;
+        }
     }
     int status = 0;
     {
@@ -227,6 +286,9 @@ int main(int argc, char **argv)
             Print(u"Databázi nelze připravit: "_s + db.ErrorText());
             return 2;
         }
+        const QStringList withoutKey = TablesWithoutPrimaryKey();
+        Print(u"Tabulky programu bez primárního klíče: %1"_s.arg(
+            withoutKey.isEmpty() ? u"žádné"_s : withoutKey.join(u", "_s)));
         const QDate first(2026, 9, 1);
         const QDate last(2026, 12, 31);
         TSoakLedger ledger;
@@ -332,7 +394,8 @@ int main(int argc, char **argv)
         clock.start();
         for (auto &thread : threads)
             thread->start();
-        bool restarted = restartAt == 0;
+        bool restarted = disruptAt == 0;
+        int killedNode = 0;
         long long nextCheckpoint = checkpoint > 0 ? checkpoint : -1;
         const auto running = [&threads] {
             for (const auto &thread : threads) {
@@ -345,12 +408,23 @@ int main(int argc, char **argv)
             // The seats' query components show their error boxes on this thread.
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             QThread::msleep(20);
-            if (!restarted && ledger.Total() >= restartAt) {
+            if (!restarted && ledger.Total() >= disruptAt && cluster) {
+                restarted = true;
+                // The writer is the node the main thread's connection is sent to: the same
+                // first healthy node HAProxy sends the seats to.
+                killedNode = WriterNode();
+                Print(u"Zabití zapisujícího uzlu %1 po %2 operacích"_s.arg(killedNode).arg(
+                    ledger.Total()));
+                ledger.RestartBegan();
+                if (killedNode == 0 || !cluster->Kill(killedNode))
+                    violations.append(u"zapisující uzel nelze zabít: "_s + cluster->ErrorText());
+                ledger.RestartEnded();
+            } else if (!restarted && ledger.Total() >= disruptAt) {
                 restarted = true;
                 Print(u"Restart serveru po %1 operacích"_s.arg(ledger.Total()));
                 ledger.RestartBegan();
-                if (!server.Stop() || !server.StartServer())
-                    violations.append(u"server nelze restartovat: "_s + server.ErrorText());
+                if (!server->Stop() || !server->StartServer())
+                    violations.append(u"server nelze restartovat: "_s + server->ErrorText());
                 ledger.RestartEnded();
             }
             if (nextCheckpoint > 0 && ledger.Total() >= nextCheckpoint) {
@@ -378,6 +452,26 @@ int main(int argc, char **argv)
         finalClock.start();
         violations += checks.Run();
         violations += ledger.Violations();
+        // Galera applies another node's change of a row by its key: a table without one may
+        // end up different on the nodes.
+        if (onCluster) {
+            for (const QString &table : withoutKey)
+                violations << u"tabulka %1 nemá primární klíč"_s.arg(table);
+        }
+        int writerAfter = 0;
+        QStringList differing;
+        if (onCluster) {
+            writerAfter = WriterNode();
+            // The killed node joins again and takes what it missed; then all three must hold
+            // the same, table by table.
+            if (!cluster->Rejoin()) {
+                violations << u"zabitý uzel se nepřipojil zpět: "_s + cluster->ErrorText();
+            } else {
+                differing = cluster->Differences(db.DatabaseName(), ProgramTables());
+                for (const QString &table : std::as_const(differing))
+                    violations << u"uzly se liší v tabulce "_s + table;
+            }
+        }
         // A fault the checkpoints found and that is still there is told once.
         violations.removeDuplicates();
 
@@ -435,8 +529,20 @@ int main(int argc, char **argv)
         Print(u"Zápisů objednávek v modelu: %1; strávníků, jejichž zůstatek nešel určit: %2"_s
                   .arg(model.Writes())
                   .arg(checks.Unsettled()));
-        Print(u"Restart: %1; operací v jeho okně %2 neprovedeno"_s.arg(
-            restartAt > 0 ? ledger.RestartWindowText() : u"žádný"_s).arg(sum.inRestart));
+        if (onCluster) {
+            const qint64 firstWrite = ledger.FirstDoneAfterRestart();
+            Print(u"Zabití uzlu %1: okno %2; první úspěšný zápis po %3 s; operací v okně %4 "
+                  "neprovedeno; zapisuje uzel %5; uzly se liší v %6 tabulkách"_s
+                      .arg(killedNode)
+                      .arg(killAt > 0 ? ledger.RestartWindowText() : u"žádné"_s)
+                      .arg(firstWrite < 0 ? u"–"_s : QString::number(firstWrite / 1000.0, 'f', 2))
+                      .arg(sum.inRestart)
+                      .arg(writerAfter)
+                      .arg(differing.size()));
+        } else {
+            Print(u"Restart: %1; operací v jeho okně %2 neprovedeno"_s.arg(
+                restartAt > 0 ? ledger.RestartWindowText() : u"žádný"_s).arg(sum.inRestart));
+        }
         Print(u"Selhalo po opakováních mimo restart: %1 z %2 (úspěšných %3 %)"_s.arg(failedOutside)
                   .arg(outside)
                   .arg(succeeded, 0, 'f', 3));
