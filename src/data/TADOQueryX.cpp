@@ -90,8 +90,8 @@ bool RunsAgainSafely(const QString &text)
 bool RunOn(TDbConnection &connection, QSqlQuery &query, const QString &text,
            const QVariantList &bound, QString *error)
 {
-    if (connection.TransactionCut()) {
-        // Nothing more of an action whose work went with the connection.
+    if (connection.TransactionCut() || connection.LocksLost()) {
+        // Nothing more of an action whose work (or whose named lock) went with the connection.
         *error = TServerErrors::LostText();
         return false;
     }

@@ -65,6 +65,9 @@ TDbConnection::~TDbConnection()
 bool TDbConnection::Open(const QString &source, const QString &user, const QString &password)
 {
     Close();
+    // A new session: the named locks of the old one went with it.
+    if (m_locksHeld > 0)
+        m_locksLost = true;
     m_source = source;
     m_user = user;
     m_password = password;
@@ -207,11 +210,21 @@ QString TDbConnection::FromWire(const QString &text) const
     return FromProgramCodePage(bytes);
 }
 
+void TDbConnection::LockReleased()
+{
+    if (m_locksHeld > 0 && --m_locksHeld == 0)
+        m_locksLost = false;
+}
+
 bool TDbConnection::Transaction()
 {
     if (m_transactionDepth > 0) {
         ++m_transactionDepth;
         return true;
+    }
+    if (m_locksLost) {
+        m_lastError = TServerErrors::LostText();
+        return false;
     }
     CheckAfterIdle();
     if (!Database().transaction()) {

@@ -76,6 +76,14 @@ public:
     // The connection answers a trivial statement.
     bool Answers();
     bool TransactionCut() const { return m_transactionCut; }
+    // Named locks (TNamedLock) held by this connection's session. The lock lives in the
+    // session: when a new one replaces it (the server restarted, a cluster's writer failed
+    // over) the lock is gone, and another seat may hold it now. Until the last lock taken is
+    // released nothing more runs on the connection (LostText), so that work which believes it
+    // is alone never writes beside the seat that took the lock since.
+    void LockTaken() { ++m_locksHeld; }
+    void LockReleased();
+    bool LocksLost() const { return m_locksLost; }
     // A statement ran: the idle time starts again.
     void Used() { m_idle.start(); }
 
@@ -109,5 +117,7 @@ private:
     bool m_quietRetry = false;
     bool m_rollbackOnly = false;
     bool m_transactionCut = false;
+    int m_locksHeld = 0;
+    bool m_locksLost = false;
     QElapsedTimer m_idle;
 };

@@ -18,6 +18,13 @@ TNamedLock::TNamedLock(const QString &name, int waitSeconds, TDbConnection *conn
              && query.AsInteger(QStringLiteral("Taken")) == 1;
     m_busy = answered && !query.IsNull(QStringLiteral("Taken"))
              && query.AsInteger(QStringLiteral("Taken")) == 0;
+    if (m_held && m_connection)
+        m_connection->LockTaken();
+}
+
+bool TNamedLock::Held() const
+{
+    return m_held && !(m_connection && m_connection->LocksLost());
 }
 
 TNamedLock::~TNamedLock()
@@ -30,6 +37,13 @@ void TNamedLock::Release()
     if (!m_held)
         return;
     m_held = false;
+    if (m_connection) {
+        const bool lost = m_connection->LocksLost();
+        m_connection->LockReleased();
+        // The lock went with the session it was taken in; the new session holds nothing.
+        if (lost)
+            return;
+    }
     TADOQueryX query(nullptr, QStringLiteral("ReleaseLock"));
     query.SetConnection(m_connection);
     query.OpenFormat(QStringLiteral("SELECT RELEASE_LOCK(%0:s) AS Released"),

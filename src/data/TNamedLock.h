@@ -18,8 +18,9 @@ public:
     TNamedLock(const TNamedLock &) = delete;
     TNamedLock &operator=(const TNamedLock &) = delete;
 
-    // False when another session holds the lock past the wait, or the server refused.
-    bool Held() const { return m_held; }
+    // False when another session holds the lock past the wait, the server refused, or the
+    // session that took it was lost since.
+    bool Held() const;
     // Not held because another session holds it past the wait (not because the server failed).
     bool Busy() const { return m_busy; }
     void Release();

@@ -3,6 +3,7 @@
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
 #include "data/TDbConnection.h"
+#include "data/TNamedLock.h"
 #include "data/TSQLFuncions.h"
 #include "data/TServerErrors.h"
 #include "data/TTransaction.h"
@@ -114,6 +115,41 @@ private slots:
         QCOMPARE(Text(u"SELECT COUNT(*) FROM tzapis"_s), u"0"_s);
         QCOMPARE(ExecSQL(u"INSERT INTO tzapis (Text) VALUES ('další')"_s), 1);
         QCOMPARE(Text(u"SELECT GROUP_CONCAT(Text) FROM tzapis"_s), u"další"_s);
+    }
+
+    // A named lock lives in the session that took it. Once the session is gone (a restart, a
+    // cluster's writer failing over) another seat may take the lock: the holder then writes
+    // nothing more, neither a statement nor a transaction, until its lock scope ends; the
+    // connection works again after.
+    void lostLockWritesNothing()
+    {
+        TDbConnection *connection = TDbConnection::Program();
+        TDialogScript script;
+        script.Expect(TServerErrors::LostText(), u"Ok"_s);
+        script.Expect(TServerErrors::LostText(), u"Ok"_s);
+        {
+            TNamedLock lock(u"rozpis"_s, 0);
+            QVERIFY(lock.Held());
+            QCOMPARE(ExecSQL(u"INSERT INTO tzapis (Text) VALUES ('se zámkem')"_s), 1);
+            QVERIFY(KillProgramConnection());
+            // A read finds the connection gone and runs again on a new one.
+            QCOMPARE(Text(u"SELECT COUNT(*) FROM tzapis"_s), u"1"_s);
+            QVERIFY(!lock.Held());
+            auto other = connection->CloneForThisThread();
+            {
+                TNamedLock taken(u"rozpis"_s, 0, other.get());
+                QVERIFY(taken.Held());
+                QCOMPARE(ExecSQL(u"INSERT INTO tzapis (Text) VALUES ('bez zámku')"_s), -1);
+                TTransaction transaction;
+                QVERIFY(!transaction.Active());
+            }
+        }
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QCOMPARE(ExecSQL(u"INSERT INTO tzapis (Text) VALUES ('další')"_s), 1);
+        QCOMPARE(Text(u"SELECT GROUP_CONCAT(Text ORDER BY Zapis_Id) FROM tzapis"_s),
+                 u"se zámkem,další"_s);
+        TNamedLock again(u"rozpis"_s, 0);
+        QVERIFY(again.Held());
     }
 };
 

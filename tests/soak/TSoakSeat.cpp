@@ -235,7 +235,11 @@ void TSoakSeat::Run()
 
 QString TSoakSeat::Origin() const
 {
-    return u"místo %1, operace %2 (%3)"_s.arg(m_setup.seat).arg(m_op).arg(m_pending.kind);
+    // The moment on the soak's clock, to set a fault beside the restart's window.
+    return u"místo %1, operace %2 (%3) v %4 s"_s.arg(m_setup.seat)
+        .arg(m_op)
+        .arg(m_pending.kind)
+        .arg(m_ledger.Now() / 1000.0, 0, 'f', 2);
 }
 
 void TSoakSeat::Record(TSoakModel::TOutcome outcome)
