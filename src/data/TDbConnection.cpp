@@ -1,5 +1,6 @@
 #include "TDbConnection.h"
 
+#include "TReadRoute.h"
 #include "TServerErrors.h"
 #include "base/CodePage.h"
 
@@ -303,6 +304,8 @@ void TDbConnection::SetProgram(TDbConnection *connection)
 
 TDbConnection *TDbConnection::ForCurrentThread()
 {
+    if (TDbConnection *routed = TReadRoute::Current())
+        return routed;
     if (!g_program)
         return nullptr;
     const QCoreApplication *app = QCoreApplication::instance();

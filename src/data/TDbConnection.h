@@ -86,7 +86,7 @@ public:
     static void SetProgram(TDbConnection *connection);
     // The program connection on its own thread; elsewhere a connection owned by the calling
     // thread (opened on first use, closed when the thread ends). nullptr when there is no
-    // program connection.
+    // program connection. Inside a TReadRoute of the thread: the route's connection.
     static TDbConnection *ForCurrentThread();
 
 private:
