@@ -102,6 +102,8 @@ private:
     // A web process on a port of its own; its port, 0 when it did not start.
     quint16 StartWeb(QProcess &web)
     {
+        // Its log of every request goes to a file: unread, it would fill the pipe.
+        web.setStandardErrorFile(m_dir.filePath(u"web-%1.log"_s).arg(++m_webs));
         web.start(TestPath(VELIMO_TOOL),
                   {u"--dsn"_s, m_db.ConnectionString(), u"web"_s, u"--port"_s, u"0"_s,
                    u"--workers"_s, u"2"_s, u"--trusted-proxy"_s, u"127.0.0.1"_s});
@@ -116,7 +118,7 @@ private:
         const QRegularExpressionMatch address
             = QRegularExpression(u"http://127.0.0.1:(\\d+)/"_s).match(QString::fromUtf8(out));
         if (!address.hasMatch())
-            qWarning("%s", (out + web.readAllStandardError()).constData());
+            qWarning("%s", out.constData());
         return address.hasMatch() ? quint16(address.captured(1).toUInt()) : 0;
     }
 
@@ -307,6 +309,7 @@ private slots:
 private:
     TProgramDatabase m_db{u"webcluster"_s};
     QTemporaryDir m_dir;
+    int m_webs = 0;
 };
 
 QTEST_GUILESS_MAIN(TstWebCluster)

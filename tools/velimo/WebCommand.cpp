@@ -4,6 +4,7 @@
 #include "ToolArguments.h"
 #include "app/TNastaveni.h"
 #include "app/TTerminalSetup.h"
+#include "data/TADOQueryX.h"
 #include "data/TLogger.h"
 #include "orders/TOrderEvents.h"
 #include "platform/StopSignal.h"
@@ -123,6 +124,17 @@ int WebCommand::Run(TToolContext &context, QStringList arguments)
 
     if (!context.Connect())
         return ToolFailure;
+    {
+        // A database not brought up to this version has no room for the sessions: every log-in
+        // would fail, so say it once here.
+        TADOQueryX tables(nullptr, u"WebTabulky"_s);
+        tables.SetShowErrors(false);
+        if (!tables.OpenText(u"SELECT 1 FROM websezeni, webomezeni LIMIT 0"_s)) {
+            TToolContext::PrintError(u"Databáze nemá tabulky přihlášení webu (websezeni, "
+                                     "webomezeni): spusťte velimo setup."_s);
+            return ToolFailure;
+        }
+    }
     int source = 0;
     if (sourceText) {
         source = sourceText->toInt(&ok);
