@@ -2,8 +2,8 @@
 // addresses never seen before (30,000 by default), each recorded as the log-in records it: the
 // wait asked, then the failure counted, for the account key of a name that reaches no account
 // and the client's address. The bound is the time of one failure while the table is still far
-// from its bound (the first 1,000), measured in this run. Printed: the entries kept (at most the
-// bound of each kind), the time of one failure at the start and once the table is full, and a
+// from its bound (the first 1,000), measured in this run. Printed: the entries kept (the bound of
+// each kind, and at most a hundredth more between two trims), the time of one failure at the start and once the table is full, and a
 // line beginning "ratio" with the second against the first (target at most 2: keeping the table
 // at its bound must not make each failure dearer as the flood goes on).
 #include "TBenchDatabase.h"
@@ -70,5 +70,7 @@ int main(int argc, char *argv[])
         << "ratio " << QString::number(first > 0 ? last / first : 0.0, 'f', 2)
         << " (a failure with the table at its bound to one with it nearly empty; target at most "
            "2.0)\n";
-    return accounts <= limits.entries && addresses <= limits.entries ? 0 : 1;
+    // Held to the bound every hundredth of it.
+    const qsizetype most = limits.entries + limits.entries / 100;
+    return accounts <= most && addresses <= most ? 0 : 1;
 }

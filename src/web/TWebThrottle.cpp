@@ -96,17 +96,27 @@ void TWebThrottle::Failed(const QString &account, const QString &address, const 
                >= 0;
     });
     bool sweep = false;
+    bool trim = false;
     {
         const QMutexLocker lock(&m_mutex);
         if (at - m_swept >= kSweepMs || at < m_swept) {
             m_swept = at;
             sweep = true;
         }
+        // Finding the bound's entry reads the index that far: once in a hundredth of the bound,
+        // so a flood does not make each failure dearer; the table passes its bound by at most
+        // that many entries of each process meanwhile.
+        if (++m_untrimmed >= qMax<qsizetype>(1, m_limits.entries / 100)) {
+            m_untrimmed = 0;
+            trim = true;
+        }
     }
     if (sweep)
         Sweep(now);
-    Trim(kAccount);
-    Trim(kAddress);
+    if (trim) {
+        Trim(kAccount);
+        Trim(kAddress);
+    }
 }
 
 void TWebThrottle::Trim(int kind)

@@ -11,8 +11,8 @@
 // table webomezeni, so every web process of the canteen counts the same failures: each failure
 // is one atomic statement, and two processes counting the same account at once both count. Both
 // kinds of entry are bounded: an entry is forgotten a while after its last failure, and past the
-// bound the entries whose last failure is the oldest go first, so a flood of made-up names
-// cannot grow the table. Calls run on the calling thread's connection.
+// bound (checked every hundredth of it) the entries whose last failure is the oldest go first, so
+// a flood of made-up names cannot grow the table. Calls run on the calling thread's connection.
 class TWebThrottle
 {
 public:
@@ -49,4 +49,5 @@ private:
     TLimits m_limits;
     QMutex m_mutex;
     qint64 m_swept = 0; // ms since the epoch of this process's last sweep
+    qsizetype m_untrimmed = 0; // failures since this process last held the table to its bound
 };
