@@ -327,7 +327,8 @@ int main(int argc, char *argv[])
             for (QThread *client : std::as_const(clients))
                 client->wait();
             qDeleteAll(clients);
-            figures.perSecond = double(all.size()) * 1000.0 / double(qMax<qint64>(1, timer.elapsed()));
+            figures.perSecond
+                = double(all.size()) * 1000.0 / double(qMax<qint64>(1, timer.elapsed()));
             figures.p99 = Percentile(all, 0.99);
             figures.failed = bad;
         }
@@ -343,15 +344,16 @@ int main(int argc, char *argv[])
     scaleOut(1);
     const TFigures one = scaleOut(1);
     const TFigures two = scaleOut(2);
-    out << "scale-out:         " << kScaleClients << " clients at once, each a log-in, the month and "
-        << kOrders << " order changes\n"
+    out << "scale-out:         " << kScaleClients
+        << " clients at once, each a log-in, the month and " << kOrders << " order changes\n"
         << "one process:       " << QString::number(one.perSecond, 'f', 1)
         << " requests per second, 99th percentile " << QString::number(one.p99, 'f', 1)
         << " ms; failures " << one.failed << '\n'
         << "two processes:     " << QString::number(two.perSecond, 'f', 1)
         << " requests per second, 99th percentile " << QString::number(two.p99, 'f', 1)
         << " ms; failures " << two.failed << '\n'
-        << "ratio " << QString::number(one.perSecond > 0 ? two.perSecond / one.perSecond : 0.0, 'f', 2)
+        << "ratio "
+        << QString::number(one.perSecond > 0 ? two.perSecond / one.perSecond : 0.0, 'f', 2)
         << " (two processes' throughput to one's, the bound; 99th percentile "
         << QString::number(one.p99 > 0 ? two.p99 / one.p99 : 0.0, 'f', 2)
         << " of one's; on two cores shared with the database and the clients expect about 1)\n";

@@ -3,9 +3,10 @@
 // wait asked, then the failure counted, for the account key of a name that reaches no account
 // and the client's address. The bound is the time of one failure while the table is still far
 // from its bound (the first 1,000), measured in this run. Printed: the entries kept (the bound of
-// each kind, and at most a hundredth more between two trims), the time of one failure at the start and once the table is full, and a
-// line beginning "ratio" with the second against the first (target at most 2: keeping the table
-// at its bound must not make each failure dearer as the flood goes on).
+// each kind, and at most a hundredth more between two trims), the time of one failure at the
+// start and once the table is full, and a line beginning "ratio" with the second against the
+// first (target at most 2: keeping the table at its bound must not make each failure dearer as
+// the flood goes on).
 #include "TBenchDatabase.h"
 #include "web/TWebThrottle.h"
 

@@ -27,8 +27,8 @@ bool StopSignal::Watch(const std::function<void(int signal)> &stop)
 {
     if (g_pipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_pipe) != 0)
         return false;
-    auto *notifier = new QSocketNotifier(g_pipe[1], QSocketNotifier::Read,
-                                         QCoreApplication::instance());
+    auto *notifier
+        = new QSocketNotifier(g_pipe[1], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [stop] {
         char number = 0;
         if (::read(g_pipe[1], &number, 1) == 1)
@@ -38,5 +38,6 @@ bool StopSignal::Watch(const std::function<void(int signal)> &stop)
     action.sa_handler = Handle;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    return ::sigaction(SIGTERM, &action, nullptr) == 0 && ::sigaction(SIGINT, &action, nullptr) == 0;
+    return ::sigaction(SIGTERM, &action, nullptr) == 0
+           && ::sigaction(SIGINT, &action, nullptr) == 0;
 }

@@ -57,7 +57,7 @@ bool TWebSessions::SameSecret(const QByteArray &a, const QByteArray &b)
 int TWebSessions::Sweep(const QDateTime &now)
 {
     return SessionExec(u"DELETE FROM websezeni WHERE Naposledy < %0:d"_s,
-                {now.toMSecsSinceEpoch() - IdleSeconds * 1000});
+                       {now.toMSecsSinceEpoch() - IdleSeconds * 1000});
 }
 
 QByteArray TWebSessions::Open(int boarderId, const QString &verified, const QDateTime &now,
@@ -79,10 +79,11 @@ QByteArray TWebSessions::Open(int boarderId, const QString &verified, const QDat
     const QByteArray token = RandomToken();
     // The session opens only while the password checked is still the stored one: a change made
     // meanwhile (which closes the boarder's other sessions) is not outrun by this log-in.
-    const int rows = SessionExec(u"INSERT INTO websezeni (Token, Stravnik_Id, Csrf, Naposledy) "
-                          "SELECT '%0:s', Stravnik_Id, '%1:s', %2:d FROM tstravnicistat "
-                          "WHERE Stravnik_Id = %3:d AND BINARY StravnikPassword = '%4:s'"_s,
-                          {Latin(Key(token)), Latin(RandomToken()), at, boarderId, verified});
+    const int rows
+        = SessionExec(u"INSERT INTO websezeni (Token, Stravnik_Id, Csrf, Naposledy) "
+                      "SELECT '%0:s', Stravnik_Id, '%1:s', %2:d FROM tstravnicistat "
+                      "WHERE Stravnik_Id = %3:d AND BINARY StravnikPassword = '%4:s'"_s,
+                      {Latin(Key(token)), Latin(RandomToken()), at, boarderId, verified});
     if (failed)
         *failed = rows < 0;
     return rows == 1 ? token : QByteArray();
@@ -112,12 +113,13 @@ std::optional<TWebSessions::TSession> TWebSessions::Find(const QByteArray &token
     if (at - last > IdleSeconds * 1000) {
         // Unless another request restarted it meanwhile.
         SessionExec(u"DELETE FROM websezeni WHERE Token = '%0:s' AND Naposledy = %1:d"_s,
-             {Latin(key), last});
+                    {Latin(key), last});
         return std::nullopt;
     }
     if (at - last >= TouchSeconds * 1000)
-        SessionExec(u"UPDATE websezeni SET Naposledy = %1:d WHERE Token = '%0:s' AND Naposledy < %1:d"_s,
-             {Latin(key), at});
+        SessionExec(
+            u"UPDATE websezeni SET Naposledy = %1:d WHERE Token = '%0:s' AND Naposledy < %1:d"_s,
+            {Latin(key), at});
     TSession session;
     session.boarderId = query.AsInteger(u"Stravnik_Id"_s);
     session.csrf = query.AsString(u"Csrf"_s).toLatin1();
@@ -131,7 +133,7 @@ void TWebSessions::SetNotice(const QByteArray &token, const QString &notice)
     const QByteArray key = Key(token);
     if (!key.isEmpty())
         SessionExec(u"UPDATE websezeni SET Oznameni = '%1:s' WHERE Token = '%0:s'"_s,
-             {Latin(key), notice.left(500)});
+                    {Latin(key), notice.left(500)});
 }
 
 bool TWebSessions::TakeNotice(const QByteArray &token, const QString &seen)
@@ -142,8 +144,8 @@ bool TWebSessions::TakeNotice(const QByteArray &token, const QString &seen)
     // Cleared only if it is still the one read: a newer notice set meanwhile stays for the next
     // page, and of two pages at once only one clears it.
     return SessionExec(u"UPDATE websezeni SET Oznameni = NULL WHERE Token = '%0:s' AND "
-                "BINARY Oznameni = '%1:s'"_s,
-                {Latin(key), seen.left(500)})
+                       "BINARY Oznameni = '%1:s'"_s,
+                       {Latin(key), seen.left(500)})
            == 1;
 }
 
@@ -157,5 +159,5 @@ void TWebSessions::Close(const QByteArray &token)
 void TWebSessions::CloseOthers(int boarderId, const QByteArray &token)
 {
     SessionExec(u"DELETE FROM websezeni WHERE Stravnik_Id = %0:d AND Token <> '%1:s'"_s,
-         {boarderId, Latin(Key(token))});
+                {boarderId, Latin(Key(token))});
 }

@@ -87,12 +87,13 @@ void TWebThrottle::Failed(const QString &account, const QString &address, const 
     // moment, and an entry past its forgetting starts again from one. Both rows are locked in
     // the same order by every process; a deadlock all the same is run again.
     TUnitOfWork::Run([&] {
-        return ThrottleExec(u"INSERT INTO webomezeni (Druh, Klic, Neuspechu, Posledni) VALUES "
-                    "(%0:d, '%1:s', 1, %4:d), (%2:d, '%3:s', 1, %4:d) ON DUPLICATE KEY UPDATE "
-                    "Neuspechu = IF(Posledni < %5:d, 1, Neuspechu + 1), "
-                    "Posledni = VALUES(Posledni)"_s,
-                    {kAccount, KeyOf(account), kAddress, KeyOf(address), at,
-                     at - 1000 * m_limits.forgetAfter})
+        return ThrottleExec(
+                   u"INSERT INTO webomezeni (Druh, Klic, Neuspechu, Posledni) VALUES "
+                   "(%0:d, '%1:s', 1, %4:d), (%2:d, '%3:s', 1, %4:d) ON DUPLICATE KEY UPDATE "
+                   "Neuspechu = IF(Posledni < %5:d, 1, Neuspechu + 1), "
+                   "Posledni = VALUES(Posledni)"_s,
+                   {kAccount, KeyOf(account), kAddress, KeyOf(address), at,
+                    at - 1000 * m_limits.forgetAfter})
                >= 0;
     });
     bool sweep = false;
@@ -132,7 +133,7 @@ void TWebThrottle::Trim(int kind)
     const qint64 cut = query.AsInt64(u"Posledni"_s);
     TUnitOfWork::Run([&] {
         return ThrottleExec(u"DELETE FROM webomezeni WHERE Druh = %0:d AND Posledni <= %1:d"_s,
-                    {kind, cut})
+                            {kind, cut})
                >= 0;
     });
 }
@@ -140,14 +141,14 @@ void TWebThrottle::Trim(int kind)
 void TWebThrottle::Succeeded(const QString &account)
 {
     ThrottleExec(u"DELETE FROM webomezeni WHERE Druh = %0:d AND Klic = '%1:s'"_s,
-         {kAccount, KeyOf(account)});
+                 {kAccount, KeyOf(account)});
 }
 
 void TWebThrottle::Sweep(const QDateTime &now)
 {
     TUnitOfWork::Run([&] {
         return ThrottleExec(u"DELETE FROM webomezeni WHERE Posledni < %0:d"_s,
-                    {now.toMSecsSinceEpoch() - 1000 * m_limits.forgetAfter})
+                            {now.toMSecsSinceEpoch() - 1000 * m_limits.forgetAfter})
                >= 0;
     });
 }

@@ -48,6 +48,6 @@ private:
 
     TLimits m_limits;
     QMutex m_mutex;
-    qint64 m_swept = 0; // ms since the epoch of this process's last sweep
+    qint64 m_swept = 0;        // ms since the epoch of this process's last sweep
     qsizetype m_untrimmed = 0; // failures since this process last held the table to its bound
 };

@@ -140,11 +140,10 @@ private:
             if (trimmed.startsWith("bind :80"))
                 out += "    bind 127.0.0.1:" + QByteArray::number(front) + '\n';
             else if (trimmed.startsWith("server web"))
-                out += servers++ < 2 ? "    server web" + QByteArray::number(servers)
-                                           + " 127.0.0.1:"
-                                           + QByteArray::number(servers == 1 ? first : second)
-                                           + " check\n"
-                                     : QByteArray();
+                out += servers++ < 2
+                           ? "    server web" + QByteArray::number(servers) + " 127.0.0.1:"
+                                 + QByteArray::number(servers == 1 ? first : second) + " check\n"
+                           : QByteArray();
             else
                 out += line + '\n';
         }
@@ -228,9 +227,9 @@ private slots:
         }
         QVERIFY(days.size() >= 5);
         reply = Send(portB, Post("/objednavka",
-                                 "m=" + next.toString(u"yyyy-MM"_s).toLatin1() + "&den="
-                                     + QByteArray::number(days.last()) + "&chod=1&kusy=1&csrf="
-                                     + CsrfOf(reply.body),
+                                 "m=" + next.toString(u"yyyy-MM"_s).toLatin1()
+                                     + "&den=" + QByteArray::number(days.last())
+                                     + "&chod=1&kusy=1&csrf=" + CsrfOf(reply.body),
                                  cookie));
         QCOMPARE(reply.status, 303);
         QCOMPARE(Orders(1), u"%1:1"_s.arg(days.last()));
@@ -262,26 +261,29 @@ private slots:
                     failures << u"strávník %1: %2"_s.arg(b).arg(what);
                 };
                 const QByteArray id = QByteArray::number(b);
-                TReply login = Send(front, Post("/prihlaseni", "jmeno=s" + id + "&heslo=heslo-rodice"));
+                TReply login
+                    = Send(front, Post("/prihlaseni", "jmeno=s" + id + "&heslo=heslo-rodice"));
                 if (login.status != 303 || login.cookie.isEmpty())
                     return fail(u"přihlášení %1"_s.arg(login.status));
                 for (int round = 0; round < kRounds; ++round) {
                     const TReply page = Send(front, Get(month, login.cookie));
                     ++done;
                     if (page.status != 200 || !page.body.contains("Dítě" + id))
-                        return fail(u"kolo %1, stránka %2 %3"_s.arg(round).arg(page.status).arg(
-                            QString::fromLatin1(page.location)));
-                    const TReply order = Send(
-                        front, Post("/objednavka",
-                                    "m=" + next.toString(u"yyyy-MM"_s).toLatin1() + "&den="
-                                        + QByteArray::number(days.at(round % 4)) + "&chod=1&kusy="
-                                        + QByteArray::number(1 + round % 3)
-                                        + "&csrf=" + CsrfOf(page.body),
-                                    login.cookie));
+                        return fail(u"kolo %1, stránka %2 %3"_s.arg(round)
+                                        .arg(page.status)
+                                        .arg(QString::fromLatin1(page.location)));
+                    const TReply order
+                        = Send(front, Post("/objednavka",
+                                           "m=" + next.toString(u"yyyy-MM"_s).toLatin1()
+                                               + "&den=" + QByteArray::number(days.at(round % 4))
+                                               + "&chod=1&kusy=" + QByteArray::number(1 + round % 3)
+                                               + "&csrf=" + CsrfOf(page.body),
+                                           login.cookie));
                     ++done;
                     if (order.status != 303 || !order.location.startsWith("/mesic"))
-                        return fail(u"kolo %1, objednávka %2 %3"_s.arg(round).arg(order.status).arg(
-                            QString::fromLatin1(order.location)));
+                        return fail(u"kolo %1, objednávka %2 %3"_s.arg(round)
+                                        .arg(order.status)
+                                        .arg(QString::fromLatin1(order.location)));
                 }
             });
             clients.last()->start();
@@ -296,8 +298,10 @@ private slots:
         QCOMPARE(done.loadRelaxed(), kBoarders * kRounds * 2);
         // Rounds 8 to 11 set the last pieces of the four days: 3, 1, 2, 3.
         for (int b = 2; b <= kBoarders; ++b)
-            QCOMPARE(Orders(b), u"%1:3,%2:1,%3:2,%4:3"_s.arg(days.at(0)).arg(days.at(1))
-                                    .arg(days.at(2)).arg(days.at(3)));
+            QCOMPARE(Orders(b), u"%1:3,%2:1,%3:2,%4:3"_s.arg(days.at(0))
+                                    .arg(days.at(1))
+                                    .arg(days.at(2))
+                                    .arg(days.at(3)));
         QCOMPARE(Send(front, Get("/zdravi", {})).status, 200);
 
         second.terminate();

@@ -203,7 +203,8 @@ int WebCommand::Run(TToolContext &context, QStringList arguments)
     }
     QCoreApplication::exec();
     if (cut)
-        TToolContext::PrintError(u"Některé požadavky nebyly do %1 s dokončeny."_s.arg(kDrainMs / 1000));
+        TToolContext::PrintError(
+            u"Některé požadavky nebyly do %1 s dokončeny."_s.arg(kDrainMs / 1000));
     TToolContext::PrintLine(u"Ukončeno."_s);
     return ToolSuccess;
 }
