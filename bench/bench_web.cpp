@@ -4,6 +4,14 @@
 // change's median with one client at a time (what the web adds to the save) to the desk's own
 // save path (the order grid's logic) called directly for one order. The server answers one
 // request at a time on one connection, so under load the latency is mostly the queue.
+//
+// Then the scale-out: `velimo web` processes of their own on the same database (sessions and the
+// throttle in its tables), 200 client threads at once, each a boarder who logs in, opens the
+// month and changes 10 orders, the clients spread over the processes in turn as a balancer
+// spreads them. Printed: requests per second and the 99th percentile of all requests with one
+// process and with two, and a line beginning "ratio": two processes' throughput against one's,
+// the bound measured in the same run. On a machine of two cores that also runs the database
+// and the clients, a second process has no core of its own: expect about 1.
 #include "TBenchDatabase.h"
 #include "TCanteenGenerator.h"
 #include "data/SqlRoutines.h"
@@ -16,6 +24,8 @@
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QMutex>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTextStream>
 #include <QThread>
@@ -43,7 +53,8 @@ TReply Send(quint16 port, const QByteArray &raw)
     socket.write(raw);
     QByteArray data;
     TReply reply;
-    while (socket.waitForReadyRead(30000)) {
+    // Under 200 clients at once a log-in waits its turn for a long while (password hashes).
+    while (socket.waitForReadyRead(120000)) {
         data += socket.readAll();
         const qsizetype end = data.indexOf("\r\n\r\n");
         if (end < 0)
@@ -74,6 +85,36 @@ QByteArray Post(const QByteArray &path, const QByteArray &form, const QByteArray
            + QByteArray::number(form.size()) + "\r\n\r\n" + form;
 }
 
+// The course of the month page's first order button ("day:course:pieces"); empty when none.
+QByteArray CourseOf(const QByteArray &page)
+{
+    const QByteArray mark = "name=\"z\" value=\"";
+    const qsizetype at = page.indexOf(mark);
+    if (at < 0)
+        return {};
+    const qsizetype from = at + mark.size();
+    return page.mid(from, page.indexOf('"', from) - from).split(':').value(1);
+}
+
+// A `velimo web` process on the bench database; its port, 0 when it did not start.
+quint16 StartWeb(QProcess &web, const QString &source)
+{
+    // Its log of every request, unread, would fill the pipe and stop the process.
+    web.setStandardErrorFile(QProcess::nullDevice());
+    web.start(QString::fromUtf8(VELIMO_TOOL),
+              {u"--dsn"_s, source, u"web"_s, u"--port"_s, u"0"_s});
+    QByteArray out;
+    QElapsedTimer timer;
+    timer.start();
+    while (!out.contains("/\n") && web.state() != QProcess::NotRunning && timer.elapsed() < 60000) {
+        web.waitForReadyRead(200);
+        out += web.readAllStandardOutput();
+    }
+    const QRegularExpressionMatch address
+        = QRegularExpression(u"http://127.0.0.1:(\\d+)/"_s).match(QString::fromUtf8(out));
+    return address.hasMatch() ? quint16(address.captured(1).toUInt()) : 0;
+}
+
 double Percentile(QList<double> values, double share)
 {
     if (values.isEmpty())
@@ -96,6 +137,7 @@ int main(int argc, char *argv[])
     const int boarders = args.size() > 2 ? args.at(2).toInt() : 200;
     constexpr int kOrders = 10;
     constexpr int kClients = 20;
+    constexpr int kScaleClients = 200;
     TBenchDatabase database(u"velimo_bench_web"_s);
     if (!database.Open(args.at(1), out))
         return 1;
@@ -151,12 +193,11 @@ int main(int argc, char *argv[])
                                          + " HTTP/1.1\r\nHost: localhost\r\nCookie: " + login.cookie
                                          + "\r\n\r\n");
                     const qsizetype at = page.body.indexOf("name=\"csrf\" value=\"");
-                    const qsizetype course = page.body.indexOf("name=\"chod\" value=\"");
+                    const QByteArray chod = CourseOf(page.body);
                     const QByteArray csrf = page.body.mid(at + 19, 64);
-                    const QByteArray chod = page.body.mid(
-                        course + 19, page.body.indexOf('"', course + 19) - course - 19);
                     QList<double> mine;
-                    int bad = login.status == 303 && page.status == 200 && at >= 0 && course >= 0
+                    int bad = login.status == 303 && page.status == 200 && at >= 0
+                                      && !chod.isEmpty()
                                   ? 0
                                   : 1;
                     for (int o = 0; o < kOrders && bad == 0; ++o) {
@@ -213,5 +254,108 @@ int main(int argc, char *argv[])
         << "ratio " << QString::number(bound > 0 ? alone / bound : 0.0, 'f', 2)
         << " (one client's order change to the desk's save; target at most 3.0); under load "
         << QString::number(bound > 0 ? median / bound : 0.0, 'f', 2) << "\n";
-    return failures == 0 ? 0 : 1;
+    out.flush();
+
+    // Processes of their own, 200 clients spread over them.
+    struct TFigures
+    {
+        double perSecond = 0;
+        double p99 = 0;
+        int failed = 0;
+    };
+    const QString source = args.at(1) + u";DATABASE="_s + u"velimo_bench_web"_s;
+    const auto scaleOut = [&](int processes) {
+        QList<QProcess *> webs;
+        QList<quint16> ports;
+        for (int i = 0; i < processes; ++i) {
+            webs << new QProcess;
+            ports << StartWeb(*webs.last(), source);
+        }
+        TFigures figures;
+        if (ports.contains(0)) {
+            out << "velimo web did not start\n";
+            figures.failed = 1;
+        } else {
+            ExecSQLFmt(u"DELETE FROM tobjednavky WHERE Datum >= '%0:s'"_s, {month});
+            ExecSQL(u"DELETE FROM websezeni"_s);
+            QList<double> all;
+            int bad = 0;
+            QList<QThread *> clients;
+            QElapsedTimer timer;
+            timer.start();
+            for (int c = 0; c < kScaleClients; ++c) {
+                clients << QThread::create([&, c] {
+                    const quint16 at = ports.at(c % ports.size());
+                    const QByteArray id = QByteArray::number(1 + c % boarders);
+                    QList<double> mine;
+                    int wrong = 0;
+                    const auto timed = [&](const QByteArray &raw) {
+                        QElapsedTimer one;
+                        one.start();
+                        TReply reply = Send(at, raw);
+                        mine << double(one.nsecsElapsed()) / 1e6;
+                        return reply;
+                    };
+                    const TReply login
+                        = timed(Post("/prihlaseni", "jmeno=s" + id + "&heslo=h" + id, {}));
+                    const TReply page = timed(
+                        "GET /mesic?m=" + month.toString(u"yyyy-MM"_s).toLatin1()
+                        + " HTTP/1.1\r\nHost: localhost\r\nCookie: " + login.cookie + "\r\n\r\n");
+                    const qsizetype csrfAt = page.body.indexOf("name=\"csrf\" value=\"");
+                    const QByteArray chod = CourseOf(page.body);
+                    wrong += login.status == 303 && page.status == 200 && csrfAt >= 0
+                                     && !chod.isEmpty()
+                                 ? 0
+                                 : 1;
+                    const QByteArray csrf = page.body.mid(csrfAt + 19, 64);
+                    for (int o = 0; o < kOrders && wrong == 0; ++o) {
+                        const TReply reply = timed(Post(
+                            "/objednavka",
+                            "m=" + month.toString(u"yyyy-MM"_s).toLatin1() + "&den="
+                                + QByteArray::number(2 + o) + "&chod=" + chod
+                                + "&kusy=1&csrf=" + csrf,
+                            login.cookie));
+                        if (reply.status != 303)
+                            ++wrong;
+                    }
+                    QMutexLocker lock(&mutex);
+                    all += mine;
+                    bad += wrong;
+                });
+                clients.last()->start();
+            }
+            for (QThread *client : std::as_const(clients))
+                client->wait();
+            qDeleteAll(clients);
+            figures.perSecond
+                = double(all.size()) * 1000.0 / double(qMax<qint64>(1, timer.elapsed()));
+            figures.p99 = Percentile(all, 0.99);
+            figures.failed = bad;
+        }
+        for (QProcess *web : std::as_const(webs)) {
+            web->terminate();
+            if (!web->waitForFinished(30000))
+                web->kill();
+            delete web;
+        }
+        return figures;
+    };
+    // Once untimed: the processes' first connections and the server's caches warm.
+    scaleOut(1);
+    const TFigures one = scaleOut(1);
+    const TFigures two = scaleOut(2);
+    out << "scale-out:         " << kScaleClients
+        << " clients at once, each a log-in, the month and " << kOrders << " order changes\n"
+        << "one process:       " << QString::number(one.perSecond, 'f', 1)
+        << " requests per second, 99th percentile " << QString::number(one.p99, 'f', 1)
+        << " ms; failures " << one.failed << '\n'
+        << "two processes:     " << QString::number(two.perSecond, 'f', 1)
+        << " requests per second, 99th percentile " << QString::number(two.p99, 'f', 1)
+        << " ms; failures " << two.failed << '\n'
+        << "ratio "
+        << QString::number(one.perSecond > 0 ? two.perSecond / one.perSecond : 0.0, 'f', 2)
+        << " (two processes' throughput to one's, the bound; 99th percentile "
+        << QString::number(one.p99 > 0 ? two.p99 / one.p99 : 0.0, 'f', 2)
+        << " of one's; on two cores shared with the database and the clients expect about 1)\n";
+    return failures == 0 && one.failed == 0 && two.failed == 0 ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 #include "TDbConnection.h"
 
+#include "TReadRoute.h"
 #include "TServerErrors.h"
 #include "base/CodePage.h"
 
@@ -322,6 +323,8 @@ void TDbConnection::UseOnThisThread(TDbConnection *connection)
 
 TDbConnection *TDbConnection::ForCurrentThread()
 {
+    if (TDbConnection *routed = TReadRoute::Current())
+        return routed;
     if (t_chosen)
         return t_chosen;
     if (!g_program)

@@ -94,7 +94,7 @@ public:
     static void SetProgram(TDbConnection *connection);
     // The program connection on its own thread; elsewhere a connection owned by the calling
     // thread (opened on first use, closed when the thread ends). nullptr when there is no
-    // program connection.
+    // program connection. Inside a TReadRoute of the thread: the route's connection.
     static TDbConnection *ForCurrentThread();
     // Until called again with nullptr, ForCurrentThread() answers `connection` on the calling
     // thread: work that reads elsewhere (a report from a standby node of a cluster) runs its

@@ -37,6 +37,7 @@ const QStringList &ProgramTables()
         QStringLiteral("timportzdroje"),
         QStringLiteral("provozniuzavreni"),
         QStringLiteral("jidlo"),          QStringLiteral("jidloalergeny"),
+        QStringLiteral("websezeni"),      QStringLiteral("webomezeni"),
     };
     return tables;
 }

@@ -25,7 +25,9 @@ struct TGrant
 //   and writes him after a save when they hold the data: chips, the queue of commands and the
 //   three tables of its exchange;
 // - what the month's page shows: the menu with its allergens, the days the canteen is closed,
-//   and the canteen's account for the payment code.
+//   and the canteen's account for the payment code;
+// - the sessions and the log-in throttle, kept in the database so several web processes serve
+//   one canteen.
 constexpr TGrant kGrants[] = {
     {"SELECT, UPDATE (StravnikPassword)", "tstravnicistat"},
     {"SELECT", "tstravnici"},
@@ -49,6 +51,8 @@ constexpr TGrant kGrants[] = {
     {"SELECT", "jidloalergeny"},
     {"SELECT", "provozniuzavreni"},
     {"SELECT", "dodavatel"},
+    {"SELECT, INSERT, UPDATE, DELETE", "websezeni"},
+    {"SELECT, INSERT, UPDATE, DELETE", "webomezeni"},
 };
 
 // A database name as an identifier; names that need quoting inside backticks are refused.

@@ -6,7 +6,8 @@
 // The database account that `velimo web` runs under, with only what the web pages and the
 // terminal layer that follows their orders read and write: the boarders' rows, the code lists
 // and prices the orders and the account need, the orders themselves, the boarder's own password
-// hash, the terminals' exchange tables, and temporary tables for the price split. Nothing of the
+// hash, the terminals' exchange tables, temporary tables for the price split, and the web's own
+// sessions and log-in throttle. Nothing of the
 // operators, payments or settings can be written with it, and the operators' table cannot be
 // read. Made by the administrator's connection (`velimo setup --web-user`).
 class TWebAccount

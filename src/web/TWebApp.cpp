@@ -7,7 +7,9 @@
 #include "base/TWebCredentials.h"
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
+#include "data/TDbConnection.h"
 #include "data/TNamedLock.h"
+#include "data/TReadRoute.h"
 #include "data/TSQLFuncions.h"
 #include "orders/TObjednavky.h"
 #include "orders/TCreditRule.h"
@@ -17,8 +19,11 @@
 #include "prices/TKonto.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QThread>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -143,10 +148,75 @@ int TWebApp::EnsureSource()
                                               {u"Internet"_s, 9})));
 }
 
+struct TWebApp::TReadSide
+{
+    std::unique_ptr<TDbConnection> connection;
+    QElapsedTimer failed; // since the last failed try to open it
+};
+
+namespace {
+
+// A read source out of reach is tried again after this long; meanwhile the main one reads.
+constexpr qint64 kReadRetryMs = 10 * 1000;
+
+} // namespace
+
 TWebApp::TWebApp(TContext context)
     : m_context(std::move(context))
     , m_throttle(m_context.throttle)
 {}
+
+TWebApp::~TWebApp() = default;
+
+TDbConnection *TWebApp::Reads()
+{
+    if (m_context.readSource.isEmpty())
+        return nullptr;
+    if (!m_reads.hasLocalData())
+        m_reads.setLocalData(new TReadSide);
+    TReadSide *side = m_reads.localData();
+    if (side->connection && side->connection->IsOpen())
+        return side->connection.get();
+    if (side->failed.isValid() && side->failed.elapsed() < kReadRetryMs)
+        return nullptr;
+    auto connection = std::make_unique<TDbConnection>();
+    if (const TDbConnection *main = TDbConnection::ForCurrentThread())
+        connection->SetTextEncoding(main->TextEncoding());
+    const auto readOnly = [&connection] {
+        // Read-only on the server too: a write that strayed onto this connection fails instead
+        // of landing on a node that is not the one written to.
+        TADOQueryX query(nullptr, u"WebCteni"_s);
+        query.SetConnection(connection.get());
+        query.SetShowErrors(false);
+        return query.ExecText(u"SET SESSION TRANSACTION READ ONLY"_s) >= 0;
+    };
+    if (!connection->Open(m_context.readSource) || !readOnly()) {
+        side->failed.start();
+        side->connection.reset();
+        Log(u"web: zdroj pro čtení %1 je nedostupný, čte se z hlavního"_s.arg(
+            m_context.readSource.section(u';', 0, 0)));
+        return nullptr;
+    }
+    side->failed.invalidate();
+    side->connection = std::move(connection);
+    return side->connection.get();
+}
+
+TWebApp::TResponse TWebApp::Health()
+{
+    TADOQueryX query(nullptr, u"WebZdravi"_s);
+    query.SetShowErrors(false);
+    return HealthAnswer(query.OpenText(u"SELECT 1 AS n"_s) && query.HasRecords());
+}
+
+TWebApp::TResponse TWebApp::HealthAnswer(bool up)
+{
+    TResponse response;
+    response.status = up ? 200 : 503;
+    response.contentType = "text/plain; charset=utf-8";
+    response.body = Utf8(up ? u"v pořádku\n"_s : u"nedostupné\n"_s);
+    return response;
+}
 
 QList<std::pair<QByteArray, QByteArray>> TWebApp::SecurityHeaders(bool secure)
 {
@@ -217,6 +287,9 @@ TWebApp::TResponse TWebApp::Handle(const TRequest &request)
 {
     const QDateTime now = m_context.clock();
     TResponse response;
+    // The balancer asks every few seconds: not one line each in the log.
+    if (request.path == u"/zdravi"_s && request.method == "GET")
+        return Health();
     if (request.path == u"/styl.css"_s && request.method == "GET") {
         response.contentType = "text/css; charset=utf-8";
         response.body = QByteArray(kStyle);
@@ -226,13 +299,17 @@ TWebApp::TResponse TWebApp::Handle(const TRequest &request)
         response = LoginPage({});
     } else {
         const QByteArray token = request.cookies.value(CookieName);
+        bool failed = false;
         const std::optional<TWebSessions::TSession> session
-            = token.isEmpty() ? std::nullopt : m_sessions.Find(token, now);
+            = token.isEmpty() ? std::nullopt : m_sessions.Find(token, now, &failed);
         const bool known = request.path == u"/"_s || request.path == u"/mesic"_s
                            || request.path == u"/objednavka"_s || request.path == u"/odhlasit"_s
                            || request.path == u"/heslo"_s || request.path == u"/platba"_s;
         if (!known) {
             response = Error(404, u"Stránka nenalezena."_s);
+        } else if (failed) {
+            response = Error(503, u"Stránky jsou nyní nedostupné, databáze neodpovídá. Zkuste to "
+                                  "za chvíli."_s);
         } else if (!session) {
             response = Redirect(u"/prihlaseni"_s);
         } else if (request.method == "POST"
@@ -391,9 +468,17 @@ TWebApp::TResponse TWebApp::LogIn(const TRequest &request)
     }
     m_throttle.Succeeded(key);
     // A hash of a lower cost than today's is replaced while the password is at hand.
-    if (TWebCredentials::NeedsRehash(account.stored))
-        ReplaceHash(account.boarderId, account.stored, TWebCredentials::Hash(password));
-    const QByteArray token = m_sessions.Open(account.boarderId, now);
+    QString verified = account.stored;
+    if (TWebCredentials::NeedsRehash(account.stored)) {
+        const QString hash = TWebCredentials::Hash(password);
+        if (ReplaceHash(account.boarderId, account.stored, hash))
+            verified = hash;
+    }
+    bool failed = false;
+    const QByteArray token = m_sessions.Open(account.boarderId, verified, now, &failed);
+    if (token.isEmpty())
+        return failed ? LoginPage(u"Přihlášení je nyní nedostupné, zkuste to za chvíli."_s, 503)
+                      : LoginPage(u"Heslo se mezitím změnilo. Přihlaste se znovu."_s, 409);
     TResponse response = Redirect(u"/mesic"_s);
     response.headers.append({"Set-Cookie", QByteArray(CookieName) + '=' + token
                                                + "; Path=/; HttpOnly; SameSite=Strict"
@@ -523,6 +608,10 @@ TWebApp::TResponse TWebApp::Month(const TRequest &request, const QByteArray &tok
         return Error(400, u"Chybný měsíc."_s);
     const TOrderDeadline deadline = Deadline();
     AboutToRead(session.boarderId);
+    // The notice follows a change of this session: that page reads from the main connection,
+    // so the boarder sees his change even while the read source lags behind.
+    const bool told = m_sessions.TakeNotice(token, session.notice);
+    const TReadRoute route(session.notice.isEmpty() ? Reads() : nullptr);
     TWebMonth view(m_context.mainSetFile, session.boarderId, month);
     if (!view.Load())
         return Error(500, u"Objednávky se nepodařilo načíst."_s);
@@ -541,8 +630,8 @@ TWebApp::TResponse TWebApp::Month(const TRequest &request, const QByteArray &tok
     if (const auto balance = account.AccountBalance(session.boarderId))
         content += u" · zůstatek na kontě <strong>"_s + Money(*balance) + u"</strong>"_s;
     content += u"</p>"_s;
-    if (const QString notice = m_sessions.TakeNotice(token); !notice.isEmpty())
-        content += u"<p class=\"zprava\" role=\"status\">"_s + Html(notice) + u"</p>"_s;
+    if (told)
+        content += u"<p class=\"zprava\" role=\"status\">"_s + Html(session.notice) + u"</p>"_s;
     content += u"<nav><a href=\"/mesic?m="_s + MonthKey(month.addMonths(-1))
                + u"\">‹ předchozí měsíc</a><a href=\"/mesic?m="_s + MonthKey(month.addMonths(1))
                + u"\">další měsíc ›</a></nav>"_s;
@@ -777,6 +866,7 @@ TWebApp::TResponse TWebApp::Payment(const TRequest &request,
 {
     const QDate today = m_context.clock().date();
     const QDate next = QDate(today.year(), today.month(), 1).addMonths(1);
+    const TReadRoute route(Reads());
     QString content = u"<nav><h1>Platba převodem</h1><a href=\"/mesic\">Zpět na objednávky</a></nav>"_s;
     std::optional<qint64> hellers;
     const QString asked = request.query.queryItemValue(u"castka"_s, QUrl::FullyDecoded).trimmed();

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QMutex>
 #include <QString>
+#include <QThreadStorage>
 #include <QTime>
 #include <QUrlQuery>
 
@@ -17,6 +18,7 @@
 #include <optional>
 #include <utility>
 
+class TDbConnection;
 class TOrderEvents;
 
 // Ordering over the internet for boarders and parents, without the HTTP server: a request in, a
@@ -24,8 +26,10 @@ class TOrderEvents;
 // web as their source, then the boarder's price split; the boarder comes from the session, never
 // from the request. Log-in names are compared folded (TWebCredentials::FoldName), passwords
 // against their Argon2id hashes, failed log-ins are throttled per account and per client address
-// (TWebThrottle) and logged; a boarder may change his password. Handle may run on several
-// threads at once, each on its own connection.
+// (TWebThrottle) and logged; a boarder may change his password. Sessions and the throttle live in
+// the database, so several processes serve one canteen; GET /zdravi tells a load balancer
+// whether the database answers. Handle may run on several threads at once, each on its own
+// connection, and the pages that only read may read through a second data source.
 class TWebApp
 {
 public:
@@ -63,11 +67,15 @@ public:
         // The order events the terminal layer follows (it reads the boarder from the terminals
         // before his orders are shown and writes him after a save, when they hold the data).
         TOrderEvents *orderEvents = nullptr;
+        // A data source (another node of a cluster) the month's reads and the payment page may
+        // read from; each thread opens its own connection, read-only. Empty: all on the main one.
+        QString readSource;
     };
 
     static constexpr const char *CookieName = "velimo";
 
     explicit TWebApp(TContext context);
+    ~TWebApp();
 
     TResponse Handle(const TRequest &request);
 
@@ -77,8 +85,11 @@ public:
     // The headers every answer carries; over TLS also the one that keeps browsers on it.
     static QList<std::pair<QByteArray, QByteArray>> SecurityHeaders(bool secure);
     static TResponse Error(int status, const QString &text);
+    // The answer of GET /zdravi: 200 while the database answers, 503 otherwise; plain text.
+    static TResponse HealthAnswer(bool up);
 
 private:
+    TResponse Health();
     TResponse LoginPage(const QString &message, int status = 200);
     TResponse LogIn(const TRequest &request);
     TResponse Throttled(qint64 seconds);
@@ -103,10 +114,15 @@ private:
     // The terminal layer reads the boarder before his orders are shown: on its own thread, and
     // this request waits for it.
     void AboutToRead(int boarderId) const;
+    // This thread's connection to the read source; nullptr without one, or while it cannot be
+    // reached (the main connection reads then).
+    TDbConnection *Reads();
 
     TContext m_context;
     // Several requests at once write the log from their threads.
     mutable QMutex m_logMutex;
     TWebSessions m_sessions;
     TWebThrottle m_throttle;
+    struct TReadSide;
+    QThreadStorage<TReadSide *> m_reads;
 };

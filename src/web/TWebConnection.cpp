@@ -44,6 +44,8 @@ QByteArray Reason(int status)
         return "Internal Server Error";
     case 501:
         return "Not Implemented";
+    case 503:
+        return "Service Unavailable";
     default:
         return "Unknown";
     }
@@ -174,6 +176,14 @@ void TWebConnection::WriteDue()
     m_idle.start();
     if (m_socket->bytesAvailable() > 0)
         ReadRequests();
+}
+
+void TWebConnection::Finish()
+{
+    if (m_written == m_next)
+        Close();
+    else if (!m_last)
+        m_last = m_next - 1;
 }
 
 void TWebConnection::Idle()

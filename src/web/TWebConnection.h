@@ -34,6 +34,8 @@ public:
 
     // The answer of request `number`, written when every earlier one is.
     void Answer(quint64 number, const TWebApp::TResponse &response);
+    // Reads no further request; closes once the answers owed are written.
+    void Finish();
     QTcpSocket *Socket() const { return m_socket; }
     bool Secure() const { return m_secure; }
 

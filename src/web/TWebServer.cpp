@@ -2,13 +2,18 @@
 
 #include "TWebConnection.h"
 
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QHostAddress>
 #include <QPointer>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -180,15 +185,56 @@ void TWebServer::Dispatch(TWebConnection *connection, quint64 number,
     web.cookies = Cookies(cookies);
     web.address = m_proxies.ClientOf(connection->Socket()->peerAddress(),
                                      request.Header("x-forwarded-for"));
+    if (m_draining) {
+        connection->Answer(number, web.path == u"/zdravi"_s
+                                       ? TWebApp::HealthAnswer(false)
+                                       : TWebApp::Error(503, u"Server se ukončuje."_s));
+        connection->Finish();
+        return;
+    }
     const QPointer<TWebConnection> guard(connection);
+    ++m_inWork;
     m_workers.start([this, web = std::move(web), guard, number] {
         TWebApp::TResponse response = m_app.Handle(web);
         QMetaObject::invokeMethod(
             this,
-            [guard, number, response = std::move(response)] {
-                if (guard)
+            [this, guard, number, response = std::move(response)] {
+                --m_inWork;
+                if (guard) {
                     guard->Answer(number, response);
+                    if (m_draining)
+                        guard->Finish();
+                }
             },
             Qt::QueuedConnection);
     });
+}
+
+bool TWebServer::Drain(int waitMs)
+{
+    m_draining = true;
+    // New connections are refused at once: the balancer tries another process.
+    if (m_listener) {
+        m_listener->close();
+        delete std::exchange(m_listener, nullptr);
+    }
+    // Connections with nothing in work close now; the others after their answers.
+    for (TWebConnection *connection : QSet<TWebConnection *>(m_connections))
+        connection->Finish();
+    const auto waitFor = [](const std::function<bool()> &done, const QDeadlineTimer &deadline) {
+        QEventLoop loop;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+            if (done() || deadline.hasExpired())
+                loop.quit();
+        });
+        tick.start(10);
+        if (!done())
+            loop.exec();
+    };
+    waitFor([this] { return m_inWork == 0; }, QDeadlineTimer(waitMs));
+    const bool finished = m_inWork == 0;
+    // The last answers out of the sockets' buffers before the process ends.
+    waitFor([this] { return m_connections.isEmpty(); }, QDeadlineTimer(2000));
+    return finished;
 }

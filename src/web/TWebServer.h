@@ -56,7 +56,13 @@ public:
     // Listens on the address; the port taken (0: none).
     quint16 Listen(const QHostAddress &address, quint16 port);
 
+    // Stops taking connections and requests (a request that comes meanwhile gets 503, which a
+    // balancer sends on to another process), waits at most `waitMs` for the requests in work,
+    // and closes the connections once their answers are written. True when none was cut short.
+    bool Drain(int waitMs);
+
     int OpenConnections() const { return int(m_connections.size()); }
+    int RequestsInWork() const { return m_inWork; }
     // The bytes of answers written but not yet taken by the clients, over all connections.
     qint64 HeldAnswerBytes() const;
 
@@ -70,5 +76,7 @@ private:
     std::optional<QSslConfiguration> m_tls;
     QTcpServer *m_listener = nullptr;
     QSet<TWebConnection *> m_connections;
+    int m_inWork = 0; // dispatched, answer not yet handed to its connection
+    bool m_draining = false;
     QThreadPool m_workers;
 };

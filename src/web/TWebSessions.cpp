@@ -1,16 +1,45 @@
 #include "TWebSessions.h"
 
+#include "data/TADOQueryX.h"
+
+#include <QCryptographicHash>
 #include <QRandomGenerator>
 
-#include <utility>
-
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Rows affected, -1 on failure. A failure shows no box: the page answers for it.
+int SessionExec(const QString &format, const TFmtArgs &args)
+{
+    TADOQueryX query(nullptr, u"WebSezeni"_s);
+    query.SetShowErrors(false);
+    return query.ExecFormat(format, args);
+}
+
+QString Latin(const QByteArray &latin1)
+{
+    return QString::fromLatin1(latin1);
+}
+
+} // namespace
 
 QByteArray TWebSessions::RandomToken()
 {
     QByteArray bytes(32, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), 8);
     return bytes.toHex();
+}
+
+QByteArray TWebSessions::Key(const QByteArray &token)
+{
+    if (token.size() != 64)
+        return {};
+    for (const char c : token) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return {};
+    }
+    return QCryptographicHash::hash(token, QCryptographicHash::Sha256).toHex();
 }
 
 bool TWebSessions::SameSecret(const QByteArray &a, const QByteArray &b)
@@ -25,78 +54,110 @@ bool TWebSessions::SameSecret(const QByteArray &a, const QByteArray &b)
     return difference == 0;
 }
 
-QByteArray TWebSessions::Open(int boarderId, const QDateTime &now)
+int TWebSessions::Sweep(const QDateTime &now)
 {
-    const QMutexLocker lock(&m_mutex);
-    // Expired sessions are dropped whenever a new one opens, so the table stays small.
-    for (auto it = m_sessions.begin(); it != m_sessions.end();) {
-        if (it->lastSeen.secsTo(now) > IdleSeconds)
-            it = m_sessions.erase(it);
-        else
-            ++it;
-    }
-    if (m_sessions.size() >= MostSessions) {
-        auto oldest = m_sessions.begin();
-        for (auto it = m_sessions.begin(); it != m_sessions.end(); ++it) {
-            if (it->lastSeen < oldest->lastSeen)
-                oldest = it;
-        }
-        m_sessions.erase(oldest);
-    }
-    const QByteArray token = RandomToken();
-    m_sessions.insert(token, {boarderId, RandomToken(), now, {}});
-    return token;
+    return SessionExec(u"DELETE FROM websezeni WHERE Naposledy < %0:d"_s,
+                       {now.toMSecsSinceEpoch() - IdleSeconds * 1000});
 }
 
-qsizetype TWebSessions::Count() const
+QByteArray TWebSessions::Open(int boarderId, const QString &verified, const QDateTime &now,
+                              bool *failed)
 {
-    const QMutexLocker lock(&m_mutex);
-    return m_sessions.size();
+    const qint64 at = now.toMSecsSinceEpoch();
+    bool sweep = false;
+    {
+        const QMutexLocker lock(&m_mutex);
+        // Also when the clock was set back: the next sweep is not put off for that long.
+        if (at - m_swept >= SweepSeconds * 1000 || at < m_swept) {
+            m_swept = at;
+            sweep = true;
+        }
+    }
+    // Other processes sweep too; deleting what another deletes at the same moment is harmless.
+    if (sweep)
+        Sweep(now);
+    const QByteArray token = RandomToken();
+    // The session opens only while the password checked is still the stored one: a change made
+    // meanwhile (which closes the boarder's other sessions) is not outrun by this log-in.
+    const int rows
+        = SessionExec(u"INSERT INTO websezeni (Token, Stravnik_Id, Csrf, Naposledy) "
+                      "SELECT '%0:s', Stravnik_Id, '%1:s', %2:d FROM tstravnicistat "
+                      "WHERE Stravnik_Id = %3:d AND BINARY StravnikPassword = '%4:s'"_s,
+                      {Latin(Key(token)), Latin(RandomToken()), at, boarderId, verified});
+    if (failed)
+        *failed = rows < 0;
+    return rows == 1 ? token : QByteArray();
 }
 
 std::optional<TWebSessions::TSession> TWebSessions::Find(const QByteArray &token,
-                                                         const QDateTime &now)
+                                                         const QDateTime &now, bool *failed)
 {
-    const QMutexLocker lock(&m_mutex);
-    const auto it = m_sessions.find(token);
-    if (it == m_sessions.end())
+    if (failed)
+        *failed = false;
+    const QByteArray key = Key(token);
+    if (key.isEmpty())
         return std::nullopt;
-    if (it->lastSeen.secsTo(now) > IdleSeconds) {
-        m_sessions.erase(it);
+    TADOQueryX query(nullptr, u"WebSezeni"_s);
+    query.SetShowErrors(false);
+    if (!query.OpenFormat(u"SELECT Stravnik_Id, Csrf, Naposledy, Oznameni FROM websezeni "
+                          "WHERE Token = '%0:s'"_s,
+                          {Latin(key)})) {
+        if (failed)
+            *failed = true;
         return std::nullopt;
     }
-    it->lastSeen = now;
-    return *it;
+    if (!query.HasRecords())
+        return std::nullopt;
+    const qint64 at = now.toMSecsSinceEpoch();
+    const qint64 last = query.AsInt64(u"Naposledy"_s);
+    if (at - last > IdleSeconds * 1000) {
+        // Unless another request restarted it meanwhile.
+        SessionExec(u"DELETE FROM websezeni WHERE Token = '%0:s' AND Naposledy = %1:d"_s,
+                    {Latin(key), last});
+        return std::nullopt;
+    }
+    if (at - last >= TouchSeconds * 1000)
+        SessionExec(
+            u"UPDATE websezeni SET Naposledy = %1:d WHERE Token = '%0:s' AND Naposledy < %1:d"_s,
+            {Latin(key), at});
+    TSession session;
+    session.boarderId = query.AsInteger(u"Stravnik_Id"_s);
+    session.csrf = query.AsString(u"Csrf"_s).toLatin1();
+    session.lastSeen = now;
+    session.notice = query.AsString(u"Oznameni"_s);
+    return session;
 }
 
 void TWebSessions::SetNotice(const QByteArray &token, const QString &notice)
 {
-    const QMutexLocker lock(&m_mutex);
-    const auto it = m_sessions.find(token);
-    if (it != m_sessions.end())
-        it->notice = notice;
+    const QByteArray key = Key(token);
+    if (!key.isEmpty())
+        SessionExec(u"UPDATE websezeni SET Oznameni = '%1:s' WHERE Token = '%0:s'"_s,
+                    {Latin(key), notice.left(500)});
 }
 
-QString TWebSessions::TakeNotice(const QByteArray &token)
+bool TWebSessions::TakeNotice(const QByteArray &token, const QString &seen)
 {
-    const QMutexLocker lock(&m_mutex);
-    const auto it = m_sessions.find(token);
-    return it != m_sessions.end() ? std::exchange(it->notice, QString()) : QString();
+    const QByteArray key = Key(token);
+    if (key.isEmpty() || seen.isEmpty())
+        return false;
+    // Cleared only if it is still the one read: a newer notice set meanwhile stays for the next
+    // page, and of two pages at once only one clears it.
+    return SessionExec(u"UPDATE websezeni SET Oznameni = NULL WHERE Token = '%0:s' AND "
+                       "BINARY Oznameni = '%1:s'"_s,
+                       {Latin(key), seen.left(500)})
+           == 1;
 }
 
 void TWebSessions::Close(const QByteArray &token)
 {
-    const QMutexLocker lock(&m_mutex);
-    m_sessions.remove(token);
+    const QByteArray key = Key(token);
+    if (!key.isEmpty())
+        SessionExec(u"DELETE FROM websezeni WHERE Token = '%0:s'"_s, {Latin(key)});
 }
 
 void TWebSessions::CloseOthers(int boarderId, const QByteArray &token)
 {
-    const QMutexLocker lock(&m_mutex);
-    for (auto it = m_sessions.begin(); it != m_sessions.end();) {
-        if (it->boarderId == boarderId && it.key() != token)
-            it = m_sessions.erase(it);
-        else
-            ++it;
-    }
+    SessionExec(u"DELETE FROM websezeni WHERE Stravnik_Id = %0:d AND Token <> '%1:s'"_s,
+                {boarderId, Latin(Key(token))});
 }

@@ -2,23 +2,27 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QHash>
-#include <QList>
 #include <QMutex>
 #include <QString>
 
 #include <optional>
 
 // The web log-ins: sessions under random 256-bit tokens that expire after 30 minutes idle, and a
-// token against cross-site requests per session. The clock is handed in, so the tests can move
-// it. Requests handled on several threads share one object: every call takes its lock and hands
-// out copies.
+// token against cross-site requests per session. They live in the table websezeni, so any web
+// process of the canteen serves any session: a row holds the SHA-256 of the token (the cookie
+// itself is never stored), the boarder, the last request, the cross-site token and the notice
+// the next page tells. The clock is handed in, so the tests can move it; times are stored as
+// milliseconds since the epoch, the same on every machine whatever its time zone. Calls run on
+// the calling thread's connection.
 class TWebSessions
 {
 public:
     static constexpr qint64 IdleSeconds = 30 * 60;
-    // Past this many live sessions the least recently used goes: log-ins cannot grow the memory.
-    static constexpr qsizetype MostSessions = 20000;
+    // The last request is written again only when the stored one is older than this: pages
+    // clicked in a row do not each write a row.
+    static constexpr qint64 TouchSeconds = 60;
+    // Expired rows are deleted when a session opens, at most this often from one process.
+    static constexpr qint64 SweepSeconds = 5 * 60;
 
     struct TSession
     {
@@ -28,23 +32,32 @@ public:
         QString notice; // told once on the next page
     };
 
-    qsizetype Count() const;
-    // A new session for the boarder; its token.
-    QByteArray Open(int boarderId, const QDateTime &now);
-    // The live session of the token, its idle time restarted; none when unknown or expired.
-    std::optional<TSession> Find(const QByteArray &token, const QDateTime &now);
-    // The notice the session's next page tells once.
+    // A new session for the boarder whose stored password hash is still `verified`: a password
+    // changed elsewhere since it was checked opens none. Its token; empty when none was opened
+    // (`failed` tells whether the database failed).
+    QByteArray Open(int boarderId, const QString &verified, const QDateTime &now,
+                    bool *failed = nullptr);
+    // The live session of the token, its idle time restarted; none when unknown or expired, and
+    // none with `failed` set when the database could not be asked.
+    std::optional<TSession> Find(const QByteArray &token, const QDateTime &now,
+                                 bool *failed = nullptr);
     void SetNotice(const QByteArray &token, const QString &notice);
-    QString TakeNotice(const QByteArray &token);
+    // Clears the notice `seen` of the session; true when it was still there. Two pages of the
+    // session at once: one of them tells it.
+    bool TakeNotice(const QByteArray &token, const QString &seen);
     void Close(const QByteArray &token);
     // Every session of the boarder but the one of the token (his password has changed).
     void CloseOthers(int boarderId, const QByteArray &token);
+    // Deletes the expired sessions; the rows deleted, -1 when the statement failed.
+    static int Sweep(const QDateTime &now);
 
     static QByteArray RandomToken();
+    // The stored key of a token: its SHA-256 in hex; empty for what cannot be a token.
+    static QByteArray Key(const QByteArray &token);
     // Equal texts, compared in a time that does not tell where they differ.
     static bool SameSecret(const QByteArray &a, const QByteArray &b);
 
 private:
-    mutable QMutex m_mutex;
-    QHash<QByteArray, TSession> m_sessions;
+    QMutex m_mutex;
+    qint64 m_swept = 0; // ms since the epoch of this process's last sweep
 };

@@ -1,47 +1,42 @@
 #include "TWebThrottle.h"
 
-const TWebThrottle::TTable::TEntry *TWebThrottle::TTable::Find(const QString &key) const
+#include "data/TADOQueryX.h"
+#include "data/TUnitOfWork.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kAccount = 1;
+constexpr int kAddress = 2;
+// The forgotten entries are deleted at most this often from one process; until then they only
+// count for nothing.
+constexpr qint64 kSweepMs = 60 * 1000;
+
+// What fits the key column: account keys and addresses are far shorter.
+QString KeyOf(const QString &text)
 {
-    const auto it = m_entries.constFind(key);
-    return it == m_entries.cend() ? nullptr : &it->entry;
+    return text.left(100);
 }
 
-void TWebThrottle::TTable::Fail(const QString &key, qint64 now, qsizetype bound)
+int ThrottleExec(const QString &format, const TFmtArgs &args)
 {
-    auto it = m_entries.find(key);
-    if (it == m_entries.end()) {
-        m_order.push_back(key);
-        it = m_entries.insert(key, {{}, std::prev(m_order.end())});
-    } else {
-        m_order.splice(m_order.end(), m_order, it->order);
-    }
-    ++it->entry.failures;
-    it->entry.last = now;
-    while (m_entries.size() > qMax<qsizetype>(1, bound)) {
-        m_entries.remove(m_order.front());
-        m_order.pop_front();
-    }
+    TADOQueryX query(nullptr, u"WebOmezeni"_s);
+    query.SetShowErrors(false);
+    return query.ExecFormat(format, args);
 }
 
-void TWebThrottle::TTable::Remove(const QString &key)
+qsizetype CountOf(int kind)
 {
-    const auto it = m_entries.find(key);
-    if (it == m_entries.end())
-        return;
-    m_order.erase(it->order);
-    m_entries.erase(it);
+    TADOQueryX query(nullptr, u"WebOmezeni"_s);
+    query.SetShowErrors(false);
+    if (!query.OpenFormat(u"SELECT COUNT(*) AS n FROM webomezeni WHERE Druh = %0:d"_s, {kind})
+        || !query.HasRecords())
+        return -1;
+    return query.AsInt64(u"n"_s);
 }
 
-void TWebThrottle::TTable::Sweep(qint64 before)
-{
-    while (!m_order.empty()) {
-        const auto it = m_entries.find(m_order.front());
-        if (it->entry.last >= before)
-            return;
-        m_entries.erase(it);
-        m_order.pop_front();
-    }
-}
+} // namespace
 
 TWebThrottle::TWebThrottle()
     : TWebThrottle(TLimits{})
@@ -60,57 +55,110 @@ qint64 TWebThrottle::WaitAfter(int failures, int free, qint64 longest)
     return qMin(longest, qint64(1) << qMin(counted - 1, 20));
 }
 
-qint64 TWebThrottle::WaitOf(const TTable &table, const QString &key, int free, qint64 now) const
-{
-    const TTable::TEntry *entry = table.Find(key);
-    if (!entry)
-        return 0;
-    const qint64 wait = WaitAfter(entry->failures, free, m_limits.longestWait);
-    const qint64 until = entry->last + 1000 * wait;
-    // Whole seconds, rounded up ("in 0 s" would be no wait), and never more than the wait itself
-    // when the clock has been set back.
-    return until > now ? qMin(wait, (until - now + 999) / 1000) : 0;
-}
-
-void TWebThrottle::Sweep(qint64 now)
-{
-    const qint64 before = now - 1000 * m_limits.forgetAfter;
-    m_accounts.Sweep(before);
-    m_addresses.Sweep(before);
-}
-
 qint64 TWebThrottle::Wait(const QString &account, const QString &address, const QDateTime &now)
 {
-    const QMutexLocker lock(&m_mutex);
+    TADOQueryX query(nullptr, u"WebOmezeni"_s);
+    query.SetShowErrors(false);
+    if (!query.OpenFormat(u"SELECT Druh, Neuspechu, Posledni FROM webomezeni WHERE (Druh = %0:d "
+                          "AND Klic = '%1:s') OR (Druh = %2:d AND Klic = '%3:s')"_s,
+                          {kAccount, KeyOf(account), kAddress, KeyOf(address)}))
+        return 0;
     const qint64 at = now.toMSecsSinceEpoch();
-    Sweep(at);
-    return qMax(WaitOf(m_accounts, account, 0, at),
-                WaitOf(m_addresses, address, m_limits.addressFreeFailures, at));
+    qint64 longest = 0;
+    for (query.First(); !query.Eof(); query.Next()) {
+        const qint64 last = query.AsInt64(u"Posledni"_s);
+        if (last < at - 1000 * m_limits.forgetAfter)
+            continue;
+        const int free = query.AsInteger(u"Druh"_s) == kAddress ? m_limits.addressFreeFailures : 0;
+        const qint64 wait = WaitAfter(query.AsInteger(u"Neuspechu"_s), free, m_limits.longestWait);
+        const qint64 until = last + 1000 * wait;
+        // Whole seconds, rounded up ("in 0 s" would be no wait), and never more than the wait
+        // itself when the clock has been set back.
+        if (until > at)
+            longest = qMax(longest, qMin(wait, (until - at + 999) / 1000));
+    }
+    return longest;
 }
 
 void TWebThrottle::Failed(const QString &account, const QString &address, const QDateTime &now)
 {
-    const QMutexLocker lock(&m_mutex);
     const qint64 at = now.toMSecsSinceEpoch();
-    Sweep(at);
-    m_accounts.Fail(account, at, m_limits.entries);
-    m_addresses.Fail(address, at, m_limits.entries);
+    // One statement counts both: the server adds to what another process counted at the same
+    // moment, and an entry past its forgetting starts again from one. Both rows are locked in
+    // the same order by every process; a deadlock all the same is run again.
+    TUnitOfWork::Run([&] {
+        return ThrottleExec(
+                   u"INSERT INTO webomezeni (Druh, Klic, Neuspechu, Posledni) VALUES "
+                   "(%0:d, '%1:s', 1, %4:d), (%2:d, '%3:s', 1, %4:d) ON DUPLICATE KEY UPDATE "
+                   "Neuspechu = IF(Posledni < %5:d, 1, Neuspechu + 1), "
+                   "Posledni = VALUES(Posledni)"_s,
+                   {kAccount, KeyOf(account), kAddress, KeyOf(address), at,
+                    at - 1000 * m_limits.forgetAfter})
+               >= 0;
+    });
+    bool sweep = false;
+    bool trim = false;
+    {
+        const QMutexLocker lock(&m_mutex);
+        if (at - m_swept >= kSweepMs || at < m_swept) {
+            m_swept = at;
+            sweep = true;
+        }
+        // Finding the bound's entry reads the index that far: once in a hundredth of the bound,
+        // so a flood does not make each failure dearer; the table passes its bound by at most
+        // that many entries of each process meanwhile.
+        if (++m_untrimmed >= qMax<qsizetype>(1, m_limits.entries / 100)) {
+            m_untrimmed = 0;
+            trim = true;
+        }
+    }
+    if (sweep)
+        Sweep(now);
+    if (trim) {
+        Trim(kAccount);
+        Trim(kAddress);
+    }
+}
+
+void TWebThrottle::Trim(int kind)
+{
+    // The last failure of the newest entry past the bound: it and every older one go.
+    TADOQueryX query(nullptr, u"WebOmezeni"_s);
+    query.SetShowErrors(false);
+    if (!query.OpenFormat(u"SELECT Posledni FROM webomezeni WHERE Druh = %0:d ORDER BY Posledni "
+                          "DESC LIMIT 1 OFFSET %1:d"_s,
+                          {kind, qint64(qMax<qsizetype>(1, m_limits.entries))})
+        || !query.HasRecords())
+        return;
+    const qint64 cut = query.AsInt64(u"Posledni"_s);
+    TUnitOfWork::Run([&] {
+        return ThrottleExec(u"DELETE FROM webomezeni WHERE Druh = %0:d AND Posledni <= %1:d"_s,
+                            {kind, cut})
+               >= 0;
+    });
 }
 
 void TWebThrottle::Succeeded(const QString &account)
 {
-    const QMutexLocker lock(&m_mutex);
-    m_accounts.Remove(account);
+    ThrottleExec(u"DELETE FROM webomezeni WHERE Druh = %0:d AND Klic = '%1:s'"_s,
+                 {kAccount, KeyOf(account)});
 }
 
-qsizetype TWebThrottle::AccountEntries() const
+void TWebThrottle::Sweep(const QDateTime &now)
 {
-    const QMutexLocker lock(&m_mutex);
-    return m_accounts.Size();
+    TUnitOfWork::Run([&] {
+        return ThrottleExec(u"DELETE FROM webomezeni WHERE Posledni < %0:d"_s,
+                            {now.toMSecsSinceEpoch() - 1000 * m_limits.forgetAfter})
+               >= 0;
+    });
 }
 
-qsizetype TWebThrottle::AddressEntries() const
+qsizetype TWebThrottle::AccountEntries()
 {
-    const QMutexLocker lock(&m_mutex);
-    return m_addresses.Size();
+    return CountOf(kAccount);
+}
+
+qsizetype TWebThrottle::AddressEntries()
+{
+    return CountOf(kAddress);
 }

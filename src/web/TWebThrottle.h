@@ -1,25 +1,24 @@
 #pragma once
 
 #include <QDateTime>
-#include <QHash>
 #include <QMutex>
 #include <QString>
-
-#include <list>
 
 // The log-in throttle of the web: after failed log-ins a growing wait (1, 2, 4 … up to 60 s)
 // before the next try, kept per account and per client address. Nothing ever refuses the whole
 // site, and a wait of one account or address holds nobody else up. An address gets some failures
-// free, since a school or a works may send all its boarders from one. Both tables are bounded:
-// an entry is forgotten a while after its last failure, and past the bound the entry whose last
-// failure is the oldest goes first, so a flood of made-up names cannot grow the memory.
-// Requests on several threads share one object: every call takes its lock.
+// free, since a school or a works may send all its boarders from one. The counters live in the
+// table webomezeni, so every web process of the canteen counts the same failures: each failure
+// is one atomic statement, and two processes counting the same account at once both count. Both
+// kinds of entry are bounded: an entry is forgotten a while after its last failure, and past the
+// bound (checked every hundredth of it) the entries whose last failure is the oldest go first, so
+// a flood of made-up names cannot grow the table. Calls run on the calling thread's connection.
 class TWebThrottle
 {
 public:
     struct TLimits
     {
-        qsizetype entries = 10000; // per table
+        qsizetype entries = 10000; // of each kind
         qint64 longestWait = 60;   // seconds
         int addressFreeFailures = 10;
         qint64 forgetAfter = 15 * 60; // seconds after the last failure
@@ -28,52 +27,27 @@ public:
     TWebThrottle();
     explicit TWebThrottle(TLimits limits);
 
-    // Seconds before a log-in to the account from the address may be tried; 0 when it may be now.
+    // Seconds before a log-in to the account from the address may be tried; 0 when it may be
+    // now (also when the database cannot be asked: the log-in then fails for that itself).
     qint64 Wait(const QString &account, const QString &address, const QDateTime &now);
     void Failed(const QString &account, const QString &address, const QDateTime &now);
     // The account's failures are forgiven; the address keeps its own, or one good password
     // would let an address guess on at others' accounts.
     void Succeeded(const QString &account);
+    // Deletes the entries forgotten by now.
+    void Sweep(const QDateTime &now);
 
-    qsizetype AccountEntries() const;
-    qsizetype AddressEntries() const;
+    static qsizetype AccountEntries();
+    static qsizetype AddressEntries();
 
     // The wait after `failures` failures of which `free` cost nothing.
     static qint64 WaitAfter(int failures, int free, qint64 longest);
 
 private:
-    // Entries in the order of their last failure, oldest first, with a look-up by key.
-    class TTable
-    {
-    public:
-        struct TEntry
-        {
-            int failures = 0;
-            qint64 last = 0; // ms since the epoch
-        };
-
-        const TEntry *Find(const QString &key) const;
-        void Fail(const QString &key, qint64 now, qsizetype bound);
-        void Remove(const QString &key);
-        // Drops the entries whose last failure is older than `before`.
-        void Sweep(qint64 before);
-        qsizetype Size() const { return m_entries.size(); }
-
-    private:
-        struct TNode
-        {
-            TEntry entry;
-            std::list<QString>::iterator order;
-        };
-        std::list<QString> m_order;
-        QHash<QString, TNode> m_entries;
-    };
-
-    qint64 WaitOf(const TTable &table, const QString &key, int free, qint64 now) const;
-    void Sweep(qint64 now);
+    void Trim(int kind);
 
     TLimits m_limits;
-    mutable QMutex m_mutex;
-    TTable m_accounts;
-    TTable m_addresses;
+    QMutex m_mutex;
+    qint64 m_swept = 0;        // ms since the epoch of this process's last sweep
+    qsizetype m_untrimmed = 0; // failures since this process last held the table to its bound
 };

@@ -157,8 +157,10 @@ private slots:
                 web.waitForFinished(10000);
             }
         });
+        // The month's reads through a second connection of the account, as from another node.
         web.start(TestPath(VELIMO_TOOL), {u"--dsn"_s, WebConnection(), u"web"_s, u"--port"_s,
-                                          u"0"_s, u"--workers"_s, u"2"_s});
+                                          u"0"_s, u"--workers"_s, u"2"_s, u"--read-dsn"_s,
+                                          WebConnection()});
         QByteArray out;
         QTRY_VERIFY_WITH_TIMEOUT((out += web.readAllStandardOutput()).contains("/\n")
                                      || web.state() == QProcess::NotRunning,
@@ -200,10 +202,28 @@ private slots:
             AdminText(u"SELECT StravnikPassword FROM tstravnicistat WHERE Stravnik_Id = 1"_s),
             u"nove-heslo-1"_s));
 
+        // The balancer's check: 200 while the database answers, 503 while the account cannot
+        // connect (its connections cut, the account locked), 200 again once it can.
+        QVERIFY(Get("/zdravi", {}).startsWith("HTTP/1.1 200"));
+        QVERIFY(Admin(u"ALTER USER '%1'@'127.0.0.1' ACCOUNT LOCK"_s.arg(m_user)));
+        const auto unlock = qScopeGuard(
+            [this] { Admin(u"ALTER USER '%1'@'127.0.0.1' ACCOUNT UNLOCK"_s.arg(m_user)); });
+        {
+            QSqlQuery sessions(m_db.Connection());
+            QVERIFY(sessions.exec(
+                u"SELECT ID FROM information_schema.PROCESSLIST WHERE USER = '%1'"_s.arg(m_user)));
+            while (sessions.next())
+                Admin(u"KILL %1"_s.arg(sessions.value(0).toLongLong()));
+        }
+        QVERIFY(Get("/zdravi", {}).startsWith("HTTP/1.1 503"));
+        QVERIFY(Admin(u"ALTER USER '%1'@'127.0.0.1' ACCOUNT UNLOCK"_s.arg(m_user)));
+        QTRY_VERIFY_WITH_TIMEOUT(Get("/zdravi", {}).startsWith("HTTP/1.1 200"), 20000);
+
         web.terminate();
         QVERIFY(web.waitForFinished(30000));
         const QString errors = QString::fromUtf8(web.readAllStandardError());
         QCOMPARE(web.exitCode(), 0);
+        QVERIFY(web.readAllStandardOutput().contains("Ukončeno."));
         QVERIFY2(!errors.contains(u"CHYBA"_s) && !errors.contains(u"denied"_s), qPrintable(errors));
     }
 
@@ -225,6 +245,10 @@ private slots:
             << u"UPDATE tnastaveni SET WebUzaverka = ''"_s << false;
         QTest::newRow("drop the orders") << u"DROP TABLE tobjednavky"_s << false;
         QTest::newRow("make an account") << u"CREATE USER 'zly'@'%' IDENTIFIED BY 'x'"_s << false;
+        QTest::newRow("end the sessions") << u"DELETE FROM websezeni"_s << true;
+        QTest::newRow("count a failure")
+            << u"INSERT INTO webomezeni (Druh, Klic, Neuspechu, Posledni) VALUES (2, 'x', 1, 0)"_s
+            << true;
     }
 
     void nothingElse()

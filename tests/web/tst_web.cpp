@@ -2,6 +2,7 @@
 #include "TProgramDatabase.h"
 #include "base/TWebCredentials.h"
 #include "data/SqlRoutines.h"
+#include "data/TADOQueryX.h"
 #include "data/TDbConnection.h"
 #include "data/TSQLFuncions.h"
 #include "orders/TCreditRule.h"
@@ -12,9 +13,11 @@
 #include "schema/TVersionSteps.h"
 #include "web/TWebServer.h"
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QSslCertificate>
@@ -24,14 +27,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
 // The ordering pages over real HTTP on a loopback port: log-in against the stored hashes (an old
 // database's plain passwords hashed by the upgrade) and its throttle, the password change,
-// sessions, the token against cross-site requests, orders written through the grid's logic with
-// the web source and split, the deadline; requests that are malformed or too large on any request
-// of a connection, the idle time, the bound on connections, and TLS with a whole chain.
+// sessions kept in the database (so a second server serves them), the token against cross-site
+// requests, orders written through the grid's logic with the web source and split, the deadline,
+// reads from a second data source, the health page and a stop that finishes the requests in
+// work; requests that are malformed or too large on any request of a connection, the idle time,
+// the bound on connections, and TLS with a whole chain.
 class TstWeb : public QObject
 {
     Q_OBJECT
@@ -152,6 +158,32 @@ private:
         const QByteArray cookie = reply.headers.value("set-cookie");
         return reply.status == 303 ? cookie.left(cookie.indexOf(';')) : QByteArray();
     }
+
+    // The session cookie of a log-in at the server of the port.
+    QByteArray LogInAt(quint16 port, const QByteArray &name, const QByteArray &password)
+    {
+        const TReply reply
+            = Send(PostText(u"/prihlaseni"_s, "jmeno=" + name + "&heslo=" + password), port);
+        const QByteArray cookie = reply.headers.value("set-cookie");
+        return reply.status == 303 ? cookie.left(cookie.indexOf(';')) : QByteArray();
+    }
+
+    TReply GetAt(quint16 port, const QString &path, const QByteArray &cookie)
+    {
+        return Send("GET " + path.toUtf8() + " HTTP/1.1\r\nHost: localhost\r\nCookie: " + cookie
+                        + "\r\n\r\n",
+                    port);
+    }
+
+    static QByteArray CsrfOf(const QByteArray &page)
+    {
+        const qsizetype at = page.indexOf("name=\"csrf\" value=\"");
+        return at < 0 ? QByteArray() : page.mid(at + 19, 64);
+    }
+
+    // The throttle's failures are the canteen's, shared by every server: a test that counts
+    // from none starts without them.
+    static void ForgetFailures() { QVERIFY(ExecSQL(u"DELETE FROM webomezeni"_s) >= 0); }
 
     QByteArray Csrf(const QByteArray &cookie)
     {
@@ -306,6 +338,7 @@ private slots:
     // forgives the account.
     void accountWaits()
     {
+        ForgetFailures();
         TWebServer server(Context());
         const quint16 port = server.Listen(QHostAddress::LocalHost, 0);
         const auto logIn
@@ -335,6 +368,7 @@ private slots:
     // writes into the header itself counts for nothing.
     void clientsBehindAProxy()
     {
+        ForgetFailures();
         TWebServer server(Context());
         server.TrustProxy(QHostAddress::LocalHost);
         const quint16 port = server.Listen(QHostAddress::LocalHost, 0);
@@ -409,6 +443,161 @@ private slots:
         QCOMPARE(Get(u"/mesic?m=2026-12"_s, cookie).status, 200);
         m_now = m_now.addSecs(31 * 60);
         QCOMPARE(Get(u"/mesic?m=2026-12"_s, cookie).status, 303);
+    }
+
+    // Another server of the canteen (another process behind the balancer) serves the session:
+    // the month, an order with the page's token, the notice of the order, the log-out. The
+    // database holds the token's hash, never the cookie; two servers failing the same account at
+    // once count both failures.
+    void sessionsAreShared()
+    {
+        TWebServer other(Context());
+        const quint16 port = other.Listen(QHostAddress::LocalHost, 0);
+        const QByteArray cookie = LogIn("eva", "heslo");
+        QVERIFY(!cookie.isEmpty());
+        const QByteArray token = cookie.mid(cookie.indexOf('=') + 1);
+        QCOMPARE(TSQLFuncions().FirstText(
+                     FormatSql(u"SELECT COUNT(*) FROM websezeni WHERE Token = '%0:s'"_s,
+                               {QString::fromLatin1(
+                                   QCryptographicHash::hash(token, QCryptographicHash::Sha256)
+                                       .toHex())})),
+                 u"1"_s);
+        QCOMPARE(TSQLFuncions().FirstText(
+                     FormatSql(u"SELECT COUNT(*) FROM websezeni WHERE Token = '%0:s'"_s,
+                               {QString::fromLatin1(token)})),
+                 u"0"_s);
+
+        const TReply page = GetAt(port, u"/mesic?m=2026-12"_s, cookie);
+        QCOMPARE(page.status, 200);
+        QVERIFY(QString::fromUtf8(page.body).contains(u"Eva Bílá"_s));
+        QCOMPARE(Send(PostText(u"/objednavka"_s,
+                               "m=2026-12&den=15&chod=1&kusy=1&csrf=" + CsrfOf(page.body), cookie),
+                      port)
+                     .status,
+                 303);
+        QCOMPARE(Orders(2), u"15:1=1+0@%1"_s.arg(m_source));
+        // The notice is told once, by whichever server shows the next page.
+        QVERIFY(QString::fromUtf8(Get(u"/mesic?m=2026-12"_s, cookie).body)
+                    .contains(u"Uloženo: 15.12.2026 – 1 ks."_s));
+        QVERIFY(!QString::fromUtf8(GetAt(port, u"/mesic?m=2026-12"_s, cookie).body)
+                     .contains(u"Uloženo:"_s));
+        QCOMPARE(Send(PostText(u"/odhlasit"_s, "csrf=" + CsrfOf(page.body), cookie), port).status,
+                 303);
+        QCOMPARE(Get(u"/mesic?m=2026-12"_s, cookie).status, 303);
+        QVERIFY(ExecSQL(u"DELETE FROM tobjednavky"_s) >= 0);
+
+        // Two servers at once, each failing the same account ten times on its own connection.
+        ForgetFailures();
+        TWebThrottle::TLimits limits;
+        limits.addressFreeFailures = 1000;
+        std::unique_ptr<QThread> first(QThread::create([&] {
+            TWebThrottle throttle(limits);
+            for (int i = 0; i < 10; ++i)
+                throttle.Failed(u"#2"_s, u"10.1.1.1"_s, m_now);
+        }));
+        std::unique_ptr<QThread> second(QThread::create([&] {
+            TWebThrottle throttle(limits);
+            for (int i = 0; i < 10; ++i)
+                throttle.Failed(u"#2"_s, u"10.1.1.2"_s, m_now);
+        }));
+        first->start();
+        second->start();
+        QVERIFY(first->wait(60000) && second->wait(60000));
+        QCOMPARE(TSQLFuncions().FirstText(
+                     u"SELECT Neuspechu FROM webomezeni WHERE Druh = 1 AND Klic = '#2'"_s),
+                 u"20"_s);
+        ForgetFailures();
+    }
+
+    // The balancer's health check: 200 while the database answers. A stop takes no new
+    // connection, finishes the order in work (held up by another save of the boarder) and
+    // answers it.
+    void healthAndStop()
+    {
+        const TReply health = Get(u"/zdravi"_s);
+        QCOMPARE(health.status, 200);
+        QCOMPARE(health.body, QByteArray("v pořádku\n"));
+
+        TWebServer server(Context());
+        const quint16 port = server.Listen(QHostAddress::LocalHost, 0);
+        const QByteArray cookie = LogInAt(port, "jan", "tajne");
+        const QByteArray csrf = CsrfOf(GetAt(port, u"/mesic?m=2026-12"_s, cookie).body);
+        QCOMPARE(TSQLFuncions().FirstText(u"SELECT GET_LOCK('velimo_web_order_1', 5)"_s), u"1"_s);
+        QTcpSocket order;
+        order.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(order.waitForConnected(5000));
+        order.write(PostText(u"/objednavka"_s, "m=2026-12&den=16&chod=1&kusy=1&csrf=" + csrf,
+                             cookie));
+        QTRY_COMPARE(server.RequestsInWork(), 1);
+        QTimer::singleShot(500, [] {
+            TSQLFuncions().FirstText(u"SELECT RELEASE_LOCK('velimo_web_order_1')"_s);
+        });
+        QVERIFY(server.Drain(15000));
+        QByteArray answer = order.readAll();
+        QTRY_VERIFY((answer += order.readAll()).startsWith("HTTP/1.1 303"));
+        QCOMPARE(Orders(1), u"16:1=1+0@%1"_s.arg(m_source));
+        QTcpSocket late;
+        late.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(!late.waitForConnected(2000));
+        QVERIFY(ExecSQL(u"DELETE FROM tobjednavky"_s) >= 0);
+    }
+
+    // With a read source the month's reads and the payment page come from it (here a copy of
+    // the database where Jan is called Janek); the order and the session go to the main one, and
+    // the page right after the order reads the main one, so the boarder sees his change even
+    // when the other node lags. A read source out of reach leaves the reading to the main one.
+    void readSource()
+    {
+        const QString copy = m_db.DatabaseName() + u"_cteni"_s;
+        QVERIFY(ExecSQL(u"CREATE DATABASE `"_s + copy + u"`"_s) >= 0);
+        const auto drop = qScopeGuard([&copy] {
+            ExecSQL(u"DROP DATABASE IF EXISTS `"_s + copy + u"`"_s);
+            ExecSQL(u"DELETE FROM tobjednavky"_s);
+        });
+        TADOQueryX tables(nullptr, u"Tabulky"_s);
+        QVERIFY(tables.OpenText(u"SELECT TABLE_NAME FROM information_schema.TABLES WHERE "
+                                "TABLE_SCHEMA = DATABASE() AND TABLE_TYPE = 'BASE TABLE'"_s));
+        for (tables.First(); !tables.Eof(); tables.Next()) {
+            const QString table = tables.AsString(u"TABLE_NAME"_s);
+            QVERIFY(ExecSQL(u"CREATE TABLE `%1`.`%2` LIKE `%2`"_s.arg(copy, table)) >= 0);
+            QVERIFY(ExecSQL(u"INSERT INTO `%1`.`%2` SELECT * FROM `%2`"_s.arg(copy, table)) >= 0);
+        }
+        QVERIFY(ExecSQL(u"UPDATE `%1`.tstravnicistat SET StravnikJmeno = 'Janek' WHERE "
+                        "Stravnik_Id = 1"_s.arg(copy))
+                >= 0);
+        TWebApp::TContext context = Context();
+        context.readSource = m_db.DataSource() + u";DATABASE="_s + copy;
+        TWebServer server(context);
+        const quint16 port = server.Listen(QHostAddress::LocalHost, 0);
+        const QByteArray cookie = LogInAt(port, "jan", "tajne");
+        QVERIFY(!cookie.isEmpty());
+        TReply page = GetAt(port, u"/mesic?m=2026-12"_s, cookie);
+        QCOMPARE(page.status, 200);
+        QVERIFY(QString::fromUtf8(page.body).contains(u"Janek Adam"_s));
+        QCOMPARE(Send(PostText(u"/objednavka"_s,
+                               "m=2026-12&den=17&chod=1&kusy=2&csrf=" + CsrfOf(page.body), cookie),
+                      port)
+                     .status,
+                 303);
+        QCOMPARE(Orders(1), u"17:2=2+0@%1"_s.arg(m_source));
+        QCOMPARE(TSQLFuncions().FirstText(
+                     u"SELECT COUNT(*) FROM `%1`.tobjednavky"_s.arg(copy)),
+                 u"0"_s);
+        QString after = QString::fromUtf8(GetAt(port, u"/mesic?m=2026-12"_s, cookie).body);
+        QVERIFY(after.contains(u"Uloženo: 17.12.2026 – 2 ks."_s) && after.contains(u"Jan Adam"_s));
+        after = QString::fromUtf8(GetAt(port, u"/mesic?m=2026-12"_s, cookie).body);
+        QVERIFY(after.contains(u"Janek Adam"_s));
+        QVERIFY(QString::fromUtf8(GetAt(port, u"/platba"_s, cookie).body)
+                    .contains(u"Platba převodem"_s));
+
+        m_log.clear();
+        context.readSource = m_db.DataSource() + u";DATABASE="_s + copy + u"_neni"_s;
+        TWebServer unreachable(context);
+        const quint16 other = unreachable.Listen(QHostAddress::LocalHost, 0);
+        page = GetAt(other, u"/mesic?m=2026-12"_s, cookie);
+        QCOMPARE(page.status, 200);
+        QVERIFY(QString::fromUtf8(page.body).contains(u"Jan Adam"_s));
+        QVERIFY(!m_log.filter(u"zdroj pro čtení"_s).isEmpty());
     }
 
     // Ordered and cancelled through the grid's logic: the web source, the split of the day's

@@ -1,3 +1,6 @@
+#include "TProgramDatabase.h"
+#include "data/SqlRoutines.h"
+#include "data/TDbConnection.h"
 #include "web/TTrustedProxies.h"
 #include "web/TWebThrottle.h"
 
@@ -5,7 +8,7 @@
 
 using namespace Qt::StringLiterals;
 
-// The log-in throttle's waits and its bounded tables, and the client's address that a trusted
+// The log-in throttle's waits and its bounded table, and the client's address that a trusted
 // proxy vouches for: what decides whom a wait holds up.
 class TstWebThrottle : public QObject
 {
@@ -13,8 +16,13 @@ class TstWebThrottle : public QObject
 
 private:
     const QDateTime m_start{QDate(2026, 12, 7), QTime(13, 50)};
+    TProgramDatabase m_db{u"webthrottle"_s};
 
 private slots:
+    void initTestCase() { QVERIFY2(m_db.OpenWithTables(), qPrintable(m_db.ErrorText())); }
+    void cleanupTestCase() { TDbConnection::SetProgram(nullptr); }
+    void init() { QVERIFY(ExecSQL(u"DELETE FROM webomezeni"_s) >= 0); }
+
     void waits_data()
     {
         QTest::addColumn<int>("failures");
@@ -51,8 +59,8 @@ private slots:
         QCOMPARE(throttle.Wait(u"#1"_s, u"10.0.0.3"_s, m_start.addMSecs(2500)), 1);
         QCOMPARE(throttle.Wait(u"#1"_s, u"10.0.0.3"_s, m_start.addSecs(3)), 0);
         throttle.Succeeded(u"#1"_s);
-        QCOMPARE(throttle.AccountEntries(), 0);
-        QCOMPARE(throttle.AddressEntries(), 2);
+        QCOMPARE(TWebThrottle::AccountEntries(), 0);
+        QCOMPARE(TWebThrottle::AddressEntries(), 2);
 
         const int free = TWebThrottle::TLimits().addressFreeFailures;
         for (int i = 0; i < free; ++i)
@@ -67,27 +75,31 @@ private slots:
         QCOMPARE(throttle.Wait(u"#3"_s, u"10.0.0.9"_s, m_start.addSecs(-3600)), 1);
     }
 
-    // 100,000 failed log-ins with names never seen, from addresses never seen: both tables stay
-    // at their bound, the newest kept; a quarter of an hour later they are empty.
+    // Failed log-ins with names never seen, from addresses never seen: both kinds of entry stay
+    // at their bound, the newest kept; a quarter of an hour later the sweep leaves none. An entry
+    // past its forgetting that fails again counts from one.
     void tablesStayBounded()
     {
         TWebThrottle::TLimits limits;
-        limits.entries = 1000;
+        limits.entries = 40;
         TWebThrottle throttle(limits);
-        for (int i = 0; i < 100000; ++i) {
+        for (int i = 0; i < 200; ++i) {
             const QDateTime at = m_start.addMSecs(i);
-            throttle.Failed(u"=name%1"_s.arg(i),
-                            u"10.%1.%2.%3"_s.arg(i >> 16).arg((i >> 8) & 255).arg(i & 255), at);
-            QVERIFY(throttle.AccountEntries() <= 1000);
+            throttle.Failed(u"=name%1"_s.arg(i), u"10.0.%1.%2"_s.arg(i >> 8).arg(i & 255), at);
+            QVERIFY(TWebThrottle::AccountEntries() <= 40);
         }
-        QCOMPARE(throttle.AccountEntries(), 1000);
-        QCOMPARE(throttle.AddressEntries(), 1000);
-        const QDateTime end = m_start.addMSecs(99999);
-        QCOMPARE(throttle.Wait(u"=name99999"_s, u"10.9.9.9"_s, end), 1);
+        QCOMPARE(TWebThrottle::AccountEntries(), 40);
+        QCOMPARE(TWebThrottle::AddressEntries(), 40);
+        const QDateTime end = m_start.addMSecs(199);
+        QCOMPARE(throttle.Wait(u"=name199"_s, u"10.9.9.9"_s, end), 1);
         QCOMPARE(throttle.Wait(u"=name0"_s, u"10.9.9.9"_s, end), 0);
-        throttle.Wait({}, {}, end.addSecs(limits.forgetAfter + 1));
-        QCOMPARE(throttle.AccountEntries(), 0);
-        QCOMPARE(throttle.AddressEntries(), 0);
+
+        const QDateTime later = end.addSecs(limits.forgetAfter + 1);
+        throttle.Failed(u"=name199"_s, u"10.9.9.9"_s, later);
+        QCOMPARE(throttle.Wait(u"=name199"_s, u"10.9.9.8"_s, later), 1);
+        throttle.Sweep(later);
+        QCOMPARE(TWebThrottle::AccountEntries(), 1);
+        QCOMPARE(TWebThrottle::AddressEntries(), 1);
     }
 
     void clientAddress_data()

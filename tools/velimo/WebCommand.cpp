@@ -4,28 +4,24 @@
 #include "ToolArguments.h"
 #include "app/TNastaveni.h"
 #include "app/TTerminalSetup.h"
+#include "data/TADOQueryX.h"
 #include "data/TLogger.h"
 #include "orders/TOrderEvents.h"
+#include "platform/StopSignal.h"
 #include "terminals/TAktualizaceStrav.h"
 #include "web/TWebServer.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>
-#include <QTimer>
 
-#include <atomic>
-#include <csignal>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-std::atomic_bool g_stop = false;
-
-void RequestStop(int)
-{
-    g_stop = true;
-}
+// How long a stop waits for the requests in work (a save with its split takes a second or two).
+constexpr int kDrainMs = 20 * 1000;
 
 } // namespace
 
@@ -39,10 +35,12 @@ QString WebCommand::Help() const
     return u"Použití: velimo [--seat SLOŽKA | --dsn ZDROJ] web [--bind ADRESA] [--port N]\n"
            "        [--source ID] [--workers N] [--cert SOUBOR --key SOUBOR] [--insecure-public]\n"
            "        [--trusted-proxy ADRESA]... [--max-connections N] [--idle-timeout S]\n"
+           "        [--read-dsn ZDROJ]\n"
            "\n"
            "Spustí stránky objednávek pro strávníky a rodiče (přihlášení jménem a heslem z\n"
            "\"Internetové objednávky\" strávníka, objednávky měsíce, konto a platby) a běží,\n"
-           "dokud ho neukončí signál (SIGTERM, Ctrl+C). Výchozí adresa je 127.0.0.1:8080.\n"
+           "dokud ho neukončí signál (SIGTERM, Ctrl+C): pak nové požadavky nepřijímá, ty\n"
+           "rozpracované dokončí (nejvýše 20 s) a skončí. Výchozí adresa je 127.0.0.1:8080.\n"
            "Objednávky zapisuje se zdrojem --source, jinak se zdrojem \"Internet\" (přidá ho,\n"
            "chybí-li). Uzávěrku změn určuje volba \"Uzávěrka objednávek přes internet\"\n"
            "v nastavení programu (výchozí do 14:00 den před jídlem); změna platí hned.\n"
@@ -55,7 +53,14 @@ QString WebCommand::Help() const
            "místní adrese, není-li dáno --insecure-public; do internetu patří HTTPS nebo\n"
            "reverzní proxy s TLS před ním (README). Za proxy udává --trusted-proxy její\n"
            "adresu: adresu klienta pak bere z hlavičky X-Forwarded-For, kterou proxy doplní.\n"
-           "Nezdařená přihlášení zapisuje do protokolu programu (jméno, adresa, čas).\n"_s;
+           "Nezdařená přihlášení zapisuje do protokolu programu (jméno, adresa, čas).\n"
+           "\n"
+           "Přihlášení i počty nezdařených pokusů jsou v databázi, takže jednu jídelnu může\n"
+           "obsluhovat více procesů (i na více počítačích) za vyvažovačem zátěže, např. HAProxy;\n"
+           "GET /zdravi odpoví 200, odpovídá-li databáze, jinak 503. S --read-dsn čtou stránky,\n"
+           "které jen čtou (měsíc objednávek, platba), z dalšího zdroje dat (jiný uzel\n"
+           "clusteru); vše, co zapisuje, jde vždy do hlavního. Nedostupný zdroj pro čtení\n"
+           "nahradí hlavní.\n"_s;
 }
 
 int WebCommand::Run(TToolContext &context, QStringList arguments)
@@ -77,6 +82,7 @@ int WebCommand::Run(TToolContext &context, QStringList arguments)
     const bool insecurePublic = TakeFlag(arguments, u"--insecure-public"_s);
     const std::optional<QString> connectionsText = take(u"--max-connections"_s);
     const std::optional<QString> idleText = take(u"--idle-timeout"_s);
+    const std::optional<QString> readSource = take(u"--read-dsn"_s);
     QList<QHostAddress> proxies;
     while (const std::optional<QString> proxy = take(u"--trusted-proxy"_s)) {
         const QHostAddress proxyAddress(*proxy);
@@ -84,7 +90,7 @@ int WebCommand::Run(TToolContext &context, QStringList arguments)
             return BadUsage(u"chybná adresa proxy %1"_s.arg(*proxy));
         proxies.append(proxyAddress);
     }
-    if (lacking)
+    if (lacking || (readSource && readSource->trimmed().isEmpty()))
         return BadUsage(u"volbě chybí hodnota"_s);
     if (!arguments.isEmpty())
         return BadUsage(u"nečekaný argument %1"_s.arg(arguments.first()));
@@ -118,6 +124,17 @@ int WebCommand::Run(TToolContext &context, QStringList arguments)
 
     if (!context.Connect())
         return ToolFailure;
+    {
+        // A database not brought up to this version has no room for the sessions: every log-in
+        // would fail, so say it once here.
+        TADOQueryX tables(nullptr, u"WebTabulky"_s);
+        tables.SetShowErrors(false);
+        if (!tables.OpenText(u"SELECT 1 FROM websezeni, webomezeni LIMIT 0"_s)) {
+            TToolContext::PrintError(u"Databáze nemá tabulky přihlášení webu (websezeni, "
+                                     "webomezeni): spusťte velimo setup."_s);
+            return ToolFailure;
+        }
+    }
     int source = 0;
     if (sourceText) {
         source = sourceText->toInt(&ok);
@@ -150,6 +167,7 @@ int WebCommand::Run(TToolContext &context, QStringList arguments)
     web.source = source;
     web.secure = tls;
     web.log = [&logger](const QString &line) { logger.Log(line); };
+    web.readSource = readSource.value_or(QString());
     TWebServer server(web, workers);
     server.SetLimits(limits);
     for (const QHostAddress &proxy : std::as_const(proxies))
@@ -170,15 +188,23 @@ int WebCommand::Run(TToolContext &context, QStringList arguments)
     TToolContext::PrintLine(u"Objednávky přes internet: %1://%2:%3/"_s
                                 .arg(tls ? u"https"_s : u"http"_s, address.toString())
                                 .arg(listening));
-    std::signal(SIGTERM, RequestStop);
-    std::signal(SIGINT, RequestStop);
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [] {
-        if (g_stop)
+    bool stopping = false;
+    bool cut = false;
+    if (!StopSignal::Watch([&server, &stopping, &cut](int) {
+            // A second signal while the requests finish does not start another wait.
+            if (std::exchange(stopping, true))
+                return;
+            TToolContext::PrintLine(u"Ukončuje se: nové požadavky se nepřijímají."_s);
+            cut = !server.Drain(kDrainMs);
             QCoreApplication::quit();
-    });
-    watch.start(200);
+        })) {
+        TToolContext::PrintError(u"Signály ukončení nelze zachytit."_s);
+        return ToolFailure;
+    }
     QCoreApplication::exec();
+    if (cut)
+        TToolContext::PrintError(
+            u"Některé požadavky nebyly do %1 s dokončeny."_s.arg(kDrainMs / 1000));
     TToolContext::PrintLine(u"Ukončeno."_s);
     return ToolSuccess;
 }

@@ -1,0 +1,11 @@
+#websezeni
+CREATE TABLE `%0:s` (
+  `Token` char(64) CHARACTER SET ascii COLLATE ascii_bin NOT NULL,
+  `Stravnik_Id` int(11) NOT NULL,
+  `Csrf` char(64) CHARACTER SET ascii COLLATE ascii_bin NOT NULL,
+  `Naposledy` bigint(20) NOT NULL,
+  `Oznameni` varchar(500) DEFAULT NULL,
+  PRIMARY KEY (`Token`),
+  KEY `Stravnik_Id` (`Stravnik_Id`),
+  KEY `Naposledy` (`Naposledy`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci/*	*/
