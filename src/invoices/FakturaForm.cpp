@@ -1,34 +1,20 @@
 #include "FakturaForm.h"
 
+#include "reports/forms/FormParts.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
 TReportItem Label(double x, double y, double w, const QString &text, bool bold = false)
 {
-    TReportItem item;
-    item.kind = TReportItem::Label;
-    item.xMm = x;
-    item.yMm = y;
-    item.wMm = w;
-    item.text = text;
-    item.bold = bold;
-    return item;
+    return ItemLabel(x, y, w, text, bold);
 }
 
 TReportItem Field(double x, double y, double w, const QString &field, bool bold = false,
                   TColumnType type = TColumnType::Text, const QString &format = {})
 {
-    TReportItem item;
-    item.kind = TReportItem::Field;
-    item.xMm = x;
-    item.yMm = y;
-    item.wMm = w;
-    item.field = field;
-    item.type = type;
-    item.format = format;
-    item.bold = bold;
-    return item;
+    return ItemField(x, y, w, field, bold, type, format);
 }
 
 TReportItem Rule(double y, double x = 0, double w = 190)

@@ -86,3 +86,26 @@ TReportDataSet LabelledLines(const QStringList &valueFields,
     }
     return set;
 }
+
+TReportItem ItemLabel(double x, double y, double w, const QString &text, bool bold)
+{
+    TReportItem item;
+    item.kind = TReportItem::Label;
+    item.xMm = x;
+    item.yMm = y;
+    item.wMm = w;
+    item.text = text;
+    item.bold = bold;
+    return item;
+}
+
+TReportItem ItemField(double x, double y, double w, const QString &field, bool bold,
+                      TColumnType type, const QString &format)
+{
+    TReportItem item = ItemLabel(x, y, w, {}, bold);
+    item.kind = TReportItem::Field;
+    item.field = field;
+    item.type = type;
+    item.format = format;
+    return item;
+}

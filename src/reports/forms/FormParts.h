@@ -15,6 +15,11 @@ TReportColumn NumberColumn(const QString &heading, const QString &field, const Q
                            double widthMm, TTotalKind total = TTotalKind::None);
 TReportColumn DateColumn(const QString &heading, const QString &field, double widthMm);
 
+// Positioned items of a form-like part, in millimetres from the band's top left.
+TReportItem ItemLabel(double x, double y, double w, const QString &text, bool bold = false);
+TReportItem ItemField(double x, double y, double w, const QString &field, bool bold = false,
+                      TColumnType type = TColumnType::Text, const QString &format = {});
+
 // Adds `field` to every row: the texts of `fields` joined by `separator` (a key of several
 // fields for a repeated value, or a group's header text).
 void AddJoinedField(TReportDataSet &set, const QString &field, const QStringList &fields,

@@ -2,36 +2,13 @@
 
 #include "base/TCzechAccount.h"
 #include "base/TPaymentQr.h"
+#include "reports/forms/FormParts.h"
 #include "reports/TReportDataSet.h"
 
 #include <QLocale>
 #include <QSet>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-TReportItem Text(double x, double y, double w, const QString &text, bool bold = false)
-{
-    TReportItem item;
-    item.kind = TReportItem::Label;
-    item.xMm = x;
-    item.yMm = y;
-    item.wMm = w;
-    item.text = text;
-    item.bold = bold;
-    return item;
-}
-
-TReportItem Field(double x, double y, double w, const QString &field, bool bold = false)
-{
-    TReportItem item = Text(x, y, w, {}, bold);
-    item.kind = TReportItem::Field;
-    item.field = field;
-    return item;
-}
-
-} // namespace
 
 TReportDefinition TqrVyzvaKPlatbe()
 {
@@ -54,14 +31,14 @@ TReportDefinition TqrVyzvaKPlatbe()
     code.yMm = 6;
     code.wMm = 44;
     code.field = u"spayd"_s;
-    part.items << frame << Text(4, 4, 60, u"Výzva k platbě"_s, true)
-               << Field(64, 4, 74, u"jmeno"_s, true) << Text(4, 12, 40, u"Příjemce:"_s)
-               << Field(44, 12, 94, u"prijemce"_s) << Text(4, 18, 40, u"Číslo účtu:"_s)
-               << Field(44, 18, 94, u"ucet"_s) << Text(4, 24, 40, u"IBAN:"_s)
-               << Field(44, 24, 94, u"iban"_s) << Text(4, 30, 40, u"Variabilní symbol:"_s)
-               << Field(44, 30, 94, u"vs"_s, true) << Text(4, 36, 40, u"Částka:"_s)
-               << Field(44, 36, 94, u"castka"_s, true) << Text(4, 42, 40, u"Zpráva:"_s)
-               << Field(44, 42, 94, u"zprava"_s) << Field(4, 50, 134, u"pozn"_s) << code;
+    part.items << frame << ItemLabel(4, 4, 60, u"Výzva k platbě"_s, true)
+               << ItemField(64, 4, 74, u"jmeno"_s, true) << ItemLabel(4, 12, 40, u"Příjemce:"_s)
+               << ItemField(44, 12, 94, u"prijemce"_s) << ItemLabel(4, 18, 40, u"Číslo účtu:"_s)
+               << ItemField(44, 18, 94, u"ucet"_s) << ItemLabel(4, 24, 40, u"IBAN:"_s)
+               << ItemField(44, 24, 94, u"iban"_s) << ItemLabel(4, 30, 40, u"Variabilní symbol:"_s)
+               << ItemField(44, 30, 94, u"vs"_s, true) << ItemLabel(4, 36, 40, u"Částka:"_s)
+               << ItemField(44, 36, 94, u"castka"_s, true) << ItemLabel(4, 42, 40, u"Zpráva:"_s)
+               << ItemField(44, 42, 94, u"zprava"_s) << ItemField(4, 50, 134, u"pozn"_s) << code;
     report.parts << part;
     return report;
 }
