@@ -5,6 +5,7 @@
 #include "data/TFormat.h"
 #include "data/TNamedLock.h"
 #include "data/TTransaction.h"
+#include "data/TUnitOfWork.h"
 
 #include <QSet>
 
@@ -40,6 +41,14 @@ QString TChipSeries::Check(const QString &prefix, int from, int count)
 
 TChipSeries::TResult TChipSeries::Generate(const QString &prefix, int from, int count,
                                            TDbConnection *connection)
+{
+    // The codes are read again under lock at each run.
+    return TUnitOfWork::Result([&] { return GenerateOnce(prefix, from, count, connection); },
+                               connection);
+}
+
+TChipSeries::TResult TChipSeries::GenerateOnce(const QString &prefix, int from, int count,
+                                               TDbConnection *connection)
 {
     TResult result;
     result.error = Check(prefix, from, count);

@@ -32,4 +32,8 @@ public:
     // `connection`: nullptr for the calling thread's program connection.
     static TResult Generate(const QString &prefix, int from, int count,
                             TDbConnection *connection = nullptr);
+
+private:
+    static TResult GenerateOnce(const QString &prefix, int from, int count,
+                                TDbConnection *connection);
 };

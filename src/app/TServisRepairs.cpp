@@ -5,6 +5,7 @@
 #include "data/TDbConnection.h"
 #include "data/TFormat.h"
 #include "data/TTransaction.h"
+#include "data/TUnitOfWork.h"
 
 using namespace Qt::StringLiterals;
 
@@ -73,8 +74,8 @@ QList<TServisRepairs::TDuplicate> TServisRepairs::Duplicates(const QDate &import
     return list;
 }
 
-int TServisRepairs::RemoveDuplicates(const QDate &importDay, QString *error,
-                                     TDbConnection *connection)
+int TServisRepairs::RemoveDuplicatesOnce(const QDate &importDay, QString *error,
+                                         TDbConnection *connection)
 {
     error->clear();
     if (!importDay.isValid()) {
@@ -141,7 +142,7 @@ QList<TServisRepairs::TChipRepair> TServisRepairs::ChipRepairs(QString *error,
     return list;
 }
 
-int TServisRepairs::RepairChips(QString *error, TDbConnection *connection)
+int TServisRepairs::RepairChipsOnce(QString *error, TDbConnection *connection)
 {
     error->clear();
     TDbConnection *db = connection ? connection : TDbConnection::ForCurrentThread();
@@ -184,7 +185,7 @@ QList<TServisRepairs::TLoginName> TServisRepairs::LoginNames(QString *error,
     return list;
 }
 
-int TServisRepairs::FixLoginNames(QString *error, TDbConnection *connection)
+int TServisRepairs::FixLoginNamesOnce(QString *error, TDbConnection *connection)
 {
     error->clear();
     TDbConnection *db = connection ? connection : TDbConnection::ForCurrentThread();
@@ -223,4 +224,34 @@ QString TServisRepairs::Text(const TChipRepair &r)
 QString TServisRepairs::Text(const TLoginName &n)
 {
     return FormatText(u"strávník %0:d: %1:s -> %2:s"_s, {n.stravnikId, n.from, n.to});
+}
+
+int TServisRepairs::AsUnit(const std::function<int()> &once, TDbConnection *connection)
+{
+    // Read again under lock at each run: one the server gave up for another seat's write runs
+    // whole again.
+    int repaired = -1;
+    TUnitOfWork::Run(
+        [&] {
+            repaired = once();
+            return repaired >= 0;
+        },
+        connection);
+    return repaired;
+}
+
+int TServisRepairs::RemoveDuplicates(const QDate &importDay, QString *error,
+                                     TDbConnection *connection)
+{
+    return AsUnit([&] { return RemoveDuplicatesOnce(importDay, error, connection); }, connection);
+}
+
+int TServisRepairs::RepairChips(QString *error, TDbConnection *connection)
+{
+    return AsUnit([&] { return RepairChipsOnce(error, connection); }, connection);
+}
+
+int TServisRepairs::FixLoginNames(QString *error, TDbConnection *connection)
+{
+    return AsUnit([&] { return FixLoginNamesOnce(error, connection); }, connection);
 }

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class TDbConnection;
 
 // The one-off repairs of the service editor, without windows: each first lists what it would
@@ -59,4 +61,11 @@ public:
     static QString Text(const TDuplicate &duplicate);
     static QString Text(const TChipRepair &repair);
     static QString Text(const TLoginName &name);
+
+private:
+    static int RemoveDuplicatesOnce(const QDate &importDay, QString *error,
+                                    TDbConnection *connection);
+    static int RepairChipsOnce(QString *error, TDbConnection *connection);
+    static int FixLoginNamesOnce(QString *error, TDbConnection *connection);
+    static int AsUnit(const std::function<int()> &once, TDbConnection *connection);
 };

@@ -96,6 +96,7 @@ bool RunOn(TDbConnection &connection, QSqlQuery &query, const QString &text,
         return false;
     }
     connection.CheckAfterIdle();
+    int repeats = 0;
     for (int attempt = 0;; ++attempt) {
         bool ok = false;
         if (bound.isEmpty()) {
@@ -111,6 +112,15 @@ bool RunOn(TDbConnection &connection, QSqlQuery &query, const QString &text,
         }
         const int code = TServerErrors::Code(query.lastError());
         connection.NoteServerCode(code);
+        // A statement of its own (no transaction open) is a unit of work by itself: the server
+        // undid all of it when it gave it up for another seat's, so it runs again as a unit would.
+        if (TUnitOfWork::IsRetryable(code) && connection.TransactionDepth() == 0
+            && repeats < TUnitOfWork::kRuns - 1) {
+            TUnitOfWork::PauseBeforeRun(++repeats + 1);
+            query = QSqlQuery(connection.Database());
+            query.setForwardOnly(true);
+            continue;
+        }
         if (TServerErrors::IsLostConnection(code)
             || (TServerErrors::MayBeLost(code) && !connection.Answers())) {
             if (connection.RecoverLostConnection() && attempt == 0 && RunsAgainSafely(text)) {

@@ -42,8 +42,13 @@ bool TUnitOfWork::Run(const std::function<bool()> &work, TDbConnection *connecti
             return true;
         if (run == kRuns || !IsRetryable(connection->LastServerCode()))
             return false;
-        ++g_repeats;
-        // Apart again, so that the two seats that met do not meet at once once more.
-        QThread::msleep(10 + QRandomGenerator::global()->bounded(40 * run));
+        PauseBeforeRun(run + 1);
     }
+}
+
+void TUnitOfWork::PauseBeforeRun(int run)
+{
+    ++g_repeats;
+    // Apart again, so that the two seats that met do not meet at once once more.
+    QThread::msleep(10 + QRandomGenerator::global()->bounded(40 * (run - 1)));
 }

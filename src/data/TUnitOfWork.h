@@ -33,6 +33,19 @@ public:
             connection);
         return result;
     }
+    // The same for work that answers with a result telling whether it was `done` (an import).
+    template<typename TWork>
+    static auto Done(TWork &&once, TDbConnection *connection = nullptr)
+    {
+        decltype(once()) result{};
+        Run(
+            [&] {
+                result = once();
+                return result.done;
+            },
+            connection);
+        return result;
+    }
     // The same for work that answers with an empty text when done, else the message to show (a
     // refusal is not run again: only what the server gave up for a reason of the moment is).
     static QString Message(const std::function<QString()> &once,
@@ -48,6 +61,8 @@ public:
         return message;
     }
     static bool IsRetryable(int serverCode);
+    // The short random pause before run number `run` (2 and on), counted as a repeat.
+    static void PauseBeforeRun(int run);
     // The runs repeated in this process so far, for the soak's figures.
     static long long Repeats();
 };

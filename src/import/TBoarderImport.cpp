@@ -8,6 +8,7 @@
 #include "data/TFormat.h"
 #include "data/TNamedLock.h"
 #include "data/TTransaction.h"
+#include "data/TUnitOfWork.h"
 #include "prices/TDotCeny.h"
 
 #include <QHash>
@@ -827,7 +828,8 @@ std::optional<QList<qint64>> InsertRows(TRunner &runner, const QString &head,
 
 } // namespace
 
-TBoarderImport::TResult TBoarderImport::Write(const TPlan &plan, const TProgress &progress) const
+TBoarderImport::TResult TBoarderImport::WriteOnce(const TPlan &plan,
+                                                  const TProgress &progress) const
 {
     TResult result;
     if (!plan.refusal.isEmpty()) {
@@ -1178,9 +1180,9 @@ void TBoarderImport::CheckChipFileIds(TChipBoarderFile::TCheck &check)
     std::sort(check.errorLines.begin(), check.errorLines.end());
 }
 
-TBoarderImport::TChipFileResult TBoarderImport::WriteChipFile(const TChipBoarderFile::TCheck &check,
-                                                              const TProgress &progress,
-                                                              int lockWait)
+TBoarderImport::TChipFileResult
+TBoarderImport::WriteChipFileOnce(const TChipBoarderFile::TCheck &check, const TProgress &progress,
+                                  int lockWait)
 {
     TChipFileResult result;
     TNamedLock lock(LockName(), lockWait);
@@ -1234,4 +1236,18 @@ TBoarderImport::TChipFileResult TBoarderImport::WriteChipFile(const TChipBoarder
         return fail(u"Potvrzení transakce se nezdařilo."_s);
     result.done = true;
     return result;
+}
+
+// Each import is one transaction: met by a desk's write in a deadlock, it is checked and written
+// again whole.
+TBoarderImport::TResult TBoarderImport::Write(const TPlan &plan, const TProgress &progress) const
+{
+    return TUnitOfWork::Done([&] { return WriteOnce(plan, progress); });
+}
+
+TBoarderImport::TChipFileResult TBoarderImport::WriteChipFile(const TChipBoarderFile::TCheck &check,
+                                                              const TProgress &progress,
+                                                              int lockWait)
+{
+    return TUnitOfWork::Done([&] { return WriteChipFileOnce(check, progress, lockWait); });
 }

@@ -165,6 +165,11 @@ public:
                                          const TProgress &progress = {}, int lockWait = 30);
 
 private:
+    // One run of each write, in a transaction of its own.
+    TResult WriteOnce(const TPlan &plan, const TProgress &progress) const;
+    static TChipFileResult WriteChipFileOnce(const TChipBoarderFile::TCheck &check,
+                                             const TProgress &progress, int lockWait);
+
     QString m_mainSetFile;
     int m_lockWait = 30;
     bool m_keysReturned = true;

@@ -10,6 +10,7 @@
 #include "data/TFormat.h"
 #include "data/TNamedLock.h"
 #include "data/TTransaction.h"
+#include "data/TUnitOfWork.h"
 #include "prices/TDotCeny.h"
 
 #include <QDir>
@@ -493,9 +494,9 @@ private:
 
 } // namespace
 
-TTvkImport::TResult TTvkImport::ImportBoarders(const TSettings &settings,
-                                               const TProgress &progress,
-                                               const TCancelled &cancelled) const
+TTvkImport::TResult TTvkImport::ImportBoardersOnce(const TSettings &settings,
+                                                   const TProgress &progress,
+                                                   const TCancelled &cancelled) const
 {
     TStep step;
     TRunner &runner = step.runner;
@@ -805,9 +806,9 @@ TTvkImport::TResult TTvkImport::ImportBoarders(const TSettings &settings,
     return result;
 }
 
-TTvkImport::TResult TTvkImport::ImportPayments(const TSettings &settings,
-                                               const TProgress &progress,
-                                               const TCancelled &cancelled) const
+TTvkImport::TResult TTvkImport::ImportPaymentsOnce(const TSettings &settings,
+                                                   const TProgress &progress,
+                                                   const TCancelled &cancelled) const
 {
     TStep step;
     TRunner &runner = step.runner;
@@ -956,9 +957,9 @@ TTvkImport::TResult TTvkImport::ImportPayments(const TSettings &settings,
     return result;
 }
 
-TTvkImport::TResult TTvkImport::ImportFreeChips(const TSettings &settings,
-                                                const TProgress &progress,
-                                                const TCancelled &cancelled) const
+TTvkImport::TResult TTvkImport::ImportFreeChipsOnce(const TSettings &settings,
+                                                    const TProgress &progress,
+                                                    const TCancelled &cancelled) const
 {
     TStep step;
     TRunner &runner = step.runner;
@@ -1075,4 +1076,25 @@ TTvkImport::TResult TTvkImport::Prepare()
     }
     result.done = true;
     return result;
+}
+
+// Each import is one transaction: met by a desk's write in a deadlock, it is read and written
+// again whole (a cancelled or refused run is not).
+TTvkImport::TResult TTvkImport::ImportBoarders(const TSettings &settings, const TProgress &progress,
+                                               const TCancelled &cancelled) const
+{
+    return TUnitOfWork::Done([&] { return ImportBoardersOnce(settings, progress, cancelled); });
+}
+
+TTvkImport::TResult TTvkImport::ImportPayments(const TSettings &settings, const TProgress &progress,
+                                               const TCancelled &cancelled) const
+{
+    return TUnitOfWork::Done([&] { return ImportPaymentsOnce(settings, progress, cancelled); });
+}
+
+TTvkImport::TResult TTvkImport::ImportFreeChips(const TSettings &settings,
+                                                const TProgress &progress,
+                                                const TCancelled &cancelled) const
+{
+    return TUnitOfWork::Done([&] { return ImportFreeChipsOnce(settings, progress, cancelled); });
 }

@@ -89,6 +89,13 @@ public:
 
 private:
     QString Statement(const QString &key) const;
+    // One run of each import, in a transaction of its own.
+    TResult ImportBoardersOnce(const TSettings &settings, const TProgress &progress,
+                               const TCancelled &cancelled) const;
+    TResult ImportPaymentsOnce(const TSettings &settings, const TProgress &progress,
+                               const TCancelled &cancelled) const;
+    TResult ImportFreeChipsOnce(const TSettings &settings, const TProgress &progress,
+                                const TCancelled &cancelled) const;
 
     QString m_mainSetFile;
     int m_lockWait = 30;

@@ -10,6 +10,7 @@
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
 #include "data/TTransaction.h"
+#include "data/TUnitOfWork.h"
 #include "prices/TDotCeny.h"
 #include "orders/TPendingBoarders.h"
 #include "platform/OdbcInstaller.h"
@@ -303,8 +304,8 @@ bool TVisImport::ReadKinds(const QString &dataSource, QStringList &kinds, QStrin
     return true;
 }
 
-TVisImport::TResult TVisImport::ImportTemplates(const TSettings &settings,
-                                                const TProgress &progress)
+TVisImport::TResult TVisImport::ImportTemplatesOnce(const TSettings &settings,
+                                                    const TProgress &progress)
 {
     TRun run;
     TForeignSource source(settings.dataSource);
@@ -367,7 +368,8 @@ TVisImport::TResult TVisImport::ImportTemplates(const TSettings &settings,
     return run.Commit(transaction);
 }
 
-TVisImport::TResult TVisImport::ImportOrders(const TSettings &settings, const TProgress &progress)
+TVisImport::TResult TVisImport::ImportOrdersOnce(const TSettings &settings,
+                                                 const TProgress &progress)
 {
     TRun run;
     TForeignSource source(settings.dataSource);
@@ -489,23 +491,10 @@ TVisImport::TResult TVisImport::ImportOrders(const TSettings &settings, const TP
         return run.Fail();
     run.result.written = int(values.size());
     Report(progress, total, total);
-    TVisImport::TResult result = run.Commit(transaction);
-    if (!result.done || values.isEmpty())
-        return result;
-    // Written orders are charged by the split: without it they would count at the full price.
-    // Monthly limits count from the first of the month.
-    const QDate first(settings.from.year(), settings.from.month(), 1);
-    const QDate last(settings.to.year(), settings.to.month(), settings.to.daysInMonth());
-    if (!TDotCeny(settings.mainSetFile.isEmpty() ? MainSetFileName() : settings.mainSetFile)
-             .Prepare(0, first, last)) {
-        result.done = false;
-        result.message = u"Objednávky jsou zapsány, rozpis dotovaných cen se nezdařil; spusťte "
-                         "rozpis cen znovu."_s;
-    }
-    return result;
+    return run.Commit(transaction);
 }
 
-TVisImport::TResult TVisImport::ImportMenu(const TSettings &settings, const TProgress &progress)
+TVisImport::TResult TVisImport::ImportMenuOnce(const TSettings &settings, const TProgress &progress)
 {
     TRun run;
     TForeignSource source(settings.dataSource);
@@ -605,4 +594,35 @@ TVisImport::TResult TVisImport::ImportMenu(const TSettings &settings, const TPro
     run.result.written = int(values.size());
     Report(progress, total, total);
     return run.Commit(transaction);
+}
+
+// Each import is one transaction: met by a desk's write in a deadlock, it is read and written
+// again whole.
+TVisImport::TResult TVisImport::ImportTemplates(const TSettings &settings,
+                                                const TProgress &progress)
+{
+    return TUnitOfWork::Done([&] { return ImportTemplatesOnce(settings, progress); });
+}
+
+TVisImport::TResult TVisImport::ImportOrders(const TSettings &settings, const TProgress &progress)
+{
+    TResult result = TUnitOfWork::Done([&] { return ImportOrdersOnce(settings, progress); });
+    if (!result.done || result.written == 0)
+        return result;
+    // Written orders are charged by the split: without it they would count at the full price.
+    // Monthly limits count from the first of the month.
+    const QDate first(settings.from.year(), settings.from.month(), 1);
+    const QDate last(settings.to.year(), settings.to.month(), settings.to.daysInMonth());
+    if (!TDotCeny(settings.mainSetFile.isEmpty() ? MainSetFileName() : settings.mainSetFile)
+             .Prepare(0, first, last)) {
+        result.done = false;
+        result.message = u"Objednávky jsou zapsány, rozpis dotovaných cen se nezdařil; spusťte "
+                         "rozpis cen znovu."_s;
+    }
+    return result;
+}
+
+TVisImport::TResult TVisImport::ImportMenu(const TSettings &settings, const TProgress &progress)
+{
+    return TUnitOfWork::Done([&] { return ImportMenuOnce(settings, progress); });
 }

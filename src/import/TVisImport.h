@@ -67,4 +67,10 @@ public:
     static TResult ImportTemplates(const TSettings &settings, const TProgress &progress = {});
     static TResult ImportOrders(const TSettings &settings, const TProgress &progress = {});
     static TResult ImportMenu(const TSettings &settings, const TProgress &progress = {});
+
+private:
+    // One run of each import, in a transaction of its own.
+    static TResult ImportTemplatesOnce(const TSettings &settings, const TProgress &progress);
+    static TResult ImportOrdersOnce(const TSettings &settings, const TProgress &progress);
+    static TResult ImportMenuOnce(const TSettings &settings, const TProgress &progress);
 };

@@ -8,6 +8,7 @@
 #include "data/TDbConnection.h"
 #include "data/TNamedLock.h"
 #include "data/TTransaction.h"
+#include "data/TUnitOfWork.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -345,11 +346,26 @@ bool TDotCeny::PrepareMonth(const QString &boarderCondition, const QDate &first,
         ShowErrorFromAnyThread(u"Rozpis dotovaných cen právě provádí jiné pracoviště. Zkuste to prosím znovu."_s);
         return false;
     }
+    // Read and written again whole when the server gave the write up for another seat's
+    // (an order save meeting it): the walk starts from the state before this stretch.
     const qsizetype before = m_changes.size();
-    if (!Walk(boarderCondition, first, last, walk, index, count))
-        return false;
-    Progress(u"Posílání změn do DB"_s);
-    return Write(connection, before);
+    const TRozpisCen walkBefore = walk;
+    const int indexBefore = index;
+    const int countBefore = count;
+    const TStats statsBefore = m_stats;
+    return TUnitOfWork::Run(
+        [&] {
+            m_changes.resize(before);
+            walk = walkBefore;
+            index = indexBefore;
+            count = countBefore;
+            m_stats = statsBefore;
+            if (!Walk(boarderCondition, first, last, walk, index, count))
+                return false;
+            Progress(u"Posílání změn do DB"_s);
+            return Write(connection, before);
+        },
+        connection);
 }
 
 bool TDotCeny::Walk(const QString &boarderCondition, const QDate &first, const QDate &last,

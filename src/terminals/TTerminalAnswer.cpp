@@ -4,6 +4,7 @@
 #include "data/TADOQueryX.h"
 #include "data/TFormat.h"
 #include "data/TTransaction.h"
+#include "data/TUnitOfWork.h"
 #include "terminals/TAktualizaceStrav.h"
 
 #include <QSet>
@@ -14,8 +15,6 @@ namespace {
 
 // Boarders written per transaction attempt; a failing group is written again boarder by boarder.
 constexpr int GroupSize = 200;
-// Up to this many boarders their orders are read by their ids, above it the whole two weeks.
-constexpr int ListedBoarders = 200;
 
 QStringList SymbolsOf(QChar lineKind)
 {
@@ -88,40 +87,30 @@ bool TTerminalAnswer::LoadCourses()
 }
 
 bool TTerminalAnswer::LoadOrders(const QList<int> &boarders, const QDate &w1, const QDate &w2,
-                                 QHash<int, QList<TOrder>> &orders)
+                                 QHash<int, QList<TOrder>> &orders, bool lock)
 {
     QStringList courseIds;
     for (const TCourse &course : m_courses)
         courseIds.append(QString::number(course.id));
-    QString boarderCondition;
-    if (boarders.size() <= ListedBoarders) {
-        QStringList ids;
-        for (const int id : boarders)
-            ids.append(QString::number(id));
-        boarderCondition = u"AND Stravnik_Id IN ("_s + ids.join(u',') + u")"_s;
-    }
     // The days as offsets from week 1's Monday: whole numbers read in blocks, fast for a whole
     // canteen.
     TADOQueryX query(nullptr, u"qObjednavkyTerminal"_s);
     query.SetSQL(FormatSql(
         u"SELECT Objednavka_Id, Stravnik_Id, DATEDIFF(Datum, '%0:s') AS Den, Chod_Id, Kusu, "
         "VydanoKusu FROM tobjednavky WHERE Datum BETWEEN '%0:s' AND '%3:s' AND (Datum <= '%1:s' "
-        "OR Datum >= '%2:s') AND Chod_Id IN (%4:s) %5:s"_s,
+        "OR Datum >= '%2:s') AND Chod_Id IN (%4:s) AND Stravnik_Id IN (%5:s)%6:s"_s,
         {w1, w1.addDays(6), w2, w2.addDays(6), TSqlFragment{courseIds.join(u',')},
-         TSqlFragment{boarderCondition}}));
+         TSqlFragment{SqlNumberList(boarders)},
+         TSqlFragment{lock ? u" FOR UPDATE"_s : QString()}}));
     const QStringList columns{u"Objednavka_Id"_s, u"Stravnik_Id"_s, u"Den"_s,
                               u"Chod_Id"_s,       u"Kusu"_s,        u"VydanoKusu"_s};
     QList<qint64> values;
     if (!query.ReadIntegers(columns, values))
         return false;
-    const QSet<int> wanted(boarders.cbegin(), boarders.cend());
     for (qsizetype i = 0; i + 5 < values.size(); i += 6) {
-        const int boarderId = int(values.at(i + 1));
-        if (!wanted.contains(boarderId))
-            continue;
-        orders[boarderId].append(TOrder{values.at(i), w1.addDays(values.at(i + 2)),
-                                        int(values.at(i + 3)), int(values.at(i + 4)),
-                                        int(values.at(i + 5))});
+        orders[int(values.at(i + 1))].append(TOrder{values.at(i), w1.addDays(values.at(i + 2)),
+                                                    int(values.at(i + 3)), int(values.at(i + 4)),
+                                                    int(values.at(i + 5))});
     }
     return true;
 }
@@ -328,82 +317,122 @@ int TTerminalAnswer::Apply(const QStringList &lines, const QDate &week1, const Q
     if (boarders.isEmpty())
         return 1;
 
-    QHash<int, QList<TOrder>> orders;
-    if (!LoadOrders(boarders, w1, w2, orders))
-        return 99;
+    // Each group is read, merged and written in one unit of work: its orders are locked first
+    // and the database's side of the merge is read again under the lock, so a desk save made
+    // after the exchange began counts as the desk's change, and a run repeated after a deadlock
+    // merges afresh instead of replaying a merge computed from what another seat has changed
+    // since. A group that still fails is written boarder by boarder, so only the failing
+    // boarder keeps his old orders.
+    int result = 1;
+    qsizetype done = 0;
+    for (qsizetype first = 0; first < boarders.size(); first += GroupSize) {
+        const QList<int> group = boarders.mid(first, GroupSize);
+        TGroupOutcome outcome;
+        bool groupOk
+            = TUnitOfWork::Run([&] { return WriteGroup(group, linesOf, w1, w2, outcome, false); });
+        if (groupOk) {
+            Accept(outcome);
+        } else {
+            for (const int boarderId : group) {
+                TGroupOutcome single;
+                if (TUnitOfWork::Run(
+                        [&] { return WriteGroup({boarderId}, linesOf, w1, w2, single, true); })) {
+                    Accept(single);
+                } else {
+                    Log(u"Objednávky strávníka %1 podle terminálu se nepodařilo zapsat"_s.arg(
+                        boarderId));
+                    result = 99;
+                }
+            }
+        }
+        done += group.size();
+        if (m_progress)
+            m_progress(int(done), int(boarders.size()));
+    }
+    return result;
+}
 
-    QList<TBoarderMerge> work;
+void TTerminalAnswer::Accept(const TGroupOutcome &outcome)
+{
+    m_conflicts += outcome.conflicts;
+    for (const QString &text : outcome.log)
+        Log(text);
+    for (const TBoarderMerge &item : outcome.written) {
+        m_rewritten.append(item.boarderId);
+        Log(u"Strávník %1 podle terminálu: zrušeno %2, objednáno %3, vydáno %4, nově %5"_s
+                .arg(item.boarderId)
+                .arg(item.merge.deleted.size())
+                .arg(item.merge.ordered.size())
+                .arg(item.merge.dispensed.size())
+                .arg(item.merge.added.size()));
+    }
+}
+
+bool TTerminalAnswer::WriteGroup(const QList<int> &group, const QHash<int, QStringList> &linesOf,
+                                 const QDate &w1, const QDate &w2, TGroupOutcome &outcome,
+                                 bool showErrors)
+{
+    // What a run found is kept only when it committed: a repeated run starts from nothing.
+    outcome = {};
+    TTransaction transaction;
+    if (!transaction.Active())
+        return false;
+    QHash<int, QList<TOrder>> orders;
+    if (!LoadOrders(group, w1, w2, orders, true))
+        return false;
+    TRecordData current;
+    if (m_refresh) {
+        // Only boarders the database gave a record when the exchange began have one now; the
+        // cells of those are read again under the lock.
+        QList<int> recorded;
+        for (const int boarderId : group)
+            if (m_current.contains(boarderId))
+                recorded.append(boarderId);
+        if (!recorded.isEmpty() && !m_refresh(recorded, current))
+            return false;
+    } else {
+        for (const int boarderId : group)
+            if (m_current.contains(boarderId))
+                current.insert(boarderId, m_current.value(boarderId));
+    }
+
+    const TLog collect = [&outcome](const QString &text) { outcome.log.append(text); };
     QList<int> adding;
-    for (const int boarderId : boarders) {
+    for (const int boarderId : group) {
         const auto sent = m_sent.constFind(boarderId);
         const bool threeWay = sent != m_sent.constEnd();
-        const QHash<QChar, QString> current = m_current.value(boarderId);
-        TMerge merge = Merge(boarderId, linesOf.value(boarderId), orders.value(boarderId),
-                             m_courses, w1, w2, m_log, threeWay ? &*sent : nullptr,
-                             threeWay ? &current : nullptr);
-        m_conflicts += merge.conflicts;
+        const QHash<QChar, QString> now = current.value(boarderId);
+        TMerge merge
+            = Merge(boarderId, linesOf.value(boarderId), orders.value(boarderId), m_courses, w1, w2,
+                    collect, threeWay ? &*sent : nullptr, threeWay ? &now : nullptr);
+        outcome.conflicts += merge.conflicts;
         if (merge.IsEmpty())
             continue;
         if (!merge.added.isEmpty())
             adding.append(boarderId);
-        work.append({boarderId, std::move(merge), 1});
+        outcome.written.append({boarderId, std::move(merge), 1});
     }
+    if (outcome.written.isEmpty())
+        return transaction.Commit();
 
     // New orders go to the boarder's own default serving point.
     if (!adding.isEmpty()) {
-        QStringList ids;
-        for (const int id : adding)
-            ids.append(QString::number(id));
         TADOQueryX query(nullptr, u"qVydejnaTerminal"_s);
-        query.SetSQL(u"SELECT Stravnik_Id, IFNULL(DefaultVydejna, 0) AS DefaultVydejna FROM "
-                     "tstravnicistat WHERE Stravnik_Id IN ("_s
-                     + ids.join(u',') + u")"_s);
+        query.SetSQL(FormatSql(u"SELECT Stravnik_Id, IFNULL(DefaultVydejna, 0) AS DefaultVydejna "
+                               "FROM tstravnicistat WHERE Stravnik_Id IN (%0:s)"_s,
+                               {TSqlFragment{SqlNumberList(adding)}}));
         QList<qint64> values;
         if (!query.ReadIntegers({u"Stravnik_Id"_s, u"DefaultVydejna"_s}, values))
-            return 99;
+            return false;
         QHash<int, int> servingPoint;
         for (qsizetype i = 0; i + 1 < values.size(); i += 2)
             servingPoint.insert(int(values.at(i)), int(values.at(i + 1)));
-        for (TBoarderMerge &item : work)
+        for (TBoarderMerge &item : outcome.written)
             item.servingPoint = std::max(1, servingPoint.value(item.boarderId));
     }
 
-    // A group of boarders goes in one transaction, so a boarder is never half merged; when a
-    // group fails it is rolled back and written boarder by boarder, so only the failing
-    // boarder keeps his old orders.
-    int result = 1;
     TADOQueryX query(nullptr, u"qTerminalMerge"_s);
-    for (qsizetype first = 0; first < work.size(); first += GroupSize) {
-        const QList<TBoarderMerge> group = work.mid(first, GroupSize);
-        bool groupOk = false;
-        {
-            TTransaction transaction;
-            query.SetShowErrors(false);
-            const QList<int> results = query.ExecBatch(Statements(group));
-            groupOk = transaction.Active() && !results.contains(-1) && transaction.Commit();
-        }
-        query.SetShowErrors(true);
-        for (const TBoarderMerge &item : group) {
-            if (!groupOk) {
-                TTransaction transaction;
-                const QList<int> results = query.ExecBatch(Statements({item}));
-                if (!transaction.Active() || results.contains(-1) || !transaction.Commit()) {
-                    Log(u"Objednávky strávníka %1 podle terminálu se nepodařilo zapsat"_s.arg(
-                        item.boarderId));
-                    result = 99;
-                    continue;
-                }
-            }
-            m_rewritten.append(item.boarderId);
-            Log(u"Strávník %1 podle terminálu: zrušeno %2, objednáno %3, vydáno %4, nově %5"_s
-                    .arg(item.boarderId)
-                    .arg(item.merge.deleted.size())
-                    .arg(item.merge.ordered.size())
-                    .arg(item.merge.dispensed.size())
-                    .arg(item.merge.added.size()));
-        }
-        if (m_progress)
-            m_progress(int(first + group.size()), int(work.size()));
-    }
-    return result;
+    query.SetShowErrors(showErrors);
+    const QList<int> results = query.ExecBatch(Statements(outcome.written));
+    return !results.contains(-1) && transaction.Commit();
 }

@@ -19,8 +19,8 @@
 // the terminal shows is kept as it is (only marked dispensed), an order the terminal no longer
 // shows is deleted unless it is a zero order, and an order the database lacks is added with one
 // piece at the boarder's default serving point. Each boarder's changes are written whole or not
-// at all: boarders are written a group per transaction, and a group that fails is written again
-// boarder by boarder.
+// at all: boarders are read, merged and written a group per unit of work (run again whole after a
+// deadlock), and a group that fails is written again boarder by boarder.
 //
 // Safe on a worker thread: it runs on the calling thread's connection and reports only through
 // the log handler, which is called on the same thread.
@@ -44,10 +44,16 @@ public:
     // database gives now, by boarder and line kind (as TSentRecords parses them). Without a
     // base for a boarder his answer is merged against the database alone.
     using TRecordData = QHash<int, QHash<QChar, QString>>;
-    void SetThreeWay(TRecordData sent, TRecordData current)
+    // Reads the record cells the database gives the boarders now, on the calling thread's
+    // connection (inside the write's transaction, after their orders are locked).
+    using TRefresh = std::function<bool(const QList<int> &boarders, TRecordData &current)>;
+    // `current` tells which boarders the database gave a record when the exchange began; with
+    // `refresh` their cells are read again as each group is written.
+    void SetThreeWay(TRecordData sent, TRecordData current, TRefresh refresh = {})
     {
         m_sent = std::move(sent);
         m_current = std::move(current);
+        m_refresh = std::move(refresh);
     }
     // Cells both the terminal and the desk changed since the send, in the last Apply.
     int Conflicts() const { return m_conflicts; }
@@ -116,15 +122,26 @@ public:
 
 private:
     bool LoadCourses();
-    // The orders of the two weeks of the boarders (all of them when there are many).
+    // The orders of the two weeks of the boarders, locked for the transaction with `lock`.
     bool LoadOrders(const QList<int> &boarders, const QDate &w1, const QDate &w2,
-                    QHash<int, QList<TOrder>> &orders);
+                    QHash<int, QList<TOrder>> &orders, bool lock);
     struct TBoarderMerge
     {
         int boarderId = 0;
         TMerge merge;
         int servingPoint = 1; // of the orders added
     };
+    // What one committed write of a group did: kept apart until it committed.
+    struct TGroupOutcome
+    {
+        QList<TBoarderMerge> written;
+        QStringList log;
+        int conflicts = 0;
+    };
+    // Reads, merges and writes the answers of the boarders in one transaction.
+    bool WriteGroup(const QList<int> &group, const QHash<int, QStringList> &linesOf,
+                    const QDate &w1, const QDate &w2, TGroupOutcome &outcome, bool showErrors);
+    void Accept(const TGroupOutcome &outcome);
     // The statements that write the merges of the boarders, together.
     QStringList Statements(const QList<TBoarderMerge> &boarders) const;
     void Log(const QString &text) const;
@@ -138,5 +155,6 @@ private:
     qsizetype m_wholeLines = 0;
     TRecordData m_sent;
     TRecordData m_current;
+    TRefresh m_refresh;
     int m_conflicts = 0;
 };

@@ -3,6 +3,7 @@
 #include "base/CodePage.h"
 #include "base/DecimalRounding.h"
 #include "base/NamedTexts.h"
+#include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
 #include "data/TFormat.h"
 #include "orders/TPendingBoarders.h"
@@ -24,6 +25,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <cmath>
@@ -326,6 +328,51 @@ QStringList TTerminalKD::Records(const QDate &week1, const QDate &week2, int boa
         rows, w1, w2, [this](const QString &line) { Log(line); }, notes);
 }
 
+bool TTerminalKD::OrderCells(const QDate &week1, const QDate &week2, const QList<int> &boarders,
+                             QHash<int, QHash<QChar, QString>> &cells)
+{
+    const QDate w1 = TAktualizaceStrav::Monday(week1);
+    const QDate w2 = TAktualizaceStrav::Monday(week2);
+    TADOQueryX orders(nullptr, u"qWork"_s);
+    if (!orders.OpenText(FormatSql(
+            Statement(u"ExportObjednavky"_s, false),
+            {w1, w1.addDays(6), w2, w2.addDays(6),
+             TSqlFragment{u"and o.stravnik_id in ("_s + SqlNumberList(boarders) + u')'}})))
+        return false;
+    QList<int> sorted = boarders;
+    std::sort(sorted.begin(), sorted.end());
+    const int orderBoarder = orders.FieldIndex(u"Stravnik_id"_s);
+    const int day = orders.FieldIndex(u"Datum"_s);
+    const int symbol = orders.FieldIndex(u"SymbolTerminalu"_s);
+    const int value = orders.FieldIndex(u"symbol"_s);
+    const int pieces = orders.FieldIndex(u"kusu"_s);
+    // Only the cells are wanted: each boarder gets a head fit for a record line.
+    std::vector<TTerminalRow> rows;
+    orders.First();
+    for (const int boarderId : std::as_const(sorted)) {
+        TTerminalRow head;
+        head.boarderId = boarderId;
+        head.strid = QString::number(boarderId).rightJustified(4, u'0');
+        head.chip = QString(8, u'0');
+        while (!orders.Eof() && orders.Value(orderBoarder).toInt() < boarderId)
+            orders.Next();
+        bool any = false;
+        for (; !orders.Eof() && orders.Value(orderBoarder).toInt() == boarderId; orders.Next()) {
+            TTerminalRow row = head;
+            row.day = orders.Value(day).toDate();
+            row.courseSymbol = orders.Value(symbol).toString().toUpper();
+            row.dayValue = orders.Value(value).toString();
+            row.pieces = orders.Value(pieces).toInt();
+            rows.push_back(std::move(row));
+            any = true;
+        }
+        if (!any)
+            rows.push_back(std::move(head));
+    }
+    cells = TSentRecords::Parse(BuildRecords(rows, w1, w2));
+    return true;
+}
+
 void TTerminalKD::Progress(const QString &text, int seconds, int percent)
 {
     QString shown = text + u" (%1 s"_s.arg(seconds);
@@ -388,7 +435,12 @@ int TTerminalKD::ApplyAnswer()
                 } else {
                     now = current.Records(w1, w2, 0);
                 }
-                answer.SetThreeWay(std::move(sent), TSentRecords::Parse(now));
+                // The cells are read again as each group is written, under its lock.
+                answer.SetThreeWay(std::move(sent), TSentRecords::Parse(now),
+                                   [&current, w1, w2](const QList<int> &boarders,
+                                                      TTerminalAnswer::TRecordData &cells) {
+                                       return current.OrderCells(w1, w2, boarders, cells);
+                                   });
             }
             answer.SetOnProgress([&percent](int done, int total) {
                 percent = total > 0 ? done * 100 / total : 100;

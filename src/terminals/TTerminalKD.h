@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -117,6 +118,11 @@ public:
     // the calling thread's connection.
     QStringList Records(const QDate &week1, const QDate &week2, int boarderId,
                         TRecordNotes *notes = nullptr);
+    // Only the order cells of the boarders' records as the database gives them now, by boarder
+    // and line kind (each boarder is given a record), read on the calling thread's connection,
+    // so inside its transaction.
+    bool OrderCells(const QDate &week1, const QDate &week2, const QList<int> &boarders,
+                    QHash<int, QHash<QChar, QString>> &cells);
     // Boarders whose orders the last full send could not carry whole.
     int UncarriedCount() const { return m_uncarriedCount; }
     // Cells the terminal and the desk both changed, in the last merged answer.

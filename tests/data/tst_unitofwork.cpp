@@ -2,6 +2,7 @@
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
 #include "data/TDbConnection.h"
+#include "data/TFormat.h"
 #include "data/TSQLFuncions.h"
 #include "data/TTransaction.h"
 #include "data/TUnitOfWork.h"
@@ -121,6 +122,32 @@ private slots:
         QCOMPARE(ran, runs);
         QVERIFY2(error.contains(u"Zkouška: server odmítl"_s), qPrintable(error));
         QCOMPARE(connection->TransactionDepth(), 0);
+    }
+
+    // A statement of its own (no transaction open) is a unit by itself: refused as a deadlock
+    // or a lock-wait time-out it runs again, up to five times; refused for another reason, once.
+    // The procedure notes each run in a table (committed on its own) before it is refused.
+    void statementOfItsOwnRunsAgain_data() { givesUpAfterFiveRuns_data(); }
+    void statementOfItsOwnRunsAgain()
+    {
+        QFETCH(int, code);
+        QFETCH(int, runs);
+        QVERIFY(ExecSQL(u"CREATE TABLE IF NOT EXISTS tbehy (Beh_Id int auto_increment primary "
+                        "key) ENGINE=InnoDB"_s)
+                >= 0);
+        QVERIFY(ExecSQL(u"DELETE FROM tbehy"_s) >= 0);
+        QVERIFY(ExecSQL(u"DROP PROCEDURE IF EXISTS odmitnuti"_s) >= 0);
+        QVERIFY(ExecSQL(FormatSql(u"CREATE PROCEDURE odmitnuti() BEGIN INSERT INTO tbehy () "
+                                  "VALUES (); SIGNAL SQLSTATE '40001' SET MYSQL_ERRNO = %0:d, "
+                                  "MESSAGE_TEXT = 'Zkouška: server odmítl'; END"_s,
+                                  {code}))
+                >= 0);
+        TADOQueryX query;
+        query.SetShowErrors(false);
+        QVERIFY(query.ExecText(u"CALL odmitnuti()"_s) < 0);
+        QVERIFY2(query.LastError().contains(u"Zkouška: server odmítl"_s),
+                 qPrintable(query.LastError()));
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tbehy"_s), QString::number(runs));
     }
 };
 

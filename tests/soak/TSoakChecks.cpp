@@ -66,9 +66,20 @@ QStringList TSoakChecks::Run()
     References();
     CashDesks();
     PaymentsOnce();
+    RefundsOnce();
     OrdersAsWritten();
     BalancesAsLedgered();
     return m_violations;
+}
+
+void TSoakChecks::RefundsOnce()
+{
+    // Two seats writing payment orders at once must not both pay a boarder back.
+    RowsAreViolations(
+        u"strávník ve dvou čekajících dávkách úhrad (strávník, dávky)"_s,
+        u"SELECT r.Stravnik_Id, GROUP_CONCAT(d.Davka_Id) FROM tdavkyradky r JOIN "
+        "tdavky d ON d.Davka_Id = r.Davka_Id WHERE d.Typ = 2 AND d.Stav = 0 AND r.Platba_Id IS "
+        "NULL GROUP BY r.Stravnik_Id HAVING COUNT(*) > 1"_s);
 }
 
 void TSoakChecks::RowsAreViolations(const QString &what, const QString &statement)

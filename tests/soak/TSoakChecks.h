@@ -36,6 +36,7 @@ private:
     void References();
     void CashDesks();
     void PaymentsOnce();
+    void RefundsOnce();
     void OrdersAsWritten();
     void BalancesAsLedgered();
     // Each row of the statement as one violation, its columns joined.

@@ -4,6 +4,7 @@
 #include "TSoakLedger.h"
 #include "TStatementWriter.h"
 #include "TTvkFolder.h"
+#include "banking/TBankOrders.h"
 #include "banking/TImportPlatby.h"
 #include "boarders/TBoarderRecords.h"
 #include "chips/TCipy.h"
@@ -50,6 +51,7 @@ const QList<TKind> &KindTable()
         {u"bankovní výpis"_s, 4},   {u"šablony"_s, 3},        {u"faktura"_s, 2},
         {u"import strávníků"_s, 1}, {u"terminály"_s, 1},     {u"aktualizace strávníků"_s, 1},
         {u"import TVK"_s, 1},       {u"import VIS"_s, 1},     {u"zrušení párování"_s, 2},
+        {u"bankovní dávka"_s, 2},
     };
     return kinds;
 }
@@ -180,6 +182,8 @@ void TSoakSeat::Run()
             done = ImportVis();
         else if (kind == u"zrušení párování"_s)
             done = Unpair();
+        else if (kind == u"bankovní dávka"_s)
+            done = BankBatch(op);
         else
             done = CashDesk();
         const QStringList errors = TSoakDialogs::TakeErrors();
@@ -343,6 +347,13 @@ bool TSoakSeat::NewBoarder(int op)
                    "WHERE Stravnici_Id = %0:d"_s,
                    {made.periodId, QString::number(made.boarderId)})
         < 0)
+        return false;
+    // Every third one is paid back what he overpays, to his account.
+    if (op % 3 == 0
+        && ExecSQLFmt(u"UPDATE tstravnici SET Trida_Id = 5, StravnikCisloUctu = \"2000145399\", "
+                      "StravnikKodBanky = \"0800\" WHERE Stravnici_Id = %0:d"_s,
+                      {made.periodId})
+               < 0)
         return false;
     m_model.Model(made.boarderId);
     m_ledger.AddBoarder(made.boarderId);
@@ -749,6 +760,7 @@ bool TSoakSeat::BankStatement()
         return false;
     m_pending.statement = date;
     m_pending.items = items;
+    m_pending.credits = statement.credits;
     TImportPlatby bank(m_setup.mainSetFile);
     // The seats write statements of one account in no common order, so their balances cannot
     // chain: imported as unreconciled, which the soak does not look at.
@@ -826,6 +838,7 @@ bool TSoakSeat::Unpair()
         QList<qint64> given;
         for (numbers.First(); !numbers.Eof(); numbers.Next())
             given.append(LeadingNumber(numbers.AsString(u"CisloDokladu"_s)));
+        m_pending.numbers = given;
         result = bank.UnpairStatement(line, 1 + m_setup.seat % 2, 1);
         if (result.ok) {
             for (const qint64 number : std::as_const(given))
@@ -1105,13 +1118,95 @@ void TSoakSeat::Settle()
                                    .arg(m_pending.statement.toString(u"d.M.yyyy"_s))
                                    .arg(lines)
                                    .arg(m_pending.items));
-        // The operator pairs the statement again; what was paid stays paid once.
-        if (lines > 0
-            && !TImportPlatby(m_setup.mainSetFile)
-                    .PairStatement(m_pending.statement, false, 1 + m_setup.seat % 2, 1)
-                    .ok)
-            m_ledger.Failure(kind, u"párování po restartu se nezdařilo"_s);
+        // The operator pairs the statement again; what was paid stays paid once. The ledger
+        // then holds it as paid, or as unpaid when even that failed and the pairing did not
+        // come through before the cut either.
+        if (lines > 0) {
+            if (!m_statementDates.contains(m_pending.statement))
+                m_statementDates.append(m_pending.statement);
+            if (!TImportPlatby(m_setup.mainSetFile)
+                     .PairStatement(m_pending.statement, false, 1 + m_setup.seat % 2, 1)
+                     .ok)
+                m_ledger.Failure(kind, u"párování po restartu se nezdařilo"_s);
+            TSoakLedger::TStatement statement;
+            statement.credits = m_pending.credits;
+            statement.paired = StatementPaid(m_pending.statement).value_or(false);
+            m_ledger.SetStatement(m_pending.statement, statement);
+        }
+    } else if (kind == u"zrušení párování"_s && m_pending.statement.isValid()) {
+        // The undoing or the pairing again may have been committed before the answer was lost:
+        // the ledger follows what the statement's payments say.
+        if (const std::optional<bool> paid = StatementPaid(m_pending.statement)) {
+            TSoakLedger::TStatement statement = m_ledger.Statements().value(m_pending.statement);
+            if (statement.paired && !*paid) {
+                for (const qint64 number : std::as_const(m_pending.numbers))
+                    m_ledger.NumberGivenBack(4, number);
+            }
+            statement.paired = *paid;
+            m_ledger.SetStatement(m_pending.statement, statement);
+        }
     }
     // The other kinds write in one statement or one transaction of their own; the checks
     // find what they may have left half done.
+}
+
+bool TSoakSeat::BankBatch(int op)
+{
+    // Overpaid balances paid back by a payment-order file, as the "Úhrada" page writes it: a
+    // boarder in a batch still waiting for its statement is left out, so two seats writing at
+    // once never pay him back twice (checked at the end). Now and then a waiting batch is
+    // cancelled instead: its boarders go into the next one.
+    TBankOrders orders({m_setup.mainSetFile, {}, m_files.path(), nullptr});
+    if (Random(1, 3) == 1) {
+        const qint64 waiting = OpenFmtInteger(
+            u"SELECT IFNULL(MIN(Davka_Id), 0) AS N FROM tdavky WHERE Stav = %0:d AND Typ = %1:d"_s,
+            u"N"_s, {int(TBankOrders::Waiting), int(TBankOrders::Uhrada)});
+        if (waiting <= 0)
+            return true;
+        m_refusal = orders.CancelBatch(int(waiting));
+        // Another seat may have cancelled it a moment before: that refusal is the operator's.
+        return m_refusal.isEmpty();
+    }
+    const std::optional<TExportPlateb::TCanteen> canteen = orders.Canteen();
+    if (!canteen)
+        return false;
+    TExportPlateb::TTransferInput input;
+    input.canteen = *canteen;
+    input.due = m_setup.last;
+    input.now = QDateTime::currentDateTime();
+    const TExportPlateb::TFile file = orders.Transfer(input, m_setup.last);
+    if (!file.refusal.isEmpty()) {
+        m_refusal = file.refusal;
+        return false;
+    }
+    if (file.count == 0)
+        return true;
+    if (!file.problems.isEmpty()) {
+        m_refusal = file.problems.join(u' ');
+        return false;
+    }
+    const QString target = m_files.filePath(u"uhrada-%1-%2.txt"_s.arg(m_setup.seat).arg(op));
+    m_refusal = orders.WriteBatch(TBankOrders::Uhrada, file, m_setup.last, target, false, 1);
+    return m_refusal.isEmpty();
+}
+
+std::optional<bool> TSoakSeat::StatementPaid(const QDate &date)
+{
+    const qint64 paid = CountOf(u"SELECT COUNT(*) AS N FROM tplatby AS p JOIN timportplatby AS i "
+                                "ON i.ImportPlatby_Id = p.ImportPlatby_Id WHERE i.Typ = 1 AND "
+                                "i.VypisDatum = \"%0:s\""_s,
+                                {date});
+    const qint64 items = CountOf(u"SELECT COUNT(*) AS N FROM timportplatby WHERE Typ = 1 AND "
+                                 "VypisDatum = \"%0:s\""_s,
+                                 {date});
+    if (paid < 0 || items < 0)
+        return std::nullopt;
+    if (paid != 0 && paid != items) {
+        m_ledger.Violation(u"výpis z %1 po přerušení spárován zčásti: %2 z %3 položek"_s
+                               .arg(date.toString(u"d.M.yyyy"_s))
+                               .arg(paid)
+                               .arg(items));
+        return std::nullopt;
+    }
+    return paid == items && items > 0;
 }

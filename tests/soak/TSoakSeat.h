@@ -2,10 +2,12 @@
 
 #include <QDate>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QTemporaryDir>
 
 #include <functional>
+#include <optional>
 #include <random>
 
 #include "TSoakModel.h"
@@ -68,6 +70,8 @@ private:
         bool account = false;
         QDate statement;         // of a bank statement
         int items = 0;
+        QList<QPair<int, qint64>> credits; // the statement's, by boarder
+        QList<qint64> numbers;             // of the payments an undoing deletes
     };
     struct TOwnPayment
     {
@@ -101,6 +105,10 @@ private:
     bool ImportVis();
     // A statement of this seat paid and undone, or paid again.
     bool Unpair();
+    // After a cut pairing or undoing: whether the statement's credits are paid now (none when
+    // only some are, which is a violation).
+    std::optional<bool> StatementPaid(const QDate &date);
+    bool BankBatch(int op);
     // The payments of the seat's statement of the day, against what the ledger says of it.
     bool StatementReadBack(const QDate &date);
     // The boarders the import of m_pending wrote, all or none, told to the ledger.

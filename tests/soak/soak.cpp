@@ -70,7 +70,7 @@ bool SeedCanteen()
                u"REPLACE INTO dodavatel (id, nazev, ulice, obec, psc, ico, dico, cislo_uctu, "
                "kod_banky, nazev_banky, telefon, email, pracovnik, ss, provozovna) VALUES "
                "(1, 'Jídelna Velimo s.r.o.', 'Polní 12', 'Brno', '60200', '12345678', "
-               "'CZ12345678', '123456789', '0100', 'Komerční banka', '', '', '', 0, 1), "
+               "'CZ12345678', '2000145399', '0800', 'Česká spořitelna', '', '', '', 0, 1), "
                "(2, 'Strojírny a.s.', 'Tovární 1', 'Blansko', '67801', '25000002', "
                "'CZ25000002', '', '', '', '', '', '', 0, 0)"_s,
                u"REPLACE INTO tdruhplatby (DruhPlatby_Id, DruhPlatbyTxt, DruhPlatbyTyp, "
@@ -85,6 +85,8 @@ bool SeedCanteen()
                u"INSERT INTO tsablony (SablonaTxt, TypSablony, Vlastnik_Id, Chod_Id, LichyTyden, "
                "SudyTyden) VALUES ('Obědy', 0, 0, 1, '11111--', '11111--')"_s,
                u"REPLACE INTO tvydejny (Vydejna_Id, VydejnaTxt) VALUES (1, 'Jídelna')"_s,
+               u"REPLACE INTO ttridy (Trida_Id, TridaTxt, ZkrT) VALUES (5, 'Vrácení "
+               "přeplatků', 'VP')"_s,
                u"INSERT INTO tnastaveni (NaslCislo) SELECT 1 FROM DUAL WHERE NOT EXISTS (SELECT "
                "1 FROM tnastaveni)"_s,
                u"UPDATE tnastaveni SET NaslCislo = 1"_s})
@@ -529,6 +531,11 @@ int main(int argc, char **argv)
         Print(u"Zápisů objednávek v modelu: %1; strávníků, jejichž zůstatek nešel určit: %2"_s
                   .arg(model.Writes())
                   .arg(checks.Unsettled()));
+        Print(u"Dávky úhrad: %1 čeká, %2 zrušeno"_s
+                  .arg(OpenFmtInteger(u"SELECT COUNT(*) AS N FROM tdavky WHERE Stav = 0"_s,
+                                      u"N"_s, {}))
+                  .arg(OpenFmtInteger(u"SELECT COUNT(*) AS N FROM tdavky WHERE Stav = 2"_s,
+                                      u"N"_s, {})));
         if (onCluster) {
             const qint64 firstWrite = ledger.FirstDoneAfterRestart();
             Print(u"Zabití uzlu %1: okno %2; první úspěšný zápis po %3 s; operací v okně %4 "

@@ -7,6 +7,7 @@
 #include "data/TDbConnection.h"
 #include "data/TNamedLock.h"
 #include "data/TSQLFuncions.h"
+#include "data/TTransaction.h"
 #include "prices/TKonto.h"
 #include "terminals/TAktualizaceStrav.h"
 #include "terminals/TIOTerminal.h"
@@ -427,6 +428,41 @@ private slots:
         router.Script(TSimulatedRouter::Counts(1, int(answer.size()), answer));
         QCOMPARE(driver.ReadBoarder(7), 1);
         QCOMPARE(Orders(7), orders);
+    }
+
+    // Another seat's save holds boarder 7's Monday lunch (changed to course 2) while the
+    // terminal's cancellation of it is being written: the write waits for the save, reads the
+    // database's side of the merge again and keeps the desk's course as a conflict. Merged from
+    // what it read before the save committed, the cancellation would have deleted the desk's
+    // order.
+    void deskSaveInFlightStands()
+    {
+        ResetOrders();
+        QTemporaryDir folder;
+        TSimulatedRouter router(folder.path());
+        TTerminalKD driver = Driver(folder.path());
+        const QStringList sent = MarkSent(driver);
+        QStringList answer = sent.filter(QRegularExpression(u"^[QR]0007"_s));
+        QCOMPARE(answer.size(), 2);
+        for (QString &line : answer)
+            if (line.startsWith(u'Q'))
+                line[TTerminalAnswer::DataStart] = u'0';
+
+        std::unique_ptr<TDbConnection> seatB = m_db.Connect();
+        std::optional<TTransaction> save(std::in_place, seatB.get());
+        QVERIFY(save->Active());
+        TADOQueryX update;
+        update.SetConnection(seatB.get());
+        QVERIFY(update.ExecText(u"UPDATE tobjednavky SET Chod_Id = 2 WHERE Stravnik_Id = 7 AND "
+                                "Chod_Id = 1"_s)
+                == 1);
+        QTimer::singleShot(1000, [&save] { QVERIFY(save->Commit()); });
+        router.Script(TSimulatedRouter::Counts(1, int(answer.size()), answer));
+        QCOMPARE(driver.ReadBoarder(7), 1);
+        QVERIFY(!save->Active());
+        QCOMPARE(Orders(7), (QStringList{u"02.03 2 1/0"_s, u"03.03 5 2/0"_s, u"04.03 3 1/1"_s,
+                                         u"10.03 4 1/0"_s}));
+        QCOMPARE(driver.LastConflicts(), 1);
     }
 
     // Another seat saves an order while this one's download waits for the terminals' answer:
