@@ -8,8 +8,11 @@
 #include "data/TADOQueryX.h"
 #include "data/TFormat.h"
 #include "data/TTransaction.h"
+#include "data/TUnitOfWork.h"
 
 #include <QFile>
+#include <QPair>
+#include <QSet>
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
@@ -82,22 +85,26 @@ TImportCipu::TOutcome TImportCipu::Run(const QString &fileName, TGlobalStatus *s
             status->ClearStatus();
     };
     setStatus(u"Probíhá import čipů..."_s);
-    bool insertDuplicates = false;
-    TTransaction transaction;
-    // The statement's own error box has been shown; the rest of the run is undone with it.
-    auto fail = [&] {
-        transaction.Rollback();
+    // The operator answers every question before anything is written: no transaction stays
+    // open (and no chip locked) while a question waits. A chip met again in the file counts as
+    // a duplicate as one in the database does.
+    auto failed = [&] {
         clearStatus();
         ShowError(u"Import čipů se nezdařil, žádný čip nebyl zapsán."_s);
         return TOutcome{};
     };
+    bool insertDuplicates = false;
+    bool cancelled = false;
+    QList<TRadek> chosen;
+    QSet<QPair<QString, QString>> planned;
     for (const TRadek &row : *rows) {
         TADOQueryX existing(nullptr, u"ImportCipu"_s);
         if (!existing.OpenFormat(
-                u"SELECT * FROM tcipy WHERE CipPoradCislo = \"%0:s\" AND CipKod = \"%1:s\""_s,
+                u"SELECT 1 FROM tcipy WHERE CipPoradCislo = \"%0:s\" AND CipKod = \"%1:s\""_s,
                 {row.number, row.code}))
-            return fail();
-        if (existing.HasRecords() && !insertDuplicates) {
+            return failed();
+        if ((existing.HasRecords() || planned.contains({row.number, row.code}))
+            && !insertDuplicates) {
             const TDialogAnswer answer
                 = ShowDialog(FormatText(u"Nalezen duplicitní čip v databázi%0:sČip : %1:s, %2:s"_s,
                                         {u"\n"_s, row.number, row.code}),
@@ -109,27 +116,51 @@ TImportCipu::TOutcome TImportCipu::Run(const QString &fileName, TGlobalStatus *s
                 continue;
             }
             if (answer.result != mrYes) {
-                // What was inserted before stays.
-                if (!transaction.Commit())
-                    return fail();
-                clearStatus();
-                if (outcome.inserted > 0 && listChanged)
-                    listChanged();
-                ShowInfo(u"Import stornován."_s);
-                outcome.result = TResult::Cancelled;
-                return outcome;
+                // What came before stays.
+                cancelled = true;
+                break;
             }
             continue;
         }
-        if (ExecSQLFmt(u"INSERT INTO tcipy (CipPoradCislo, CipKod) VALUES (\"%0:s\", \"%1:s\")"_s,
-                       {row.number, row.code})
-            < 0)
-            return fail();
-        ++outcome.inserted;
+        chosen.append(row);
+        planned.insert({row.number, row.code});
     }
-    if (!transaction.Commit())
-        return fail();
+    // One unit of work: all the chosen chips or none; a duplicate another seat wrote
+    // meanwhile is passed over as "Přeskočit" would, unless the operator chose to insert them.
+    const bool written = TUnitOfWork::Run([&] {
+        outcome.inserted = 0;
+        TTransaction transaction;
+        if (!transaction.Active())
+            return false;
+        for (const TRadek &row : std::as_const(chosen)) {
+            if (!insertDuplicates) {
+                TADOQueryX held(nullptr, u"ImportCipu"_s);
+                if (!held.OpenFormat(u"SELECT 1 FROM tcipy WHERE CipPoradCislo = \"%0:s\" AND "
+                                     "CipKod = \"%1:s\" FOR UPDATE"_s,
+                                     {row.number, row.code}))
+                    return false;
+                if (held.HasRecords())
+                    continue;
+            }
+            if (ExecSQLFmt(u"INSERT INTO tcipy (CipPoradCislo, CipKod) VALUES (\"%0:s\", "
+                           "\"%1:s\")"_s,
+                           {row.number, row.code})
+                < 0)
+                return false;
+            ++outcome.inserted;
+        }
+        return transaction.Commit();
+    });
+    if (!written)
+        return failed();
     clearStatus();
+    if (cancelled) {
+        if (outcome.inserted > 0 && listChanged)
+            listChanged();
+        ShowInfo(u"Import stornován."_s);
+        outcome.result = TResult::Cancelled;
+        return outcome;
+    }
     if (listChanged)
         listChanged();
     ShowInfo(u"Import čipů dokončen."_s);

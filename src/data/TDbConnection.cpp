@@ -269,13 +269,17 @@ bool TDbConnection::Commit()
     }
     if (!Database().commit()) {
         const QSqlError error = Database().lastError();
-        m_lastServerCode = TServerErrors::Code(error);
-        m_lastError = TServerErrors::IsLostConnection(TServerErrors::Code(error))
-                          ? TServerErrors::LostText()
-                          : error.text();
+        const int code = TServerErrors::Code(error);
+        m_lastServerCode = code;
+        // The driver may give no word at all for a connection that went during the commit.
+        const bool lost = TServerErrors::IsLostConnection(code)
+                          || (TServerErrors::MayBeLost(code) && !Answers());
         Database().rollback();
-        if (TServerErrors::IsLostConnection(TServerErrors::Code(error)))
+        // Opening again clears the error: it is set after.
+        if (lost)
             Reopen();
+        m_lastError = lost ? TServerErrors::CommitLostText() : error.text();
+        m_lastServerCode = code;
         return false;
     }
     m_idle.start();

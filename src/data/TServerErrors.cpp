@@ -152,6 +152,13 @@ QString TServerErrors::LostText()
     return QStringLiteral("Spojení s databází bylo přerušeno, akce nebyla provedena.");
 }
 
+QString TServerErrors::CommitLostText()
+{
+    // Said after whatever the action's own failure text claims: the commit's fate is unknown.
+    return QStringLiteral("Pozor: spojení s databází bylo přerušeno při potvrzení změn, akce se "
+                          "přesto mohla provést. Než ji zopakujete, ověřte, zda je zapsána.");
+}
+
 QString TServerErrors::WrittenTable(const QString &statement)
 {
     static const QRegularExpression written(

@@ -25,6 +25,10 @@ public:
     static bool MayBeLost(int code);
     // What an action cut by a lost connection tells the operator.
     static QString LostText();
+    // The connection went while the server was committing: the work may be written or not (a
+    // cluster's writer may have passed it on before it stopped), so it must not be taken as
+    // undone and entered again blindly.
+    static QString CommitLostText();
     // The operator's text for a refused value, naming the field and its limit (read from the
     // column's definition on `db`); else the driver's text as it is.
     static QString Text(int code, const QString &driverText, const QString &statement,

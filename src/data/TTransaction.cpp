@@ -2,6 +2,7 @@
 
 #include "TADOQueryX.h"
 #include "TDbConnection.h"
+#include "TServerErrors.h"
 
 TTransaction::TTransaction(TDbConnection *connection)
     : m_connection(connection ? connection : TDbConnection::ForCurrentThread())
@@ -26,9 +27,15 @@ bool TTransaction::Commit()
     const bool statementFailed = m_connection->RollbackOnly();
     if (m_connection->Commit())
         return true;
-    if (!statementFailed && m_connection->TransactionDepth() == 0)
-        ShowErrorFromAnyThread(QStringLiteral("Zápis do databáze se nepodařilo potvrdit, nic "
-                                              "nebylo zapsáno.\n%1").arg(m_connection->LastError()));
+    if (!statementFailed && m_connection->TransactionDepth() == 0) {
+        // A commit whose answer was lost may have been written: the operator is told so alone.
+        if (m_connection->LastError() == TServerErrors::CommitLostText())
+            ShowErrorFromAnyThread(m_connection->LastError());
+        else
+            ShowErrorFromAnyThread(QStringLiteral("Zápis do databáze se nepodařilo potvrdit, nic "
+                                                  "nebylo zapsáno.\n%1")
+                                       .arg(m_connection->LastError()));
+    }
     return false;
 }
 

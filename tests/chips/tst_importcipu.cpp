@@ -144,9 +144,16 @@ private slots:
         script.Expect(result == int(TImportCipu::TResult::Done) ? u"Import čipů dokončen."_s
                                                                 : u"Import stornován."_s,
                       u"Ok"_s);
+        // No question waits inside an open transaction (with the chips it wrote locked).
+        QList<int> openWhileAsked;
+        SetDialogHook([&openWhileAsked](const QString &, int, const QString &) {
+            openWhileAsked.append(TDbConnection::Program()->TransactionDepth());
+        });
         const TImportCipu::TOutcome outcome
             = TImportCipu::Run(file, &status, [&listReads] { ++listReads; });
+        SetDialogHook({});
         QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QCOMPARE(openWhileAsked, QList<int>(answers.size() + 2, 0));
         QCOMPARE(int(outcome.result), result);
         QCOMPARE(Chips(), chips);
         QCOMPARE(listReads, 1);

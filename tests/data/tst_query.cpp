@@ -2,6 +2,7 @@
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
 #include "data/TDbConnection.h"
+#include "data/TServerErrors.h"
 #include "data/TQueryNotifier.h"
 #include "data/TTransaction.h"
 
@@ -440,7 +441,9 @@ private slots:
     }
 
     // A commit the server never confirms (the seat's connection was cut) is told, not passed
-    // over as success; the row is not there.
+    // over as success; since the client cannot know whether the server committed before the
+    // connection went (a cluster's writer may have), the operator is told to check rather than
+    // that nothing was written. Here the server had not: the row is not there.
     void refusedCommitIsSeen()
     {
         std::unique_ptr<TDbConnection> seat = m_db.Connect();
@@ -450,7 +453,7 @@ private slots:
         QVERIFY(q.OpenText(u"SELECT CONNECTION_ID() AS Id"_s));
         const qint64 id = q.AsInt64(u"Id"_s);
         TDialogScript script;
-        script.Expect(u"Zápis do databáze se nepodařilo potvrdit, nic nebylo zapsáno."_s, u"Ok"_s);
+        script.Expect(TServerErrors::CommitLostText(), u"Ok"_s);
         {
             TTransaction transaction(seat.get());
             QVERIFY(transaction.Active());
@@ -459,6 +462,7 @@ private slots:
             QVERIFY(!transaction.Commit());
         }
         QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QVERIFY(!script.Shown().join(u' ').contains(u"nic nebylo zapsáno"_s));
         TADOQueryX check;
         QVERIFY(check.OpenText(u"SELECT COUNT(*) AS n FROM tstravnicistat WHERE Prijmeni = 'ztracený'"_s));
         QCOMPARE(check.AsInteger(u"n"_s), 0);

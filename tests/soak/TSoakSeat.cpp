@@ -11,6 +11,7 @@
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
 #include "data/TDbConnection.h"
+#include "data/TServerErrors.h"
 #include "invoices/TFakturace.h"
 #include "orders/TObjednavky.h"
 #include "orders/TObjednavkyList.h"
@@ -191,7 +192,12 @@ void TSoakSeat::Run()
         using TResult = TSoakLedger::TResult;
         TResult result = TResult::Done;
         if (!done || !errors.isEmpty()) {
-            if (!ConnectionAlive())
+            // A connection opened again meanwhile still leaves the action's end unknown: its
+            // commit may have gone through before the answer was lost.
+            const QString said = errors.join(u'\n') + u'\n' + m_refusal + u'\n' + notice;
+            const bool lost = said.contains(TServerErrors::LostText())
+                              || said.contains(TServerErrors::CommitLostText());
+            if (!ConnectionAlive() || lost)
                 result = TResult::Cut;
             else if (errors.isEmpty() && (!m_refusal.trimmed().isEmpty() || !notice.isEmpty()))
                 result = TResult::Refused;
@@ -891,10 +897,14 @@ bool TSoakSeat::ImportUpdate(int op)
         return false;
     }
     for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
-        if (CountOf(u"SELECT COUNT(*) AS N FROM tstravnici WHERE Stravnik_Id = %0:d AND "
-                    "StravnikUliceCislo = \"%1:s\""_s,
-                    {it->first, it->second})
-            == 0)
+        // A read the restart cut says nothing of what the import wrote.
+        TADOQueryX street(nullptr, u"SoakUliceZpet"_s);
+        if (!street.OpenFormat(u"SELECT COUNT(*) AS N FROM tstravnici WHERE Stravnik_Id = %0:d "
+                               "AND StravnikUliceCislo = \"%1:s\""_s,
+                               {it->first, it->second})
+            || !street.HasRecords())
+            return false;
+        if (street.AsInt64(u"N"_s) == 0)
             m_ledger.Violation(u"aktualizační import (%1, semínko %2): strávník %3 nemá ulici „%4“"_s
                                    .arg(Origin())
                                    .arg(m_setup.seed)

@@ -130,14 +130,25 @@ bool TSoakWebClient::Order(int index, int pieces)
     const QString origin = u"web %1, operace %2"_s.arg(m_setup.client).arg(m_op);
     const TSoakModel::TCell cell{boarderId, day, courseId};
     const qint64 began = m_ledger.Now();
-    const qint64 start = m_model.Stamp();
-    const TReply reply = Post(u"/objednavka"_s,
-                              "m=" + MonthKey(day) + "&z=" + QByteArray::number(day.day()) + ':'
-                                  + QByteArray::number(courseId) + ':'
-                                  + QByteArray::number(pieces) + "&csrf=" + m_tokens.value(index),
-                              cookie);
-    const qint64 end = m_model.Stamp();
+    const QByteArray form = "m=" + MonthKey(day) + "&z=" + QByteArray::number(day.day()) + ':'
+                            + QByteArray::number(courseId) + ':' + QByteArray::number(pieces)
+                            + "&csrf=" + m_tokens.value(index);
     const int value = pieces == 0 ? -1 : pieces;
+    qint64 start = m_model.Stamp();
+    TReply reply = Post(u"/objednavka"_s, form, cookie);
+    qint64 end = m_model.Stamp();
+    // Told "Objednávku se nepodařilo uložit" while the server restarts, the parent tries again
+    // once the site answers (a save may have gone in without its split, which the new save
+    // then makes), for as long as a parent would.
+    for (int tries = 0; (reply.status == 0 || reply.status >= 500) && tries < 60
+                        && m_ledger.InRestartWindow(began, m_ledger.Now());
+         ++tries) {
+        m_model.Write(cell, value, start, end, TSoakModel::TOutcome::Uncertain, origin);
+        QThread::msleep(500);
+        start = m_model.Stamp();
+        reply = Post(u"/objednavka"_s, form, cookie);
+        end = m_model.Stamp();
+    }
     if (reply.status != 303) {
         // The page said it failed: nothing of it may stay, unless the restart cut it.
         m_model.Write(cell, value, start, end,
