@@ -80,6 +80,38 @@ QString Text5(const QString &request, int expectedIn, int expectedOut, int in, i
                  .arg(out);
 }
 
+// The rows of the records: each head (by boarder, ascending) with each of his orders from the
+// export statement (by boarder too), or alone when he has none. Orders of boarders without a
+// head (no chip in the weeks) are passed by.
+void JoinOrders(TADOQueryX &orders, std::vector<TTerminalRow> heads,
+                std::vector<TTerminalRow> &rows)
+{
+    const int orderBoarder = orders.FieldIndex(u"Stravnik_id"_s);
+    const int day = orders.FieldIndex(u"Datum"_s);
+    const int symbol = orders.FieldIndex(u"SymbolTerminalu"_s);
+    const int value = orders.FieldIndex(u"symbol"_s);
+    const int pieces = orders.FieldIndex(u"kusu"_s);
+    orders.First();
+    for (TTerminalRow &head : heads) {
+        while (!orders.Eof() && orders.Value(orderBoarder).toInt() < head.boarderId)
+            orders.Next();
+        bool any = false;
+        for (; !orders.Eof() && orders.Value(orderBoarder).toInt() == head.boarderId;
+             orders.Next()) {
+            TTerminalRow row = head;
+            row.day = orders.Value(day).toDate();
+            row.courseSymbol = orders.Value(symbol).toString().toUpper();
+            row.dayValue = orders.Value(value).toString();
+            row.pieces = orders.Value(pieces).toInt();
+            rows.push_back(std::move(row));
+            any = true;
+        }
+        // Without an order his lines still carry his chip, name and balance.
+        if (!any)
+            rows.push_back(std::move(head));
+    }
+}
+
 } // namespace
 
 TTerminalKD::TTerminalKD(int dataTimeout, int commandTimeout, const QString &routerDir,
@@ -299,31 +331,7 @@ QStringList TTerminalKD::Records(const QDate &week1, const QDate &week2, int boa
 
     std::vector<TTerminalRow> rows;
     rows.reserve(heads.size() + std::size_t(orders.RecordCount()));
-    const int orderBoarder = orders.FieldIndex(u"Stravnik_id"_s);
-    const int day = orders.FieldIndex(u"Datum"_s);
-    const int symbol = orders.FieldIndex(u"SymbolTerminalu"_s);
-    const int value = orders.FieldIndex(u"symbol"_s);
-    const int pieces = orders.FieldIndex(u"kusu"_s);
-    orders.First();
-    for (TTerminalRow &head : heads) {
-        // Orders of boarders the terminals are not given (no chip in the weeks) are passed by.
-        while (!orders.Eof() && orders.Value(orderBoarder).toInt() < head.boarderId)
-            orders.Next();
-        bool any = false;
-        for (; !orders.Eof() && orders.Value(orderBoarder).toInt() == head.boarderId;
-             orders.Next()) {
-            TTerminalRow row = head;
-            row.day = orders.Value(day).toDate();
-            row.courseSymbol = orders.Value(symbol).toString().toUpper();
-            row.dayValue = orders.Value(value).toString();
-            row.pieces = orders.Value(pieces).toInt();
-            rows.push_back(std::move(row));
-            any = true;
-        }
-        // Without an order his lines still carry his chip, name and balance.
-        if (!any)
-            rows.push_back(std::move(head));
-    }
+    JoinOrders(orders, std::move(heads), rows);
     return BuildRecords(
         rows, w1, w2, [this](const QString &line) { Log(line); }, notes);
 }
@@ -341,34 +349,17 @@ bool TTerminalKD::OrderCells(const QDate &week1, const QDate &week2, const QList
         return false;
     QList<int> sorted = boarders;
     std::sort(sorted.begin(), sorted.end());
-    const int orderBoarder = orders.FieldIndex(u"Stravnik_id"_s);
-    const int day = orders.FieldIndex(u"Datum"_s);
-    const int symbol = orders.FieldIndex(u"SymbolTerminalu"_s);
-    const int value = orders.FieldIndex(u"symbol"_s);
-    const int pieces = orders.FieldIndex(u"kusu"_s);
     // Only the cells are wanted: each boarder gets a head fit for a record line.
-    std::vector<TTerminalRow> rows;
-    orders.First();
+    std::vector<TTerminalRow> heads;
     for (const int boarderId : std::as_const(sorted)) {
         TTerminalRow head;
         head.boarderId = boarderId;
         head.strid = QString::number(boarderId).rightJustified(4, u'0');
         head.chip = QString(8, u'0');
-        while (!orders.Eof() && orders.Value(orderBoarder).toInt() < boarderId)
-            orders.Next();
-        bool any = false;
-        for (; !orders.Eof() && orders.Value(orderBoarder).toInt() == boarderId; orders.Next()) {
-            TTerminalRow row = head;
-            row.day = orders.Value(day).toDate();
-            row.courseSymbol = orders.Value(symbol).toString().toUpper();
-            row.dayValue = orders.Value(value).toString();
-            row.pieces = orders.Value(pieces).toInt();
-            rows.push_back(std::move(row));
-            any = true;
-        }
-        if (!any)
-            rows.push_back(std::move(head));
+        heads.push_back(std::move(head));
     }
+    std::vector<TTerminalRow> rows;
+    JoinOrders(orders, std::move(heads), rows);
     cells = TSentRecords::Parse(BuildRecords(rows, w1, w2));
     return true;
 }

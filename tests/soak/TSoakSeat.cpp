@@ -197,7 +197,11 @@ void TSoakSeat::Run()
             const QString said = errors.join(u'\n') + u'\n' + m_refusal + u'\n' + notice;
             const bool lost = said.contains(TServerErrors::LostText())
                               || said.contains(TServerErrors::CommitLostText());
-            if (!ConnectionAlive() || lost)
+            // A failure inside the restart's window, said or not, leaves the action's end
+            // unknown as well: the operator looks what went through once the program works.
+            const bool outage = !errors.isEmpty() || (m_refusal.trimmed().isEmpty() && notice.isEmpty());
+            if (!ConnectionAlive() || lost
+                || (outage && m_ledger.InRestartWindow(began, m_ledger.Now())))
                 result = TResult::Cut;
             else if (errors.isEmpty() && (!m_refusal.trimmed().isEmpty() || !notice.isEmpty()))
                 result = TResult::Refused;
@@ -493,6 +497,7 @@ bool TSoakSeat::Terminals()
 {
     const QDate day = AnyDay();
     const QDate monday = day.addDays(1 - day.dayOfWeek());
+    m_pending.month = monday;
     const QStringList common{u"--dsn"_s, m_setup.connection, u"terminal"_s,        u"--mode"_s,
                              u"1"_s,     u"--router"_s,      m_setup.routerFolder, u"--source"_s,
                              u"4"_s};
@@ -1143,6 +1148,13 @@ void TSoakSeat::Settle()
             statement.paired = StatementPaid(m_pending.statement).value_or(false);
             m_ledger.SetStatement(m_pending.statement, statement);
         }
+    } else if (kind == u"terminály"_s && m_pending.month.isValid()) {
+        // An exchange cut between its merge and the split leaves the merged orders at the full
+        // price: the operator splits the weeks' months (as the nightly split would).
+        if (!TDotCeny(m_setup.mainSetFile)
+                 .Prepare(0, TSablony::MonthFirst(m_pending.month),
+                          TSablony::MonthLast(m_pending.month.addDays(13))))
+            m_ledger.Failure(kind, u"rozpis po restartu se nezdařil"_s);
     } else if (kind == u"zrušení párování"_s && m_pending.statement.isValid()) {
         // The undoing or the pairing again may have been committed before the answer was lost:
         // the ledger follows what the statement's payments say.
