@@ -100,24 +100,32 @@ QStringList TCipy::StavTexts()
             u"Ztracený"_s, u"Nefunkční"_s, u"Poškozený"_s};
 }
 
-QString TCipy::TakeOrdinalNumber()
+std::optional<QString> TCipy::TakeOrdinalNumber()
 {
     // LAST_INSERT_ID(expr) keeps the value read for this connection alone, so reading and
     // advancing the counter is one step on the server; when no row changed (the counter is 0 or
     // less) it would give a stale value, hence the check of the rows affected.
     TADOQueryX query(nullptr, u"NaslCislo"_s);
-    if (query.ExecText(u"UPDATE tnastaveni SET NaslCislo = LAST_INSERT_ID(NaslCislo) + 1 "
-                       "WHERE NaslCislo > 0 ORDER BY Nastaveni_id LIMIT 1"_s)
-        != 1)
-        return {};
+    const int advanced = query.ExecText(
+        u"UPDATE tnastaveni SET NaslCislo = LAST_INSERT_ID(NaslCislo) + 1 "
+        "WHERE NaslCislo > 0 ORDER BY Nastaveni_id LIMIT 1"_s);
+    if (advanced < 0)
+        return std::nullopt;
+    if (advanced != 1)
+        return QString();
     if (!query.OpenText(u"SELECT LAST_INSERT_ID() AS Num"_s) || !query.HasRecords())
-        return {};
+        return std::nullopt;
     return PadText(u"0"_s, QString::number(query.AsInt64(u"Num"_s)), 4, true);
 }
 
 qint64 TCipy::AddChip(const QString &code)
 {
-    QString number = TakeOrdinalNumber();
+    // A counter that could not be read gives no chip: one without its number would be left
+    // behind (the error has been shown).
+    const std::optional<QString> taken = TakeOrdinalNumber();
+    if (!taken)
+        return 0;
+    QString number = *taken;
     if (m_context.Flag(m_context.openZadaniPoradCisla)) {
         // Cancelling keeps the number offered.
         QString typed = number;

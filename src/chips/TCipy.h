@@ -44,10 +44,11 @@ public:
 
     // The next ordinal number from NaslCislo, four digits at least, the counter advanced in the
     // same step on the server (two seats never get the same number); empty when NaslCislo is 0
-    // or less.
-    static QString TakeOrdinalNumber();
+    // or less; none when the counter could not be read.
+    static std::optional<QString> TakeOrdinalNumber();
     // Adds a chip with the next ordinal number (which the operator may change when the option
-    // says so) and the table's default state; its Cip_Id, 0 when the insert failed.
+    // says so) and the table's default state; its Cip_Id, 0 when the number or the insert
+    // failed (nothing is added then).
     qint64 AddChip(const QString &code);
     // Gives the chip to the validity period (refused when the period has one, or another period
     // holds the chip), marks it "Obsazený", sends the boarder to the terminals and, when the

@@ -84,6 +84,14 @@ bool RunsAgainSafely(const QString &text)
     return reads.match(text).hasMatch() && !session.match(text).hasMatch();
 }
 
+// A procedure commits its statements one by one: refused halfway, it is no whole to run again.
+bool IsProcedureCall(const QString &text)
+{
+    static const QRegularExpression call(QStringLiteral("^\\s*CALL\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return call.match(text).hasMatch();
+}
+
 // Runs the statement text (with its bound values) on the query. A connection the server has
 // closed is opened again: a statement that may run again then does so once on a new query;
 // any other is reported as not done. Refused values are said in the operator's words.
@@ -115,7 +123,7 @@ bool RunOn(TDbConnection &connection, QSqlQuery &query, const QString &text,
         // A statement of its own (no transaction open) is a unit of work by itself: the server
         // undid all of it when it gave it up for another seat's, so it runs again as a unit would.
         if (TUnitOfWork::IsRetryable(code) && connection.TransactionDepth() == 0
-            && repeats < TUnitOfWork::kRuns - 1) {
+            && repeats < TUnitOfWork::kRuns - 1 && !IsProcedureCall(text)) {
             TUnitOfWork::PauseBeforeRun(++repeats + 1);
             query = QSqlQuery(connection.Database());
             query.setForwardOnly(true);

@@ -616,6 +616,7 @@ TVisImport::TResult TVisImport::ImportOrders(const TSettings &settings, const TP
     if (!TDotCeny(settings.mainSetFile.isEmpty() ? MainSetFileName() : settings.mainSetFile)
              .Prepare(0, first, last)) {
         result.done = false;
+        result.unsplit = true;
         result.message = u"Objednávky jsou zapsány, rozpis dotovaných cen se nezdařil; spusťte "
                          "rozpis cen znovu."_s;
     }

@@ -126,6 +126,25 @@ private slots:
         QCOMPARE(Text(u"SELECT NaslCislo FROM tnastaveni"_s), QString::number(after));
     }
 
+    // The counter cannot be read (here a trigger refuses its update): no chip is added rather
+    // than one without its number.
+    void unreadCounterAddsNoChip()
+    {
+        QVERIFY(ExecSQL(u"UPDATE tnastaveni SET NaslCislo = 42"_s) >= 0);
+        QVERIFY(ExecSQL(u"CREATE TRIGGER citac_odmitnut BEFORE UPDATE ON tnastaveni FOR EACH ROW "
+                        "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Zkouška: čítač nelze číst'"_s)
+                >= 0);
+        const QString before = Text(u"SELECT COUNT(*) FROM tcipy"_s);
+        TCipy cipy(Context());
+        TDialogScript script;
+        script.Expect(u"Zkouška: čítač nelze číst"_s, u"Ok"_s);
+        const qint64 id = cipy.AddChip(u"0A0B0C0E"_s);
+        QVERIFY(ExecSQL(u"DROP TRIGGER citac_odmitnut"_s) >= 0);
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QCOMPARE(id, 0);
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tcipy"_s), before);
+    }
+
     // With "openzadaniporadcisla" the operator may type another number; cancelling keeps the
     // one offered. The counter moves on either way.
     void numberTypedByTheOperator()

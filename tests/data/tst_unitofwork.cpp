@@ -126,28 +126,40 @@ private slots:
 
     // A statement of its own (no transaction open) is a unit by itself: refused as a deadlock
     // or a lock-wait time-out it runs again, up to five times; refused for another reason, once.
-    // The procedure notes each run in a table (committed on its own) before it is refused.
-    void statementOfItsOwnRunsAgain_data() { givesUpAfterFiveRuns_data(); }
+    // The function counts its runs in a session variable (which no rollback touches) and is
+    // refused each time. A procedure, whose statements commit one by one, runs once.
+    void statementOfItsOwnRunsAgain_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("runs");
+        QTest::newRow("deadlock") << u"SELECT odmitni()"_s << 1213 << TUnitOfWork::kRuns;
+        QTest::newRow("lock wait") << u"SELECT odmitni()"_s << 1205 << TUnitOfWork::kRuns;
+        QTest::newRow("duplicate key") << u"SELECT odmitni()"_s << 1062 << 1;
+        QTest::newRow("procedure") << u"CALL odmitnuti()"_s << 1213 << 1;
+    }
     void statementOfItsOwnRunsAgain()
     {
+        QFETCH(QString, statement);
         QFETCH(int, code);
         QFETCH(int, runs);
-        QVERIFY(ExecSQL(u"CREATE TABLE IF NOT EXISTS tbehy (Beh_Id int auto_increment primary "
-                        "key) ENGINE=InnoDB"_s)
-                >= 0);
-        QVERIFY(ExecSQL(u"DELETE FROM tbehy"_s) >= 0);
+        const QString refusal = FormatSql(u"SET @behy = @behy + 1; SIGNAL SQLSTATE '40001' SET "
+                                          "MYSQL_ERRNO = %0:d, MESSAGE_TEXT = 'Zkouška: server "
+                                          "odmítl';"_s,
+                                          {code});
+        QVERIFY(ExecSQL(u"DROP FUNCTION IF EXISTS odmitni"_s) >= 0);
         QVERIFY(ExecSQL(u"DROP PROCEDURE IF EXISTS odmitnuti"_s) >= 0);
-        QVERIFY(ExecSQL(FormatSql(u"CREATE PROCEDURE odmitnuti() BEGIN INSERT INTO tbehy () "
-                                  "VALUES (); SIGNAL SQLSTATE '40001' SET MYSQL_ERRNO = %0:d, "
-                                  "MESSAGE_TEXT = 'Zkouška: server odmítl'; END"_s,
-                                  {code}))
+        QVERIFY(ExecSQL(u"CREATE FUNCTION odmitni() RETURNS int BEGIN "_s + refusal
+                        + u" RETURN 0; END"_s)
                 >= 0);
+        QVERIFY(ExecSQL(u"CREATE PROCEDURE odmitnuti() BEGIN "_s + refusal + u" END"_s) >= 0);
+        QVERIFY(ExecSQL(u"SET @behy = 0"_s) >= 0);
         TADOQueryX query;
         query.SetShowErrors(false);
-        QVERIFY(query.ExecText(u"CALL odmitnuti()"_s) < 0);
+        QVERIFY(query.ExecText(statement) < 0);
         QVERIFY2(query.LastError().contains(u"Zkouška: server odmítl"_s),
                  qPrintable(query.LastError()));
-        QCOMPARE(Text(u"SELECT COUNT(*) FROM tbehy"_s), QString::number(runs));
+        QCOMPARE(Text(u"SELECT @behy"_s), QString::number(runs));
     }
 };
 

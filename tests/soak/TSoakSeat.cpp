@@ -1014,6 +1014,16 @@ bool TSoakSeat::ImportVis()
     m_pending.start = m_model.Stamp();
     const auto result = TVisImport::ImportOrders(settings);
     m_pending.end = m_model.Stamp();
+    if (!result.done && result.unsplit) {
+        // Written, not split: the orders stand and the operator runs the split again.
+        Record(TSoakModel::TOutcome::Acknowledged);
+        if (!TDotCeny(m_setup.mainSetFile)
+                 .Prepare(0, TSablony::MonthFirst(from), TSablony::MonthLast(to)))
+            m_ledger.Failure(u"import VIS"_s, u"rozpis po importu se nezdařil"_s);
+        m_pending.saved = false;
+        m_refusal = result.message;
+        return false;
+    }
     if (!result.done) {
         m_refusal = result.message;
         return false;
