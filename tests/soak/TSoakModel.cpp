@@ -93,7 +93,15 @@ QString TSoakModel::Describe(const TCell &cell, int found, const QList<TWrite> &
         text += u" (nepotvrzený zápis %1 zůstal)"_s.arg(failed);
     else if (last)
         text += u" (poslední potvrzený zápis: %1, %2)"_s.arg(ValueText(last->value), last->origin);
-    return text + u"; zápisů do buňky %1"_s.arg(writes.size());
+    // Every write of the cell, to find who undid what: value, outcome, stamps, origin.
+    QStringList history;
+    for (const TWrite &write : writes)
+        history.append(u"%1 %2 [%3–%4] %5"_s.arg(ValueText(write.value))
+                           .arg(int(write.outcome))
+                           .arg(write.start)
+                           .arg(write.end)
+                           .arg(write.origin));
+    return text + u"; zápisů do buňky %1: %2"_s.arg(writes.size()).arg(history.join(u"; "_s));
 }
 
 void TSoakModel::Read(const TCell &cell, int found, qint64 readStart, qint64 readEnd,
