@@ -501,6 +501,10 @@ int TTerminalKD::Operation(const std::function<int()> &steps, bool loadState, in
 int TTerminalKD::UpdateFromTerminal()
 {
     return Operation([this] {
+        if (!m_dataInTerminal) {
+            Log(u"Data z terminálu už převzalo jiné pracoviště"_s);
+            return 1;
+        }
         Status(u"Aktualizace dat podle terminálu"_s);
         int result = Exchange(u"Y"_s, 1, AnyCount, true);
         if (result == 1)
@@ -650,6 +654,13 @@ int TTerminalKD::ReadBoarder(int boarderId)
 int TTerminalKD::Download()
 {
     return Operation([this] {
+        // Another seat may have brought the data back between this seat's look and its turn:
+        // what the terminals still hold was merged then, and merging it again without its base
+        // would take the desk's later changes for cancellations.
+        if (!m_dataInTerminal) {
+            Log(u"Data z terminálu už převzalo jiné pracoviště"_s);
+            return 1;
+        }
         Status(u"Blokování terminálu"_s);
         int result = Exchange(u"O00"_s, 1, 0, false);
         if (result == 1) {

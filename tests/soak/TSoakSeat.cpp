@@ -69,9 +69,13 @@ qint64 LeadingNumber(const QString &text)
     return end > start ? text.mid(start, end - start).toLongLong() : 0;
 }
 
+// -1 when the read failed (the restart took it): a count not read says nothing.
 qint64 CountOf(const QString &format, const TFmtArgs &args)
 {
-    return OpenFmtInteger(format, u"N"_s, args);
+    TADOQueryX query(nullptr, u"SoakPocet"_s);
+    if (!query.OpenFormat(format, args) || !query.HasRecords())
+        return -1;
+    return query.AsInt64(u"N"_s);
 }
 
 } // namespace
@@ -948,10 +952,12 @@ bool TSoakSeat::ImportTvkList(int op)
         return false;
     }
     for (const int id : std::as_const(ids)) {
-        if (CountOf(u"SELECT COUNT(*) AS N FROM tstravnici WHERE Stravnik_Id = %0:d AND "
-                    "Kategorie_Id = 1"_s,
-                    {id})
-            != 1) {
+        const qint64 periods = CountOf(u"SELECT COUNT(*) AS N FROM tstravnici WHERE Stravnik_Id = "
+                                       "%0:d AND Kategorie_Id = 1"_s,
+                                       {id});
+        if (periods < 0)
+            return false;
+        if (periods != 1) {
             m_ledger.Violation(u"import TVK (%1): strávník %2 nemá právě jednu platnost"_s
                                    .arg(Origin())
                                    .arg(id));
@@ -1057,8 +1063,9 @@ void TSoakSeat::Settle()
             u"Stravnik_Id"_s, {m_pending.note});
         if (boarderId <= 0)
             return; // wholly absent
-        if (CountOf(u"SELECT COUNT(*) AS N FROM tstravnici WHERE Stravnik_Id = %0:d"_s, {boarderId})
-            != 1)
+        const qint64 periods = CountOf(
+            u"SELECT COUNT(*) AS N FROM tstravnici WHERE Stravnik_Id = %0:d"_s, {boarderId});
+        if (periods >= 0 && periods != 1)
             m_ledger.Violation(
                 u"nový strávník %1 přerušený restartem nemá právě jednu platnost"_s.arg(boarderId));
         // The operator saves the category again after the failure.
@@ -1138,7 +1145,7 @@ void TSoakSeat::Settle()
         const qint64 lines = CountOf(u"SELECT COUNT(*) AS N FROM timportplatby WHERE Typ = 1 "
                                      "AND VypisDatum = \"%0:s\""_s,
                                      {m_pending.statement});
-        if (lines != 0 && lines != m_pending.items)
+        if (lines > 0 && lines != m_pending.items)
             m_ledger.Violation(u"výpis z %1 přerušený restartem má %2 z %3 položek"_s
                                    .arg(m_pending.statement.toString(u"d.M.yyyy"_s))
                                    .arg(lines)

@@ -465,6 +465,32 @@ private slots:
         QCOMPARE(driver.LastConflicts(), 1);
     }
 
+    // Another seat brought the terminals' data back between this seat's look and its turn: the
+    // terminals still answer with it, but it is not merged again (without its base it would be
+    // merged against the database alone, and the desk's order added since would be deleted).
+    void dataTakenBackByAnotherSeatIsNotMergedAgain()
+    {
+        ResetOrders();
+        QTemporaryDir folder;
+        TSimulatedRouter router(folder.path());
+        TTerminalKD driver = Driver(folder.path());
+        const QStringList sent = MarkSent(driver);
+        QCOMPARE(sent.size(), 4);
+        router.Script(TSimulatedRouter::Counts(1, 0));
+        router.Script(TSimulatedRouter::Counts(1, int(sent.size()), sent));
+        QCOMPARE(driver.Download(), 1);
+        QVERIFY(ExecSQL(u"INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Vydejna_Id, Kusu, "
+                        "KusuC1, ZdrojObj_Id, DatumObj) VALUES (7, '2026-03-03', 2, 3, 1, 1, 1, "
+                        "CURDATE())"_s)
+                == 1);
+        const QStringList before = Orders(7);
+        router.Script(TSimulatedRouter::Counts(1, 0));
+        router.Script(TSimulatedRouter::Counts(1, int(sent.size()), sent));
+        QCOMPARE(driver.Download(), 1);
+        QCOMPARE(Orders(7), before);
+        QVERIFY(before.contains(u"03.03 2 1/0"_s));
+    }
+
     // Another seat saves an order while this one's download waits for the terminals' answer:
     // the terminals never saw it, and it survives the merge.
     void orderSavedDuringADownloadSurvives()
