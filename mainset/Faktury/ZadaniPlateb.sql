@@ -1,7 +1,7 @@
--- Posting of an invoice: one payment per boarder with something billed to the payer.
+-- Posting of an invoice: what is billed to the payer, one row per boarder with something billed
+-- (Stravnik_Id, Castka); the ledger writes them as the invoice's payments.
 -- Arguments: 0 the first and 1 the last day of the period (yyyy-mm-dd), 2 the payer
--- (dodavatel.id), 3 the posting date, 4 the invoice (tfaktury.Faktury_Id), 5 the category the
--- invoice is limited to (0: every category), 6 the operator.
+-- (dodavatel.id), 3 the category the invoice is limited to (0: every category).
 -- An order is billed by the price row the account charges it by: the category of the boarder's
 -- period that covers the order's day and the category's price row of the course valid that day
 -- (overlapping periods and price rows end where the next one starts). Price 1 and contribution 1
@@ -14,13 +14,7 @@
 -- The orders are read through (Stravnik_Id, Chod_Id, Datum) by stretches: one per boarder's
 -- period and price row of the payer, cut to the invoice's period, joined by ranges (BETWEEN a
 -- column and its copy) so that the server reads only the stretch's days.
-INSERT INTO tplatby (Stravnik_Id, DatumPlatby, CasPlatby, Castka, ZpusobPlatby_Id, DruhPlatby_Id,
-                     CisloDokladu, U_id, Faktura_Id, DatumObjOd, DatumObjDo, DZPL, CZPL)
-SELECT b.Stravnik_Id, '%3:s', CURTIME(), b.Castka,
-       (SELECT ZpusobPlatby_Id FROM tzpusobplatby WHERE ZpusobPlabtyHotovost = 2 ORDER BY ZpusobPlatby_Id LIMIT 1),
-       (SELECT DruhPlatby_Id FROM tdruhplatby WHERE DruhPlatbyTyp = 1 ORDER BY DruhPlatby_Id LIMIT 1),
-       (SELECT FakturaCislo FROM tfaktury WHERE Faktury_Id = %4:d), %6:d, %4:d, '%0:s', '%1:s',
-       CURDATE(), CURTIME()
+SELECT b.Stravnik_Id, b.Castka
 FROM (
   SELECT i.Stravnik_Id,
          SUM(o.KusuC1 * i.K1 + o.KusuC2 * i.K2 + o.Kusu * i.KK) AS Castka
@@ -67,7 +61,7 @@ FROM (
       ) pricerows
     ) pe ON pe.Kategorie_Id = v.Kategorie_Id
     WHERE CAST(GREATEST(pe.Od, v.Od, '%0:s') AS DATE) <= CAST(LEAST(pe.Do, v.Do, '%1:s') AS DATE)
-      AND (%5:d = 0 OR v.Kategorie_Id = %5:d)
+      AND (%3:d = 0 OR v.Kategorie_Id = %3:d)
       AND %2:d IN (pe.FirmaC1, pe.FirmaC2, pe.FirmaP1, pe.FirmaP2, pe.FirmaFN, pe.FirmaMR, pe.FirmaPR, pe.FirmaVN)
   ) i
   STRAIGHT_JOIN tobjednavky o

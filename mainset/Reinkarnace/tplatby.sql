@@ -21,10 +21,16 @@ CREATE TABLE `%0:s` (
   `DZPL` date DEFAULT NULL,
   `CZPL` time DEFAULT NULL,
   `PRN` int(11) NOT NULL DEFAULT 0,
+  `Doklad` smallint(6) NOT NULL DEFAULT 0,
+  `Doklad_Id` int(11) NOT NULL DEFAULT 0,
+  `Storno_Id` int(11) DEFAULT NULL,
+  `StavPokladny` decimal(12,2) DEFAULT NULL,
   PRIMARY KEY (`Platba_Id`),
   KEY `ixStravnik` (`Stravnik_Id`,`DatumPlatby`),
   KEY `ixDatum` (`DatumPlatby`),
   KEY `ixImport` (`ImportPlatby_Id`),
   KEY `ixFaktura` (`Faktura_Id`),
-  KEY `ixHotovost` (`ZpusobPlatby_Id`,`Pokladna_id`,`DatumPlatby`)
+  KEY `ixHotovost` (`ZpusobPlatby_Id`,`Pokladna_id`,`DatumPlatby`),
+  KEY `ixDoklad` (`Doklad`,`Doklad_Id`),
+  UNIQUE KEY `ixStorno` (`Storno_Id`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci/*	*/

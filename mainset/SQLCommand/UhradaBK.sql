@@ -1,10 +1,14 @@
 -- Boarders to pay their credit back to by payment orders: one row per boarder with
 -- Zustatekkont (the amount), StravnikCisloUctu, StravnikVarSymbol, StravnikSpecSymbol,
 -- StravnikKodBanky, StravnikJmeno, StravnikPrijmeni, Stravnik_id, tridatxt.
--- Arguments: 0 the selection clause ("WHERE ..." over trida_id and zustatekkont, the balance as
--- of the day), 1 the day (yyyy-mm-dd): everything dated up to it counts, 2 the amount branches
--- ("WHEN ... THEN ..." parts over the same columns and objednanopo, the meals ordered after the
--- day); without them the whole balance is paid.
+-- Arguments: 0 the selection clause ("WHERE ..." over trida_id, zustatekkont, the balance, and
+-- vraceno, the amount the branches give: a minimum is checked on what would be paid), 1 the
+-- day (yyyy-mm-dd): everything dated up to it counts, 2 the amount branches ("WHEN ... THEN ..."
+-- parts over trida_id, zustatekkont and objednanopo, the meals ordered after the day); without
+-- them the whole balance is paid.
+-- The balance is never more than the account holds now: payments dated after the day that
+-- lowered it (a refund paid meanwhile) count, so a run as of an earlier day never pays back
+-- money that has left already.
 -- The balance is that of the account statement (Konto, KontoSQL): the latest closing balance, plus
 -- the payments of the kinds that move the account (DruhPlatbyKonto = 1) and minus the ordered
 -- meals dated after it, priced by the boarder's periods and the price rows valid on each day
@@ -87,6 +91,12 @@ WITH periods AS (
     AND pl.DatumPlatby > (SELECT IFNULL(MAX(u.DatumUzaverky), '0001-01-01') FROM tuzaverka u
                           WHERE u.Stravnik_Id = pl.Stravnik_Id AND u.DatumUzaverky IS NOT NULL AND u.DatumUzaverky <= '%1:s')
   GROUP BY pl.Stravnik_Id
+), later AS (
+  SELECT pl.Stravnik_Id, SUM(pl.Castka) AS Castka
+  FROM tplatby pl
+  JOIN tdruhplatby d ON d.DruhPlatby_Id = pl.DruhPlatby_Id AND d.DruhPlatbyKonto = 1
+  WHERE pl.DatumPlatby > '%1:s'
+  GROUP BY pl.Stravnik_Id
 ), chosen AS (
   -- The period covering the day, else his latest one starting before it.
   SELECT * FROM (
@@ -100,7 +110,8 @@ WITH periods AS (
          s.InkMin, s.InkMax, t.StravnikVarSymbol, t.StravnikSpecSymbol, t.StravnikKodBanky,
          IF(TRIM(IFNULL(t.StravnikPredcisli, '')) <> '' AND LOCATE('-', IFNULL(t.StravnikCisloUctu, '')) = 0,
             CONCAT(TRIM(t.StravnikPredcisli), '-', TRIM(t.StravnikCisloUctu)), t.StravnikCisloUctu) AS StravnikCisloUctu,
-         ROUND(IFNULL(cl.Zustatek, 0) + IFNULL(p.Castka, 0) - IFNULL(c.Cena, 0), 2) AS Zustatek,
+         ROUND(IFNULL(cl.Zustatek, 0) + IFNULL(p.Castka, 0) - IFNULL(c.Cena, 0)
+               + LEAST(0, IFNULL(lt.Castka, 0)), 2) AS Zustatek,
          ROUND(IFNULL(ah.Cena, 0), 2) AS Objednano
   FROM chosen b
   JOIN tstravnici t ON t.Stravnici_Id = b.Stravnici_Id
@@ -109,16 +120,20 @@ WITH periods AS (
   LEFT JOIN paid p ON p.Stravnik_Id = b.Stravnik_Id
   LEFT JOIN charged c ON c.Stravnik_Id = b.Stravnik_Id
   LEFT JOIN ahead ah ON ah.Stravnik_Id = b.Stravnik_Id
+  LEFT JOIN later lt ON lt.Stravnik_Id = b.Stravnik_Id
 )
-SELECT x.Stravnik_Id AS Stravnik_id, x.tridatxt, x.StravnikJmeno, x.StravnikPrijmeni,
-       x.StravnikCisloUctu, x.StravnikVarSymbol, x.StravnikSpecSymbol, x.StravnikKodBanky,
-       ROUND(COALESCE(CASE WHEN 1 = 0 THEN NULL %2:s END, x.zustatekkont), 2) AS Zustatekkont
+SELECT y.Stravnik_Id AS Stravnik_id, y.tridatxt, y.StravnikJmeno, y.StravnikPrijmeni,
+       y.StravnikCisloUctu, y.StravnikVarSymbol, y.StravnikSpecSymbol, y.StravnikKodBanky,
+       y.vraceno AS Zustatekkont
 FROM (
-  SELECT a.Stravnik_Id, a.Trida_Id AS trida_id, tr.TridaTxt AS tridatxt, a.StravnikJmeno,
-         a.StravnikPrijmeni, a.StravnikCisloUctu, a.StravnikVarSymbol, a.StravnikSpecSymbol,
-         a.StravnikKodBanky, a.Zustatek AS zustatekkont, a.Objednano AS objednanopo
-  FROM accounts a
-  LEFT JOIN ttridy tr ON tr.Trida_Id = a.Trida_Id
-) x
+  SELECT x.*, ROUND(COALESCE(CASE WHEN 1 = 0 THEN NULL %2:s END, x.zustatekkont), 2) AS vraceno
+  FROM (
+    SELECT a.Stravnik_Id, a.Trida_Id AS trida_id, tr.TridaTxt AS tridatxt, a.StravnikJmeno,
+           a.StravnikPrijmeni, a.StravnikCisloUctu, a.StravnikVarSymbol, a.StravnikSpecSymbol,
+           a.StravnikKodBanky, a.Zustatek AS zustatekkont, a.Objednano AS objednanopo
+    FROM accounts a
+    LEFT JOIN ttridy tr ON tr.Trida_Id = a.Trida_Id
+  ) x
+) y
 %0:s
-ORDER BY x.StravnikPrijmeni, x.StravnikJmeno, x.Stravnik_Id
+ORDER BY y.StravnikPrijmeni, y.StravnikJmeno, y.Stravnik_Id

@@ -41,9 +41,11 @@ QVector<TExportPlateb::TRow> ReadRows(TADOQueryX &query, const QString &amountFi
 
 } // namespace
 
+// The minimum of a refund is checked on what would be paid, after the meals ordered ahead and
+// the amount kept are taken off.
 const QString TBankOrders::TransferClause =
-    u"WHERE (trida_id in (5, 11,9,4) and zustatekkont > 0) or (trida_id in "
-    "(1,6,7,10,12,13,14,15,16,17,20,21,23) and (zustatekkont > 500 and zustatekkont - 500 >= 50))"_s;
+    u"WHERE (trida_id in (5, 11,9,4) and vraceno > 0) or (trida_id in "
+    "(1,6,7,10,12,13,14,15,16,17,20,21,23) and vraceno >= 50)"_s;
 
 const QString TBankOrders::TransferBranches =
     u"WHEN trida_id in (5, 11,9,4) THEN GREATEST(0, LEAST(zustatekkont, zustatekkont - "
@@ -256,6 +258,10 @@ QString TBankOrders::WriteBatchOnce(TBatchType typ, const TExportPlateb::TFile &
     if (const QString error = WriteFileWhole(target, file.bytes); !error.isEmpty())
         return error;
     if (!transaction.Commit()) {
+        // A commit whose answer was lost may be in: the file then belongs to a written batch.
+        if (transaction.CommitLost())
+            return u"Dávka příkazů se mohla zapsat – ověřte, zda je zapsána; soubor %1 "
+                   "ponechán."_s.arg(target);
         QFile::remove(target);
         return failed;
     }
@@ -288,6 +294,17 @@ QString TBankOrders::CancelBatchOnce(int davkaId) const
     if (query.AsIntegerDef(u"Stav"_s) != Waiting)
         return u"Dávku %1 nelze zrušit, není ve stavu čeká na spárování."_s.arg(davkaId);
     const double castka = query.AsFloatDef(u"Castka"_s);
+    // A row the bank has paid already stays paid: cancelled, the batch would let the next one
+    // order the same boarders again.
+    if (!query.OpenFormat(u"SELECT COUNT(*) AS Radku, SUM(Platba_Id IS NOT NULL) AS Vyrovnano "
+                          "FROM tdavkyradky WHERE Davka_Id = %0:d FOR UPDATE"_s,
+                          {davkaId})
+        || !query.HasRecords())
+        return failed;
+    if (query.AsIntegerDef(u"Vyrovnano"_s) > 0)
+        return u"Dávka %1 je již zčásti vyrovnána (%2 z %3 řádků), zrušit ji nelze."_s.arg(
+            QString::number(davkaId), QString::number(query.AsIntegerDef(u"Vyrovnano"_s)),
+            QString::number(query.AsIntegerDef(u"Radku"_s)));
     if (query.ExecFormat(u"UPDATE tdavky SET Stav = 2 WHERE Davka_Id = %0:d"_s, {davkaId}) < 0
         || !transaction.Commit())
         return failed;

@@ -319,16 +319,31 @@ void TFormSrazky::Book(const QString &fileName)
     }
     if (!AskQuestion(u"Skutečně provést zápis plateb ?"_s))
         return;
+    // A month booked already by another method or kind has credited the same boarders: booked
+    // again only when the operator says so.
+    TSrazky::TParams booked = params;
+    const auto otherwise = TSrazky::BookedOtherwise(TSrazky::Period(params),
+                                                    params.zpusobPlatbyId, params.druhPlatbyId);
+    if (!otherwise)
+        return;
+    if (*otherwise) {
+        if (!AskQuestion(TSrazky::BookedOtherwiseRefusal(TSrazky::Period(params), **otherwise)
+                         + u"\r\nPřesto zapsat ?"_s))
+            return;
+        booked.again = true;
+    }
     if (withFile) {
         file.target = fileName.isEmpty() ? ChooseTarget(*file.format) : fileName;
         if (file.target.isEmpty())
             return;
+        // The file dialog has asked before an existing file is replaced.
+        file.replace = true;
     }
     TSrazky logic = Logic();
     logic.SetOnProgress(ProgressSink());
     TSrazky::TBookResult result;
     SetBusy(true, u"Probíhá zápis plateb..."_s);
-    TBackgroundWork::Run([&] { result = logic.Book(params, file); });
+    TBackgroundWork::Run([&] { result = logic.Book(booked, file); });
     SetBusy(false);
     if (!result.warning.isEmpty()) {
         ShowWarning(result.warning);

@@ -10,11 +10,13 @@
 #include "data/TStatementPackets.h"
 #include "data/TTransaction.h"
 #include "data/TUnitOfWork.h"
-#include "payments/TPokladna.h"
+#include "ledger/TCashDesk.h"
+#include "ledger/TLedger.h"
 #include "reports/TGenerator.h"
 
 #include <QDateTime>
 #include <QFile>
+#include <QMap>
 #include <QMultiHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -28,8 +30,6 @@ namespace {
 // How long a seat waits for another seat's import or pairing to finish.
 constexpr int kLockWaitSeconds = 60;
 constexpr int kRawPieceLength = 255;
-// Payments per INSERT statement of a pairing run.
-constexpr int kPaymentsPerStatement = 2000;
 // The longest multi-row statement of an import, well below the server's smallest packet limit.
 constexpr qsizetype kMaxStatementChars = 256 * 1024;
 
@@ -512,27 +512,32 @@ bool TImportPlatby::WritePayments(TADOQueryX &query, const QList<TPaymentRow> &r
         }
     }
 
-    const QString time = stamp.time().toString(u"HH:mm:ss"_s);
-    QStringList inserts;
-    QList<int> insertRows;
-    for (qsizetype start = 0; start < rows.size(); start += kPaymentsPerStatement) {
-        QStringList values;
-        for (qsizetype i = start; i < qMin(rows.size(), start + kPaymentsPerStatement); ++i) {
-            const TPaymentRow &row = rows.at(i);
-            const QString amount = HellersText(row.hellers, u'.');
-            values.append(
-                FormatSql(u"(%0:d, %1:d, '%2:s', '%3:s', %4:d, %5:d, %6:d, '%7:s', '%8:s', %9:d, "
-                          "NOW(), NOW())"_s,
-                          {row.boarderId, row.itemId, row.datum, amount, methodId, kindId, userId,
-                           time, numbers.isEmpty() ? QString() : numbers.at(i), pokladnaId}));
-        }
-        insertRows.append(int(values.size()));
-        inserts.append(u"INSERT INTO tplatby (Stravnik_Id, ImportPlatby_Id, DatumPlatby, Castka, "
-                       "ZpusobPlatby_Id, DruhPlatby_Id, U_id, CasPlatby, CisloDokladu, "
-                       "Pokladna_id, DZPL, CZPL) VALUES "_s
-                       + values.join(u", "_s));
+    QList<TLedgerEntry> entries;
+    entries.reserve(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const TPaymentRow &row = rows.at(i);
+        TLedgerEntry entry;
+        entry.boarderId = row.boarderId;
+        entry.date = row.datum;
+        entry.time = stamp.time();
+        entry.hellers = row.hellers;
+        entry.methodId = methodId;
+        entry.kindId = kindId;
+        entry.deskId = pokladnaId;
+        entry.operatorId = userId;
+        entry.number = numbers.isEmpty() ? QString() : numbers.at(i);
+        entry.source = TLedgerSource::BankItem;
+        entry.sourceId = row.itemId;
+        entry.bankItemId = row.itemId;
+        entries.append(entry);
     }
-    return RunStatements(query, inserts, insertRows, detail);
+    TLedger ledger(m_connection);
+    ledger.SetShowErrors(false);
+    if (!ledger.Post(entries)) {
+        detail = ledger.Refusal().isEmpty() ? ledger.Error() : ledger.Refusal();
+        return false;
+    }
+    return true;
 }
 
 TImportPlatby::TPairResult TImportPlatby::PairStatement(const QDate &vypisDatum, bool retry,
@@ -760,6 +765,15 @@ bool TImportPlatby::UnpairItems(TADOQueryX &query, const QList<qint64> &itemIds,
                                 int userId, TPairResult &result) const
 {
     const QDate today = QDate::currentDate();
+    TLedger ledger(m_connection);
+    ledger.SetShowErrors(false);
+    const auto refused = [&] {
+        if (!ledger.Refusal().isEmpty())
+            result.message = ledger.Refusal();
+        else
+            result.detail = ledger.Error();
+        return false;
+    };
     for (const qint64 itemId : itemIds) {
         struct TPayment
         {
@@ -768,35 +782,44 @@ bool TImportPlatby::UnpairItems(TADOQueryX &query, const QList<qint64> &itemIds,
             qint64 hellers;
             QDate datum;
             int desk;
-            int methodId;
-            int kindId;
+            bool standing; // neither reversed nor a reversal
         };
         QList<TPayment> payments;
-        if (!query.OpenFormat(u"SELECT Platba_Id, Stravnik_Id, Castka, DatumPlatby, Pokladna_id, "
-                              "ZpusobPlatby_Id, DruhPlatby_Id FROM tplatby WHERE "
-                              "ImportPlatby_Id = %0:d ORDER BY Platba_Id FOR UPDATE"_s,
+        if (!query.OpenFormat(u"SELECT p.Platba_Id, p.Stravnik_Id, p.Castka, p.DatumPlatby, "
+                              "p.Pokladna_id, (p.Storno_Id IS NULL AND NOT EXISTS (SELECT 1 FROM "
+                              "tplatby r WHERE r.Storno_Id = p.Platba_Id)) AS Plati FROM tplatby p "
+                              "WHERE p.ImportPlatby_Id = %0:d ORDER BY p.Platba_Id FOR UPDATE"_s,
                               {itemId}))
             return false;
-        qint64 net = 0;
+        // What the item put on each boarder's account: a re-assignment after an earlier undo
+        // leaves the first boarder at zero and credits the second one.
+        QMap<qint64, qint64> net;
+        qint64 total = 0;
         for (query.First(); !query.Eof(); query.Next()) {
             payments.append({query.AsInt64(u"Platba_Id"_s), query.AsInt64(u"Stravnik_Id"_s),
                              ToHellers(query.AsFloatDef(u"Castka"_s)),
                              query.AsDate(u"DatumPlatby"_s),
                              int(query.AsIntegerDef(u"Pokladna_id"_s)),
-                             int(query.AsIntegerDef(u"ZpusobPlatby_Id"_s)),
-                             int(query.AsIntegerDef(u"DruhPlatby_Id"_s))});
-            net += payments.last().hellers;
+                             query.AsIntegerDef(u"Plati"_s) == 1});
+            net[payments.last().boarderId] += payments.last().hellers;
+            total += payments.last().hellers;
         }
-        if (net == 0) {
+        QList<qint64> boarders;
+        for (auto it = net.cbegin(); it != net.cend(); ++it) {
+            if (it.value() != 0)
+                boarders << it.key();
+        }
+        if (boarders.isEmpty()) {
             result.message = u"Položka %1 není spárována."_s.arg(itemId);
             return false;
         }
         // A payment of a day closed by a printed hand-over stays what the hand-over says.
         QString closed;
         for (const TPayment &payment : std::as_const(payments)) {
-            if (!TPokladna::LockDesk(payment.desk))
+            if (!TCashDesk::LockDesk(payment.desk, nullptr, m_connection))
                 return false;
-            const std::optional<QString> by = TPokladna::ClosedBy(payment.desk, payment.datum);
+            const std::optional<QString> by
+                = TCashDesk::ClosedBy(payment.desk, payment.datum, m_connection);
             if (!by)
                 return false;
             if (closed.isEmpty())
@@ -805,7 +828,28 @@ bool TImportPlatby::UnpairItems(TADOQueryX &query, const QList<qint64> &itemIds,
         QStringList ids;
         for (const TPayment &payment : std::as_const(payments))
             ids << QString::number(payment.id);
-        // The batch rows it settled wait again, and so do their batches.
+        // The batch rows it settled wait again, and so do their batches; not where the boarder
+        // waits in a newer batch already, which would then order him twice.
+        if (!query.OpenFormat(u"SELECT r.Stravnik_Id, r.Davka_Id, (SELECT MIN(n.Davka_Id) FROM "
+                              "tdavkyradky n JOIN tdavky nd ON nd.Davka_Id = n.Davka_Id WHERE "
+                              "n.Stravnik_Id = r.Stravnik_Id AND n.Davka_Id > r.Davka_Id AND "
+                              "nd.Typ = d.Typ AND nd.Stav = 0 AND n.Platba_Id IS NULL) AS Novejsi "
+                              "FROM tdavkyradky r JOIN tdavky d ON d.Davka_Id = r.Davka_Id WHERE "
+                              "r.Platba_Id IN (%0:s) FOR UPDATE"_s,
+                              {TSqlFragment{ids.join(u',')}}))
+            return false;
+        for (query.First(); !query.Eof(); query.Next()) {
+            if (query.AsIntegerDef(u"Novejsi"_s) > 0) {
+                result.message = u"Strávník %1 čeká na platbu v novější dávce č. %2 (položka %3 "
+                                 "vyrovnala dávku č. %4); spárování nelze zrušit, nejdříve zrušte "
+                                 "novější dávku."_s.arg(
+                                     QString::number(query.AsInt64(u"Stravnik_Id"_s)),
+                                     QString::number(query.AsInt64(u"Novejsi"_s)),
+                                     QString::number(itemId),
+                                     QString::number(query.AsInt64(u"Davka_Id"_s)));
+                return false;
+            }
+        }
         if (query.ExecFormat(u"UPDATE tdavky d JOIN tdavkyradky r ON r.Davka_Id = d.Davka_Id "
                              "SET d.Stav = 0 WHERE d.Stav = 1 AND r.Platba_Id IN (%0:s)"_s,
                              {TSqlFragment{ids.join(u',')}})
@@ -815,35 +859,52 @@ bool TImportPlatby::UnpairItems(TADOQueryX &query, const QList<qint64> &itemIds,
                                 {TSqlFragment{ids.join(u',')}})
                    < 0)
             return false;
-        const TPayment &first = payments.first();
         QString how;
         if (closed.isEmpty()) {
-            if (query.ExecFormat(u"DELETE FROM tplatby WHERE Platba_Id IN (%0:s)"_s,
-                                 {TSqlFragment{ids.join(u',')}})
-                != payments.size())
-                return false;
+            QList<qint64> all;
+            for (const TPayment &payment : std::as_const(payments))
+                all << payment.id;
+            if (ledger.Remove(all) != payments.size())
+                return refused();
             how = u"platba smazána"_s;
         } else {
-            // Today's desk must still be open for the reversal.
-            if (!TPokladna::LockDesk(pokladnaId))
+            // Each standing payment of a boarder the item still credits is reversed on that
+            // boarder, dated today: today's desk must still be open for it.
+            if (!TCashDesk::LockDesk(pokladnaId, nullptr, m_connection))
                 return false;
-            const std::optional<QString> todayClosed = TPokladna::ClosedBy(pokladnaId, today);
+            const std::optional<QString> todayClosed
+                = TCashDesk::ClosedBy(pokladnaId, today, m_connection);
             if (!todayClosed)
                 return false;
             if (!todayClosed->isEmpty()) {
                 result.message = *todayClosed;
                 return false;
             }
-            if (query.ExecFormat(u"INSERT INTO tplatby (Stravnik_Id, ImportPlatby_Id, DatumPlatby, "
-                                 "Castka, ZpusobPlatby_Id, DruhPlatby_Id, U_id, CasPlatby, "
-                                 "CisloDokladu, Pokladna_id, DZPL, CZPL) VALUES (%0:d, %1:d, "
-                                 "'%2:s', '%3:s', %4:d, %5:d, %6:d, '%7:s', '', %8:d, NOW(), "
-                                 "NOW())"_s,
-                                 {first.boarderId, itemId, today, HellersText(-net, u'.'),
-                                  first.methodId, first.kindId, userId,
-                                  QTime::currentTime().toString(u"HH:mm:ss"_s), pokladnaId})
-                != 1)
+            QList<qint64> reversed;
+            for (const TPayment &payment : std::as_const(payments)) {
+                if (payment.standing && boarders.contains(payment.boarderId))
+                    reversed << payment.id;
+            }
+            TLedger::TReversal reversal;
+            reversal.date = today;
+            reversal.deskId = pokladnaId;
+            reversal.operatorId = userId;
+            if (ledger.Reverse(reversed, reversal) != reversed.size())
+                return refused();
+            // Anything left (a payment reversed before the ledger linked reversals) is evened out
+            // per boarder, so the item ends at zero for each.
+            if (!query.OpenFormat(u"SELECT Stravnik_Id, ROUND(SUM(Castka), 2) AS Zbytek, "
+                                  "MIN(Platba_Id) AS Prvni FROM tplatby WHERE ImportPlatby_Id = "
+                                  "%0:d GROUP BY Stravnik_Id HAVING ROUND(SUM(Castka), 2) <> 0"_s,
+                                  {itemId}))
                 return false;
+            if (query.HasRecords()) {
+                result.message = u"Položku %1 nelze vrátit po strávnících: platby strávníka %2 "
+                                 "nejsou navázány na svá storna."_s.arg(
+                                     QString::number(itemId),
+                                     QString::number(query.AsInt64(u"Stravnik_Id"_s)));
+                return false;
+            }
             how = u"stornováno zápornou platbou (%1)"_s.arg(closed);
         }
         if (query.ExecFormat(u"UPDATE timportplatby SET StavImportu = 2 WHERE ImportPlatby_Id = "
@@ -851,11 +912,14 @@ bool TImportPlatby::UnpairItems(TADOQueryX &query, const QList<qint64> &itemIds,
                              {itemId})
             < 0)
             return false;
+        QStringList whom;
+        for (const qint64 boarder : std::as_const(boarders))
+            whom << QString::number(boarder);
         ++result.count;
-        result.hellers += net;
+        result.hellers += total;
         result.lines << u"položka %1, strávník %2, %3: %4"_s.arg(
-            QString::number(itemId), QString::number(first.boarderId),
-            TMoneyLog::Amount(double(net) / 100), how);
+            QString::number(itemId), whom.join(u", "_s), TMoneyLog::Amount(double(total) / 100),
+            how);
     }
     return true;
 }
@@ -1039,11 +1103,13 @@ TImportPlatby::TPairResult TImportPlatby::AssignItemOnce(qint64 itemId, qint64 b
         if (query.HasRecords())
             row.refundRowId = query.AsIntegerDef(u"DavkaRadek_Id"_s);
     }
+    // The item may still be marked paired when its payment went missing before the ledger kept
+    // payments with their items: the mark is set, not counted.
     if (!WritePayments(query, {row}, methodId, kindId, pokladnaId, userId, result.detail)
         || query.ExecFormat(u"UPDATE timportplatby SET StavImportu = 1 WHERE ImportPlatby_Id = "
                             "%0:d"_s,
                             {itemId})
-               != 1
+               < 0
         || !SettleBatches(query, {row}) || !transaction.Commit()) {
         result.message = kPairFailed;
         if (result.detail.isEmpty())

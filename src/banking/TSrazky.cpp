@@ -9,10 +9,12 @@
 #include "data/TADOQueryTorvik.h"
 #include "data/TNamedLock.h"
 #include "data/TTransaction.h"
+#include "ledger/TLedger.h"
 #include "data/TUnitOfWork.h"
 #include "prices/TDotCeny.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -139,6 +141,29 @@ std::optional<std::optional<TSrazky::TBooking>> TSrazky::Booked(const QDate &obd
     return std::optional<TBooking>(ReadBooking(query));
 }
 
+std::optional<std::optional<TSrazky::TBooking>>
+TSrazky::BookedOtherwise(const QDate &obdobi, int zpusobPlatbyId, int druhPlatbyId)
+{
+    TADOQueryX query(nullptr, u"Srazka"_s);
+    if (!query.OpenFormat(u"SELECT Srazka_Id, Obdobi, Zdroj, Format, Pocet, Castka FROM tsrazky "
+                          "WHERE Obdobi = '%0:s' AND Platna = 1 AND NOT (ZpusobPlatby_Id = %1:d "
+                          "AND DruhPlatby_Id = %2:d) ORDER BY Srazka_Id LIMIT 1"_s,
+                          {obdobi, zpusobPlatbyId, druhPlatbyId}))
+        return std::nullopt;
+    if (!query.HasRecords())
+        return std::optional<TBooking>();
+    return std::optional<TBooking>(ReadBooking(query));
+}
+
+QString TSrazky::BookedOtherwiseRefusal(const QDate &obdobi, const TBooking &booking)
+{
+    return u"Srážky za období %1 jsou již zapsány jiným způsobem nebo druhem platby (zápis č. %2, "
+           "%3 plateb); strávníkům by byl měsíc připsán podruhé."_s
+        .arg(PeriodText(obdobi))
+        .arg(booking.srazkaId)
+        .arg(booking.count);
+}
+
 TSrazky::TBookResult TSrazky::WriteBooking(const TParams &params, const TPayrollFile &file,
                                           const QDate &obdobi,
                                           const TSrazkyExport::TFile &deductions,
@@ -179,22 +204,29 @@ TSrazky::TBookResult TSrazky::WriteBooking(const TParams &params, const TPayroll
     }
     result.srazkaId = int(query.AsIntegerDef(u"Id"_s));
     const int total = int(deductions.deducted.size());
+    // A cash method books into the seat's desk: a day a printed hand-over closed refuses it.
+    TLedger ledger;
     for (const TSrazkyExport::TDeducted &row : deductions.deducted) {
-        if (query.ExecFormat(
-                u"INSERT INTO tplatby(DatumPlatby, ZpusobPlatby_Id, DruhPlatby_id, Castka, "
-                "Pokladna_id, Stravnik_id) VALUES (\"%0:s\", %1:d, %2:d, \"%3:s\", %4:d, %5:d)"_s,
-                {params.datumPlatby, params.zpusobPlatbyId, params.druhPlatbyId,
-                 TSrazkyExport::FixedText(row.hellers, 2, u'.'), m_context.pokladnaId,
-                 row.boarderId})
-                < 0
+        TLedgerEntry entry;
+        entry.boarderId = row.boarderId;
+        entry.date = params.datumPlatby;
+        entry.hellers = row.hellers;
+        entry.methodId = params.zpusobPlatbyId;
+        entry.kindId = params.druhPlatbyId;
+        entry.deskId = m_context.pokladnaId;
+        entry.operatorId = m_context.userId;
+        entry.source = TLedgerSource::Payroll;
+        entry.sourceId = result.srazkaId;
+        const qint64 paymentId = ledger.Post(entry);
+        if (paymentId <= 0
             || query.ExecFormat(
                    u"INSERT INTO tsrazkyradky (Srazka_Id, Stravnik_Id, Platba_Id, "
-                   "StravnikVarSymbol, StravJm, Castka) VALUES (%0:d, %1:d, LAST_INSERT_ID(), "
-                   "'%2:s', '%3:s', '%4:s')"_s,
-                   {result.srazkaId, row.boarderId, row.varSymbol.left(10), row.name.left(60),
-                    TSrazkyExport::FixedText(row.hellers, 2, u'.')})
+                   "StravnikVarSymbol, StravJm, Castka) VALUES (%0:d, %1:d, %2:d, "
+                   "'%3:s', '%4:s', '%5:s')"_s,
+                   {result.srazkaId, row.boarderId, paymentId, row.varSymbol.left(10),
+                    row.name.left(60), TSrazkyExport::FixedText(row.hellers, 2, u'.')})
                    < 0) {
-            result.message = kBookFailed;
+            result.message = ledger.Refusal().isEmpty() ? kBookFailed : ledger.Refusal();
             return result;
         }
         ++result.count;
@@ -208,10 +240,16 @@ TSrazky::TBookResult TSrazky::WriteBooking(const TParams &params, const TPayroll
         }
     }
     if (!transaction.Commit()) {
+        result.count = 0;
+        // A commit whose answer was lost may be in: the file then belongs to a written booking.
+        if (transaction.CommitLost()) {
+            result.message = u"Zápis srážek se mohl provést – ověřte, zda je zapsán%1."_s.arg(
+                file.target.isEmpty() ? QString() : u"; soubor %1 ponechán"_s.arg(file.target));
+            return result;
+        }
         if (!file.target.isEmpty())
             QFile::remove(file.target);
         result.message = kBookFailed;
-        result.count = 0;
         return result;
     }
     return result;
@@ -242,6 +280,10 @@ TSrazky::TBookResult TSrazky::Book(const TParams &params, const TPayrollFile &fi
                              .refusal;
         return result;
     }
+    if (!file.target.isEmpty() && !file.replace && QFileInfo::exists(file.target)) {
+        result.message = u"Soubor %1 již existuje a nebyl nahrazen."_s.arg(file.target);
+        return result;
+    }
     const QDate obdobi = Period(params);
     // A second seat booking the same at the same moment waits here and then finds the period
     // booked.
@@ -258,6 +300,17 @@ TSrazky::TBookResult TSrazky::Book(const TParams &params, const TPayrollFile &fi
     if (*booked) {
         result.message = BookedRefusal(obdobi, (*booked)->srazkaId);
         return result;
+    }
+    if (!params.again) {
+        const auto otherwise = BookedOtherwise(obdobi, params.zpusobPlatbyId, params.druhPlatbyId);
+        if (!otherwise) {
+            result.message = kBookFailed;
+            return result;
+        }
+        if (*otherwise) {
+            result.message = BookedOtherwiseRefusal(obdobi, **otherwise);
+            return result;
+        }
     }
 
     // One selection gives both the payments and the file's lines.
@@ -345,8 +398,11 @@ TSrazkyExport::TFile TSrazky::ExportBooked(const TParams &params, TSrazkyExport:
         return file;
     }
     TADOQueryX query(nullptr, u"Srazka"_s);
-    if (!query.OpenFormat(u"SELECT Stravnik_Id, StravnikVarSymbol, StravJm, Castka FROM "
-                          "tsrazkyradky WHERE Srazka_Id = %0:d ORDER BY SrazkaRadek_Id"_s,
+    // The rows whose payments stand: a payment reversed or removed since is deducted no more.
+    if (!query.OpenFormat(u"SELECT r.Stravnik_Id, r.StravnikVarSymbol, r.StravJm, p.Castka FROM "
+                          "tsrazkyradky r JOIN tplatby p ON p.Platba_Id = r.Platba_Id WHERE "
+                          "r.Srazka_Id = %0:d AND NOT EXISTS (SELECT 1 FROM tplatby s WHERE "
+                          "s.Storno_Id = p.Platba_Id) ORDER BY r.SrazkaRadek_Id"_s,
                           {booking.srazkaId})) {
         file.refusal = u"Čtení srážek z databáze se nezdařilo."_s;
         return file;
@@ -368,6 +424,26 @@ QString TSrazky::Cancel(const TParams &params, const QDate &datum, TBookResult *
     TNamedLock lock(u"velimo_srazky"_s, kPayrollLockWaitSeconds);
     if (!lock.Held())
         return u"Srážky právě zapisuje jiné pracoviště, zkuste to později."_s;
+    TBookResult done;
+    // Run again whole when the server gave it up in a deadlock with another seat's payment.
+    const QString message = TUnitOfWork::Message([&] {
+        done = {};
+        return CancelOnce(params, obdobi, datum, done);
+    });
+    if (!message.isEmpty())
+        return message;
+    if (cancelled)
+        *cancelled = done;
+    TMoneyLog::Record(u"srážky za období %1 zrušeny (zápis č. %2): %3 plateb vráceno, celkem %4"_s
+                          .arg(PeriodText(obdobi), QString::number(done.srazkaId),
+                               QString::number(done.count),
+                               TMoneyLog::Amount(-double(done.hellers) / 100)));
+    return {};
+}
+
+QString TSrazky::CancelOnce(const TParams &params, const QDate &obdobi, const QDate &datum,
+                            TBookResult &done)
+{
     const QString failed = u"Zrušení srážek se nezdařilo, nic nebylo změněno."_s;
     TTransaction transaction;
     if (!transaction.Active())
@@ -379,30 +455,36 @@ QString TSrazky::Cancel(const TParams &params, const QDate &datum, TBookResult *
     if (!query.HasRecords())
         return NotBooked(obdobi);
     const TBooking booking = ReadBooking(query);
-    // The payments stay as handed out; a payment of the opposite amount reverses each.
-    if (query.ExecFormat(
-            u"INSERT INTO tplatby (DatumPlatby, ZpusobPlatby_Id, DruhPlatby_id, Castka, "
-            "Pokladna_id, Stravnik_id) SELECT '%0:s', p.ZpusobPlatby_Id, p.DruhPlatby_Id, "
-            "-p.Castka, %1:d, p.Stravnik_Id FROM tsrazkyradky r JOIN tplatby p ON p.Platba_Id = "
-            "r.Platba_Id WHERE r.Srazka_Id = %2:d ORDER BY r.SrazkaRadek_Id"_s,
-            {datum, m_context.pokladnaId, booking.srazkaId})
-            < 0
-        || query.ExecFormat(u"UPDATE tsrazky SET Platna = NULL, Zruseno = NOW() WHERE "
-                            "Srazka_Id = %0:d"_s,
-                            {booking.srazkaId})
-               < 0)
+    // The payments stay as handed out; each one that still stands is reversed by a payment of
+    // the opposite amount linked to it, and what is reported is what was reversed.
+    if (!query.OpenFormat(u"SELECT p.Platba_Id, p.Castka FROM tsrazkyradky r JOIN tplatby p ON "
+                          "p.Platba_Id = r.Platba_Id WHERE r.Srazka_Id = %0:d AND "
+                          "p.Storno_Id IS NULL AND NOT EXISTS (SELECT 1 FROM tplatby s WHERE "
+                          "s.Storno_Id = p.Platba_Id) ORDER BY r.SrazkaRadek_Id FOR UPDATE"_s,
+                          {booking.srazkaId}))
         return failed;
-    if (!transaction.Commit())
-        return failed;
-    if (cancelled) {
-        cancelled->srazkaId = booking.srazkaId;
-        cancelled->count = booking.count;
-        cancelled->hellers = booking.hellers;
+    QList<qint64> standing;
+    qint64 hellers = 0;
+    for (query.First(); !query.Eof(); query.Next()) {
+        standing << query.AsInt64(u"Platba_Id"_s);
+        hellers += ToHellers(query.AsFloatDef(u"Castka"_s));
     }
-    TMoneyLog::Record(u"srážky za období %1 zrušeny (zápis č. %2): %3 plateb vráceno, celkem %4"_s
-                          .arg(PeriodText(obdobi), QString::number(booking.srazkaId),
-                               QString::number(booking.count),
-                               TMoneyLog::Amount(-double(booking.hellers) / 100)));
+    TLedger ledger;
+    TLedger::TReversal reversal;
+    reversal.date = datum;
+    reversal.deskId = m_context.pokladnaId;
+    reversal.operatorId = m_context.userId;
+    if (ledger.Reverse(standing, reversal) != standing.size())
+        return ledger.Refusal().isEmpty() ? failed : ledger.Refusal();
+    if (query.ExecFormat(u"UPDATE tsrazky SET Platna = NULL, Zruseno = NOW() WHERE "
+                         "Srazka_Id = %0:d"_s,
+                         {booking.srazkaId})
+            != 1
+        || !transaction.Commit())
+        return failed;
+    done.srazkaId = booking.srazkaId;
+    done.count = int(standing.size());
+    done.hellers = hellers;
     return {};
 }
 

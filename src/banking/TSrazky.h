@@ -38,6 +38,9 @@ public:
         int zpusobPlatbyId = 0;
         int druhPlatbyId = 0;
         std::optional<int> pocetDnu; // "Počet dnů :"
+        // Booked although the period is booked already by another method or kind (the
+        // operator confirmed it, or --again).
+        bool again = false;
     };
 
     // The payroll file written with a booking: sources 1 to 3 credit what it deducts.
@@ -47,6 +50,7 @@ public:
         TSrazkyExport::TPage page;
         TSrazkyExport::TTarmo tarmo;
         QString target; // empty: booked without writing the file
+        bool replace = false; // an existing file at target may be replaced
     };
 
     struct TBookResult
@@ -69,6 +73,15 @@ public:
         int count = 0;
         qint64 hellers = 0;
     };
+
+    // The valid booking of the period by another method or kind than the given ones: it has
+    // credited the same boarders already. Nothing inside when there is none; nothing at all when
+    // the read failed.
+    static std::optional<std::optional<TBooking>> BookedOtherwise(const QDate &obdobi,
+                                                                  int zpusobPlatbyId,
+                                                                  int druhPlatbyId);
+    // The refusal of a booking the period has by another method or kind.
+    static QString BookedOtherwiseRefusal(const QDate &obdobi, const TBooking &booking);
 
     struct TImportResult
     {
@@ -103,7 +116,8 @@ public:
     // `file.target` the payroll file too (written before the commit, removed when it fails).
     // Sources 1 to 3 book what the file of `file.format` deducts; the others the orders' value.
     // A period booked with the same method and kind is refused until that booking is cancelled.
-    TBookResult Book(const TParams &params, const TPayrollFile &file = {});
+    TBookResult Book(const TParams &params, const TPayrollFile &file);
+    TBookResult Book(const TParams &params) { return Book(params, TPayrollFile()); }
 
     // The booking of the period, method and kind that stands; none when there is none, nullopt
     // inside when the statement failed.
@@ -132,6 +146,8 @@ public:
     TImportResult Import(const QByteArray &csv, const QDate &od, const QDate &doDne, bool replace);
 
 private:
+    QString CancelOnce(const TParams &params, const QDate &obdobi, const QDate &datum,
+                       TBookResult &done);
     // The booking's transaction: its rows, the payments and the payroll file; one run.
     TBookResult WriteBooking(const TParams &params, const TPayrollFile &file, const QDate &obdobi,
                              const TSrazkyExport::TFile &deductions, bool fromFile);

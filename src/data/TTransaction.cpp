@@ -27,6 +27,7 @@ bool TTransaction::Commit()
     const bool statementFailed = m_connection->RollbackOnly();
     if (m_connection->Commit())
         return true;
+    m_commitLost = m_connection->LastError() == TServerErrors::CommitLostText();
     if (!statementFailed && m_connection->TransactionDepth() == 0) {
         // A commit whose answer was lost may have been written: the operator is told so alone.
         if (m_connection->LastError() == TServerErrors::CommitLostText())

@@ -1,5 +1,7 @@
 #include "TBoarderImport.h"
 
+#include "ledger/TLedger.h"
+
 #include "TImportCodeList.h"
 #include "TImportRunner.h"
 #include "base/DecimalRounding.h"
@@ -957,12 +959,18 @@ TBoarderImport::TResult TBoarderImport::WriteOnce(const TPlan &plan,
         return id.addText.isEmpty() ? id.id : addedIds.at(int(list)).value(TImportCodeList::TextKey(id.addText));
     };
 
-    QStringList paymentTuples;
+    QList<TLedgerEntry> payments;
     auto payment = [&](const TRow &row, qint64 boarderId) {
-        paymentTuples.append(
-            Sql(u"('%0:s', %1:d, %2:s, %3:d, %4:d, 1, %5:d, curdate(), curtime())"_s,
-                {settings.from, boarderId, TSqlFragment{SqlAmount(*row.row.balance)},
-                 plan.paymentMethodId, plan.paymentKindId, settings.operatorId}));
+        TLedgerEntry entry;
+        entry.boarderId = boarderId;
+        entry.date = settings.from;
+        entry.hellers = ToHellers(*row.row.balance);
+        entry.methodId = plan.paymentMethodId;
+        entry.kindId = plan.paymentKindId;
+        entry.deskId = settings.deskId;
+        entry.operatorId = settings.operatorId;
+        entry.source = TLedgerSource::Import;
+        payments.append(entry);
     };
 
     // New boarders: their chips, persons and periods, each table in multi-row inserts.
@@ -1107,12 +1115,12 @@ TBoarderImport::TResult TBoarderImport::WriteOnce(const TPlan &plan,
         if (done % 50 == 0)
             step();
     }
-    if (!InsertRows(runner,
-                    u"insert into tplatby (datumplatby, stravnik_id, castka, zpusobplatby_id, "
-                    "druhplatby_id, pokladna_id, u_id, dzpl, czpl) values\n"_s,
-                    paymentTuples))
-        return fail(runner.Error());
-    result.payments = int(paymentTuples.size());
+    // The opening balances through the ledger: a cash one into a closed day is refused.
+    TLedger ledger;
+    ledger.SetShowErrors(false);
+    if (!ledger.Post(payments))
+        return fail(ledger.Refusal().isEmpty() ? ledger.Error() : ledger.Refusal());
+    result.payments = int(payments.size());
     if (!transaction.Commit())
         return fail(u"Potvrzení transakce se nezdařilo."_s);
     done = total;

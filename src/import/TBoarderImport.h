@@ -48,6 +48,7 @@ public:
         // (listed) instead of refusing the import.
         bool skipBadKeys = false;
         int operatorId = 0;
+        int deskId = 0; // the seat's cash desk, for opening balances paid in cash
     };
 
     // One change of an update row: the step, what the preview shows and what is written.

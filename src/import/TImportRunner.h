@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/TADOQueryX.h"
+#include "ledger/TLedger.h"
 
 #include <QString>
 
@@ -54,6 +55,15 @@ public:
         }
         return Integer(QStringLiteral("select last_insert_id()"));
     }
+    // Writes a payment through the ledger (a cash one into a closed day is refused); its id, 0
+    // when it was refused or failed.
+    qint64 Post(const TLedgerEntry &entry)
+    {
+        const qint64 id = m_ledger.Post(entry);
+        if (id <= 0)
+            Fail(m_ledger.Refusal().isEmpty() ? m_ledger.Error() : m_ledger.Refusal());
+        return id;
+    }
     void Fail(const QString &message)
     {
         if (m_error.isEmpty())
@@ -64,4 +74,11 @@ public:
 
 private:
     QString m_error;
+    TLedger m_ledger = Quiet();
+    static TLedger Quiet()
+    {
+        TLedger ledger;
+        ledger.SetShowErrors(false);
+        return ledger;
+    }
 };

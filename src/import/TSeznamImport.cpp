@@ -1,5 +1,7 @@
 #include "TSeznamImport.h"
 
+#include "base/DecimalRounding.h"
+
 #include "TDelimitedImport.h"
 #include "TFixedColumnFile.h"
 #include "TImportBatch.h"
@@ -134,8 +136,15 @@ TListImportResult TSeznamImport::Write(const TParsed &parsed, const TSettings &s
     TImportCodeList groups = TImportCodeList::Skupiny();
     TImportCodeList categories = TImportCodeList::Kategorie();
     TImportCodeList classes = TImportCodeList::Tridy();
+    qint64 methodId = 0;
+    qint64 kindId = 0;
     const auto prepare = [&](TImportRunner &runner) {
-        return groups.Load(runner) && categories.Load(runner) && classes.Load(runner);
+        methodId = runner.Integer(u"SELECT IFNULL(MIN(ZpusobPlatby_Id), 0) FROM tzpusobplatby "
+                                  "WHERE ZpusobPlabtyHotovost = 1"_s);
+        kindId = runner.Integer(u"SELECT IFNULL(MIN(DruhPlatby_Id), 0) FROM tdruhplatby WHERE "
+                                "DruhPlatbyTyp = 1"_s);
+        return !runner.Failed() && groups.Load(runner) && categories.Load(runner)
+               && classes.Load(runner);
     };
     const auto writeRow = [&](int i, TImportRunner &runner, TListImportResult &result) {
         auto idOf = [&runner](TImportCodeList &list, const QString &text) -> qint64 {
@@ -168,11 +177,21 @@ TListImportResult TSeznamImport::Write(const TParsed &parsed, const TSettings &s
             <= 0)
             return false;
         if (row.amount != 0) {
-            if (runner.Insert(FormatSql(
-                    u"INSERT INTO tplatby (Stravnik_Id, DatumPlatby, ZpusobPlatby_Id, "
-                    "DruhPlatby_Id, Castka) VALUES (%0:d, '%1:s', %2:d, %3:d, '%4:s')"_s,
-                    {boarderId, settings.paymentDate, 1, 1, QString::number(row.amount, 'f', 2)}))
-                <= 0)
+            if (methodId <= 0 || kindId <= 0) {
+                runner.Fail(u"V číselnících chybí způsob platby v hotovosti nebo druh platby za "
+                            "stravné; počáteční platby nelze zapsat."_s);
+                return false;
+            }
+            TLedgerEntry entry;
+            entry.boarderId = boarderId;
+            entry.date = settings.paymentDate;
+            entry.hellers = ToHellers(row.amount);
+            entry.methodId = int(methodId);
+            entry.kindId = int(kindId);
+            entry.deskId = settings.deskId;
+            entry.operatorId = settings.operatorId;
+            entry.source = TLedgerSource::Import;
+            if (runner.Post(entry) <= 0)
                 return false;
             ++result.payments;
         }

@@ -56,6 +56,10 @@ public:
         QDate validFrom = QDate(2005, 1, 1); // the periods start here and stay open
         QDate paymentDate = QDate::currentDate();
         bool dryRun = false; // write, count, then roll back
+        // The opening payments' desk and operator, from the seat; the method and kind are the
+        // first cash method and the first kind of meal payments of the code lists.
+        int deskId = 0;
+        int operatorId = 0;
     };
 
     static TParsed Parse(const QByteArray &bytes);

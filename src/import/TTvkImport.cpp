@@ -721,12 +721,16 @@ TTvkImport::TResult TTvkImport::ImportBoardersOnce(const TSettings &settings,
                         u"%1: zůstatek %2 nezapsán, chybí způsob platby typu 3 nebo druh platby typu 1."_s
                             .arg(name, HellersText(ToHellers(*amount), u',')));
                 } else if (*amount != 0) {
-                    if (runner.Insert(FormatSql(
-                            u"INSERT INTO tplatby (Stravnik_Id, DatumPlatby, ZpusobPlatby_Id, "
-                            "DruhPlatby_Id, Castka) VALUES (%0:d, '%1:s', %2:d, %3:d, '%4:s')"_s,
-                            {boarderId, firstMonth, balanceMethod, balanceKind,
-                             QString::number(*amount, 'f', 2)}))
-                        <= 0)
+                    TLedgerEntry entry;
+                    entry.boarderId = boarderId;
+                    entry.date = firstMonth;
+                    entry.hellers = ToHellers(*amount);
+                    entry.methodId = balanceMethod;
+                    entry.kindId = balanceKind;
+                    entry.deskId = settings.deskId;
+                    entry.operatorId = settings.operatorId;
+                    entry.source = TLedgerSource::Import;
+                    if (runner.Post(entry) <= 0)
                         return step.Fail();
                     ++result.payments;
                     result.logLines.append(u"Převod zůstatku: strávník %1, %2 Kč"_s.arg(boarderId).arg(
@@ -871,10 +875,8 @@ TTvkImport::TResult TTvkImport::ImportPaymentsOnce(const TSettings &settings,
 
     // Each payment with the identity of its journal line, one at a time: the identity row
     // names the payment it made.
-    auto write = [&](const QString &values, const QString &identity) {
-        const qint64 id = runner.Insert(u"INSERT INTO tplatby (Stravnik_Id, DatumPlatby, "
-                                        "ZpusobPlatby_Id, DruhPlatby_Id, Castka) VALUES "_s
-                                        + values);
+    auto write = [&](const TLedgerEntry &entry, const QString &identity) {
+        const qint64 id = runner.Post(entry);
         return id > 0
                && runner.Exec(FormatSql(u"INSERT INTO timportzdroje (Zdroj, Platba_Id, DT) "
                                         "VALUES (\"%0:s\", %1:d, NOW())"_s,
@@ -936,10 +938,16 @@ TTvkImport::TResult TTvkImport::ImportPaymentsOnce(const TSettings &settings,
             ++again;
             continue;
         }
-        if (!write(FormatSql(u"(%0:d, '%1:s', %2:d, %3:d, '%4:s')"_s,
-                             {boarderIds.value(oscis), date, methodIds.value(methodClass),
-                              kindIds.value(kindType), QString::number(*amount, 'f', 2)}),
-                   identity))
+        TLedgerEntry entry;
+        entry.boarderId = boarderIds.value(oscis);
+        entry.date = date;
+        entry.hellers = ToHellers(*amount);
+        entry.methodId = methodIds.value(methodClass);
+        entry.kindId = kindIds.value(kindType);
+        entry.deskId = settings.deskId;
+        entry.operatorId = settings.operatorId;
+        entry.source = TLedgerSource::Import;
+        if (!write(entry, identity))
             return step.Fail();
         ++result.payments;
     }

@@ -1,5 +1,7 @@
 #include "TFakturace.h"
 
+#include "ledger/TLedger.h"
+
 #include "base/DataFileRoutines.h"
 #include "base/DecimalRounding.h"
 #include "base/NamedTexts.h"
@@ -992,14 +994,22 @@ TFakturace::TResult TFakturace::CreditOnce(int id, const QDate &date, int userId
     result.id = saved.id;
     result.cislo = saved.cislo;
     result.hellers = saved.hellers;
-    // Each payment of the invoice reversed, so the accounts come back exactly where they were.
-    const int written = query.ExecFormat(
-        u"INSERT INTO tplatby (Stravnik_Id, DatumPlatby, CasPlatby, Castka, ZpusobPlatby_Id, "
-        "DruhPlatby_Id, CisloDokladu, U_id, Faktura_Id, DatumObjOd, DatumObjDo, DZPL, CZPL) "
-        "SELECT Stravnik_Id, '%0:s', CURTIME(), -Castka, ZpusobPlatby_Id, DruhPlatby_Id, "
-        "'%1:s', %2:d, %3:d, DatumObjOd, DatumObjDo, CURDATE(), CURTIME() FROM tplatby "
-        "WHERE Faktura_Id = %4:d ORDER BY Platba_Id"_s,
-        {date, saved.cislo, userId, saved.id, id});
+    // Each payment of the invoice reversed, so the accounts come back exactly where they were;
+    // the counter-entries are the credit note's.
+    TLedger ledger;
+    ledger.SetShowErrors(false);
+    const std::optional<QList<qint64>> standing
+        = ledger.StandingEntries(TLedgerSource::Invoice, id);
+    if (!standing)
+        return fail();
+    TLedger::TReversal reversal;
+    reversal.date = date;
+    reversal.operatorId = userId;
+    reversal.number = saved.cislo;
+    reversal.source = TLedgerSource::CreditNote;
+    reversal.sourceId = saved.id;
+    reversal.invoiceId = saved.id;
+    const int written = ledger.Reverse(*standing, reversal);
     if (written < 0
         || !query.OpenFormat(u"SELECT IFNULL(SUM(Castka), 0) AS Celkem FROM tplatby "
                              "WHERE Faktura_Id = %0:d"_s,
@@ -1091,17 +1101,16 @@ TFakturace::TResult TFakturace::PostOnce(int id, const QDate &postingDate, int u
         result.message = FormatText(u"Faktura číslo %0:s byla již zaúčtována."_s, {faktura.cislo});
         return result;
     }
-    int written = 0;
-    if (head.exists && !head.prepocet) {
-        written = query.ExecFormat(
-            u"INSERT INTO tplatby (Stravnik_Id, DatumPlatby, CasPlatby, Castka, ZpusobPlatby_Id, "
-            "DruhPlatby_Id, CisloDokladu, U_id, Faktura_Id, DatumObjOd, DatumObjDo, DZPL, CZPL) "
-            "SELECT Stravnik_Id, '%0:s', CURTIME(), SUM(Castka), %1:d, %2:d, '%3:s', %4:d, %5:d, "
-            "'%6:s', '%7:s', CURDATE(), CURTIME() FROM tfakturyradky WHERE Faktura_Id = %5:d "
-            "AND Druh = 1 GROUP BY Stravnik_Id HAVING SUM(Castka) <> 0 ORDER BY Stravnik_Id"_s,
-            {postingDate, method, kind, faktura.cislo, userId, id, faktura.od, faktura.do_});
+    // One payment per boarder with something billed: from the stored lines, or for an invoice
+    // issued before the lines were stored, from the orders as it always was.
+    const bool fromLines = head.exists && !head.prepocet;
+    QString billed;
+    if (fromLines) {
+        billed = FormatSql(u"SELECT Stravnik_Id, SUM(Castka) AS Castka FROM tfakturyradky WHERE "
+                           "Faktura_Id = %0:d AND Druh = 1 GROUP BY Stravnik_Id HAVING "
+                           "SUM(Castka) <> 0 ORDER BY Stravnik_Id"_s,
+                           {id});
     } else {
-        // Issued before the lines were stored: billed from the orders as it always was.
         const QString statement = StoredStatement(kSection, u"ZadaniPlateb"_s);
         if (statement.isEmpty()) {
             result.detail = u"V nastavení chybí příkaz ZadaniPlateb."_s;
@@ -1112,8 +1121,35 @@ TFakturace::TResult TFakturace::PostOnce(int id, const QDate &postingDate, int u
             result.detail = u"Příprava dotovaných cen se nezdařila."_s;
             return fail(failed);
         }
-        written = query.ExecFormat(statement, {faktura.od, faktura.do_, faktura.platceId,
-                                               postingDate, id, faktura.kategorieId, userId});
+        billed = FormatSql(statement, {faktura.od, faktura.do_, faktura.platceId,
+                                       faktura.kategorieId});
+    }
+    if (!query.OpenText(billed))
+        return fail(failed);
+    QList<TLedgerEntry> entries;
+    for (query.First(); !query.Eof(); query.Next()) {
+        TLedgerEntry entry;
+        entry.boarderId = query.AsInt64(u"Stravnik_Id"_s);
+        entry.date = postingDate;
+        entry.hellers = ToHellers(query.AsFloatDef(u"Castka"_s));
+        entry.methodId = method;
+        entry.kindId = kind;
+        entry.operatorId = userId;
+        entry.number = faktura.cislo;
+        entry.source = TLedgerSource::Invoice;
+        entry.sourceId = id;
+        entry.invoiceId = id;
+        entry.orderedFrom = faktura.od;
+        entry.orderedTo = faktura.do_;
+        if (entry.hellers != 0)
+            entries.append(entry);
+    }
+    TLedger ledger;
+    ledger.SetShowErrors(false);
+    const int written = ledger.Post(entries) ? int(entries.size()) : -1;
+    if (written < 0) {
+        result.detail = ledger.Refusal().isEmpty() ? ledger.Error() : ledger.Refusal();
+        return fail(failed);
     }
     if (written < 0 || !WriteState(query, id, head, Zauctovana)
         || !query.OpenFormat(u"SELECT IFNULL(SUM(Castka), 0) AS Celkem FROM tplatby "

@@ -6,7 +6,7 @@
 #include "data/TMoneyLog.h"
 #include "data/TTransaction.h"
 #include "data/TUnitOfWork.h"
-#include "TPokladna.h"
+#include "ledger/TLedger.h"
 
 using namespace Qt::StringLiterals;
 
@@ -61,24 +61,13 @@ TPlatebniDenik::TDeleteResult TPlatebniDenik::DeletePayment(qint64 paymentId)
 TPlatebniDenik::TDeleteResult TPlatebniDenik::DeleteOnce(qint64 paymentId)
 {
     TDeleteResult result;
-    const QString rowStatement
-        = u"SELECT p.Stravnik_Id, p.DatumPlatby, p.Castka, p.Pokladna_id, "
-          "IFNULL(z.ZpusobPlabtyHotovost, 0) AS Hotovost FROM tplatby p LEFT JOIN tzpusobplatby z "
-          "ON z.ZpusobPlatby_Id = p.ZpusobPlatby_Id WHERE p.Platba_Id = %0:d"_s;
-    TADOQueryX row(nullptr, u"qPlatba"_s);
-    if (!row.OpenFormat(rowStatement, {paymentId}))
-        return result;
-    if (!row.HasRecords()) {
-        result.outcome = TDeletion::Gone;
-        return result;
-    }
-    const bool cash = row.AsInteger(u"Hotovost"_s) == 1;
-    const int desk = int(row.AsIntegerDef(u"Pokladna_id"_s));
     TTransaction transaction;
-    if (!transaction.Active() || (cash && !TPokladna::LockDesk(desk)))
+    if (!transaction.Active())
         return result;
-    // Read again under the lock: what is deleted is what is logged.
-    if (!row.OpenFormat(rowStatement + u" FOR UPDATE"_s, {paymentId}))
+    TADOQueryX row(nullptr, u"qPlatba"_s);
+    if (!row.OpenFormat(u"SELECT Stravnik_Id, DatumPlatby, Castka FROM tplatby WHERE "
+                        "Platba_Id = %0:d FOR UPDATE"_s,
+                        {paymentId}))
         return result;
     if (!row.HasRecords()) {
         result.outcome = TDeletion::Gone;
@@ -87,17 +76,23 @@ TPlatebniDenik::TDeleteResult TPlatebniDenik::DeleteOnce(qint64 paymentId)
     const QDate date = row.AsDate(u"DatumPlatby"_s);
     const double amount = row.AsFloatDef(u"Castka"_s);
     const qint64 boarderId = row.AsInt64(u"Stravnik_Id"_s);
-    if (cash) {
-        const std::optional<QString> closed = TPokladna::ClosedBy(desk, date);
-        if (!closed)
-            return result;
-        if (!closed->isEmpty()) {
-            result.outcome = TDeletion::Refused;
-            result.refusal = *closed;
-            return result;
-        }
+    // A payment of a document goes only with its document; a cash payment of a closed day not
+    // at all.
+    TLedger ledger;
+    const std::optional<QString> owned = ledger.DeleteRefusal(paymentId);
+    if (!owned)
+        return result;
+    if (!owned->isEmpty()) {
+        result.outcome = TDeletion::Refused;
+        result.refusal = *owned;
+        return result;
     }
-    const int deleted = ExecSQLFmt(u"DELETE FROM tplatby WHERE Platba_Id = %0:d"_s, {paymentId});
+    const int deleted = ledger.Remove({paymentId});
+    if (deleted < 0 && !ledger.Refusal().isEmpty()) {
+        result.outcome = TDeletion::Refused;
+        result.refusal = ledger.Refusal();
+        return result;
+    }
     if (deleted < 0 || !transaction.Commit())
         return result;
     if (deleted == 0) {

@@ -10,6 +10,8 @@
 #include "data/TTransaction.h"
 #include "data/TUnitOfWork.h"
 #include "reports/TReportNumber.h"
+#include "ledger/TCashDesk.h"
+#include "ledger/TLedger.h"
 
 #include <QRegularExpression>
 #include <QTime>
@@ -155,18 +157,6 @@ std::optional<QList<TPokladna::TDay>> TPokladna::Day(const QDate &day, int deskI
     return days;
 }
 
-bool TPokladna::LockDesk(int deskId, bool *found)
-{
-    TADOQueryX query(nullptr, u"ZamekPokladny"_s);
-    const bool ok = query.OpenFormat(
-        u"SELECT id FROM bufpokladny WHERE id = IF(%0:d = 0, (SELECT MIN(id) FROM bufpokladny), "
-        "%0:d) FOR UPDATE"_s,
-        {deskId});
-    if (found)
-        *found = ok && query.HasRecords();
-    return ok;
-}
-
 qint64 TPokladna::Write(TOperation operation, int deskId, const QDate &date,
                         const QString &amountText)
 {
@@ -192,6 +182,11 @@ qint64 TPokladna::Write(TOperation operation, int deskId, const QDate &date,
         ShowError(u"V souboru nastavení chybí příkaz ZapisOdvoduPrijmu."_s);
         return 0;
     }
+    TADOQueryX booking(nullptr, u"ZapisOdvoduPrijmu"_s);
+    if (!booking.OpenText(statement) || !booking.HasRecords())
+        return 0;
+    const int methodId = int(booking.AsIntegerDef(u"ZpusobPlatby_Id"_s));
+    const int kindId = int(booking.AsIntegerDef(u"DruhPlatby_Id"_s));
     const qint64 amount = Signed(operation, *hellers);
     const QString name = OperationName(operation);
     qint64 id = 0;
@@ -206,10 +201,10 @@ qint64 TPokladna::Write(TOperation operation, int deskId, const QDate &date,
         readFailed = false;
         refusal.clear();
         TTransaction transaction;
-        if (!transaction.Active() || !LockDesk(deskId, &found))
+        if (!transaction.Active() || !TCashDesk::LockDesk(deskId, &found))
             return readFailed = true, false;
         if (found) {
-            const std::optional<QString> closed = ClosedBy(deskId, date);
+            const std::optional<QString> closed = TCashDesk::ClosedBy(deskId, date);
             if (!closed)
                 return readFailed = true, false;
             refusal = *closed;
@@ -225,9 +220,19 @@ qint64 TPokladna::Write(TOperation operation, int deskId, const QDate &date,
         }
         if (!found || !refusal.isEmpty())
             return true;
-        id = InsertGetIdFmt(statement, {QTime::currentTime().toString(u"HH:mm:ss"_s), date,
-                                        SqlAmount(amount), name, deskId,
-                                        m_context.Number(m_context.userId)});
+        TLedgerEntry entry;
+        entry.date = date;
+        entry.hellers = amount;
+        entry.methodId = methodId;
+        entry.kindId = kindId;
+        entry.deskId = deskId;
+        entry.operatorId = m_context.Number(m_context.userId);
+        entry.note = name;
+        entry.source = TLedgerSource::HandOver;
+        TLedger ledger;
+        id = ledger.Post(entry);
+        if (id <= 0 && !ledger.Refusal().isEmpty())
+            refusal = ledger.Refusal();
         if (id > 0 && !transaction.Commit())
             id = 0;
         return id > 0;
@@ -255,27 +260,6 @@ qint64 TPokladna::Write(TOperation operation, int deskId, const QDate &date,
     return id;
 }
 
-std::optional<QString> TPokladna::ClosedBy(int deskId, const QDate &date)
-{
-    TADOQueryX query(nullptr, u"UzavrenaPokladna"_s);
-    if (!query.OpenFormat(
-            u"SELECT p.Platba_Id, p.DatumPlatby, b.nazev FROM bufpokladny b "
-            "JOIN (SELECT IFNULL(MIN(id), 0) AS id FROM bufpokladny) m "
-            "JOIN tplatby p ON p.Pokladna_id IN (b.id, IF(b.id = m.id, 0, -1)) "
-            "WHERE b.id = IF(%0:d = 0, m.id, %0:d) AND p.Stravnik_Id = 0 AND p.Castka < 0 "
-            "AND p.PRN > 0 AND p.DatumPlatby >= '%1:s' AND p.ZpusobPlatby_Id IN "
-            "(SELECT ZpusobPlatby_Id FROM tzpusobplatby WHERE ZpusobPlabtyHotovost = 1) "
-            "ORDER BY p.DatumPlatby DESC, p.Platba_Id DESC LIMIT 1"_s,
-            {deskId, date}))
-        return std::nullopt;
-    if (!query.HasRecords())
-        return QString();
-    return FormatText(u"Pokladna %0:s je k %1:s uzavřena předávacím dokladem %2:d."_s,
-                      {query.AsStringDef(u"nazev"_s),
-                       query.AsDate(u"DatumPlatby"_s).toString(u"d.M.yyyy"_s),
-                       query.AsInt64(u"Platba_Id"_s)});
-}
-
 std::optional<qint64> TPokladna::State(int deskId)
 {
     TADOQueryX query(nullptr, u"StavPokladny"_s);
@@ -296,10 +280,17 @@ bool TPokladna::MarkHandOverPrinted(qint64 rowId)
     // Under the desk's lock: a payment being written meanwhile either precedes the mark or is
     // refused by it.
     const int desk = int(row.AsIntegerDef(u"Pokladna_id"_s));
+    // The state the document printed is kept with its first print, so the ledger's proof can
+    // tell later whether the closed days still add up to it.
     return TUnitOfWork::Run([&] {
         TTransaction transaction;
-        return transaction.Active() && LockDesk(desk)
-               && ExecSQLFmt(u"UPDATE tplatby SET PRN = PRN + 1 WHERE Platba_Id = %0:d"_s, {rowId})
+        if (!transaction.Active() || !TCashDesk::LockDesk(desk))
+            return false;
+        const std::optional<double> state = TCashDesk::StateAfterHandOver(rowId);
+        return state
+               && ExecSQLFmt(u"UPDATE tplatby SET StavPokladny = IF(PRN = 0, '%0:s', "
+                             "StavPokladny), PRN = PRN + 1 WHERE Platba_Id = %1:d"_s,
+                             {QString::number(*state, 'f', 2), rowId})
                       == 1
                && transaction.Commit();
     });

@@ -62,15 +62,6 @@ public:
     // Every desk's movements of the day (or only those of `deskId` when above 0).
     static std::optional<QList<TDay>> Day(const QDate &day, int deskId = 0);
 
-    // Locks the desk's row (desk 0: the desk with the lowest id) for the transaction open on the
-    // calling thread's connection, so the rows of one desk commit in the order of their ids.
-    // False when the statement failed; `found` tells whether the desk exists.
-    static bool LockDesk(int deskId, bool *found = nullptr);
-    // Why a cash row of the desk dated `date` may not be written or deleted: a hand-over of the
-    // desk dated that day or later has been printed, and the row would change what it says
-    // ("Pokladna … je k … uzavřena předávacím dokladem …."). Empty when the row may go; nothing
-    // when the statement failed. Read under the desk's lock.
-    static std::optional<QString> ClosedBy(int deskId, const QDate &date);
     // The desk's state in hellers (desk 0: the desk with the lowest id); nothing when the
     // statement failed.
     static std::optional<qint64> State(int deskId);

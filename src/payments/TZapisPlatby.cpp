@@ -1,6 +1,7 @@
 #include "TZapisPlatby.h"
 
-#include "TPokladna.h"
+#include "base/DecimalRounding.h"
+#include "ledger/TLedger.h"
 #include "reports/TGenerator.h"
 #include "prices/TKonto.h"
 #include "base/TDialogs.h"
@@ -37,14 +38,6 @@ const QString kLatestPeriodStatement
       "ON (tstravnici.stravnik_id = tstravnicistat.stravnik_id) LEFT JOIN tcipy ON "
       "(tstravnici.Cip_id = tcipy.Cip_id) WHERE tstravnici.Stravnik_id = %0:d "
       "ORDER BY PlatnostOd DESC, Stravnici_Id DESC LIMIT 1"_s;
-
-const QString kInsertStatement
-    = u"INSERT INTO tplatby (DatumPlatby, CasPlatby, Stravnik_id, Castka, "
-      "ZpusobPlatby_id, DruhPlatby_id, Pokladna_id, U_id, CisloDokladu, Poznamka, StavKonta, DZPL, "
-      "CZPL)"
-      "VALUES (\"%0:s\", \"%1:s\", %2:d, \"%3:s\", %4:d, %5:d, %6:d, %7:d, \"%8:s\", \"%9:s\", "
-      "\"%10:s\", "
-      "CurDate(), CurTime())"_s;
 
 } // namespace
 
@@ -153,7 +146,6 @@ TZapisPlatby::TOutcome TZapisPlatby::Save(const TBoarder &boarder, const TPaymen
                            "ZpusobPlatby_Id = %0:d"_s,
                            {payment.methodId}))
         return outcome;
-    const bool cash = method.HasRecords() && method.AsInteger(u"ZpusobPlabtyHotovost"_s) == 1;
     const bool numbered = method.HasRecords() && !method.AsStringDef(u"Format"_s).isEmpty();
     // The desk's lock, the number and the row in one transaction, run again whole when the
     // server gave it up in a deadlock with another seat.
@@ -162,22 +154,6 @@ TZapisPlatby::TOutcome TZapisPlatby::Save(const TBoarder &boarder, const TPaymen
     const bool written = TUnitOfWork::Run([&] {
         id = 0;
         TTransaction transaction;
-        // A cash payment joins its desk's rows in the order of their ids, as the desk's own
-        // movements do: a hand-over document read meanwhile never misses one that precedes it.
-        const int desk = m_context.Number(m_context.pokladnaId);
-        if (cash && !TPokladna::LockDesk(desk))
-            return false;
-        if (cash) {
-            // A printed hand-over covers its days: a payment among them would change it.
-            const std::optional<QString> closed = TPokladna::ClosedBy(desk, payment.date);
-            if (!closed)
-                return false;
-            if (!closed->isEmpty()) {
-                transaction.Rollback();
-                ShowWarning(*closed);
-                return false;
-            }
-        }
         number = payment.number.trimmed().isEmpty() ? QString() : payment.number;
         if (number.isEmpty()) {
             number = generator.MakeDocumentNumber(payment.methodId);
@@ -187,14 +163,25 @@ TZapisPlatby::TOutcome TZapisPlatby::Save(const TBoarder &boarder, const TPaymen
             if (number.isEmpty() && numbered)
                 return false;
         }
-        QString amountText = payment.amountText.trimmed();
-        amountText.replace(u',', u'.');
-        id = InsertGetIdFmt(kInsertStatement,
-                             {payment.date, QTime::currentTime().toString(u"HH:mm:ss"_s),
-                              boarder.boarderId, amountText, payment.methodId, payment.kindId,
-                              m_context.Number(m_context.pokladnaId),
-                              m_context.Number(m_context.userId), number, payment.note,
-                              QString::number(*balance, 'f', 2)});
+        // A cash payment joins its desk's rows in the order of their ids, and a printed
+        // hand-over covers its days: the ledger refuses a payment among them.
+        TLedgerEntry entry;
+        entry.boarderId = boarder.boarderId;
+        entry.date = payment.date;
+        entry.hellers = ToHellers(*amount);
+        entry.methodId = payment.methodId;
+        entry.kindId = payment.kindId;
+        entry.deskId = m_context.Number(m_context.pokladnaId);
+        entry.operatorId = m_context.Number(m_context.userId);
+        entry.number = number;
+        entry.note = payment.note;
+        entry.balanceBefore = *balance;
+        TLedger ledger;
+        id = ledger.Post(entry);
+        if (id <= 0 && !ledger.Refusal().isEmpty()) {
+            transaction.Rollback();
+            ShowWarning(ledger.Refusal());
+        }
         return id > 0 && transaction.Commit();
     });
     if (!written)

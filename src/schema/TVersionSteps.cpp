@@ -2,6 +2,7 @@
 
 #include "ProgramTables.h"
 #include "TDefaultContents.h"
+#include "base/NamedTexts.h"
 #include "base/TDataFile.h"
 #include "base/TDialogs.h"
 #include "base/TProgram.h"
@@ -13,6 +14,7 @@
 #include "data/TDbConnection.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QtConcurrent/QtConcurrentMap>
 
 TVersionSteps::TVersionSteps(const QString &mainSetFile, const QString &programVersion)
@@ -71,6 +73,10 @@ bool TVersionSteps::RunStructureSteps()
         return false;
     }
     HashPlainWebPasswords();
+    if (!ClassifyPaymentSources()) {
+        m_failures << QStringLiteral("Zdroje plateb se nepodařilo doplnit.");
+        return false;
+    }
     StampVersion();
     return true;
 }
@@ -132,6 +138,26 @@ int TVersionSteps::HashPlainWebPasswords()
         m_status.log(
             QStringLiteral("Hesla internetových objednávek uložena jako otisky (%1).").arg(hashed));
     return hashed;
+}
+
+bool TVersionSteps::ClassifyPaymentSources()
+{
+    const QString script
+        = ReadNamedText(m_mainSetFile, QStringLiteral("SQLCommand"), QStringLiteral("ZdrojePlateb"));
+    // Statements end with a semicolon at a line's end; comment lines go first.
+    QStringList lines;
+    for (const QString &line : script.split(QLatin1Char('\n'))) {
+        if (!line.trimmed().startsWith(QLatin1String("--")))
+            lines << line;
+    }
+    const QStringList statements
+        = lines.join(QLatin1Char('\n'))
+              .split(QRegularExpression(QStringLiteral(";\\s*(\\r?\\n|$)")), Qt::SkipEmptyParts);
+    for (const QString &statement : statements) {
+        if (!statement.trimmed().isEmpty() && ExecSQL(statement) < 0)
+            return false;
+    }
+    return true;
 }
 
 QString TVersionSteps::MainSetProblem(const QString &mainSetFile)

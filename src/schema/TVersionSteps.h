@@ -61,6 +61,10 @@ public:
     // Hashes every web password stored as plain text; a stored hash is recognised and left. The
     // number hashed, -1 when the passwords could not be read.
     int HashPlainWebPasswords();
+    // Gives every payment row without a recorded source document the one its links name (bank
+    // item, invoice or credit note, payroll booking, desk movement), else the desk. False when a
+    // statement failed (its box has been shown).
+    bool ClassifyPaymentSources();
 
 private:
     void RenameOldEmailColumn();

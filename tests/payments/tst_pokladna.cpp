@@ -4,6 +4,7 @@
 #include "data/TMoneyLog.h"
 #include "data/TSQLFuncions.h"
 #include "payments/TPlatebniDenik.h"
+#include "ledger/TCashDesk.h"
 #include "payments/TPokladna.h"
 #include "payments/TZapisPlatby.h"
 
@@ -277,11 +278,11 @@ private slots:
         TMoneyLog::SetOperatorSource([] { return u"pokladni"_s; });
         QVERIFY(TPokladna::MarkHandOverPrinted(8));
         const QString closed = u"Pokladna Hlavní pokladna je k 15.3.2024 uzavřena předávacím dokladem 8."_s;
-        QCOMPARE(TPokladna::ClosedBy(1, QDate(2024, 3, 15)), std::optional<QString>(closed));
+        QCOMPARE(TCashDesk::ClosedBy(1, QDate(2024, 3, 15)), std::optional<QString>(closed));
         // Desk 0 is the desk with the lowest id.
-        QCOMPARE(TPokladna::ClosedBy(0, QDate(2024, 3, 1)), std::optional<QString>(closed));
-        QCOMPARE(TPokladna::ClosedBy(1, QDate(2024, 3, 16)), std::optional<QString>(QString()));
-        QCOMPARE(TPokladna::ClosedBy(2, QDate(2024, 3, 1)), std::optional<QString>(QString()));
+        QCOMPARE(TCashDesk::ClosedBy(0, QDate(2024, 3, 1)), std::optional<QString>(closed));
+        QCOMPARE(TCashDesk::ClosedBy(1, QDate(2024, 3, 16)), std::optional<QString>(QString()));
+        QCOMPARE(TCashDesk::ClosedBy(2, QDate(2024, 3, 1)), std::optional<QString>(QString()));
 
         TPokladna desk(Context());
         {

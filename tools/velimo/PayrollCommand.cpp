@@ -176,15 +176,18 @@ QString PayrollCommand::Help() const
            "        velimo payroll run MĚSÍC --source 1|2|3 --format nugget|vema|fonda|pelvo|sirbo\n"
            "            --method ID --kind ID [--date DATUM] [--category ID] [--group ID] [--days N]\n"
            "            [--company C] [--period MMRRRR] [--component C] [--number N] [--out SOUBOR]\n"
+           "            [--replace] [--again]\n"
            "run: zapíše srážky měsíce (2026-03 nebo 3/2026) jako platby s datem --date (dnes)\n"
            "a zároveň soubor pro mzdy (CP1250), vše v jedné transakci, nebo nic. Strávníkům se\n"
            "připíše přesně to, co soubor strhne. Výchozí název souboru je ten, který nabízí okno.\n"
            "\n"
            "        velimo payroll book [MĚSÍC] [--source 0|1|2|3] [--format F] --method ID --kind ID\n"
            "            [--date DATUM] [--from DATUM --to DATUM] [--category ID] [--group ID] [--days N]\n"
+           "            [--again]\n"
            "book: zapíše srážky bez souboru; zdroje 1 až 3 potřebují --format (částky souboru).\n"
            "Období (měsíc) se stejným způsobem a druhem platby lze zapsat jen jednou; znovu až\n"
-           "po jeho zrušení.\n"
+           "po jeho zrušení. Období zapsané jiným způsobem nebo druhem platby se zapíše znovu\n"
+           "jen s --again (run i book). Existující soubor run nahradí jen s --replace.\n"
            "\n"
            "        velimo payroll export [MĚSÍC] --format F --method ID --kind ID [--out SOUBOR] …\n"
            "export: zapíše znovu soubor pro mzdy zapsaných srážek měsíce, z uložených řádků.\n"
@@ -252,6 +255,8 @@ std::optional<TSrazkyExport::TFormat> TakeFormat(TOptions &options, TSrazkyExpor
 
 int PayrollCommand::Book(TToolContext &context, QStringList arguments, bool withFile) const
 {
+    const bool replace = TakeFlag(arguments, u"--replace"_s);
+    const bool again = TakeFlag(arguments, u"--again"_s);
     QString usage;
     TOptions options(arguments, usage);
     TGiven given;
@@ -276,6 +281,8 @@ int PayrollCommand::Book(TToolContext &context, QStringList arguments, bool with
         options.Bad(u"chybí --method nebo --kind"_s);
     if (!withFile && out)
         options.Bad(u"--out patří k run"_s);
+    if (!withFile && replace)
+        options.Bad(u"--replace patří k run"_s);
     if (!usage.isEmpty())
         return BadUsage(usage);
     QString mainSet;
@@ -283,7 +290,9 @@ int PayrollCommand::Book(TToolContext &context, QStringList arguments, bool with
     int pokladnaId = 0;
     if (!PrepareSeat(context, mainSet, bezDotace, pokladnaId))
         return ToolFailure;
-    const TSrazky::TParams params = given.Merged(TSrazky::Opening(QDate::currentDate()));
+    TSrazky::TParams params = given.Merged(TSrazky::Opening(QDate::currentDate()));
+    params.again = again;
+    payroll.replace = replace;
     payroll.tarmo = TSrazky::ReadTarmo();
     if (withFile && payroll.format)
         payroll.target = out.value_or(
