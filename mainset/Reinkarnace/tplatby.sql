@@ -26,11 +26,11 @@ CREATE TABLE `%0:s` (
   `Storno_Id` int(11) DEFAULT NULL,
   `StavPokladny` decimal(12,2) DEFAULT NULL,
   PRIMARY KEY (`Platba_Id`),
+  UNIQUE KEY `ixStorno` (`Storno_Id`),
   KEY `ixStravnik` (`Stravnik_Id`,`DatumPlatby`),
   KEY `ixDatum` (`DatumPlatby`),
   KEY `ixImport` (`ImportPlatby_Id`),
   KEY `ixFaktura` (`Faktura_Id`),
   KEY `ixHotovost` (`ZpusobPlatby_Id`,`Pokladna_id`,`DatumPlatby`),
-  KEY `ixDoklad` (`Doklad`,`Doklad_Id`),
-  UNIQUE KEY `ixStorno` (`Storno_Id`)
+  KEY `ixDoklad` (`Doklad`,`Doklad_Id`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci/*	*/

@@ -6,6 +6,7 @@
 #include "base/RegistryStore.h"
 #include "base/TProgram.h"
 #include "data/TMoneyLog.h"
+#include "ledger/TLedger.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ TMainVars::TMainVars()
     Logger.SetIdentSource([this] { return InstallationId(); });
     TMoneyLog::SetSink([this](const QString &line) { Logger.Log(line); });
     TMoneyLog::SetOperatorSource([this] { return Rights.UserName(); });
+    TLedger::SetOperatorSource([this] { return int(Rights.UserId()); });
     Struktura.SetStatus(StructureStatus());
     Terminals.FollowOrders(OrderEvents);
     DeclareMainVarsOptions(Nastaveni, nullptr);
@@ -49,6 +51,7 @@ TMainVars::~TMainVars()
         g_instance = nullptr;
     TMoneyLog::SetSink({});
     TMoneyLog::SetOperatorSource({});
+    TLedger::SetOperatorSource({});
 }
 
 TMainVars *TMainVars::Instance()

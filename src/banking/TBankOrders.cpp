@@ -43,9 +43,9 @@ QVector<TExportPlateb::TRow> ReadRows(TADOQueryX &query, const QString &amountFi
 
 // The minimum of a refund is checked on what would be paid, after the meals ordered ahead and
 // the amount kept are taken off.
-const QString TBankOrders::TransferClause =
-    u"WHERE (trida_id in (5, 11,9,4) and vraceno > 0) or (trida_id in "
-    "(1,6,7,10,12,13,14,15,16,17,20,21,23) and vraceno >= 50)"_s;
+const QString TBankOrders::TransferClause
+    = u"WHERE (trida_id in (5, 11,9,4) and vraceno > 0) or (trida_id in "
+      "(1,6,7,10,12,13,14,15,16,17,20,21,23) and vraceno >= 50)"_s;
 
 const QString TBankOrders::TransferBranches =
     u"WHEN trida_id in (5, 11,9,4) THEN GREATEST(0, LEAST(zustatekkont, zustatekkont - "

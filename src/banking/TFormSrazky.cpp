@@ -322,8 +322,8 @@ void TFormSrazky::Book(const QString &fileName)
     // A month booked already by another method or kind has credited the same boarders: booked
     // again only when the operator says so.
     TSrazky::TParams booked = params;
-    const auto otherwise = TSrazky::BookedOtherwise(TSrazky::Period(params),
-                                                    params.zpusobPlatbyId, params.druhPlatbyId);
+    const auto otherwise = TSrazky::BookedOtherwise(TSrazky::Period(params), params.zpusobPlatbyId,
+                                                    params.druhPlatbyId);
     if (!otherwise)
         return;
     if (*otherwise) {

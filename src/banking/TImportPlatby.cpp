@@ -796,11 +796,10 @@ bool TImportPlatby::UnpairItems(TADOQueryX &query, const QList<qint64> &itemIds,
         QMap<qint64, qint64> net;
         qint64 total = 0;
         for (query.First(); !query.Eof(); query.Next()) {
-            payments.append({query.AsInt64(u"Platba_Id"_s), query.AsInt64(u"Stravnik_Id"_s),
-                             ToHellers(query.AsFloatDef(u"Castka"_s)),
-                             query.AsDate(u"DatumPlatby"_s),
-                             int(query.AsIntegerDef(u"Pokladna_id"_s)),
-                             query.AsIntegerDef(u"Plati"_s) == 1});
+            payments.append(
+                {query.AsInt64(u"Platba_Id"_s), query.AsInt64(u"Stravnik_Id"_s),
+                 ToHellers(query.AsFloatDef(u"Castka"_s)), query.AsDate(u"DatumPlatby"_s),
+                 int(query.AsIntegerDef(u"Pokladna_id"_s)), query.AsIntegerDef(u"Plati"_s) == 1});
             net[payments.last().boarderId] += payments.last().hellers;
             total += payments.last().hellers;
         }
@@ -840,13 +839,13 @@ bool TImportPlatby::UnpairItems(TADOQueryX &query, const QList<qint64> &itemIds,
             return false;
         for (query.First(); !query.Eof(); query.Next()) {
             if (query.AsIntegerDef(u"Novejsi"_s) > 0) {
-                result.message = u"Strávník %1 čeká na platbu v novější dávce č. %2 (položka %3 "
-                                 "vyrovnala dávku č. %4); spárování nelze zrušit, nejdříve zrušte "
-                                 "novější dávku."_s.arg(
-                                     QString::number(query.AsInt64(u"Stravnik_Id"_s)),
-                                     QString::number(query.AsInt64(u"Novejsi"_s)),
-                                     QString::number(itemId),
-                                     QString::number(query.AsInt64(u"Davka_Id"_s)));
+                result.message
+                    = u"Strávník %1 čeká na platbu v novější dávce č. %2 (položka %3 "
+                      "vyrovnala dávku č. %4); spárování nelze zrušit, nejdříve zrušte "
+                      "novější dávku."_s.arg(QString::number(query.AsInt64(u"Stravnik_Id"_s)),
+                                             QString::number(query.AsInt64(u"Novejsi"_s)),
+                                             QString::number(itemId),
+                                             QString::number(query.AsInt64(u"Davka_Id"_s)));
                 return false;
             }
         }

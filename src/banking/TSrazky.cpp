@@ -9,8 +9,8 @@
 #include "data/TADOQueryTorvik.h"
 #include "data/TNamedLock.h"
 #include "data/TTransaction.h"
-#include "ledger/TLedger.h"
 #include "data/TUnitOfWork.h"
+#include "ledger/TLedger.h"
 #include "prices/TDotCeny.h"
 
 #include <QFile>
@@ -158,10 +158,9 @@ TSrazky::BookedOtherwise(const QDate &obdobi, int zpusobPlatbyId, int druhPlatby
 QString TSrazky::BookedOtherwiseRefusal(const QDate &obdobi, const TBooking &booking)
 {
     return u"Srážky za období %1 jsou již zapsány jiným způsobem nebo druhem platby (zápis č. %2, "
-           "%3 plateb); strávníkům by byl měsíc připsán podruhé."_s
-        .arg(PeriodText(obdobi))
-        .arg(booking.srazkaId)
-        .arg(booking.count);
+           "%3 plateb); strávníkům by byl měsíc připsán podruhé."_s.arg(PeriodText(obdobi))
+               .arg(booking.srazkaId)
+               .arg(booking.count);
 }
 
 TSrazky::TBookResult TSrazky::WriteBooking(const TParams &params, const TPayrollFile &file,
@@ -219,12 +218,11 @@ TSrazky::TBookResult TSrazky::WriteBooking(const TParams &params, const TPayroll
         entry.sourceId = result.srazkaId;
         const qint64 paymentId = ledger.Post(entry);
         if (paymentId <= 0
-            || query.ExecFormat(
-                   u"INSERT INTO tsrazkyradky (Srazka_Id, Stravnik_Id, Platba_Id, "
-                   "StravnikVarSymbol, StravJm, Castka) VALUES (%0:d, %1:d, %2:d, "
-                   "'%3:s', '%4:s', '%5:s')"_s,
-                   {result.srazkaId, row.boarderId, paymentId, row.varSymbol.left(10),
-                    row.name.left(60), TSrazkyExport::FixedText(row.hellers, 2, u'.')})
+            || query.ExecFormat(u"INSERT INTO tsrazkyradky (Srazka_Id, Stravnik_Id, Platba_Id, "
+                                "StravnikVarSymbol, StravJm, Castka) VALUES (%0:d, %1:d, %2:d, "
+                                "'%3:s', '%4:s', '%5:s')"_s,
+                                {result.srazkaId, row.boarderId, paymentId, row.varSymbol.left(10),
+                                 row.name.left(60), TSrazkyExport::FixedText(row.hellers, 2, u'.')})
                    < 0) {
             result.message = ledger.Refusal().isEmpty() ? kBookFailed : ledger.Refusal();
             return result;
@@ -280,10 +278,6 @@ TSrazky::TBookResult TSrazky::Book(const TParams &params, const TPayrollFile &fi
                              .refusal;
         return result;
     }
-    if (!file.target.isEmpty() && !file.replace && QFileInfo::exists(file.target)) {
-        result.message = u"Soubor %1 již existuje a nebyl nahrazen."_s.arg(file.target);
-        return result;
-    }
     const QDate obdobi = Period(params);
     // A second seat booking the same at the same moment waits here and then finds the period
     // booked.
@@ -311,6 +305,11 @@ TSrazky::TBookResult TSrazky::Book(const TParams &params, const TPayrollFile &fi
             result.message = BookedOtherwiseRefusal(obdobi, **otherwise);
             return result;
         }
+    }
+    // Each booking keeps its file: another booking's file is never written over unasked.
+    if (!file.target.isEmpty() && !file.replace && QFileInfo::exists(file.target)) {
+        result.message = u"Soubor %1 již existuje a nebyl nahrazen."_s.arg(file.target);
+        return result;
     }
 
     // One selection gives both the payments and the file's lines.
@@ -434,10 +433,10 @@ QString TSrazky::Cancel(const TParams &params, const QDate &datum, TBookResult *
         return message;
     if (cancelled)
         *cancelled = done;
-    TMoneyLog::Record(u"srážky za období %1 zrušeny (zápis č. %2): %3 plateb vráceno, celkem %4"_s
-                          .arg(PeriodText(obdobi), QString::number(done.srazkaId),
-                               QString::number(done.count),
-                               TMoneyLog::Amount(-double(done.hellers) / 100)));
+    TMoneyLog::Record(
+        u"srážky za období %1 zrušeny (zápis č. %2): %3 plateb vráceno, celkem %4"_s.arg(
+            PeriodText(obdobi), QString::number(done.srazkaId), QString::number(done.count),
+            TMoneyLog::Amount(-double(done.hellers) / 100)));
     return {};
 }
 

@@ -49,7 +49,7 @@ public:
         std::optional<TSrazkyExport::TFormat> format; // required for sources 1 to 3
         TSrazkyExport::TPage page;
         TSrazkyExport::TTarmo tarmo;
-        QString target; // empty: booked without writing the file
+        QString target;       // empty: booked without writing the file
         bool replace = false; // an existing file at target may be replaced
     };
 
@@ -77,9 +77,8 @@ public:
     // The valid booking of the period by another method or kind than the given ones: it has
     // credited the same boarders already. Nothing inside when there is none; nothing at all when
     // the read failed.
-    static std::optional<std::optional<TBooking>> BookedOtherwise(const QDate &obdobi,
-                                                                  int zpusobPlatbyId,
-                                                                  int druhPlatbyId);
+    static std::optional<std::optional<TBooking>>
+    BookedOtherwise(const QDate &obdobi, int zpusobPlatbyId, int druhPlatbyId);
     // The refusal of a booking the period has by another method or kind.
     static QString BookedOtherwiseRefusal(const QDate &obdobi, const TBooking &booking);
 

@@ -1,7 +1,5 @@
 #include "TBoarderImport.h"
 
-#include "ledger/TLedger.h"
-
 #include "TImportCodeList.h"
 #include "TImportRunner.h"
 #include "base/DecimalRounding.h"
@@ -11,6 +9,7 @@
 #include "data/TNamedLock.h"
 #include "data/TTransaction.h"
 #include "data/TUnitOfWork.h"
+#include "ledger/TLedger.h"
 #include "prices/TDotCeny.h"
 
 #include <QHash>

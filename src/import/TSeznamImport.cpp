@@ -1,12 +1,11 @@
 #include "TSeznamImport.h"
 
-#include "base/DecimalRounding.h"
-
 #include "TDelimitedImport.h"
 #include "TFixedColumnFile.h"
 #include "TImportBatch.h"
 #include "TImportCodeList.h"
 #include "TRegisterWidths.h"
+#include "base/DecimalRounding.h"
 #include "base/TextRoutines.h"
 #include "data/TFormat.h"
 

@@ -28,7 +28,7 @@ public:
         QDate importTo;    // "Import do :", any day of the last month
         TDbfTable::TCodePage codePage = TDbfTable::TCodePage::FromHeader;
         int operatorId = 0;
-        int deskId = 0; // the seat's cash desk, for payments made in cash
+        int deskId = 0;      // the seat's cash desk, for payments made in cash
         bool dryRun = false; // read and check everything, write nothing
         // Rows whose personal number is missing or names two people are left out (listed)
         // instead of refusing the whole import; they are never merged into one boarder.

@@ -1,7 +1,5 @@
 #include "TFakturace.h"
 
-#include "ledger/TLedger.h"
-
 #include "base/DataFileRoutines.h"
 #include "base/DecimalRounding.h"
 #include "base/NamedTexts.h"
@@ -14,6 +12,7 @@
 #include "data/TMoneyLog.h"
 #include "data/TTransaction.h"
 #include "data/TUnitOfWork.h"
+#include "ledger/TLedger.h"
 #include "prices/TDotCeny.h"
 
 #include <QFileInfo>
@@ -1121,8 +1120,8 @@ TFakturace::TResult TFakturace::PostOnce(int id, const QDate &postingDate, int u
             result.detail = u"Příprava dotovaných cen se nezdařila."_s;
             return fail(failed);
         }
-        billed = FormatSql(statement, {faktura.od, faktura.do_, faktura.platceId,
-                                       faktura.kategorieId});
+        billed = FormatSql(statement,
+                           {faktura.od, faktura.do_, faktura.platceId, faktura.kategorieId});
     }
     if (!query.OpenText(billed))
         return fail(failed);

@@ -18,8 +18,7 @@ bool TCashDesk::LockDesk(int deskId, bool *found, TDbConnection *connection)
     return ok;
 }
 
-std::optional<QString> TCashDesk::ClosedBy(int deskId, const QDate &date,
-                                           TDbConnection *connection)
+std::optional<QString> TCashDesk::ClosedBy(int deskId, const QDate &date, TDbConnection *connection)
 {
     TADOQueryX query(nullptr, u"UzavrenaPokladna"_s);
     query.SetConnection(connection);

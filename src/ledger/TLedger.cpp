@@ -6,15 +6,15 @@
 #include "data/TFormat.h"
 
 #include <QMap>
+#include <QMutex>
 #include <QTime>
-
-#include <atomic>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-std::atomic<int> g_ledgerOperator{0};
+QMutex g_ledgerOperatorMutex;
+std::function<int()> g_ledgerOperator;
 
 // Rows to one INSERT statement: a run of a thousand payments is a few round trips.
 constexpr qsizetype kLedgerRowsPerStatement = 1000;
@@ -43,14 +43,16 @@ TLedger::TLedger(TDbConnection *connection)
     : m_connection(connection)
 {}
 
-void TLedger::SetOperator(int operatorId)
+void TLedger::SetOperatorSource(std::function<int()> source)
 {
-    g_ledgerOperator = operatorId;
+    QMutexLocker locker(&g_ledgerOperatorMutex);
+    g_ledgerOperator = std::move(source);
 }
 
 int TLedger::Operator()
 {
-    return g_ledgerOperator;
+    QMutexLocker locker(&g_ledgerOperatorMutex);
+    return g_ledgerOperator ? g_ledgerOperator() : 0;
 }
 
 int TLedger::OperatorOf(int operatorId) const
@@ -100,8 +102,8 @@ bool TLedger::DesksOpen(const QList<std::pair<int, QDate>> &cashDays)
             m_error = u"Pokladnu %1 se nepodařilo zamknout."_s.arg(it.key());
             return false;
         }
-        const std::optional<QString> closed = TCashDesk::ClosedBy(it.key(), it.value(),
-                                                                  m_connection);
+        const std::optional<QString> closed
+            = TCashDesk::ClosedBy(it.key(), it.value(), m_connection);
         if (!closed) {
             m_error = u"Uzávěrku pokladny %1 se nepodařilo přečíst."_s.arg(it.key());
             return false;
@@ -252,8 +254,8 @@ int TLedger::Remove(const QList<qint64> &entryIds)
             return -1;
         }
         if (*cash)
-            cashDays.append({int(query.AsIntegerDef(u"Pokladna_id"_s)),
-                             query.AsDate(u"DatumPlatby"_s)});
+            cashDays.append(
+                {int(query.AsIntegerDef(u"Pokladna_id"_s)), query.AsDate(u"DatumPlatby"_s)});
     }
     const int rows = query.RecordCount();
     if (!DesksOpen(cashDays))
@@ -261,8 +263,7 @@ int TLedger::Remove(const QList<qint64> &entryIds)
     // The counter-entries first: no row ever points to one that is gone.
     if (query.ExecFormat(u"DELETE FROM tplatby WHERE Storno_Id IN (%0:s)"_s, {TSqlFragment{ids}})
             < 0
-        || query.ExecFormat(u"DELETE FROM tplatby WHERE Platba_Id IN (%0:s)"_s,
-                            {TSqlFragment{ids}})
+        || query.ExecFormat(u"DELETE FROM tplatby WHERE Platba_Id IN (%0:s)"_s, {TSqlFragment{ids}})
                < 0)
         return Fail(query), -1;
     return rows;

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class TDbConnection;
@@ -31,8 +32,8 @@ public:
     void SetShowErrors(bool show) { m_showErrors = show; }
 
     // The operator whose id entries without one carry: the logged-in operator of the program,
-    // the resolved --operator of the command tool. Process-wide, set at log-in.
-    static void SetOperator(int operatorId);
+    // the resolved --operator of the command tool. Process-wide.
+    static void SetOperatorSource(std::function<int()> source);
     static int Operator();
 
     // Writes the entries, several to a statement. False when a cash entry falls in a closed day

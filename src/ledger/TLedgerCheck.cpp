@@ -56,7 +56,8 @@ bool TLedgerCheck::Apply(const TRule &rule, QStringList &findings)
 
 std::optional<QStringList> TLedgerCheck::Run()
 {
-    const QString standing = u"NOT EXISTS (SELECT 1 FROM tplatby s WHERE s.Storno_Id = p.Platba_Id)"_s;
+    const QString standing
+        = u"NOT EXISTS (SELECT 1 FROM tplatby s WHERE s.Storno_Id = p.Platba_Id)"_s;
     const QList<TRule> rules = {
         {u"SELECT i.ImportPlatby_Id AS Polozka, i.Castka AS Castka, "
          "ROUND(IFNULL(SUM(p.Castka), 0), 2) AS Soucet FROM timportplatby i LEFT JOIN tplatby p "

@@ -9,9 +9,9 @@
 #include "data/TMoneyLog.h"
 #include "data/TTransaction.h"
 #include "data/TUnitOfWork.h"
-#include "reports/TReportNumber.h"
 #include "ledger/TCashDesk.h"
 #include "ledger/TLedger.h"
+#include "reports/TReportNumber.h"
 
 #include <QRegularExpression>
 #include <QTime>

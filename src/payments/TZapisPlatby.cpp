@@ -1,9 +1,6 @@
 #include "TZapisPlatby.h"
 
 #include "base/DecimalRounding.h"
-#include "ledger/TLedger.h"
-#include "reports/TGenerator.h"
-#include "prices/TKonto.h"
 #include "base/TDialogs.h"
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
@@ -11,6 +8,9 @@
 #include "data/TMoneyLog.h"
 #include "data/TTransaction.h"
 #include "data/TUnitOfWork.h"
+#include "ledger/TLedger.h"
+#include "prices/TKonto.h"
+#include "reports/TGenerator.h"
 
 #include <QTime>
 

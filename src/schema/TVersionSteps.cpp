@@ -142,8 +142,8 @@ int TVersionSteps::HashPlainWebPasswords()
 
 bool TVersionSteps::ClassifyPaymentSources()
 {
-    const QString script
-        = ReadNamedText(m_mainSetFile, QStringLiteral("SQLCommand"), QStringLiteral("ZdrojePlateb"));
+    const QString script = ReadNamedText(m_mainSetFile, QStringLiteral("SQLCommand"),
+                                         QStringLiteral("ZdrojePlateb"));
     // Statements end with a semicolon at a line's end; comment lines go first.
     QStringList lines;
     for (const QString &line : script.split(QLatin1Char('\n'))) {

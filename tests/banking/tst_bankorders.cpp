@@ -44,11 +44,12 @@ private:
         return input;
     }
 
-    // Stravnik_id → amount of "UhradaBK" as of the day with the clause.
-    QHash<int, double> Transfer(const QString &clause, const QDate &asOf, bool c1 = false) const
+    // Stravnik_id → amount of "UhradaBK" as of the day with the clause (and the branches).
+    QHash<int, double> Transfer(const QString &clause, const QDate &asOf, bool c1 = false,
+                                const QString &branches = {}) const
     {
         TADOQueryTorvik query(nullptr, u"UhradaBK"_s);
-        const TFmtArgs args = {TSqlFragment{clause}, asOf, TSqlFragment{}};
+        const TFmtArgs args = {TSqlFragment{clause}, asOf, TSqlFragment{branches}};
         if (!query.DataSQLOpen(m_db.MainSetFile(), u"SQLCommand"_s, 3, args,
                                c1 ? u"UhradaBK_C1"_s : u"UhradaBK"_s))
             return {};
@@ -111,12 +112,29 @@ private slots:
     // Every case starts without batches: a batch left waiting keeps its boarders out.
     void init() { QVERIFY(ExecMulti(QStringList{u"DELETE FROM tdavky"_s, u"DELETE FROM tdavkyradky"_s}) >= 0); }
 
-    // The fixed selection: class 11 from 0,01 on, class 1 only from 550 on; the leaver with his
-    // latest period; nothing dated after the day counts.
+    // A refund paid after the day lowers what a run as of that day pays back: never more than
+    // the account holds now, so a run as of an earlier day pays nothing twice.
+    void refundNeverAboveThePresent()
+    {
+        QVERIFY(ExecSQL(u"INSERT INTO tplatby (Stravnik_Id, DatumPlatby, Castka, DruhPlatby_Id) "
+                        "VALUES (3, '2026-04-10', -30, 1)"_s)
+                == 1);
+        const QHash<int, double> selected = Transfer(
+            TBankOrders::TransferClause, QDate(2026, 3, 31), false, TBankOrders::TransferBranches);
+        QVERIFY(ExecSQL(u"DELETE FROM tplatby WHERE DatumPlatby = '2026-04-10'"_s) == 1);
+        // Boarder 3 held 550 as of the day; 30 went back since: 520 less the 500 kept is 20,
+        // below the minimum of 50.
+        QCOMPARE(selected, (QHash<int, double>{{1, 0.01}, {7, 30.0}}));
+    }
+
+    // The fixed selection: class 11 from 0,01 on, class 1 keeps 500 and pays back from 50 on
+    // (boarder 2's 549 would pay 49: left out); the leaver with his latest period; nothing dated
+    // after the day counts.
     void transferSelection()
     {
-        const QHash<int, double> selected = Transfer(TBankOrders::TransferClause, QDate(2026, 3, 31));
-        QCOMPARE(selected, (QHash<int, double>{{1, 0.01}, {3, 550.0}, {7, 30.0}}));
+        const QHash<int, double> selected = Transfer(
+            TBankOrders::TransferClause, QDate(2026, 3, 31), false, TBankOrders::TransferBranches);
+        QCOMPARE(selected, (QHash<int, double>{{1, 0.01}, {3, 50.0}, {7, 30.0}}));
         const TExportPlateb::TFile file = Orders().Transfer(TransferInput(), QDate(2026, 3, 31));
         QVERIFY2(file.refusal.isEmpty(), qPrintable(file.refusal));
         QVERIFY2(file.problems.isEmpty(), qPrintable(file.problems.join(u'\n')));

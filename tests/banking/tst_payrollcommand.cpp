@@ -191,12 +191,17 @@ private slots:
         result = Run(QStringList{u"cancel"_s, u"2026-03"_s, u"--date"_s, u"2.4.2026"_s} + how);
         QVERIFY2(result.exit == 0, qPrintable(result.err));
         QCOMPARE(Text(u"SELECT SUM(Castka) FROM tplatby"_s), u"0"_s);
+        // The cancelled booking's file stays unless the new run may replace it.
         result = Run(run);
+        QCOMPARE(result.exit, 1);
+        QVERIFY2(result.err.contains(u"Soubor Fonda_.txt již existuje a nebyl nahrazen."_s),
+                 qPrintable(result.err));
+        result = Run(run + QStringList{u"--replace"_s});
         QVERIFY2(result.exit == 0, qPrintable(result.err));
 
         result = Run(QStringList{u"run"_s, u"2026-03"_s, u"--source"_s, u"1"_s, u"--format"_s,
                                  u"nugget"_s, u"--company"_s, u"12345"_s, u"--out"_s, u"n.txt"_s,
-                                 u"--method"_s, u"5"_s, u"--kind"_s, u"1"_s});
+                                 u"--method"_s, u"5"_s, u"--kind"_s, u"1"_s, u"--again"_s});
         QCOMPARE(result.exit, 1);
         QVERIFY2(result.err.contains(u"Podnik „12345“ se nevejde do 4 znaků."_s), qPrintable(result.err));
         QVERIFY(!QFile::exists(m_dir.filePath(u"n.txt"_s)));

@@ -283,9 +283,17 @@ private slots:
                      .arg(Text(u"SELECT MAX(Srazka_Id) FROM tsrazky"_s)));
         QCOMPARE(Count(u"tplatby"_s), 2);
 
+        // The same month by another method would credit the boarders a second time: only when
+        // the operator says so.
         TSrazky::TParams params = March();
         params.zpusobPlatbyId = 5;
         params.skupinaId = 2;
+        result = Srazky().Book(params);
+        QVERIFY2(result.message.startsWith(u"Srážky za období 3/2026 jsou již zapsány jiným "
+                                           "způsobem nebo druhem platby"_s),
+                 qPrintable(result.message));
+        QCOMPARE(Count(u"tplatby"_s), 2);
+        params.again = true;
         result = Srazky().Book(params);
         QCOMPARE(result.count, 1);
         QCOMPARE(Payments(), u"1:390:3:4 2:120:3:4 2:120:3:5"_s);
@@ -298,6 +306,8 @@ private slots:
         QCOMPARE(Text(u"SELECT GROUP_CONCAT(CONCAT(Stravnik_Id, ':', Castka) ORDER BY Platba_Id) "
                       "FROM tplatby WHERE DatumPlatby = '2026-04-02'"_s),
                  u"1:-390,2:-120"_s);
+        // Method 5's booking of the month still stands.
+        again.again = true;
         result = Srazky().Book(again);
         QVERIFY2(result.message.isEmpty(), qPrintable(result.message));
         QCOMPARE(result.count, 2);

@@ -101,7 +101,9 @@ private slots:
         QVERIFY(ExecMulti(QStringList{
                     u"DELETE FROM tstravnicistat"_s, u"DELETE FROM tstravnici"_s,
                     u"DELETE FROM tcipy"_s, u"DELETE FROM tplatby"_s, u"DELETE FROM tkategorie"_s,
-                    u"DELETE FROM tzpusobplatby"_s,
+                    u"DELETE FROM tzpusobplatby"_s, u"DELETE FROM tdruhplatby"_s,
+                    u"INSERT INTO tdruhplatby (DruhPlatby_Id, DruhPlatbyTxt, DruhPlatbyTyp) VALUES "
+                    "(1, 'Stravné', 1)"_s,
                     u"INSERT INTO tkategorie (Kategorie_Id, KategorieTxt) VALUES (1, 'Dospělí'), "
                     "(2, 'Děti')"_s,
                     u"INSERT INTO tzpusobplatby (ZpusobPlatby_Id, ZpusobPlatbyTxt, "

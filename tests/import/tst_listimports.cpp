@@ -136,6 +136,12 @@ private slots:
                 u"DELETE FROM tstravnici"_s, u"DELETE FROM tstravnicistat"_s,
                 u"DELETE FROM tcipy"_s, u"DELETE FROM tplatby"_s, u"DELETE FROM tskupiny"_s,
                 u"DELETE FROM ttridy"_s, u"DELETE FROM tkategorie"_s,
+                u"DELETE FROM tzpusobplatby"_s, u"DELETE FROM tdruhplatby"_s,
+                u"INSERT INTO tzpusobplatby (ZpusobPlatby_Id, ZpusobPlatbyTxt, "
+                u"ZpusobPlabtyHotovost) "
+                "VALUES (2, 'Převodem', 4), (3, 'Hotově', 1)"_s,
+                u"INSERT INTO tdruhplatby (DruhPlatby_Id, DruhPlatbyTxt, DruhPlatbyTyp) VALUES "
+                "(1, 'Čip', 2), (2, 'Stravné', 1)"_s,
                 u"INSERT INTO tkategorie (Kategorie_Id, KategorieTxt) VALUES (1, 'Zaměstnanci'), (2, 'Dospělí')"_s,
                 u"INSERT INTO tskupiny (Skupina_Id, SkupinaTxt) VALUES (1, 'Kancelář')"_s,
                 u"INSERT INTO ttridy (Trida_Id, TridaTxt) VALUES (1, '1.A')"_s})
@@ -165,7 +171,7 @@ private slots:
         QCOMPARE(Text(u"SELECT CONCAT_WS(':', p.StravnikPrijmeni, t.DatumPlatby, t.Castka, "
                       "t.ZpusobPlatby_Id, t.DruhPlatby_Id) FROM tplatby AS t "
                       "JOIN tstravnicistat AS p USING (Stravnik_Id)"_s),
-                 u"Řezníček:2026-03-02:150.5:1:1"_s);
+                 u"Řezníček:2026-03-02:150.5:3:2"_s);
     }
 
     // The three figures: the sum of the amounts, the file's lines, the lines taken.

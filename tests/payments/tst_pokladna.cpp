@@ -3,8 +3,8 @@
 #include "data/TDbConnection.h"
 #include "data/TMoneyLog.h"
 #include "data/TSQLFuncions.h"
-#include "payments/TPlatebniDenik.h"
 #include "ledger/TCashDesk.h"
+#include "payments/TPlatebniDenik.h"
 #include "payments/TPokladna.h"
 #include "payments/TZapisPlatby.h"
 
@@ -277,7 +277,8 @@ private slots:
         TMoneyLog::SetSink([&logged](const QString &line) { logged << line; });
         TMoneyLog::SetOperatorSource([] { return u"pokladni"_s; });
         QVERIFY(TPokladna::MarkHandOverPrinted(8));
-        const QString closed = u"Pokladna Hlavní pokladna je k 15.3.2024 uzavřena předávacím dokladem 8."_s;
+        const QString closed
+            = u"Pokladna Hlavní pokladna je k 15.3.2024 uzavřena předávacím dokladem 8."_s;
         QCOMPARE(TCashDesk::ClosedBy(1, QDate(2024, 3, 15)), std::optional<QString>(closed));
         // Desk 0 is the desk with the lowest id.
         QCOMPARE(TCashDesk::ClosedBy(0, QDate(2024, 3, 1)), std::optional<QString>(closed));

@@ -485,8 +485,14 @@ private slots:
     {
         TProgram::SetServiceMode(true);
         m_form->Fill();
+        // The list's opening payments take the first cash method and meal kind.
         QVERIFY(ExecMulti(QStringList{u"DELETE FROM tstravnici"_s, u"DELETE FROM tstravnicistat"_s,
-                                      u"DELETE FROM tplatby"_s})
+                                      u"DELETE FROM tplatby"_s,
+                                      u"INSERT IGNORE INTO tzpusobplatby (ZpusobPlatby_Id, "
+                                      "ZpusobPlatbyTxt, ZpusobPlabtyHotovost) VALUES (91, "
+                                      "'Hotově', 1)"_s,
+                                      u"INSERT IGNORE INTO tdruhplatby (DruhPlatby_Id, "
+                                      "DruhPlatbyTxt, DruhPlatbyTyp) VALUES (91, 'Stravné', 1)"_s})
                 >= 0);
         const QString list = TestPath(FIXTURES) + u"import/seznam_cp852.txt"_s;
         {

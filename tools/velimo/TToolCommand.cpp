@@ -8,13 +8,15 @@
 #include "UpdateCommand.h"
 #include "WebCommand.h"
 #include "ChipsCommand.h"
+#include "CountsCommand.h"
+#include "ImportCommand.h"
+#include "InvoiceCommand.h"
+#include "JournalCommand.h"
+#include "LedgerCommand.h"
 #include "OrdersCommand.h"
 #include "BankCommand.h"
 #include "PayrollCommand.h"
-#include "CountsCommand.h"
 #include "ReportCommand.h"
-#include "InvoiceCommand.h"
-#include "ImportCommand.h"
 #include "TerminalCommand.h"
 #include "PricesCommand.h"
 #include "RestoreCommand.h"
@@ -79,6 +81,8 @@ std::vector<std::unique_ptr<TToolCommand>> ToolCommands()
     commands.push_back(std::make_unique<BankCommand>());
     commands.push_back(std::make_unique<PayrollCommand>());
     commands.push_back(std::make_unique<CashCommand>());
+    commands.push_back(std::make_unique<JournalCommand>());
+    commands.push_back(std::make_unique<LedgerCommand>());
     commands.push_back(std::make_unique<OrdersCommand>());
     commands.push_back(std::make_unique<ReportCommand>());
     commands.push_back(std::make_unique<CountsCommand>());

@@ -10,6 +10,8 @@
 #include "data/TDbConnection.h"
 #include "data/TLogger.h"
 #include "data/TMoneyLog.h"
+#include "ledger/TLedger.h"
+#include "platform/SystemUser.h"
 
 #include <QFile>
 #include <QTextStream>
@@ -40,6 +42,7 @@ TToolContext::~TToolContext()
 {
     TMoneyLog::SetSink({});
     TMoneyLog::SetOperatorSource({});
+    TLedger::SetOperatorSource({});
     m_status.AttachWindow(nullptr);
     TDbConnection::SetProgram(nullptr);
     SetDialogPresenter(nullptr);
@@ -49,7 +52,7 @@ void TToolContext::SetOperator(const QString &name)
 {
     m_operator = name.trimmed();
     if (m_operator.isEmpty())
-        m_operator = qEnvironmentVariable("USER", qEnvironmentVariable("LOGNAME"));
+        m_operator = SystemUserName();
     const QString shown = m_operator;
     TMoneyLog::SetOperatorSource([shown] { return shown; });
 }
@@ -85,6 +88,7 @@ bool TToolContext::Connect()
         }
         m_ownConnection = std::move(connection);
         TDbConnection::SetProgram(m_ownConnection.get());
+        TLedger::SetOperatorSource([this] { return OperatorId(); });
         return true;
     }
     auto tables = std::make_unique<TTables>();
@@ -98,6 +102,8 @@ bool TToolContext::Connect()
         return false;
     }
     m_tables = std::move(tables);
+    // Payments written by the command carry its operator.
+    TLedger::SetOperatorSource([this] { return OperatorId(); });
     return true;
 }
 
