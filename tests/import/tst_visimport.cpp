@@ -222,12 +222,13 @@ private slots:
     // stay.
     void ordersCancelledThere()
     {
-        Source({u"INSERT INTO OBJEDNAV VALUES ('2026-04-02', '101', 'OB', '2026-03-20 10:00', 1, 1), "
-                "('2026-04-02', '103', 'OB', '2026-03-20 10:00', 0, 1), "
-                "('2026-04-03', '103', 'VE', '2026-03-20 10:00', 1, 1), "
-                "('2026-04-03', '103', 'VE', '2026-03-21 10:00', 0, 1)"_s});
-        const auto leaveSource
-            = qScopeGuard([this] { Source({u"DELETE FROM OBJEDNAV WHERE Datum >= '2026-04-01'"_s}); });
+        Source(
+            {u"INSERT INTO OBJEDNAV VALUES ('2026-04-02', '101', 'OB', '2026-03-20 10:00', 1, 1), "
+             "('2026-04-02', '103', 'OB', '2026-03-20 10:00', 0, 1), "
+             "('2026-04-03', '103', 'VE', '2026-03-20 10:00', 1, 1), "
+             "('2026-04-03', '103', 'VE', '2026-03-21 10:00', 0, 1)"_s});
+        const auto leaveSource = qScopeGuard(
+            [this] { Source({u"DELETE FROM OBJEDNAV WHERE Datum >= '2026-04-01'"_s}); });
         QVERIFY(ExecSQL(u"INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Kusu, VydanoKusu, "
                         "ZdrojObj_Id) VALUES (1, '2026-04-02', 1, 2, 0, 23), "
                         "(3, '2026-04-02', 1, 1, 0, 23), (3, '2026-04-03', 2, 1, 0, 23), "
