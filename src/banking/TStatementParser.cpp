@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <array>
 
 using namespace Qt::StringLiterals;
@@ -117,6 +118,27 @@ bool ReadSignedHellers(const QString &line, TField digits, TField sign, qint64 &
     return true;
 }
 
+// What an item's accounting code says: the side of the account it is booked on and whether it
+// takes back an earlier item of that side. KB: 0 debit, 1 credit, 2 storno of a debit, 3 storno
+// of a credit; ABO: 1 debit, 2 credit, 4 storno of a debit, 5 storno of a credit. Any other code
+// counts as a credit, as the item's amount is then kept positive.
+struct TBooking
+{
+    bool debitSide = false;
+    bool storno = false;
+};
+
+TBooking ReadBooking(const QString &code, bool kb)
+{
+    if (code == (kb ? u"0"_s : u"1"_s))
+        return {true, false};
+    if (code == (kb ? u"2"_s : u"4"_s))
+        return {true, true};
+    if (code == (kb ? u"3"_s : u"5"_s))
+        return {false, true};
+    return {};
+}
+
 QString LineMessage(const QString &format, int line, const QString &text = {})
 {
     QString message = format;
@@ -157,6 +179,17 @@ namespace TStatementParser {
 
 QString DecodeStatementText(const QByteArray &bytes)
 {
+    // A file saved again by an editor or written by a web bank may come in UTF-8. CP1250 text
+    // with Czech letters is hardly ever valid UTF-8, so valid UTF-8 with letters beyond ASCII is
+    // read as such; the fields then lie at the same characters as in CP1250.
+    const bool ascii
+        = std::all_of(bytes.begin(), bytes.end(), [](char byte) { return uchar(byte) < 0x80; });
+    if (!ascii) {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        QString text = utf8.decode(bytes);
+        if (!utf8.hasError())
+            return text;
+    }
     const auto &table = Cp1250Table();
     QString text(bytes.size(), Qt::Uninitialized);
     QChar *out = text.data();
@@ -214,8 +247,7 @@ bool ReadAboTotals(const QString &line, TStatementRecord &record)
                     && ReadSignedHellers(line, kAboClosing, kAboClosingSign, record.closing)
                     && ReadSignedHellers(line, kAboDebits, kAboDebitsSign, record.debits)
                     && ReadSignedHellers(line, kAboCredits, kAboCreditsSign, record.credits);
-    // Some banks sign a debit turnover, some do not: it is a debit either way.
-    record.debits = qAbs(record.debits);
+    // Turnovers are net of their stornos: a minus says the stornos outweigh, as the items do.
     return record.totals;
 }
 
@@ -299,8 +331,8 @@ TParsedStatement ParseStatement(const QByteArray &bytes, const QDate &today)
             }
             // Debits and the stornos of credits lower the balance; a storno left positive
             // would credit the boarder a second time when paired.
-            const bool negative = kb ? (code == u"0"_s || code == u"3"_s)
-                                     : (code == u"1"_s || code == u"5"_s);
+            const TBooking booking = ReadBooking(code, kb);
+            const bool negative = booking.debitSide != booking.storno;
             const QString dateText = Piece(raw, kb ? kKbBookingDate : kAboBookingDate);
             line.datum = kb ? ReadLongDate(dateText) : ReadShortDate(dateText, today);
             if (!line.datum.isValid()) {
@@ -319,8 +351,12 @@ TParsedStatement ParseStatement(const QByteArray &bytes, const QDate &today)
             if (!kb)
                 line.reference = Piece(raw, kAboReference).trimmed();
             if (!result.records.isEmpty()) {
+                // The bank's turnovers net each storno against its own side: a storno of a
+                // credit lowers the credit turnover, not raises the debit one.
                 TStatementRecord &record = result.records.last();
-                (line.hellers < 0 ? record.itemDebits : record.itemCredits) += qAbs(line.hellers);
+                const qint64 amount = qAbs(line.hellers);
+                (booking.debitSide ? record.itemDebits : record.itemCredits)
+                    += booking.storno ? -amount : amount;
             }
         } else {
             line.amountText = u"0"_s;

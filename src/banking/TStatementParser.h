@@ -24,7 +24,7 @@ struct TStatementLine
     QString variabilniSymbol;
     QString text;
     QString reference; // the bank's own reference of the item (ABO), trimmed; empty in KB
-    QString raw; // the whole line, every byte as one character
+    QString raw;       // the whole line as read
 };
 
 // A statement record and what it says of itself, amounts in hellers. ABO ("074") records carry
@@ -37,9 +37,11 @@ struct TStatementRecord
     QString account; // 16 digits as in the file
     qint64 opening = 0;
     qint64 closing = 0;
-    qint64 debits = 0; // the turnover of the items that lower the balance, positive
+    // The turnovers as the bank counts them: debits less the stornos of debits, credits less
+    // the stornos of credits; negative where the stornos outweigh.
+    qint64 debits = 0;
     qint64 credits = 0;
-    // The items that follow the record up to the next one.
+    // The same of the items that follow the record up to the next one.
     qint64 itemDebits = 0;
     qint64 itemCredits = 0;
 };
@@ -66,7 +68,8 @@ namespace TStatementParser {
 inline constexpr int kMaxLineLength = 5 * 255;
 
 // The bytes read in CP1250 whatever the machine's locale, one character per byte; the five bytes
-// CP1250 leaves undefined become U+0081, U+0083, U+0088, U+0090 and U+0098.
+// CP1250 leaves undefined become U+0081, U+0083, U+0088, U+0090 and U+0098. Valid UTF-8 with
+// letters beyond ASCII is read as UTF-8 (a leading byte order mark left out).
 QString DecodeStatementText(const QByteArray &bytes);
 // Lines split at CR LF, lone CR or lone LF; the empty lines at the very end left out.
 QStringList SplitStatementLines(const QString &text);

@@ -5,6 +5,7 @@
 #include "TRegisterWidths.h"
 #include "base/CodePage.h"
 #include "base/TextRoutines.h"
+#include "data/TADOQueryX.h"
 #include "data/TFormat.h"
 
 using namespace Qt::StringLiterals;
@@ -92,6 +93,24 @@ TListImportResult TNumberedListImport::Write(const TParsed &parsed, bool dryRun,
     const QDate validFrom = ValidFrom(parsed.format);
     const auto writeRow = [&](int i, TImportRunner &runner, TListImportResult &result) {
         const TRow &row = parsed.rows.at(i);
+        // The number is written as personal number and as variable symbol; a person who has it
+        // in either is already in the register (the list imported before), and a second person
+        // with it would share his payments. Locked, so that nobody takes it before the commit.
+        TADOQueryX holder(nullptr, u"Import"_s);
+        if (!runner.Open(holder,
+                         FormatSql(u"SELECT CONCAT_WS(' ', p.StravnikPrijmeni, p.StravnikJmeno) "
+                                   "FROM tstravnici AS s JOIN tstravnicistat AS p USING "
+                                   "(Stravnik_Id) WHERE s.StravnikCis = %0:d OR "
+                                   "s.StravnikVarSymbol = \"%1:s\" ORDER BY s.Stravnik_Id "
+                                   "LIMIT 1 FOR UPDATE"_s,
+                                   {row.number.toLongLong(), row.number})))
+            return false;
+        if (holder.HasRecords()) {
+            result.leftOut.append(
+                u"Řádek %1: číslo %2 je již v evidenci (%3), řádek vynechán."_s.arg(row.line).arg(
+                    row.number, holder.Value(0).toString().trimmed()));
+            return true;
+        }
         const qint64 groupId = row.skupina.isEmpty() ? 0 : groups.Id(runner, row.skupina);
         if (runner.Failed())
             return false;

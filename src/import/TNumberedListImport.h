@@ -12,7 +12,9 @@
 // "surname, first name, number" (Tarmo) or "number; surname; first name; -; group" (semicolons).
 // The number is the boarder's personal number and variable symbol, so it is his key: a line
 // without one, or a number two lines share, is refused (or left out when asked). The parser
-// needs no database; the writer adds the persons and their open periods in one transaction.
+// needs no database; the writer adds the persons and their open periods in one transaction,
+// leaving out (and naming) each person whose number is already in the register, so a list
+// imported again adds nothing.
 class TNumberedListImport
 {
 public:

@@ -435,17 +435,36 @@ TVisImport::TResult TVisImport::ImportOrdersOnce(const TSettings &settings,
     TTransaction transaction;
     if (!transaction.Active())
         return run.Fail(u"Transakci nelze zahájit."_s);
+    // The file holds every order of the range the other system has, so a boarder with orders of
+    // this import in the range and none left in the file (all cancelled there, or only zero
+    // pieces) is replaced like the others: by nothing.
+    {
+        TADOQueryX own(nullptr, u"ImportVIS"_s);
+        if (!run.runner.Open(own, FormatSql(u"SELECT DISTINCT Stravnik_Id FROM tobjednavky WHERE "
+                                            "Datum BETWEEN '%0:s' AND '%1:s' AND ZdrojObj_Id = "
+                                            "%2:d AND VydanoKusu = 0 ORDER BY Stravnik_Id"_s,
+                                            {settings.from, settings.to, kVisSource})))
+            return run.Fail();
+        const QSet<qint64> brought(imported.begin(), imported.end());
+        for (own.First(); !own.Eof(); own.Next()) {
+            const qint64 boarder = own.Value(0).toLongLong();
+            if (!brought.contains(boarder))
+                imported.append(boarder);
+        }
+    }
     // The import replaces only what it brought itself before: its own undispensed orders of the
-    // range for the boarders it brings. Orders of the desk, the web, other systems and whatever
-    // was dispensed stay.
+    // range for the boarders it brings or brought. Orders of the desk, the web, other systems and
+    // whatever was dispensed stay.
     const QString boarderList = SqlNumberList(imported);
-    if (!imported.isEmpty()
-        && !run.runner.Exec(FormatSql(u"DELETE FROM tobjednavky WHERE Datum BETWEEN '%0:s' AND "
-                                      "'%1:s' AND ZdrojObj_Id = %2:d AND VydanoKusu = 0 AND "
-                                      "Stravnik_Id IN (%3:s)"_s,
-                                      {settings.from, settings.to, kVisSource,
-                                       TSqlFragment{boarderList}})))
-        return run.Fail();
+    if (!imported.isEmpty()) {
+        run.result.removed = run.runner.Rows(
+            FormatSql(u"DELETE FROM tobjednavky WHERE Datum BETWEEN '%0:s' AND "
+                      "'%1:s' AND ZdrojObj_Id = %2:d AND VydanoKusu = 0 AND "
+                      "Stravnik_Id IN (%3:s)"_s,
+                      {settings.from, settings.to, kVisSource, TSqlFragment{boarderList}}));
+        if (run.result.removed < 0)
+            return run.Fail();
+    }
     // An order kept on a day and course the file also orders: the kept one stands, the
     // file's is left out and listed.
     QSet<QString> kept;
@@ -607,10 +626,10 @@ TVisImport::TResult TVisImport::ImportTemplates(const TSettings &settings,
 TVisImport::TResult TVisImport::ImportOrders(const TSettings &settings, const TProgress &progress)
 {
     TResult result = TUnitOfWork::Done([&] { return ImportOrdersOnce(settings, progress); });
-    if (!result.done || result.written == 0)
+    if (!result.done || (result.written == 0 && result.removed == 0))
         return result;
     // Written orders are charged by the split: without it they would count at the full price.
-    // Monthly limits count from the first of the month.
+    // Monthly limits count from the first of the month, so a removed order frees its place.
     const QDate first(settings.from.year(), settings.from.month(), 1);
     const QDate last(settings.to.year(), settings.to.month(), settings.to.daysInMonth());
     if (!TDotCeny(settings.mainSetFile.isEmpty() ? MainSetFileName() : settings.mainSetFile)

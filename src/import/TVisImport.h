@@ -38,6 +38,7 @@ public:
         bool warning = false; // the message is a warning: nothing was wrong, nothing was done
         QString message;
         int written = 0;
+        int removed = 0;      // orders of its own taken away: replaced, or cancelled there
         bool unsplit = false; // the orders were written, their split after failed
         int unknownBoarders = 0;
         int ambiguousBoarders = 0;

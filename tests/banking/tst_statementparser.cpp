@@ -1,8 +1,12 @@
 #include "banking/TStatementParser.h"
 
 #include "TStatementWriter.h"
+#include "TestPaths.h"
 
+#include <QFile>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using TLineEnd = TStatementWriter::TLineEnd;
@@ -41,6 +45,15 @@ QByteArray CutItemFile(int bankaId, int length, const TStatementWriter::TItem &i
     const QString line = writer.ItemLine(item).left(length);
     writer.Lines().insert(bankaId == 1 ? 2 : 1, line);
     return writer.Bytes();
+}
+
+// A bank file written by others, as it lies beside the repository.
+QByteArray RealSample(const QString &name)
+{
+    QFile file(TestPath(REAL_SAMPLES) + u"gpc/"_s + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qWarning("%s: %s", qPrintable(file.fileName()), qPrintable(file.errorString()));
+    return file.readAll();
 }
 
 } // namespace
@@ -261,17 +274,22 @@ private slots:
     }
 
     // What an ABO statement record says of itself, and what its items add up to, each statement
-    // of the file on its own.
+    // of the file on its own. A storno lowers the turnover of the side it takes back, as the
+    // bank counts it: debits 1234,50 − 3,10, credits 815,05 − 7,00.
     void aboTotals()
     {
         TStatementWriter writer(2);
         TStatementWriter::TTotals first;
         first.account = u"0000192000145399"_s;
         first.opening = -12345;
+        first.debits = 123450 - 310;
+        first.credits = 81505 - 700;
+        first.closing = -12345 + 81505 - 700 - 123450 + 310;
         writer.AddStatement(QDate(2026, 3, 2), first);
         writer.AddItem(Item(2, u"1"_s, 1234, 50));
         writer.AddItem(Item(2, u"2"_s, 815, 5));
         writer.AddItem(Item(2, u"5"_s, 7, 0));
+        writer.AddItem(Item(2, u"4"_s, 3, 10));
         TStatementWriter::TTotals second;
         second.opening = 777;
         second.debits = 1;
@@ -284,13 +302,17 @@ private slots:
         QCOMPARE(a.lineIndex, 0);
         QCOMPARE(a.account, u"0000192000145399"_s);
         QCOMPARE(a.opening, qint64(-12345));
-        QCOMPARE(a.debits, qint64(123450 + 700));
-        QCOMPARE(a.credits, qint64(81505));
-        QCOMPARE(a.closing, qint64(-12345 + 81505 - 123450 - 700));
+        QCOMPARE(a.debits, qint64(123140));
+        QCOMPARE(a.credits, qint64(80805));
+        QCOMPARE(a.closing, qint64(-12345 + 80805 - 123140));
         QCOMPARE(a.itemDebits, a.debits);
         QCOMPARE(a.itemCredits, a.credits);
+        // Each storno keeps the sign of its effect on the balance, so pairing never credits a
+        // storno of a credit.
+        QCOMPARE(parsed.lines.at(3).hellers, qint64(-700));
+        QCOMPARE(parsed.lines.at(4).hellers, qint64(310));
         const TStatementRecord &b = parsed.records.at(1);
-        QCOMPARE(b.lineIndex, 4);
+        QCOMPARE(b.lineIndex, 5);
         QCOMPARE(b.vypisDatum, QDate(2026, 3, 3));
         QCOMPARE(b.opening, qint64(777));
         QCOMPARE(b.debits, qint64(1));
@@ -301,6 +323,117 @@ private slots:
         const TParsedStatement kb = TStatementParser::ParseStatement(File(1, {}).Bytes(), kToday);
         QCOMPARE(kb.records.size(), 1);
         QVERIFY(!kb.records.first().totals);
+    }
+
+    // Statements of Czech banks written by others: the items, their turnovers by the bank's
+    // rule, and whether the statement record agrees with them and chains its balances. The cut
+    // ones say of themselves more than their items hold.
+    void realStatements_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("items");
+        QTest::addColumn<QString>("firstText");
+        QTest::addColumn<qint64>("itemDebits");
+        QTest::addColumn<qint64>("itemCredits");
+        QTest::addColumn<qint64>("opening");
+        QTest::addColumn<qint64>("closing");
+        QTest::addColumn<qint64>("debits");
+        QTest::addColumn<qint64>("credits");
+        QTest::addColumn<bool>("reconciled");
+
+        QTest::newRow("Fio, a whole statement")
+            << u"shopeca_bank.gpc"_s << 35 << u"Vklad v hotovosti"_s << qint64(18700864)
+            << qint64(55094800) << qint64(0) << qint64(36393936) << qint64(18700864)
+            << qint64(55094800) << true;
+        QTest::newRow("ČSOB, extra records between items")
+            << u"pybankreader_csob_report.cp1250.gpc"_s << 6 << u"ALBATROS MEDIA A.S."_s
+            << qint64(443) << qint64(203414) << qint64(288683) << qint64(491654) << qint64(443)
+            << qint64(203414) << true;
+        QTest::newRow("ČSOB, saved in UTF-8")
+            << u"pybankreader_csob_report.utf8.gpc"_s << 6 << u"ALBATROS MEDIA A.S."_s
+            << qint64(443) << qint64(203414) << qint64(288683) << qint64(491654) << qint64(443)
+            << qint64(203414) << true;
+        QTest::newRow("a debit and a credit")
+            << u"zapletal_abo_positive.gpc"_s << 2 << u"Tran 1"_s << qint64(60000) << qint64(40000)
+            << qint64(100000) << qint64(80000) << qint64(60000) << qint64(40000) << true;
+        // Only stornos: both turnovers come out negative, signed so, and the balance chains.
+        QTest::newRow("stornos of a debit and of a credit")
+            << u"zapletal_abo_negative.gpc"_s << 2 << u"Tran 1"_s << qint64(-60000)
+            << qint64(-40000) << qint64(-100000) << qint64(-80000) << qint64(-60000)
+            << qint64(-40000) << true;
+        QTest::newRow("Fio, cut after its first item")
+            << u"k3a-ago_fio.gpc"_s << 1 << u"CEZ"_s << qint64(123456) << qint64(0)
+            << qint64(31317477) << qint64(31045419) << qint64(272058) << qint64(0) << false;
+        QTest::newRow("Fio, part of a month")
+            << u"kuznietsov_Pohyby_na_uctu-1.gpc"_s << 4 << u"Nákup: Misto1234-Obu"_s
+            << qint64(495500) << qint64(0) << qint64(3549468) << qint64(1782020) << qint64(11553648)
+            << qint64(9786200) << false;
+        QTest::newRow("placeholder statement record")
+            << u"stancl-gpc-parser_sample.gpc"_s << 5 << u"Objednávka č. 1234"_s << qint64(61500)
+            << qint64(0) << qint64(111111111111) << qint64(11111111111) << qint64(11111111111)
+            << qint64(11111111111111) << false;
+    }
+
+    void realStatements()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, items);
+        QFETCH(QString, firstText);
+        QFETCH(qint64, itemDebits);
+        QFETCH(qint64, itemCredits);
+        QFETCH(qint64, opening);
+        QFETCH(qint64, closing);
+        QFETCH(qint64, debits);
+        QFETCH(qint64, credits);
+        QFETCH(bool, reconciled);
+        const QByteArray bytes = RealSample(file);
+        QVERIFY(!bytes.isEmpty());
+        const TParsedStatement parsed = TStatementParser::ParseStatement(bytes, kToday);
+        QVERIFY2(parsed.Ok(), qPrintable(parsed.error));
+        QCOMPARE(parsed.bankaId, int(kBankaCsobAbo));
+        QCOMPARE(parsed.ItemCount(), items);
+        QCOMPARE(parsed.records.size(), 1);
+        const TStatementRecord &record = parsed.records.first();
+        QVERIFY(record.totals);
+        QCOMPARE(record.itemDebits, itemDebits);
+        QCOMPARE(record.itemCredits, itemCredits);
+        QCOMPARE(record.opening, opening);
+        QCOMPARE(record.closing, closing);
+        QCOMPARE(record.debits, debits);
+        QCOMPARE(record.credits, credits);
+        QCOMPARE(record.itemDebits == record.debits && record.itemCredits == record.credits
+                     && record.opening - record.debits + record.credits == record.closing,
+                 reconciled);
+        const auto first = std::find_if(parsed.lines.begin(), parsed.lines.end(),
+                                        [](const TStatementLine &line) { return line.item; });
+        QCOMPARE(first->text.trimmed(), firstText);
+    }
+
+    // The same statement in UTF-8 reads as in CP1250: every field at the same characters, the
+    // Czech letters whole.
+    void utf8Statement()
+    {
+        const TParsedStatement cp1250 = TStatementParser::ParseStatement(
+            RealSample(u"pybankreader_csob_report.cp1250.gpc"_s), kToday);
+        const TParsedStatement utf8 = TStatementParser::ParseStatement(
+            RealSample(u"pybankreader_csob_report.utf8.gpc"_s), kToday);
+        QVERIFY2(cp1250.Ok(), qPrintable(cp1250.error));
+        QVERIFY2(utf8.Ok(), qPrintable(utf8.error));
+        QCOMPARE(utf8.lines.size(), 21);
+        QCOMPARE(utf8.lines.size(), cp1250.lines.size());
+        for (qsizetype i = 0; i < utf8.lines.size(); ++i) {
+            const TStatementLine &a = cp1250.lines.at(i);
+            const TStatementLine &b = utf8.lines.at(i);
+            QCOMPARE(b.raw, a.raw);
+            QCOMPARE(b.item, a.item);
+            QCOMPARE(b.datum, a.datum);
+            QCOMPARE(b.amountText, a.amountText);
+            QCOMPARE(b.ucet, a.ucet);
+            QCOMPARE(b.variabilniSymbol, a.variabilniSymbol);
+            QCOMPARE(b.text, a.text);
+        }
+        QCOMPARE(utf8.lines.at(17).text, u"Za vedení účtu, výpi"_s);
+        QCOMPARE(utf8.lines.at(17).datum, QDate(2014, 9, 27));
     }
 
     void refusal()

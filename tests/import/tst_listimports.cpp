@@ -385,6 +385,58 @@ private slots:
         QCOMPARE(Boarders(), boarders);
     }
 
+    // A number already in the register, as personal number or as variable symbol, leaves its
+    // person out and names the line; a list imported again adds nothing.
+    void numberedAgain_data()
+    {
+        QTest::addColumn<bool>("tarmo");
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("tarmo") << true
+                               << QByteArray("Řezníček\tJiří\t1001\r\nMalý\tPetr\t1003\r\n"
+                                             "Žáková\tEva\t0042\r\n");
+        QTest::newRow("semicolons")
+            << false
+            << QByteArray("1001;Řezníček;Jiří;x;Dílna\n1003;Malý;Petr;;\n0042;Žáková;Eva;;Dílna\n");
+    }
+
+    void numberedAgain()
+    {
+        QFETCH(bool, tarmo);
+        QFETCH(QByteArray, file);
+        // Entered at the desk before: symbol 1003, no personal number.
+        QVERIFY(ExecMulti(QStringList{
+                    u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni, StravnikJmeno) "
+                    "VALUES (7, 'Malý', 'Pavel')"_s,
+                    u"INSERT INTO tstravnici (Stravnik_Id, PlatnostOd, StravnikVarSymbol) VALUES "
+                    "(7, '2024-01-01', '1003')"_s})
+                >= 0);
+        const auto write = [&] {
+            return TNumberedListImport().Write(
+                TNumberedListImport::Parse(file, tarmo ? TNumberedListImport::TFormat::Tarmo
+                                                       : TNumberedListImport::TFormat::Strednik));
+        };
+        const TListImportResult first = write();
+        QVERIFY2(first.done, qPrintable(first.message));
+        QCOMPARE(first.boarders, 2);
+        QCOMPARE(
+            first.leftOut,
+            QStringList{u"Řádek 2: číslo 1003 je již v evidenci (Malý Pavel), řádek vynechán."_s});
+
+        const QString before = Register();
+        const TListImportResult again = write();
+        QVERIFY2(again.done, qPrintable(again.message));
+        QCOMPARE(again.boarders, 0);
+        QCOMPARE(again.payments, 0);
+        QCOMPARE(again.leftOut,
+                 (QStringList{
+                     u"Řádek 1: číslo 1001 je již v evidenci (Řezníček Jiří), řádek vynechán."_s,
+                     u"Řádek 2: číslo 1003 je již v evidenci (Malý Pavel), řádek vynechán."_s,
+                     u"Řádek 3: číslo 0042 je již v evidenci (Žáková Eva), řádek vynechán."_s}));
+        QCOMPARE(again.Summary().mid(0, 2),
+                 (QStringList{u"Vynecháno: 3"_s, again.leftOut.first()}));
+        QCOMPARE(Register(), before);
+    }
+
     // A row without its key, or with a key another row has, would give two people one symbol
     // or personal number: the list is refused naming the rows, with nothing written; asked to,
     // the import leaves exactly those rows out and writes the others.

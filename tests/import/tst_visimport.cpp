@@ -6,6 +6,7 @@
 #include "platform/OdbcInstaller.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -212,6 +213,37 @@ private slots:
                  (QStringList{u"strávník 1, 2.3.2026, chod 1"_s, u"strávník 1, 2.3.2026, chod 2"_s}));
         QCOMPARE(Orders(), u"1:2026-03-02:1:1:23 1:2026-03-02:2:1:3 1:2026-03-04:1:1:7 "
                            "2:2026-03-05:1:1:1 2:2026-03-25:1:1:1"_s);
+    }
+
+    // Orders cancelled in the other system go here too: a boarder whose every order of the
+    // range is gone from the file (boarder 2) or left at zero pieces (boarder 3, also as the
+    // latest version of an order) loses the import's orders of the range, as a boarder whose
+    // orders the file replaces does; the dispensed one, the desk's and those outside the range
+    // stay.
+    void ordersCancelledThere()
+    {
+        Source(
+            {u"INSERT INTO OBJEDNAV VALUES ('2026-04-02', '101', 'OB', '2026-03-20 10:00', 1, 1), "
+             "('2026-04-02', '103', 'OB', '2026-03-20 10:00', 0, 1), "
+             "('2026-04-03', '103', 'VE', '2026-03-20 10:00', 1, 1), "
+             "('2026-04-03', '103', 'VE', '2026-03-21 10:00', 0, 1)"_s});
+        const auto leaveSource = qScopeGuard(
+            [this] { Source({u"DELETE FROM OBJEDNAV WHERE Datum >= '2026-04-01'"_s}); });
+        QVERIFY(ExecSQL(u"INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Kusu, VydanoKusu, "
+                        "ZdrojObj_Id) VALUES (1, '2026-04-02', 1, 2, 0, 23), "
+                        "(3, '2026-04-02', 1, 1, 0, 23), (3, '2026-04-03', 2, 1, 0, 23), "
+                        "(3, '2026-04-06', 1, 1, 1, 23), (2, '2026-04-06', 2, 1, 0, 23), "
+                        "(2, '2026-04-07', 1, 1, 0, 1), (2, '2026-04-20', 1, 1, 0, 23)"_s)
+                == 7);
+        TVisImport::TSettings settings = Settings();
+        settings.from = QDate(2026, 4, 1);
+        settings.to = QDate(2026, 4, 10);
+        const TVisImport::TResult result = TVisImport::ImportOrders(settings);
+        QVERIFY2(result.done, qPrintable(result.message));
+        QCOMPARE(result.written, 1);
+        QCOMPARE(result.zeroCounts, 2);
+        QCOMPARE(Orders(), u"2:2026-03-05:1:1:1 2:2026-03-25:1:1:1 1:2026-04-02:1:1:23 "
+                           "3:2026-04-06:1:1:23 2:2026-04-07:1:1:1 2:2026-04-20:1:1:23"_s);
     }
 
     // Without the sibling program's table nothing happens; with it, a second import leaves the

@@ -984,23 +984,19 @@ bool TSoakSeat::ImportVis()
     QStringList values;
     QList<TCell> cells;
     for (const int boarderId : m_setup.visBoarders) {
-        // A boarder the file does not bring keeps what he has.
-        QList<TCell> his;
-        bool brought = false;
+        // A boarder the file brings no order for loses what it brought him before, as the
+        // others do: his orders were cancelled there.
         for (QDate date = std::max(from, m_setup.first); date <= to; date = date.addDays(1)) {
             for (const int courseId : {1, 2}) {
                 const int pieces = Random(-2, 2);
-                his.append({{boarderId, date, courseId}, pieces > 0 ? pieces : -1});
+                cells.append({{boarderId, date, courseId}, pieces > 0 ? pieces : -1});
                 if (pieces <= 0)
                     continue;
-                brought = true;
                 values.append(FormatSql(u"(\"%0:s\", \"%1:d\", \"%2:s\", NOW(), %3:d, 1)"_s,
                                         {date, boarderId, courseId == 1 ? u"OB"_s : u"VE"_s,
                                          pieces}));
             }
         }
-        if (brought)
-            cells += his;
     }
     if (ExecSQLFmt(u"DELETE FROM %0:s.OBJEDNAV"_s, {TSqlFragment{m_setup.visDatabase}}) < 0
         || (!values.isEmpty()

@@ -174,8 +174,12 @@ void TStatementWriter::AddItem(const TItem &item)
     m_lines.append(ItemLine(item));
     if (m_bankaId == 1 || m_open.index < 0)
         return;
+    // The bank's turnovers: a storno lowers the turnover of the side it takes back.
     const qint64 hellers = item.crowns * 100 + item.hundredths;
-    (item.code == u"1"_s || item.code == u"5"_s ? m_open.debits : m_open.credits) += hellers;
+    if (item.code == u"1"_s || item.code == u"4"_s)
+        m_open.debits += item.code == u"1"_s ? hellers : -hellers;
+    else
+        m_open.credits += item.code == u"5"_s ? -hellers : hellers;
     FillStatement();
 }
 
