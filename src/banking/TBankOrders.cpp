@@ -140,18 +140,26 @@ QString TBankOrders::SettleProblems(const TExportPlateb::TFile &file, const QStr
         !error.isEmpty())
         return error;
     if (!file.moveToClass50.isEmpty()) {
-        TTransaction transaction(m_context.connection);
-        if (!transaction.Active())
-            return u"Přesun strávníků do třídy 50 se nezdařil."_s;
-        TADOQueryX query(nullptr, u"UhradaBK"_s);
-        query.SetConnection(m_context.connection);
-        for (const int id : file.moveToClass50) {
-            if (query.ExecFormat(u"UPDATE tstravnici SET trida_id = 50 WHERE stravnik_id = %0:d"_s,
-                                 {id}) < 0)
-                return u"Přesun strávníků do třídy 50 se nezdařil."_s;
-        }
-        if (!transaction.Commit())
-            return u"Přesun strávníků do třídy 50 se nezdařil."_s;
+        // One unit of work: a deadlock with another seat's edit of a period runs it again whole.
+        const QString moved = TUnitOfWork::Message(
+            [&]() -> QString {
+                const QString failed = u"Přesun strávníků do třídy 50 se nezdařil."_s;
+                TTransaction transaction(m_context.connection);
+                if (!transaction.Active())
+                    return failed;
+                TADOQueryX query(nullptr, u"UhradaBK"_s);
+                query.SetConnection(m_context.connection);
+                for (const int id : file.moveToClass50) {
+                    if (query.ExecFormat(
+                            u"UPDATE tstravnici SET trida_id = 50 WHERE stravnik_id = %0:d"_s, {id})
+                        < 0)
+                        return failed;
+                }
+                return transaction.Commit() ? QString() : failed;
+            },
+            m_context.connection);
+        if (!moved.isEmpty())
+            return moved;
         QStringList ids;
         for (const int id : file.moveToClass50)
             ids << QString::number(id);

@@ -248,6 +248,12 @@ bool ReadAboTotals(const QString &line, TStatementRecord &record)
                     && ReadSignedHellers(line, kAboDebits, kAboDebitsSign, record.debits)
                     && ReadSignedHellers(line, kAboCredits, kAboCreditsSign, record.credits);
     // Turnovers are net of their stornos: a minus says the stornos outweigh, as the items do.
+    // Some banks sign every debit turnover with a minus, meaning only that it is a debit: the
+    // balances tell which reading the bank meant.
+    if (record.totals && record.debits < 0
+        && record.opening + record.credits - record.debits != record.closing
+        && record.opening + record.credits + record.debits == record.closing)
+        record.debits = -record.debits;
     return record.totals;
 }
 

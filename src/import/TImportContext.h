@@ -11,6 +11,8 @@ struct TImportContext
 {
     QString mainSetFile; // empty: the seat's MainSet.dat
     std::function<int()> userId;
+    // The seat's cash desk, for payments an import makes in cash.
+    std::function<int()> deskId;
     TGlobalStatus *status = nullptr;
     // The register changed: the main window reloads its list.
     std::function<void()> listChanged;

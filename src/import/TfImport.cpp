@@ -538,6 +538,7 @@ TBoarderImport::TSettings TfImport::Settings() const
     settings.periodOnGroup = m_periodOnGroup->isChecked();
     settings.periodOnClass = m_periodOnClass->isChecked();
     settings.operatorId = m_context.userId ? m_context.userId() : 0;
+    settings.deskId = m_context.deskId ? m_context.deskId() : 0;
     return settings;
 }
 

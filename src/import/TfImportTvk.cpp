@@ -115,6 +115,7 @@ TTvkImport::TSettings TfImportTvk::Settings() const
     settings.importTo = m_importTo->date();
     settings.skipBadKeys = m_skipBadKeys->isChecked();
     settings.operatorId = m_context.userId ? m_context.userId() : 0;
+    settings.deskId = m_context.deskId ? m_context.deskId() : 0;
     return settings;
 }
 

@@ -738,6 +738,33 @@ TFakturace::TResult TFakturace::Issue(const TIssue &issue, QStringList &numbers)
 
     OfferedNumber(); // the shared counter's column, before the transaction
     const TTexty texty = RememberedTexts();
+    // The invoices of every payer are one unit of work: a deadlock with another seat runs them
+    // again whole, the payers invoiced meanwhile left out anew.
+    int nextCounter = 0;
+    QList<qint64> totals;
+    const TResult issued = TUnitOfWork::Result([&] {
+        numbers.clear();
+        totals.clear();
+        return IssueOnce(issue, issuer, payers, texty, numbers, totals, nextCounter);
+    });
+    if (!issued.ok)
+        return issued;
+    result.skipped = issued.skipped;
+    if (nextCounter > 0)
+        FollowCounter(nextCounter);
+    for (qsizetype i = 0; i < numbers.size(); ++i)
+        TMoneyLog::Record(u"Faktura %1 vystavena, %2"_s.arg(
+            numbers.at(i), TMoneyLog::Amount(FromHellers(totals.at(i)))));
+    result.ok = true;
+    result.count = int(numbers.size());
+    return result;
+}
+
+TFakturace::TResult TFakturace::IssueOnce(const TIssue &issue, int issuer, QList<int> payers,
+                                          const TTexty &texty, QStringList &numbers,
+                                          QList<qint64> &totals, int &nextCounter) const
+{
+    TResult result;
     TTransaction transaction;
     if (!transaction.Active()) {
         result.message = kSaveFailed;
@@ -773,8 +800,6 @@ TFakturace::TResult TFakturace::Issue(const TIssue &issue, QStringList &numbers)
             return result;
         }
     }
-    int nextCounter = 0;
-    QList<qint64> totals;
     for (int payer : payers) {
         TFaktura faktura;
         faktura.vystavitelId = issuer;
@@ -802,13 +827,7 @@ TFakturace::TResult TFakturace::Issue(const TIssue &issue, QStringList &numbers)
         result.message = kSaveFailed;
         return result;
     }
-    if (nextCounter > 0)
-        FollowCounter(nextCounter);
-    for (qsizetype i = 0; i < numbers.size(); ++i)
-        TMoneyLog::Record(u"Faktura %1 vystavena, %2"_s.arg(
-            numbers.at(i), TMoneyLog::Amount(FromHellers(totals.at(i)))));
     result.ok = true;
-    result.count = int(numbers.size());
     return result;
 }
 

@@ -158,6 +158,8 @@ public:
     static QString ChipDepositKind();
 
 private:
+    TResult IssueOnce(const TIssue &issue, int issuer, QList<int> payers, const TTexty &texty,
+                      QStringList &numbers, QList<qint64> &totals, int &nextCounter) const;
     TResult PostOnce(int id, const QDate &postingDate, int userId) const;
     TResult DeleteOnce(int id) const;
     TResult CancelOnce(int id) const;

@@ -413,6 +413,14 @@ void TFinancePanel::DeletePayment()
     const QString amount = Amount(payment, u"Castka"_s);
     const QString number = payment.AsStringDef(u"CisloDokladu"_s);
     const int boarderId = int(payment.AsIntegerDef(u"Stravnik_Id"_s));
+    // A payment of a document is refused before the question, naming the way to undo it.
+    const std::optional<QString> owned = TPlatebniDenik::DeleteRefusal(paymentId);
+    if (!owned)
+        return;
+    if (!owned->isEmpty()) {
+        ShowWarning(*owned);
+        return;
+    }
     const TDialogAnswer answer = ShowDialog(
         FormatText(u"Opravdu smazat vybranou platbu ?\r\n\r\nDatum : %0:s\r\nČástka : %1:s\r\n"
                    "Číslo dokladu : %2:s"_s,

@@ -291,7 +291,17 @@ void TFormPlatebniDenik::DeletePayment()
     if (!m_delete->isEnabled())
         return;
     const qint64 id = CurrentPaymentId();
-    if (id <= 0 || !AskQuestion(u"Skutečně zrušit vybranou platbu ?"_s))
+    if (id <= 0)
+        return;
+    // A payment of a document is refused before the question, naming the way to undo it.
+    const std::optional<QString> owned = TPlatebniDenik::DeleteRefusal(id);
+    if (!owned)
+        return;
+    if (!owned->isEmpty()) {
+        ShowWarning(*owned);
+        return;
+    }
+    if (!AskQuestion(u"Skutečně zrušit vybranou platbu ?"_s))
         return;
     const TPlatebniDenik::TDeleteResult deleted = TPlatebniDenik::DeletePayment(id);
     if (deleted.outcome == TPlatebniDenik::TDeletion::Refused)

@@ -58,6 +58,11 @@ TPlatebniDenik::TDeleteResult TPlatebniDenik::DeletePayment(qint64 paymentId)
     return result;
 }
 
+std::optional<QString> TPlatebniDenik::DeleteRefusal(qint64 paymentId)
+{
+    return TLedger().DeleteRefusal(paymentId);
+}
+
 TPlatebniDenik::TDeleteResult TPlatebniDenik::DeleteOnce(qint64 paymentId)
 {
     TDeleteResult result;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QDate>
 #include <QString>
 
@@ -26,6 +28,10 @@ public:
     };
     // Run again whole when a deadlock with another seat took it.
     static TDeleteResult DeletePayment(qint64 paymentId);
+    // Why the payment may not be deleted on its own (it belongs to a document, or a closed
+    // day), said before the operator is asked; empty when it may; nothing when it could not be
+    // read. The delete itself checks again.
+    static std::optional<QString> DeleteRefusal(qint64 paymentId);
 
 private:
     static TDeleteResult DeleteOnce(qint64 paymentId);

@@ -457,11 +457,16 @@ void TFormNastaveni::ImportPrintedList()
         u"Seznam strávníků (f1)"_s, u"Textové soubory (*.txt *.prn);;Všechny soubory (*)"_s);
     if (!bytes)
         return;
+    // The opening payments go into this seat's desk, by the operator logged in.
+    TSeznamImport::TSettings settings;
+    settings.deskId = m_vars.Settings.PokladnaID();
+    settings.operatorId = int(m_vars.Rights.UserId());
     RunListImport(u"Import seznamu strávníků"_s,
-                  [&bytes](const TListImportResult::TProgress &progress, bool skipBadKeys) {
+                  [&bytes, &settings](const TListImportResult::TProgress &progress,
+                                      bool skipBadKeys) {
                       TSeznamImport import;
                       import.SetSkipBadKeys(skipBadKeys);
-                      return import.Write(TSeznamImport::Parse(*bytes), {}, progress);
+                      return import.Write(TSeznamImport::Parse(*bytes), settings, progress);
                   });
 }
 

@@ -889,6 +889,7 @@ void TfMainOld::CreateImportWindow()
     TImportContext context;
     context.mainSetFile = m_vars.MainSetFile;
     context.userId = [&rights] { return int(rights.UserId()); };
+    context.deskId = [this] { return m_vars.Settings.PokladnaID(); };
     context.status = &m_vars.Status;
     context.listChanged = [this] { LoadList(); };
     context.log = [this](const QString &line) { m_vars.Logger.Log(line); };

@@ -112,6 +112,24 @@ private slots:
     // Every case starts without batches: a batch left waiting keeps its boarders out.
     void init() { QVERIFY(ExecMulti(QStringList{u"DELETE FROM tdavky"_s, u"DELETE FROM tdavkyradky"_s}) >= 0); }
 
+    // A batch the bank has paid in part stays: cancelled, the next batch would order the boarders
+    // it paid again.
+    void partlySettledBatchStays()
+    {
+        const qint64 batch = InsertGetIdFmt(u"INSERT INTO tdavky (Typ, Datum, Pocet, Castka, Stav) "
+                                            "VALUES (2, '2026-03-01', 2, 100, 0)"_s,
+                                            {});
+        QVERIFY(ExecSQLFmt(u"INSERT INTO tdavkyradky (Davka_Id, Stravnik_Id, Castka, Platba_Id) "
+                           "VALUES (%0:d, 1, 50, 999), (%0:d, 2, 50, NULL)"_s,
+                           {batch})
+                == 2);
+        QCOMPARE(Orders().CancelBatch(int(batch)),
+                 u"Dávka %1 je již zčásti vyrovnána (1 z 2 řádků), zrušit ji nelze."_s.arg(batch));
+        QCOMPARE(TSQLFuncions().FirstText(
+                     u"SELECT Stav FROM tdavky WHERE Davka_Id = %1"_s.arg(batch)),
+                 u"0"_s);
+    }
+
     // A refund paid after the day lowers what a run as of that day pays back: never more than
     // the account holds now, so a run as of an earlier day pays nothing twice.
     void refundNeverAboveThePresent()

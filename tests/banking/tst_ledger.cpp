@@ -2,14 +2,20 @@
 #include "TestPaths.h"
 #include "banking/TImportPlatby.h"
 #include "data/SqlRoutines.h"
+#include "data/TNamedLock.h"
 #include "data/TDbConnection.h"
 #include "data/TSQLFuncions.h"
 #include "data/TTransaction.h"
 #include "ledger/TLedger.h"
 
 #include <QProcess>
+#include <QSqlQuery>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <atomic>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -233,6 +239,37 @@ private slots:
         QVERIFY2(undone.message.contains(u"novější dávce č. %1"_s.arg(newer)),
                  qPrintable(undone.message));
         QCOMPARE(Text(u"SELECT COUNT(*) FROM tdavkyradky WHERE Platba_Id IS NOT NULL"_s), u"1"_s);
+        LedgerClean();
+    }
+
+    // One seat undoes an item's pairing while another assigns it to a boarder: held at the
+    // same lock, one goes first and the other sees what it left; the ledger stays whole.
+    void unpairAndAssignAtOnce()
+    {
+        const qint64 item = BankItem(400);
+        QVERIFY(Bank().AssignItem(item, 1, 1, 0).ok);
+        QSqlQuery holder(m_db.Connection());
+        const QString lockName = TNamedLock::ServerName(TImportPlatby::LockName());
+        QVERIFY(holder.exec(u"SELECT GET_LOCK(%1, 5)"_s.arg(lockName)));
+        std::atomic<int> unpaired = 0;
+        std::atomic<int> assigned = 0;
+        std::unique_ptr<QThread> undo(QThread::create([&] {
+            unpaired += TImportPlatby(m_db.MainSetFile()).UnpairItem(item, 1, 0).ok ? 1 : 0;
+        }));
+        std::unique_ptr<QThread> assign(QThread::create([&] {
+            assigned += TImportPlatby(m_db.MainSetFile()).AssignItem(item, 2, 1, 0).ok ? 1 : 0;
+        }));
+        undo->start();
+        assign->start();
+        QTest::qWait(300);
+        QVERIFY(holder.exec(u"SELECT RELEASE_LOCK(%1)"_s.arg(lockName)));
+        QVERIFY(undo->wait(30000));
+        QVERIFY(assign->wait(30000));
+        // Undone first, the item went to boarder 2; assigned first (refused: paired already),
+        // the undo left it free. Either way the item is credited once at most.
+        QCOMPARE(unpaired.load(), 1);
+        QCOMPARE(Balance(1), u"0"_s);
+        QCOMPARE(Balance(2), assigned.load() == 1 ? u"400"_s : u"0"_s);
         LedgerClean();
     }
 

@@ -1,6 +1,7 @@
 #include "banking/TSrazky.h"
 #include "prices/TDotCeny.h"
 #include "base/CodePage.h"
+#include "ledger/TLedger.h"
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryTorvik.h"
 #include "data/TDbConnection.h"
@@ -396,6 +397,42 @@ private slots:
                                                                        : TSrazkyExport::TFormat::Vema;
         QCOMPARE(Srazky().ExportBooked(params, other, file.page).refusal,
                  u"Srážky za období 3/2026 byly zapsány pro jiný formát souboru."_s);
+        QVERIFY(ExecMulti(QStringList{u"DELETE FROM tplatby"_s, u"DELETE FROM tsrazky"_s,
+                                      u"DELETE FROM tsrazkyradky"_s})
+                >= 0);
+    }
+
+    // A booked payment reversed since is deducted no more: the export written again and the
+    // cancellation work from the payments that stand, and say what they did.
+    void reversedPaymentLeavesTheBooking()
+    {
+        QTemporaryDir dir;
+        TSrazky::TParams params = March();
+        params.source = 2;
+        params.kategorieId = 1;
+        TSrazky::TPayrollFile file;
+        file.format = TSrazkyExport::TFormat::Fonda;
+        file.page = {u"12"_s, u"032026"_s, u"990"_s, u"10"_s};
+        file.target = dir.filePath(u"srazky.txt"_s);
+        const TSrazky::TBookResult booked = Srazky().Book(params, file);
+        QVERIFY2(booked.message.isEmpty(), qPrintable(booked.message + booked.warning));
+        QCOMPARE(booked.count, 2);
+        const qint64 second = Text(u"SELECT MAX(Platba_Id) FROM tplatby"_s).toLongLong();
+        const qint64 secondHellers
+            = Text(u"SELECT ROUND(Castka * 100) FROM tplatby WHERE Platba_Id = %1"_s.arg(second))
+                  .toLongLong();
+        TLedger::TReversal reversal;
+        reversal.date = QDate(2026, 4, 1);
+        QCOMPARE(TLedger().Reverse({second}, reversal), 1);
+
+        const TSrazkyExport::TFile again = Srazky().ExportBooked(params, *file.format, file.page);
+        QVERIFY2(again.Ok(), qPrintable(again.refusal));
+        QCOMPARE(again.hellers, booked.hellers - secondHellers);
+        TSrazky::TBookResult cancelled;
+        QCOMPARE(Srazky().Cancel(params, QDate(2026, 4, 2), &cancelled), QString());
+        QCOMPARE(cancelled.count, 1);
+        QCOMPARE(cancelled.hellers, booked.hellers - secondHellers);
+        QCOMPARE(Text(u"SELECT ROUND(SUM(Castka), 2) FROM tplatby"_s), u"0"_s);
         QVERIFY(ExecMulti(QStringList{u"DELETE FROM tplatby"_s, u"DELETE FROM tsrazky"_s,
                                       u"DELETE FROM tsrazkyradky"_s})
                 >= 0);

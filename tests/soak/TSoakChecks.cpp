@@ -4,6 +4,7 @@
 #include "TSoakModel.h"
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
+#include "ledger/TLedgerCheck.h"
 #include "payments/TPokladna.h"
 #include "prices/TDotCeny.h"
 #include "prices/TKonto.h"
@@ -69,7 +70,21 @@ QStringList TSoakChecks::Run()
     RefundsOnce();
     OrdersAsWritten();
     BalancesAsLedgered();
+    LedgerProof();
     return m_violations;
+}
+
+void TSoakChecks::LedgerProof()
+{
+    // The accountant's proof over what every seat wrote: each finding is a violation.
+    TLedgerCheck check;
+    const std::optional<QStringList> findings = check.Run();
+    if (!findings) {
+        Violation(u"kontrolu plateb nelze provést: "_s + check.Error());
+        return;
+    }
+    for (const QString &finding : *findings)
+        Violation(u"kontrola plateb: "_s + finding);
 }
 
 void TSoakChecks::RefundsOnce()

@@ -39,6 +39,8 @@ private:
     void RefundsOnce();
     void OrdersAsWritten();
     void BalancesAsLedgered();
+    // velimo ledger check: the payments agree with their documents.
+    void LedgerProof();
     // Each row of the statement as one violation, its columns joined.
     void RowsAreViolations(const QString &what, const QString &statement);
     void Violation(const QString &text) { m_violations.append(text); }

@@ -2,7 +2,9 @@
 
 #include "TToolContext.h"
 #include "ToolArguments.h"
+#include "app/TNastaveni.h"
 #include "base/SetIni.h"
+#include "base/TDataFile.h"
 #include "base/TGlobalStatus.h"
 #include "import/TBankDataImport.h"
 #include "import/TBoarderImport.h"
@@ -19,6 +21,20 @@
 #include <tuple>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The seat's cash desk (LocalSet.dat), for payments an import makes in cash; 0 when unset.
+int SeatDesk()
+{
+    try {
+        return TNastaveni().PokladnaID();
+    } catch (const TDataFileFormatError &) {
+        return 0;
+    }
+}
+
+} // namespace
 
 namespace {
 
@@ -295,6 +311,7 @@ int ImportCommand::Delimited(TToolContext &context, const QByteArray &bytes,
     if (missing || bool(join) != bool(update))
         return BadUsage(u"--join a --update patří k sobě"_s);
     TBoarderImport::TSettings settings;
+    settings.deskId = SeatDesk();
     settings.incremental = !join;
     settings.addUnmatched = TakeFlag(arguments, u"--add-unmatched"_s);
     const bool addMissing = TakeFlag(arguments, u"--add-missing"_s);
@@ -481,8 +498,12 @@ int ImportCommand::ListFile(TToolContext &context, const QString &format,
             return Finish(import.Write(parsed, {}), false);
         if (!context.Connect())
             return ToolFailure;
+        // The opening payments go into the seat's desk, by the command's operator.
+        TSeznamImport::TSettings settings;
+        settings.deskId = SeatDesk();
+        settings.operatorId = context.OperatorId();
         const TListImportResult result
-            = import.Write(parsed, {}, Progress(context.Status(), u"Import seznamu"_s));
+            = import.Write(parsed, settings, Progress(context.Status(), u"Import seznamu"_s));
         context.Status().SetProgress(-1);
         context.Status().ClearStatus();
         return Finish(result, false);
@@ -587,6 +608,7 @@ int ImportCommand::Dbf(TToolContext &context, QStringList arguments) const
         boarders = payments = chips = true;
 
     TTvkImport::TSettings settings;
+    settings.deskId = SeatDesk();
     settings.folder = arguments.first();
     settings.importFrom = *from;
     settings.importTo = *to;
