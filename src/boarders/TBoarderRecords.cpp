@@ -1,6 +1,7 @@
 #include "TBoarderRecords.h"
 
 #include "base/NamedTexts.h"
+#include "base/TDialogs.h"
 #include "base/TWebCredentials.h"
 #include "base/TextRoutines.h"
 #include "data/SqlRoutines.h"
@@ -9,6 +10,7 @@
 #include "data/TNamedLock.h"
 #include "data/TTransaction.h"
 #include "data/TUnitOfWork.h"
+#include "ledger/TLedger.h"
 
 #include <QRandomGenerator>
 
@@ -355,20 +357,72 @@ QStringList TBoarderRecords::AccessSheetLines(const QString &templateText,
     return text.split(u'\n');
 }
 
+std::optional<QString> TBoarderRecords::DeleteRefusal(int boarderId)
+{
+    // A payment of a document (a paired bank item, an invoice, a payroll booking, a refund
+    // batch) goes only with its document: deleted with the boarder, the document would claim
+    // money that is gone.
+    TADOQueryX query(nullptr, u"PlatbyDokladu"_s);
+    if (!query.OpenFormat(u"SELECT Platba_Id, Doklad, Doklad_Id FROM tplatby WHERE Stravnik_Id = "
+                          "%0:d AND NOT Doklad IN (%1:d, %2:d, %3:d, %4:d) ORDER BY Platba_Id "
+                          "LIMIT 1"_s,
+                          {boarderId, int(TLedgerSource::Unknown), int(TLedgerSource::Desk),
+                           int(TLedgerSource::Import), int(TLedgerSource::HandOver)}))
+        return std::nullopt;
+    if (!query.HasRecords())
+        return QString();
+    return u"Strávník má platbu %1, která patří k dokladu (%2); strávníka nelze odstranit, dokud "
+           "doklad nezrušíte."_s.arg(QString::number(query.AsInt64(u"Platba_Id"_s)),
+                                     LedgerSource::Describe(
+                                         LedgerSource::FromNumber(int(query.AsIntegerDef(u"Doklad"_s))),
+                                         query.AsInt64(u"Doklad_Id"_s)));
+}
+
 bool TBoarderRecords::DeleteWithHistory(int boarderId, const QString &operatorName,
                                         TLogger *logger)
 {
-    TTransaction transaction;
-    const QStringList tables{u"tstravnici"_s, u"tstravnicistat"_s, u"tobjednavky"_s,
-                             u"tplatby"_s,    u"tuzaverka"_s,      u"tsabl"_s};
-    for (const QString &table : tables) {
-        if (ExecSQLFmt(u"DELETE FROM %0:s WHERE Stravnik_Id = %1:d"_s,
-                       {TSqlFragment{table}, boarderId})
-            < 0)
-            return false; // the guard rolls back what was deleted
+    QString refusal;
+    {
+        TTransaction transaction;
+        // Checked again under the rows' locks; his payments leave through the ledger, which
+        // keeps those of a day a printed hand-over closed.
+        TADOQueryX payments(nullptr, u"PlatbyStravnika"_s);
+        if (!transaction.Active()
+            || !payments.OpenFormat(u"SELECT Platba_Id FROM tplatby WHERE Stravnik_Id = %0:d "
+                                    "ORDER BY Platba_Id FOR UPDATE"_s,
+                                    {boarderId}))
+            return false;
+        QList<qint64> ids;
+        for (payments.First(); !payments.Eof(); payments.Next())
+            ids << payments.AsInt64(u"Platba_Id"_s);
+        const std::optional<QString> owned = DeleteRefusal(boarderId);
+        if (!owned)
+            return false;
+        refusal = *owned;
+        TLedger ledger;
+        if (refusal.isEmpty() && ledger.Remove(ids) < 0) {
+            if (ledger.Refusal().isEmpty())
+                return false;
+            refusal = ledger.Refusal();
+        }
+        if (refusal.isEmpty()) {
+            const QStringList tables{u"tstravnici"_s, u"tstravnicistat"_s, u"tobjednavky"_s,
+                                     u"tuzaverka"_s, u"tsabl"_s};
+            for (const QString &table : tables) {
+                if (ExecSQLFmt(u"DELETE FROM %0:s WHERE Stravnik_Id = %1:d"_s,
+                               {TSqlFragment{table}, boarderId})
+                    < 0)
+                    return false; // the guard rolls back what was deleted
+            }
+            if (!transaction.Commit())
+                return false;
+        }
     }
-    if (!transaction.Commit())
+    // Said once the transaction is over: nothing waits on the operator's answer.
+    if (!refusal.isEmpty()) {
+        ShowWarning(refusal);
         return false;
+    }
     if (logger)
         logger->Log(u"Uživatel %0 zrušil strávníka ID %1"_s.arg(operatorName).arg(boarderId));
     return true;

@@ -95,7 +95,12 @@ public:
 
     // The boarder with his periods, orders, payments, closing balances and templates, all or
     // nothing; the event log names the operator. False (and nothing deleted) on a failure.
+    // A boarder with a payment of a document is refused, naming it; a cash payment of a day a
+    // printed hand-over closed keeps him too (the operator is told why).
     static bool DeleteWithHistory(int boarderId, const QString &operatorName, TLogger *logger);
+    // Why the boarder may not be deleted with his history (a payment of his belongs to a
+    // document); empty when he may; nothing when it could not be read.
+    static std::optional<QString> DeleteRefusal(int boarderId);
 
 private:
     // One run of each write, run again whole by the unit of work after a deadlock.

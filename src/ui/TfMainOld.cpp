@@ -1067,6 +1067,14 @@ void TfMainOld::DeleteBoarder()
         {}, 1);
     if (answer.result != mrYes)
         return;
+    // His chips stay with the terminals until it is clear that he may go.
+    const std::optional<QString> owned = TBoarderRecords::DeleteRefusal(boarderId);
+    if (!owned)
+        return;
+    if (!owned->isEmpty()) {
+        ShowWarning(*owned);
+        return;
+    }
     Chips().WithdrawBoarder(boarderId); // the terminals must refuse his chips from now on
     m_vars.Status.SetStatus(u"Mázání strávníka včetně historie..."_s);
     const bool deleted = TBoarderRecords::DeleteWithHistory(boarderId, m_vars.Rights.UserName(),

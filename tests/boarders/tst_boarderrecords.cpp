@@ -318,6 +318,23 @@ private slots:
         QVERIFY(ExecSQL(u"ALTER TABLE tuzaverka_pryc RENAME TO tuzaverka"_s) >= 0);
         QCOMPARE(Text(u"SELECT COUNT(*) FROM tstravnici WHERE Stravnik_Id = 12"_s), u"1"_s);
         QCOMPARE(Text(u"SELECT COUNT(*) FROM tobjednavky WHERE Stravnik_Id = 12"_s), u"1"_s);
+
+        // A payment of a paired bank item keeps the boarder: the item would claim money gone.
+        QVERIFY(ExecSQL(u"INSERT INTO tplatby (Stravnik_Id, DatumPlatby, Castka, ImportPlatby_Id, "
+                        "Doklad, Doklad_Id) VALUES (12, '2026-03-02', 500, 44, 2, 44)"_s)
+                == 1);
+        const QString refusal = u"Strávník má platbu %1, která patří k dokladu (položka výpisu 44); "
+                                "strávníka nelze odstranit, dokud doklad nezrušíte."_s
+                                    .arg(Text(u"SELECT MAX(Platba_Id) FROM tplatby"_s));
+        QCOMPARE(TBoarderRecords::DeleteRefusal(12), std::optional<QString>(refusal));
+        {
+            TDialogScript refused;
+            refused.Expect(refusal, u"Ok"_s);
+            QVERIFY(!TBoarderRecords::DeleteWithHistory(12, u"Správce"_s, nullptr));
+            QVERIFY2(refused.Done(), qPrintable(refused.Failures().join(u'\n')));
+        }
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tplatby WHERE Stravnik_Id = 12"_s), u"1"_s);
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tstravnici WHERE Stravnik_Id = 12"_s), u"1"_s);
     }
 
 private:
