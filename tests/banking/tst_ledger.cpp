@@ -7,6 +7,7 @@
 #include "data/TSQLFuncions.h"
 #include "data/TTransaction.h"
 #include "ledger/TLedger.h"
+#include "payments/TPokladna.h"
 
 #include <QProcess>
 #include <QSqlQuery>
@@ -129,6 +130,21 @@ private slots:
                       "AND p.Stravnik_Id = r.Stravnik_Id AND p.Castka = -r.Castka"_s),
                  u"2"_s);
         QCOMPARE(Bank().UnpairItem(item, 1, 0).message, u"Položka %1 není spárována."_s.arg(item));
+        LedgerClean();
+    }
+
+    // An item still marked paired after its payment went missing (before the ledger kept
+    // payments with their items) is free by its payments: it can be assigned again.
+    void assignAfterPaymentGone()
+    {
+        const qint64 item = BankItem(300);
+        QVERIFY(ExecSQLFmt(u"UPDATE timportplatby SET StavImportu = 1 WHERE ImportPlatby_Id = "
+                           "%0:d"_s,
+                           {item})
+                == 1);
+        const TImportPlatby::TPairResult assigned = Bank().AssignItem(item, 2, 1, 0);
+        QVERIFY2(assigned.ok, qPrintable(assigned.message + assigned.detail));
+        QCOMPARE(Balance(2), u"300"_s);
         LedgerClean();
     }
 
@@ -271,6 +287,38 @@ private slots:
         QCOMPARE(Balance(1), u"0"_s);
         QCOMPARE(Balance(2), assigned.load() == 1 ? u"400"_s : u"0"_s);
         LedgerClean();
+    }
+
+    // A printed hand-over keeps the desk state it printed; a cash row slipped into its days past
+    // the gate is what the proof finds.
+    void handOverKeepsItsState()
+    {
+        TLedgerEntry paid;
+        paid.boarderId = 1;
+        paid.date = QDate(2026, 3, 1);
+        paid.hellers = 100000;
+        paid.methodId = 1;
+        paid.kindId = 1;
+        paid.deskId = 1;
+        QVERIFY(TLedger().Post(paid) > 0);
+        TPaymentContext context;
+        context.mainSetFile = m_db.MainSetFile();
+        const qint64 handOver = TPokladna(context).Write(TPokladna::TOperation::Odvod, 1,
+                                                         QDate(2026, 3, 2), u"300"_s);
+        QVERIFY(handOver > 0);
+        QVERIFY(TPokladna::MarkHandOverPrinted(handOver));
+        QCOMPARE(Text(u"SELECT StavPokladny FROM tplatby WHERE Platba_Id = %1"_s.arg(handOver)),
+                 u"700"_s);
+        LedgerClean();
+        QVERIFY(ExecSQL(u"INSERT INTO tplatby (Stravnik_Id, DatumPlatby, Castka, ZpusobPlatby_Id, "
+                        "DruhPlatby_Id, Pokladna_id, Doklad) VALUES (2, '2026-03-01', 50, 1, 1, 1, "
+                        "1)"_s)
+                == 1);
+        const TResult check = Velimo({u"ledger"_s, u"check"_s});
+        QCOMPARE(check.exit, 1);
+        QVERIFY2(check.out.contains(u"Předávací doklad %1 vytiskl stav pokladny 700,00 Kč, ale "
+                                    "platby jeho dnů dávají nyní 750,00 Kč."_s.arg(handOver)),
+                 qPrintable(check.out));
     }
 
     // The proof finds what a writer past the gate leaves: a paired item without its payment, a
