@@ -85,6 +85,15 @@ QByteArray Post(const QByteArray &path, const QByteArray &form, const QByteArray
            + QByteArray::number(form.size()) + "\r\n\r\n" + form;
 }
 
+// The log-in of a boarder as a browser sends it after showing the form: the form's token and its
+// cookie, fetched from the same server first.
+QByteArray LoginPost(quint16 port, const QByteArray &form)
+{
+    const TReply page = Send(port, "GET /prihlaseni HTTP/1.1\r\nHost: localhost\r\n\r\n");
+    const qsizetype at = page.body.indexOf("name=\"csrf\" value=\"");
+    return Post("/prihlaseni", "csrf=" + page.body.mid(at + 19, 64) + '&' + form, page.cookie);
+}
+
 // The course of the month page's first order button ("day:course:pieces"); empty when none.
 QByteArray CourseOf(const QByteArray &page)
 {
@@ -187,7 +196,7 @@ int main(int argc, char *argv[])
                 for (int b = c + 1; b <= boarderCount; b += clientCount) {
                     const QByteArray id = QByteArray::number(b);
                     TReply login
-                        = Send(port, Post("/prihlaseni", "jmeno=s" + id + "&heslo=h" + id, {}));
+                        = Send(port, LoginPost(port, "jmeno=s" + id + "&heslo=h" + id));
                     const TReply page
                         = Send(port, "GET /mesic?m=" + month.toString(u"yyyy-MM"_s).toLatin1()
                                          + " HTTP/1.1\r\nHost: localhost\r\nCookie: " + login.cookie
@@ -297,7 +306,7 @@ int main(int argc, char *argv[])
                         return reply;
                     };
                     const TReply login
-                        = timed(Post("/prihlaseni", "jmeno=s" + id + "&heslo=h" + id, {}));
+                        = timed(LoginPost(at, "jmeno=s" + id + "&heslo=h" + id));
                     const TReply page = timed(
                         "GET /mesic?m=" + month.toString(u"yyyy-MM"_s).toLatin1()
                         + " HTTP/1.1\r\nHost: localhost\r\nCookie: " + login.cookie + "\r\n\r\n");

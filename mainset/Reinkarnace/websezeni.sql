@@ -3,6 +3,7 @@ CREATE TABLE `%0:s` (
   `Token` char(64) CHARACTER SET ascii COLLATE ascii_bin NOT NULL,
   `Stravnik_Id` int(11) NOT NULL,
   `Csrf` char(64) CHARACTER SET ascii COLLATE ascii_bin NOT NULL,
+  `Otisk` char(64) CHARACTER SET ascii COLLATE ascii_bin NOT NULL DEFAULT '',
   `Naposledy` bigint(20) NOT NULL,
   `Oznameni` varchar(500) DEFAULT NULL,
   PRIMARY KEY (`Token`),

@@ -224,7 +224,9 @@ QList<std::pair<QByteArray, QByteArray>> TWebApp::SecurityHeaders(bool secure)
         {"Content-Security-Policy", "default-src 'self'"},
         {"X-Frame-Options", "DENY"},
         {"X-Content-Type-Options", "nosniff"},
-        {"Referrer-Policy", "no-referrer"},
+        // Same-origin: the site's own forms carry their origin, which a cross-site post is told
+        // apart by; other sites still learn nothing of its addresses.
+        {"Referrer-Policy", "same-origin"},
         {"Cache-Control", "no-store"}};
     // Browsers that have seen the site over TLS never ask it over plain HTTP again for a year.
     if (secure)
@@ -348,18 +350,41 @@ TWebApp::TResponse TWebApp::LoginPage(const QString &message, int status)
 {
     TResponse response;
     response.status = status;
+    // A fresh token for every form shown, in a cookie only this site's pages send back.
+    const QByteArray token = TWebSessions::RandomToken();
+    response.headers.append({"Set-Cookie", QByteArray(LoginCookieName) + '=' + token
+                                               + "; Path=/prihlaseni; HttpOnly; SameSite=Strict"
+                                               + (m_context.secure ? "; Secure" : "")});
     QString content = u"<h1>Objednávky jídel – přihlášení</h1>"_s;
     if (!message.isEmpty())
         content += u"<p class=\"chyba\">"_s + Html(message) + u"</p>"_s;
     content += u"<form method=\"post\" action=\"/prihlaseni\">"
-               "<label for=\"jmeno\">Přihlašovací jméno</label>"
-               "<input id=\"jmeno\" name=\"jmeno\" autocomplete=\"username\" required>"
-               "<label for=\"heslo\">Heslo</label>"
-               "<input id=\"heslo\" name=\"heslo\" type=\"password\" "
-               "autocomplete=\"current-password\" required>"
-               "<p><button class=\"hlavni\" type=\"submit\">Přihlásit</button></p></form>"_s;
+               "<input type=\"hidden\" name=\"csrf\" value=\""_s
+               + QString::fromLatin1(token)
+               + u"\"><label for=\"jmeno\">Přihlašovací jméno</label>"
+                 "<input id=\"jmeno\" name=\"jmeno\" autocomplete=\"username\" required>"
+                 "<label for=\"heslo\">Heslo</label>"
+                 "<input id=\"heslo\" name=\"heslo\" type=\"password\" "
+                 "autocomplete=\"current-password\" required>"
+                 "<p><button class=\"hlavni\" type=\"submit\">Přihlásit</button></p></form>"_s;
     response.body = Utf8(Page(u"Přihlášení"_s, content));
     return response;
+}
+
+bool TWebApp::CrossSite(const TRequest &request)
+{
+    // Browsers that say where a request comes from: only the site itself (or the user typing)
+    // may post.
+    if (!request.fetchSite.isEmpty() && request.fetchSite != "same-origin"
+        && request.fetchSite != "none")
+        return true;
+    // An origin of another host; "null" is what a page of the site sends under some policies.
+    if (request.origin.isEmpty() || request.origin == "null")
+        return false;
+    const QUrl origin(QString::fromLatin1(request.origin));
+    const QString host = QString::fromLatin1(request.host).toLower();
+    const QString port = origin.port() > 0 ? u":"_s + QString::number(origin.port()) : QString();
+    return !origin.isValid() || origin.host().toLower() + port != host;
 }
 
 namespace {
@@ -440,6 +465,16 @@ void TWebApp::LogFailure(const QString &what, const QString &name, const QString
 TWebApp::TResponse TWebApp::LogIn(const TRequest &request)
 {
     const QDateTime now = m_context.clock();
+    // A log-in another site's page makes the browser send would log the parent into the
+    // attacker's account: refused before anything is counted or checked.
+    const QByteArray formToken = request.form.queryItemValue(u"csrf"_s).toLatin1();
+    if (CrossSite(request) || formToken.isEmpty()
+        || !TWebSessions::SameSecret(formToken, request.cookies.value(LoginCookieName))) {
+        LogFailure(u"odmítnuté přihlášení z cizí stránky"_s, {}, request.address, now);
+        return LoginPage(u"Přihlašovací formulář vypršel nebo nepochází z této stránky. "
+                         "Přihlaste se znovu."_s,
+                         403);
+    }
     const QString name = request.form.queryItemValue(u"jmeno"_s, QUrl::FullyDecoded);
     const QString password = request.form.queryItemValue(u"heslo"_s, QUrl::FullyDecoded);
     if (name.trimmed().isEmpty() || password.isEmpty())
@@ -454,19 +489,19 @@ TWebApp::TResponse TWebApp::LogIn(const TRequest &request)
         return LoginPage(u"Přihlášení je nyní nedostupné, zkuste to za chvíli."_s, 503);
     const TAccount &account = *found;
     const QString key = ThrottleKey(account, folded);
-    if (const qint64 wait = m_throttle.Wait(key, request.address, now))
+    // Counted before the check: of many tries at once only those within the allowance go on.
+    if (const qint64 wait = m_throttle.Attempt(key, request.address, now))
         return Throttled(wait);
     bool matches = false;
     if (account.boarderId > 0)
         matches = TWebCredentials::Verify(account.stored, password);
     else
         TWebCredentials::VerifyNothing(password); // the time does not tell the name is unknown
+    m_throttle.Settled(key, request.address, matches);
     if (!matches) {
-        m_throttle.Failed(key, request.address, now);
         LogFailure(u"nezdařené přihlášení"_s, name, request.address, now);
         return LoginPage(u"Přihlašovací jméno nebo heslo není správné."_s, 401);
     }
-    m_throttle.Succeeded(key);
     // A hash of a lower cost than today's is replaced while the password is at hand.
     QString verified = account.stored;
     if (TWebCredentials::NeedsRehash(account.stored)) {
@@ -526,7 +561,7 @@ TWebApp::TResponse TWebApp::ChangePassword(const TRequest &request, const QByteA
         return PasswordPage(session, u"Nové heslo musí být jiné než dosavadní."_s, 400);
     // A stolen session must not serve to guess the password: the account's own throttle.
     const QString key = u"#"_s + QString::number(session.boarderId);
-    if (const qint64 wait = m_throttle.Wait(key, request.address, now)) {
+    if (const qint64 wait = m_throttle.Attempt(key, request.address, now)) {
         TResponse response = PasswordPage(
             session, u"Příliš mnoho nezdařených pokusů. Zkuste to znovu za %1 s."_s.arg(wait), 429);
         response.headers.append({"Retry-After", QByteArray::number(wait)});
@@ -535,20 +570,20 @@ TWebApp::TResponse TWebApp::ChangePassword(const TRequest &request, const QByteA
     const QString stored = TSQLFuncions().FirstText(
         FormatSql(u"SELECT StravnikPassword FROM tstravnicistat WHERE Stravnik_Id = %0:d"_s,
                   {session.boarderId}));
-    if (!TWebCredentials::Verify(stored, old)) {
-        m_throttle.Failed(key, request.address, now);
+    const bool verified = TWebCredentials::Verify(stored, old);
+    m_throttle.Settled(key, request.address, verified);
+    if (!verified) {
         LogFailure(u"nezdařená změna hesla"_s, u"#"_s + QString::number(session.boarderId),
                    request.address, now);
         return PasswordPage(session, u"Dosavadní heslo není správné."_s, 401);
     }
-    m_throttle.Succeeded(key);
-    if (!ReplaceHash(session.boarderId, stored, TWebCredentials::Hash(chosen)))
+    // Whoever logged in with the old password is logged out; this session goes on.
+    if (!m_sessions.ChangePassword(session.boarderId, token, stored,
+                                   TWebCredentials::Hash(chosen)))
         return PasswordPage(session,
                             u"Heslo se mezitím změnilo jinde (například v kanceláři jídelny), "
                             "nové heslo nebylo uloženo."_s,
                             409);
-    // Whoever logged in with the old password is logged out.
-    m_sessions.CloseOthers(session.boarderId, token);
     m_sessions.SetNotice(token, u"Heslo bylo změněno."_s);
     Log(u"web: strávník %1 si změnil heslo (adresa %2)"_s.arg(session.boarderId)
             .arg(request.address));

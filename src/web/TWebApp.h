@@ -41,6 +41,10 @@ public:
         QUrlQuery form; // a POST's urlencoded body
         QHash<QByteArray, QByteArray> cookies;
         QString address;
+        // What the browser says of where the request comes from (empty when it says nothing).
+        QByteArray fetchSite; // Sec-Fetch-Site
+        QByteArray origin;    // Origin
+        QByteArray host;      // Host
     };
 
     struct TResponse
@@ -73,6 +77,9 @@ public:
     };
 
     static constexpr const char *CookieName = "velimo";
+    // The log-in form's own token, before any session: the form's hidden field must match it,
+    // and a page of another site can neither read nor send it.
+    static constexpr const char *LoginCookieName = "velimo_prihlaseni";
 
     explicit TWebApp(TContext context);
     ~TWebApp();
@@ -89,6 +96,8 @@ public:
     static TResponse HealthAnswer(bool up);
 
 private:
+    // The request comes from another site by what the browser says of it.
+    static bool CrossSite(const TRequest &request);
     TResponse Health();
     TResponse LoginPage(const QString &message, int status = 200);
     TResponse LogIn(const TRequest &request);

@@ -183,6 +183,9 @@ void TWebServer::Dispatch(TWebConnection *connection, quint64 number,
             cookies += value + ';';
     }
     web.cookies = Cookies(cookies);
+    web.fetchSite = request.Header("sec-fetch-site").trimmed().toLower();
+    web.origin = request.Header("origin").trimmed();
+    web.host = request.Header("host").trimmed();
     web.address = m_proxies.ClientOf(connection->Socket()->peerAddress(),
                                      request.Header("x-forwarded-for"));
     if (m_draining) {

@@ -1,6 +1,7 @@
 #include "TWebSessions.h"
 
 #include "data/TADOQueryX.h"
+#include "data/TTransaction.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
@@ -21,6 +22,14 @@ QString Latin(const QByteArray &latin1)
 {
     return QString::fromLatin1(latin1);
 }
+
+// The stamp of the credential a session was opened with: the boarder's log-in name and stored
+// password hash, read by the server from his row. Any change of either, by whatever writes it
+// (the desk, the web, a service repair, a plain statement), or the boarder deleted, and no
+// session of his matches any more.
+const QString kCredentialStamp
+    = u"SHA2(CONCAT_WS(CHAR(10), IFNULL(s.StravnikLoginName, ''), "
+      "IFNULL(s.StravnikPassword, '')), 256)"_s;
 
 } // namespace
 
@@ -80,10 +89,11 @@ QByteArray TWebSessions::Open(int boarderId, const QString &verified, const QDat
     // The session opens only while the password checked is still the stored one: a change made
     // meanwhile (which closes the boarder's other sessions) is not outrun by this log-in.
     const int rows
-        = SessionExec(u"INSERT INTO websezeni (Token, Stravnik_Id, Csrf, Naposledy) "
-                      "SELECT '%0:s', Stravnik_Id, '%1:s', %2:d FROM tstravnicistat "
-                      "WHERE Stravnik_Id = %3:d AND BINARY StravnikPassword = '%4:s'"_s,
-                      {Latin(Key(token)), Latin(RandomToken()), at, boarderId, verified});
+        = SessionExec(u"INSERT INTO websezeni (Token, Stravnik_Id, Csrf, Otisk, Naposledy) "
+                      "SELECT '%0:s', s.Stravnik_Id, '%1:s', %5:s, %2:d FROM tstravnicistat s "
+                      "WHERE s.Stravnik_Id = %3:d AND BINARY s.StravnikPassword = '%4:s'"_s,
+                      {Latin(Key(token)), Latin(RandomToken()), at, boarderId, verified,
+                       TSqlFragment{kCredentialStamp}});
     if (failed)
         *failed = rows < 0;
     return rows == 1 ? token : QByteArray();
@@ -99,15 +109,23 @@ std::optional<TWebSessions::TSession> TWebSessions::Find(const QByteArray &token
         return std::nullopt;
     TADOQueryX query(nullptr, u"WebSezeni"_s);
     query.SetShowErrors(false);
-    if (!query.OpenFormat(u"SELECT Stravnik_Id, Csrf, Naposledy, Oznameni FROM websezeni "
-                          "WHERE Token = '%0:s'"_s,
-                          {Latin(key)})) {
+    // Only while the credential is the one the session was opened with.
+    if (!query.OpenFormat(u"SELECT w.Stravnik_Id, w.Csrf, w.Naposledy, w.Oznameni, "
+                          "(s.Stravnik_Id IS NOT NULL AND BINARY w.Otisk = %1:s) AS Plati "
+                          "FROM websezeni w LEFT JOIN tstravnicistat s ON s.Stravnik_Id = "
+                          "w.Stravnik_Id WHERE w.Token = '%0:s'"_s,
+                          {Latin(key), TSqlFragment{kCredentialStamp}})) {
         if (failed)
             *failed = true;
         return std::nullopt;
     }
     if (!query.HasRecords())
         return std::nullopt;
+    if (query.AsInteger(u"Plati"_s) != 1) {
+        // The password or log-in name changed since, or the boarder is gone: the session ends.
+        SessionExec(u"DELETE FROM websezeni WHERE Token = '%0:s'"_s, {Latin(key)});
+        return std::nullopt;
+    }
     const qint64 at = now.toMSecsSinceEpoch();
     const qint64 last = query.AsInt64(u"Naposledy"_s);
     if (at - last > IdleSeconds * 1000) {
@@ -156,8 +174,26 @@ void TWebSessions::Close(const QByteArray &token)
         SessionExec(u"DELETE FROM websezeni WHERE Token = '%0:s'"_s, {Latin(key)});
 }
 
-void TWebSessions::CloseOthers(int boarderId, const QByteArray &token)
+bool TWebSessions::ChangePassword(int boarderId, const QByteArray &token, const QString &read,
+                                  const QString &hash)
 {
-    SessionExec(u"DELETE FROM websezeni WHERE Stravnik_Id = %0:d AND Token <> '%1:s'"_s,
-                {boarderId, Latin(Key(token))});
+    const QByteArray key = Key(token);
+    if (key.isEmpty() || hash.isEmpty())
+        return false;
+    // One step: no request of this session meets the new password before its new stamp.
+    TTransaction transaction;
+    return transaction.Active()
+           && SessionExec(u"UPDATE tstravnicistat SET StravnikPassword = '%0:s' WHERE "
+                          "Stravnik_Id = %1:d AND BINARY StravnikPassword = '%2:s'"_s,
+                          {hash, boarderId, read})
+                  == 1
+           && SessionExec(u"UPDATE websezeni w JOIN tstravnicistat s ON s.Stravnik_Id = "
+                          "w.Stravnik_Id SET w.Otisk = %1:s WHERE w.Token = '%0:s'"_s,
+                          {Latin(key), TSqlFragment{kCredentialStamp}})
+                  >= 0
+           && SessionExec(u"DELETE FROM websezeni WHERE Stravnik_Id = %0:d AND Token <> '%1:s'"_s,
+                          {boarderId, Latin(key)})
+                  >= 0
+           && transaction.Commit();
 }
+

@@ -8,7 +8,8 @@
 #include <optional>
 
 // The web log-ins: sessions under random 256-bit tokens that expire after 30 minutes idle, and a
-// token against cross-site requests per session. They live in the table websezeni, so any web
+// token against cross-site requests per session. A session lives only while the boarder's log-in
+// name and password hash are those it was opened with (a stamp of them kept with it). They live in the table websezeni, so any web
 // process of the canteen serves any session: a row holds the SHA-256 of the token (the cookie
 // itself is never stored), the boarder, the last request, the cross-site token and the notice
 // the next page tells. The clock is handed in, so the tests can move it; times are stored as
@@ -46,8 +47,11 @@ public:
     // session at once: one of them tells it.
     bool TakeNotice(const QByteArray &token, const QString &seen);
     void Close(const QByteArray &token);
-    // Every session of the boarder but the one of the token (his password has changed).
-    void CloseOthers(int boarderId, const QByteArray &token);
+    // The boarder's own change of password: the stored hash replaced unless another writer
+    // replaced it since `read`, the token's session kept under the new credential and every
+    // other one ended, in one transaction. False when nothing was changed.
+    bool ChangePassword(int boarderId, const QByteArray &token, const QString &read,
+                        const QString &hash);
     // Deletes the expired sessions; the rows deleted, -1 when the statement failed.
     static int Sweep(const QDateTime &now);
 

@@ -1,7 +1,10 @@
 #include "TWebThrottle.h"
 
 #include "data/TADOQueryX.h"
+#include "data/TTransaction.h"
 #include "data/TUnitOfWork.h"
+
+#include <QHostAddress>
 
 using namespace Qt::StringLiterals;
 
@@ -24,6 +27,23 @@ int ThrottleExec(const QString &format, const TFmtArgs &args)
     TADOQueryX query(nullptr, u"WebOmezeni"_s);
     query.SetShowErrors(false);
     return query.ExecFormat(format, args);
+}
+
+// The address as the throttle counts it: an IPv6 client is one network of 64 bits, since any
+// such network can send from as many addresses as it likes.
+QString AddressKeyOf(const QString &address)
+{
+    const QHostAddress host(address);
+    if (host.protocol() != QAbstractSocket::IPv6Protocol)
+        return KeyOf(address);
+    bool mapped = false;
+    host.toIPv4Address(&mapped);
+    if (mapped)
+        return KeyOf(QHostAddress(host.toIPv4Address()).toString());
+    Q_IPV6ADDR bytes = host.toIPv6Address();
+    for (int i = 8; i < 16; ++i)
+        bytes[i] = 0;
+    return KeyOf(QHostAddress(bytes).toString() + u"/64"_s);
 }
 
 qsizetype CountOf(int kind)
@@ -57,12 +77,19 @@ qint64 TWebThrottle::WaitAfter(int failures, int free, qint64 longest)
 
 qint64 TWebThrottle::Wait(const QString &account, const QString &address, const QDateTime &now)
 {
+    return WaitOf(account, address, now, false).value_or(0);
+}
+
+std::optional<qint64> TWebThrottle::WaitOf(const QString &account, const QString &address,
+                                           const QDateTime &now, bool lock)
+{
     TADOQueryX query(nullptr, u"WebOmezeni"_s);
     query.SetShowErrors(false);
     if (!query.OpenFormat(u"SELECT Druh, Neuspechu, Posledni FROM webomezeni WHERE (Druh = %0:d "
-                          "AND Klic = '%1:s') OR (Druh = %2:d AND Klic = '%3:s')"_s,
-                          {kAccount, KeyOf(account), kAddress, KeyOf(address)}))
-        return 0;
+                          "AND Klic = '%1:s') OR (Druh = %2:d AND Klic = '%3:s')%4:s"_s,
+                          {kAccount, KeyOf(account), kAddress, AddressKeyOf(address),
+                           TSqlFragment{lock ? u" ORDER BY Druh FOR UPDATE"_s : QString()}}))
+        return std::nullopt;
     const qint64 at = now.toMSecsSinceEpoch();
     qint64 longest = 0;
     for (query.First(); !query.Eof(); query.Next()) {
@@ -80,6 +107,57 @@ qint64 TWebThrottle::Wait(const QString &account, const QString &address, const 
     return longest;
 }
 
+qint64 TWebThrottle::Attempt(const QString &account, const QString &address,
+                             const QDateTime &now)
+{
+    const qint64 at = now.toMSecsSinceEpoch();
+    qint64 wait = 0;
+    // Counted before the password is checked, under both rows' locks: of attempts made at the
+    // same moment, by any process, only those the allowance still holds go on to the check.
+    const bool counted = TUnitOfWork::Run([&] {
+        wait = 0;
+        TTransaction transaction;
+        if (!transaction.Active()
+            || ThrottleExec(u"INSERT INTO webomezeni (Druh, Klic, Neuspechu, Posledni) VALUES "
+                            "(%0:d, '%1:s', 0, 0), (%2:d, '%3:s', 0, 0) ON DUPLICATE KEY UPDATE "
+                            "Neuspechu = Neuspechu"_s,
+                            {kAccount, KeyOf(account), kAddress, AddressKeyOf(address)})
+                   < 0)
+            return false;
+        const std::optional<qint64> locked = WaitOf(account, address, now, true);
+        if (!locked)
+            return false;
+        wait = *locked;
+        if (wait == 0
+            && ThrottleExec(u"UPDATE webomezeni SET Neuspechu = IF(Posledni < %4:d, 1, Neuspechu "
+                            "+ 1), Posledni = %5:d WHERE (Druh = %0:d AND Klic = '%1:s') OR "
+                            "(Druh = %2:d AND Klic = '%3:s')"_s,
+                            {kAccount, KeyOf(account), kAddress, AddressKeyOf(address),
+                             at - 1000 * m_limits.forgetAfter, at})
+                   < 0)
+            return false;
+        return transaction.Commit();
+    });
+    // The database out of reach: the log-in fails for that itself.
+    if (!counted)
+        return 0;
+    if (wait == 0)
+        Upkeep(now);
+    return wait;
+}
+
+void TWebThrottle::Settled(const QString &account, const QString &address, bool succeeded)
+{
+    if (!succeeded)
+        return;
+    // The attempt counted in advance was no failure: the account is forgiven, the address
+    // gets its one back.
+    Succeeded(account);
+    ThrottleExec(u"UPDATE webomezeni SET Neuspechu = GREATEST(0, Neuspechu - 1) WHERE Druh = "
+                 "%0:d AND Klic = '%1:s'"_s,
+                 {kAddress, AddressKeyOf(address)});
+}
+
 void TWebThrottle::Failed(const QString &account, const QString &address, const QDateTime &now)
 {
     const qint64 at = now.toMSecsSinceEpoch();
@@ -92,10 +170,16 @@ void TWebThrottle::Failed(const QString &account, const QString &address, const 
                    "(%0:d, '%1:s', 1, %4:d), (%2:d, '%3:s', 1, %4:d) ON DUPLICATE KEY UPDATE "
                    "Neuspechu = IF(Posledni < %5:d, 1, Neuspechu + 1), "
                    "Posledni = VALUES(Posledni)"_s,
-                   {kAccount, KeyOf(account), kAddress, KeyOf(address), at,
+                   {kAccount, KeyOf(account), kAddress, AddressKeyOf(address), at,
                     at - 1000 * m_limits.forgetAfter})
                >= 0;
     });
+    Upkeep(now);
+}
+
+void TWebThrottle::Upkeep(const QDateTime &now)
+{
+    const qint64 at = now.toMSecsSinceEpoch();
     bool sweep = false;
     bool trim = false;
     {

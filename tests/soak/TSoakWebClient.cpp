@@ -96,11 +96,21 @@ TSoakWebClient::TReply TSoakWebClient::Post(const QString &path, const QByteArra
 bool TSoakWebClient::LogIn(int index)
 {
     m_cookies.remove(index);
+    // The form first, as a parent's browser shows it: its token and cookie go with the log-in.
+    const TReply form = Get(u"/prihlaseni"_s, {});
+    const QByteArray formCookie = form.headers.value("set-cookie");
+    const qsizetype field = form.body.indexOf("name=\"csrf\" value=\"");
+    if (form.status != 200 || field < 0) {
+        if (m_error.isEmpty())
+            m_error = u"přihlašovací stránka: stav %1"_s.arg(form.status);
+        return false;
+    }
     const TReply reply
         = Post(u"/prihlaseni"_s,
-               "jmeno=" + QUrl::toPercentEncoding(m_setup.logins.at(index)) + "&heslo="
+               "csrf=" + form.body.mid(field + 19, 64) + "&jmeno="
+                   + QUrl::toPercentEncoding(m_setup.logins.at(index)) + "&heslo="
                    + QUrl::toPercentEncoding(m_setup.passwords.at(index)),
-               {});
+               formCookie.left(formCookie.indexOf(';')));
     const QByteArray cookie = reply.headers.value("set-cookie");
     if (reply.status != 303 || cookie.isEmpty()) {
         if (m_error.isEmpty())

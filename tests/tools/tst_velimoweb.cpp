@@ -171,7 +171,16 @@ private slots:
                  qPrintable(QString::fromUtf8(out + web.readAllStandardError())));
         m_port = quint16(address.captured(1).toUInt());
 
-        const QByteArray login = Post("/prihlaseni", "jmeno=jan&heslo=tajne");
+        // The form first, as a browser shows it: its token and cookie go with the log-in.
+        const QString formPage = QString::fromUtf8(Get("/prihlaseni", {}));
+        const QString formCookie
+            = QRegularExpression(u"Set-Cookie: (velimo_prihlaseni=[0-9a-f]+)"_s).match(formPage).captured(1);
+        const QString formToken
+            = QRegularExpression(u"name=\"csrf\" value=\"([0-9a-f]+)\""_s).match(formPage).captured(1);
+        QVERIFY(!formCookie.isEmpty() && !formToken.isEmpty());
+        const QByteArray login = Post("/prihlaseni",
+                                      "csrf=" + formToken.toLatin1() + "&jmeno=jan&heslo=tajne",
+                                      formCookie.toLatin1());
         QVERIFY2(login.startsWith("HTTP/1.1 303"), login.constData());
         const QRegularExpressionMatch cookieMatch
             = QRegularExpression(u"Set-Cookie: (velimo=[0-9a-f]+)"_s)

@@ -25,9 +25,13 @@
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+
+#include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -50,7 +54,53 @@ private:
         QByteArray body;
     };
 
+    // The log-in form's cookie ("name=value") and token, as a browser has them after showing it.
+    std::pair<QByteArray, QByteArray> LoginForm(quint16 port = 0)
+    {
+        const TReply page = SendAsIs("GET /prihlaseni HTTP/1.1\r\nHost: localhost\r\n\r\n", port);
+        const QByteArray cookie = page.headers.value("set-cookie");
+        const QRegularExpression field(u"name=\"csrf\" value=\"([0-9a-f]+)\""_s);
+        return {cookie.left(cookie.indexOf(';')),
+                field.match(QString::fromUtf8(page.body)).captured(1).toLatin1()};
+    }
+
+    // A log-in post as a browser sends it after showing the form: the form's token in the body
+    // and its cookie, fetched from the same server. Posts that carry a token of their own, and
+    // the reader's tests of bodies that are no simple form, go as written.
+    QByteArray WithLoginForm(const QByteArray &raw, quint16 port)
+    {
+        const qsizetype end = raw.indexOf("\r\n\r\n");
+        const QRegularExpression declared(u"Content-Length: (\\d+)"_s);
+        const qsizetype length
+            = declared.match(QString::fromLatin1(raw.left(qMax<qsizetype>(end, 0))))
+                  .captured(1)
+                  .toLongLong();
+        if (!raw.startsWith("POST /prihlaseni ") || end < 0 || raw.contains("csrf=")
+            || raw.contains("Transfer-Encoding") || length != raw.size() - end - 4)
+            return raw;
+        const auto [cookie, token] = LoginForm(port);
+        const QByteArray body = "csrf=" + token + '&' + raw.mid(end + 4);
+        QList<QByteArray> lines = raw.left(end).split('\n');
+        bool cookieAdded = false;
+        for (QByteArray &line : lines) {
+            if (line.startsWith("Content-Length:"))
+                line = "Content-Length: " + QByteArray::number(body.size()) + '\r';
+            else if (line.startsWith("Cookie:")) {
+                line = line.trimmed() + "; " + cookie + '\r';
+                cookieAdded = true;
+            }
+        }
+        if (!cookieAdded)
+            lines.insert(1, "Cookie: " + cookie + '\r');
+        return lines.join('\n') + "\r\n\r\n" + body;
+    }
+
     TReply Send(const QByteArray &raw, quint16 port = 0)
+    {
+        return SendAsIs(WithLoginForm(raw, port), port);
+    }
+
+    TReply SendAsIs(const QByteArray &raw, quint16 port = 0)
     {
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, port ? port : m_port);
@@ -433,6 +483,117 @@ private slots:
         QVERIFY(LogIn("petr", "stare-heslo").isEmpty());
         m_now = m_now.addSecs(2);
         QVERIFY(!LogIn("petr", "%C5%BElu%C5%A5ou%C4%8Dk%C3%BD+k%C5%AF%C5%88").isEmpty());
+    }
+
+    // A log-in another site's page makes the browser send is refused: without the form's own
+    // token and cookie, or when the browser says it comes from elsewhere. The site's own page
+    // logs in, also when its origin comes as "null".
+    void loginForgeryRefused_data()
+    {
+        QTest::addColumn<QByteArray>("extra");
+        QTest::addColumn<bool>("token");
+        QTest::addColumn<int>("status");
+        QTest::newRow("own page") << QByteArray("Sec-Fetch-Site: same-origin\r\n") << true << 303;
+        QTest::newRow("own page, origin null") << QByteArray("Origin: null\r\n") << true << 303;
+        QTest::newRow("own origin") << QByteArray("Origin: http://localhost\r\n") << true << 303;
+        QTest::newRow("no token") << QByteArray() << false << 403;
+        QTest::newRow("cross-site") << QByteArray("Sec-Fetch-Site: cross-site\r\n") << true << 403;
+        QTest::newRow("other origin")
+            << QByteArray("Origin: https://utocnik.example\r\n") << true << 403;
+    }
+    void loginForgeryRefused()
+    {
+        QFETCH(QByteArray, extra);
+        QFETCH(bool, token);
+        QFETCH(int, status);
+        ForgetFailures();
+        QByteArray form = "jmeno=jan&heslo=tajne";
+        QByteArray cookie;
+        if (token) {
+            const TReply page = Get(u"/prihlaseni"_s);
+            const QByteArray set = page.headers.value("set-cookie");
+            QVERIFY2(set.contains("HttpOnly") && set.contains("SameSite=Strict"), set.constData());
+            cookie = set.left(set.indexOf(';'));
+            const QString value = QRegularExpression(u"name=\"csrf\" value=\"([0-9a-f]+)\""_s)
+                                      .match(QString::fromUtf8(page.body))
+                                      .captured(1);
+            QCOMPARE(value.size(), 64);
+            form = "csrf=" + value.toLatin1() + '&' + form;
+        } else {
+            // Another form's token without its cookie, as a forged page could carry it.
+            form = "csrf=" + QByteArray(64, 'a') + '&' + form;
+        }
+        const TReply reply = SendAsIs(PostText(u"/prihlaseni"_s, form, cookie, extra));
+        QCOMPARE(reply.status, status);
+        if (status == 403) {
+            QVERIFY(!reply.headers.value("set-cookie").startsWith("velimo="));
+            QVERIFY(QString::fromUtf8(reply.body).contains(u"nepochází z této stránky"_s));
+        }
+    }
+
+    // A session lives only while the credential it was opened with stands: a password or name
+    // changed by any writer, the desk's or a plain statement, ends it at once.
+    void sessionEndsWithTheCredential_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("new password at the desk")
+            << u"UPDATE tstravnicistat SET StravnikPassword = '%1' WHERE Stravnik_Id = 1"_s;
+        QTest::newRow("log-in name") << u"UPDATE tstravnicistat SET StravnikLoginName = 'jan2' "
+                                        "WHERE Stravnik_Id = 1"_s;
+        QTest::newRow("log-in removed") << u"UPDATE tstravnicistat SET StravnikLoginName = '', "
+                                           "StravnikPassword = '' WHERE Stravnik_Id = 1"_s;
+    }
+    void sessionEndsWithTheCredential()
+    {
+        QFETCH(QString, change);
+        ForgetFailures();
+        const QString stored = TSQLFuncions().FirstText(
+            u"SELECT StravnikPassword FROM tstravnicistat WHERE Stravnik_Id = 1"_s);
+        const QByteArray cookie = LogIn("jan", "tajne");
+        QVERIFY(!cookie.isEmpty());
+        QCOMPARE(Get(u"/mesic"_s, cookie).status, 200);
+        QVERIFY(ExecSQL(change.arg(TWebCredentials::Hash(u"jine-heslo"_s))) == 1);
+        const TReply after = Get(u"/mesic"_s, cookie);
+        QVERIFY(ExecSQLFmt(u"UPDATE tstravnicistat SET StravnikLoginName = 'jan', "
+                           "StravnikPassword = '%0:s' WHERE Stravnik_Id = 1"_s,
+                           {stored})
+                == 1);
+        QCOMPARE(after.status, 303);
+        QCOMPARE(after.headers.value("location"), QByteArray("/prihlaseni"));
+        // The credential as it was does not bring the ended session back.
+        QCOMPARE(Get(u"/mesic"_s, cookie).status, 303);
+    }
+
+    // Of many wrong passwords for one account at the same moment, only the one the allowance
+    // holds is checked; the others wait without a check.
+    void parallelFailuresCheckOnce()
+    {
+        ForgetFailures();
+        TWebServer server(Context(), 4);
+        const quint16 port = server.Listen(QHostAddress::LocalHost, 0);
+        QList<QByteArray> posts;
+        for (int i = 0; i < 24; ++i)
+            posts << WithLoginForm(PostText(u"/prihlaseni"_s, "jmeno=eva&heslo=spatne"), port);
+        m_log.clear();
+        std::vector<std::unique_ptr<QTcpSocket>> sockets;
+        for (qsizetype i = 0; i < posts.size(); ++i) {
+            sockets.push_back(std::make_unique<QTcpSocket>());
+            sockets.back()->connectToHost(QHostAddress::LocalHost, port);
+        }
+        for (auto &socket : sockets)
+            QVERIFY(socket->waitForConnected(5000));
+        for (size_t i = 0; i < sockets.size(); ++i)
+            sockets.at(i)->write(posts.at(qsizetype(i)));
+        QList<int> statuses;
+        for (auto &socket : sockets) {
+            QByteArray data;
+            QTRY_VERIFY_WITH_TIMEOUT((data += socket->readAll()).contains("\r\n\r\n"), 20000);
+            statuses << data.split(' ').value(1).toInt();
+        }
+        QCOMPARE(statuses.count(401), 1);
+        QCOMPARE(statuses.count(429), 23);
+        QCOMPARE(m_log.filter(u"nezdařené přihlášení"_s).size(), 1);
+        ForgetFailures();
     }
 
     void sessionExpires()
@@ -970,7 +1131,18 @@ private slots:
         socket.connectToHostEncrypted(u"localhost"_s, port);
         QTRY_VERIFY_WITH_TIMEOUT(socket.isEncrypted(), 15000);
         QVERIFY(socket.sessionProtocol() >= QSsl::TlsV1_2);
-        socket.write(PostText(u"/prihlaseni"_s, "jmeno=jan&heslo=tajne"));
+        // The form first, as a browser shows it: its token and cookie go with the log-in.
+        socket.write("GET /prihlaseni HTTP/1.1\r\nHost: localhost\r\n\r\n");
+        QByteArray form;
+        QTRY_VERIFY_WITH_TIMEOUT((form += socket.readAll()).contains("</html>"), 15000);
+        const qsizetype formCookie = form.indexOf("Set-Cookie: ") + 12;
+        QVERIFY(form.mid(formCookie, form.indexOf("\r\n", formCookie) - formCookie).contains("; Secure"));
+        const QByteArray loginCookie = form.mid(formCookie, form.indexOf(';', formCookie) - formCookie);
+        const QString token = QRegularExpression(u"name=\"csrf\" value=\"([0-9a-f]+)\""_s)
+                                  .match(QString::fromUtf8(form))
+                                  .captured(1);
+        socket.write(PostText(u"/prihlaseni"_s, "csrf=" + token.toLatin1() + "&jmeno=jan&heslo=tajne",
+                              loginCookie));
         QByteArray data;
         QTRY_VERIFY_WITH_TIMEOUT((data += socket.readAll()).contains("\r\n\r\n"), 15000);
         QVERIFY2(data.startsWith("HTTP/1.1 303"), data.constData());
@@ -1161,9 +1333,11 @@ private slots:
     // that would pass the bound is refused before its data comes.
     void chunkedBodies()
     {
-        const QByteArray form = "jmeno=jan&heslo=tajne";
+        const auto [loginCookie, loginToken] = LoginForm();
+        const QByteArray form = "csrf=" + loginToken + "&jmeno=jan&heslo=tajne";
         TReply reply
             = Send("POST /prihlaseni HTTP/1.1\r\nHost: localhost\r\nTransfer-Encoding: chunked\r\n"
+                   "Cookie: " + loginCookie + "\r\n"
                    "Content-Type: application/x-www-form-urlencoded\r\n\r\n"
                    "6;name=x\r\n"
                    + form.left(6) + "\r\n" + QByteArray::number(form.size() - 6, 16) + "\r\n"

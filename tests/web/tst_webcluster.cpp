@@ -85,6 +85,15 @@ private:
                + cookie + "\r\n\r\n";
     }
 
+    // The log-in as a browser sends it after showing the form: the form's token and its cookie
+    // (nothing kept on the server, so any process of the canteen takes it).
+    static QByteArray LoginPost(quint16 port, const QByteArray &form)
+    {
+        const TReply page = Send(port, Get("/prihlaseni", {}));
+        const qsizetype at = page.body.indexOf("name=\"csrf\" value=\"");
+        return Post("/prihlaseni", "csrf=" + page.body.mid(at + 19, 64) + '&' + form, page.cookie);
+    }
+
     static QByteArray Post(const QByteArray &path, const QByteArray &form,
                            const QByteArray &cookie = {})
     {
@@ -211,7 +220,7 @@ private slots:
         const QByteArray month = "/mesic?m=" + next.toString(u"yyyy-MM"_s).toLatin1();
 
         // Logged in at one, on at the other.
-        TReply reply = Send(portA, Post("/prihlaseni", "jmeno=s1&heslo=heslo-rodice"));
+        TReply reply = Send(portA, LoginPost(portA, "jmeno=s1&heslo=heslo-rodice"));
         QCOMPARE(reply.status, 303);
         const QByteArray cookie = reply.cookie;
         reply = Send(portB, Get(month, cookie));
@@ -262,7 +271,7 @@ private slots:
                 };
                 const QByteArray id = QByteArray::number(b);
                 TReply login
-                    = Send(front, Post("/prihlaseni", "jmeno=s" + id + "&heslo=heslo-rodice"));
+                    = Send(front, LoginPost(front, "jmeno=s" + id + "&heslo=heslo-rodice"));
                 if (login.status != 303 || login.cookie.isEmpty())
                     return fail(u"přihlášení %1"_s.arg(login.status));
                 for (int round = 0; round < kRounds; ++round) {
