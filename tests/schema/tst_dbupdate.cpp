@@ -539,8 +539,10 @@ private slots:
         QVERIFY2(archive.Verify(), qPrintable(archive.Error()));
         QCOMPARE(archive.SignedBy(), TUpdateTrust::Fingerprint(publicKey));
         QCOMPARE(archive.Version(), u"7.1.0.3"_s);
+#ifdef OBRISK
         // The program itself answers as publishing and the updater ask it.
         QCOMPARE(TUpdateTrust::AskProgramVersion(TestPath(OBRISK)), NetVersion::ProgramVersion());
+#endif
         std::tie(status, text) = run({u"publish"_s, u"--key"_s, keyFile, u"--from"_s, program.path()});
         QVERIFY2(status == 1 && text.contains(u"není starší"_s), qPrintable(text));
         std::tie(status, text)
