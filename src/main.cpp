@@ -10,8 +10,19 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <cstdio>
+#include <cstring>
+
 int main(int argc, char *argv[])
 {
+    // Asked by the updater and by publishing, on machines without a display: answered before
+    // anything else starts. Four numbers, so that the flags of a build never change the answer.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        const TVersionInfo version = TVersionInfo::OfProgram();
+        std::printf("Obrisk %d.%d.%d.%d\n", version.Major, version.Minor, version.Release,
+                    version.Build);
+        return 0;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Obrisk"));
     QApplication::setOrganizationName(QStringLiteral("TorvikSQL"));

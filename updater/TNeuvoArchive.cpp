@@ -103,6 +103,10 @@ QString TNeuvoArchive::NameProblem(const QString &entryName)
         return u"soubor místa"_s;
     if (flat == u"."_s)
         return u"chybné jméno"_s;
+    // The updater's bookkeeping (the installed version among it) is written by the updater only.
+    if (flat.startsWith(u".neuvo"_s, Qt::CaseInsensitive)
+        || flat.compare(u"Neuvo.result"_s, Qt::CaseInsensitive) == 0)
+        return u"soubor aktualizace"_s;
     return {};
 }
 
@@ -190,6 +194,10 @@ bool TNeuvoArchive::Verify()
     m_version = manifest.version;
     if (manifest.module != m_trust.module)
         return Fail(u"Archiv je pro modul %1, ne %2."_s.arg(manifest.module, m_trust.module));
+    if (m_trust.installedVersion.isEmpty())
+        return Fail(
+            u"Verzi nainstalovaného programu nelze zjistit (%1), aktualizace odmítnuta."_s.arg(
+                m_trust.installedUnknown));
     const QVersionNumber offered = QVersionNumber::fromString(manifest.version);
     const QVersionNumber installed = QVersionNumber::fromString(m_trust.installedVersion);
     if (offered.isNull() || QVersionNumber::compare(offered, installed) <= 0)
@@ -199,6 +207,14 @@ bool TNeuvoArchive::Verify()
         if (flat != QLatin1String(ManifestName)
             && flat != QLatin1String(TUpdateTrust::SignatureName) && !m_listed.contains(flat))
             return Fail(u"Položka „%1“ chybí v manifestu."_s.arg(flat));
+    }
+    // Taking a file out of a genuine archive must not give a program of two versions.
+    QStringList listed = m_listed.keys();
+    listed.sort();
+    for (const QString &name : std::as_const(listed)) {
+        if (!seen.contains(name))
+            return Fail(u"V archivu chybí soubor „%1“, který uvádí podepsaný manifest, aktualizace "
+                        "odmítnuta."_s.arg(name));
     }
     if (!m_listed.contains(u"Obrisk"_s) || programEntry.isEmpty()
         || !zip.setCurrentFile(programEntry))
@@ -213,6 +229,11 @@ bool TNeuvoArchive::Verify()
     }
     if (!TUpdateTrust::IsOwnProgram(head))
         return Fail(u"Obrisk v archivu není program pro tento počítač."_s);
+    for (const QString &name : TUpdateTrust::ProgramFiles) {
+        if (!m_listed.contains(name))
+            return Fail(
+                u"Archiv neobsahuje soubor „%1“ programu, aktualizace odmítnuta."_s.arg(name));
+    }
     zip.close();
     return true;
 }

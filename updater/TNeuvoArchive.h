@@ -13,13 +13,16 @@
 // "\\"), folders are skipped. Refused: a ".." part, an absolute or drive name, a link or other
 // non-regular entry, an encrypted one, a name twice, a seat file (LocalSet.dat, Set.ini), a name
 // the manifest does not list, a CRC or SHA-256 or size other than the manifest's, an entry past
-// the entry limit or all past the total limit (bytes actually written), too many entries, and
-// an Obrisk that is not a program for this computer.
+// the entry limit or all past the total limit (bytes actually written), too many entries, an
+// Obrisk that is not a program for this computer, and a name of the updater's own files
+// (.neuvo…, Neuvo.result).
 //
 // Before anything is written the archive must prove where it comes from: its manifest (the
 // version, the module code, then the SHA-256, size and name of every file) is signed by one of
 // the trusted Ed25519 keys (entry manifest.sig), names this program's module, offers a version
-// newer than the installed one and lists an Obrisk for this computer.
+// newer than the installed one, and the archive holds exactly the files it lists, among them
+// every file of a program folder (an Obrisk for this computer, MainSet.dat, Neuvo): a signed
+// archive with a file taken out is refused, not installed as a program of two versions.
 class TNeuvoArchive
 {
 public:
@@ -27,7 +30,8 @@ public:
     {
         QList<QByteArray> keys;   // public keys (PEM)
         QString module;           // "str-linux"
-        QString installedVersion; // only a newer version is taken
+        QString installedVersion; // only a newer version is taken; empty: nothing is
+        QString installedUnknown; // why the installed version is not known
     };
 
     struct TLimits

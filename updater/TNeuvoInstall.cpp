@@ -2,14 +2,15 @@
 
 #include "TNeuvoProcesses.h"
 #include "TUpdateTrust.h"
-#include "VelimoVersion.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSaveFile>
 #include <QThread>
+#include <QVersionNumber>
 
 using namespace Qt::StringLiterals;
 
@@ -31,17 +32,40 @@ QString TNeuvoInstall::ResultLine(const QString &error)
            + (error.isEmpty() ? u"OK"_s : error);
 }
 
-QString TNeuvoInstall::OwnVersion()
+TNeuvoArchive::TTrust TNeuvoInstall::TrustIn(const QString &folder)
 {
-    return u"%1.%2.%3.%4"_s.arg(VELIMO_VERSION_MAJOR)
-        .arg(VELIMO_VERSION_MINOR)
-        .arg(VELIMO_VERSION_RELEASE)
-        .arg(VELIMO_VERSION_BUILD);
+    TNeuvoArchive::TTrust trust{TUpdateTrust::TrustedKeys(), u"str-linux"_s, {}, {}};
+    trust.installedVersion = InstalledVersion(folder, &trust.installedUnknown);
+    return trust;
 }
 
-TNeuvoArchive::TTrust TNeuvoInstall::DefaultTrust()
+QString TNeuvoInstall::InstalledVersion(const QString &folder, QString *why)
 {
-    return {TUpdateTrust::TrustedKeys(), u"str-linux"_s, OwnVersion()};
+    const QString dir = folder.endsWith(u'/') ? folder : folder + u'/';
+    QString recorded;
+    QFile record(dir + QLatin1String(VersionFile));
+    if (record.open(QIODevice::ReadOnly))
+        recorded = QString::fromUtf8(record.read(64)).trimmed();
+    qsizetype end = 0;
+    const QVersionNumber fromRecord = QVersionNumber::fromString(recorded, &end);
+    if (fromRecord.segmentCount() != 4 || end != recorded.size())
+        recorded.clear();
+    // The program itself vouches too: a record that is missing or older than the program (one
+    // copied in by hand, an update by an older updater) never lowers the floor.
+    QString silent;
+    const QString reported = TUpdateTrust::AskProgramVersion(dir + QLatin1String(Program), &silent);
+    if (recorded.isEmpty() && reported.isEmpty()) {
+        if (why)
+            *why = u"záznam %1 chybí, %2"_s.arg(QLatin1String(VersionFile), silent);
+        return {};
+    }
+    if (recorded.isEmpty())
+        return reported;
+    if (reported.isEmpty())
+        return recorded;
+    return QVersionNumber::compare(fromRecord, QVersionNumber::fromString(reported)) >= 0
+               ? recorded
+               : reported;
 }
 
 bool TNeuvoInstall::Run()
@@ -63,12 +87,15 @@ bool TNeuvoInstall::Run()
         if (m_onStage)
             m_onStage(TStage::Extracting);
         const QString staging = InFolder(QLatin1String(NewFolder));
-        TNeuvoArchive archive(m_options.archive, m_options.trust, m_options.limits);
+        // Asked once the program has ended, of the files that are about to be replaced.
+        TNeuvoArchive::TTrust trust{m_options.keys, m_options.module, {}, {}};
+        trust.installedVersion = InstalledVersion(m_options.folder, &trust.installedUnknown);
+        TNeuvoArchive archive(m_options.archive, trust, m_options.limits);
         archive.SetOnProgress(m_progress);
         if (!archive.ExtractTo(staging))
             m_error = archive.Error();
         else
-            installed = Swap(archive.Files());
+            installed = Swap(archive.Files(), archive.Version());
         QDir(staging).removeRecursively();
     }
     WriteResult();
@@ -111,7 +138,7 @@ bool TNeuvoInstall::WaitForProgram()
     }
 }
 
-bool TNeuvoInstall::Swap(const QStringList &files)
+bool TNeuvoInstall::Swap(const QStringList &files, const QString &version)
 {
     const QString staging = InFolder(QLatin1String(NewFolder)) + u'/';
     const QString previous = InFolder(QLatin1String(PreviousFolder)) + u'/';
@@ -149,6 +176,26 @@ bool TNeuvoInstall::Swap(const QStringList &files)
                                                | QFile::ReadOwner | QFile::ReadGroup
                                                | QFile::ReadOther);
         }
+    }
+    // The version now installed, recorded last and swapped like the files: a rollback takes the
+    // previous record back, or removes one the folder did not have.
+    const QString record = InFolder(QLatin1String(VersionFile));
+    const bool recorded = QFileInfo::exists(record);
+    if (recorded && !QFile::rename(record, previous + QLatin1String(VersionFile))) {
+        m_error = u"Soubor %1 nelze nahradit."_s.arg(QLatin1String(VersionFile));
+        MoveBack(moved, added);
+        return false;
+    }
+    if (recorded)
+        moved << QLatin1String(VersionFile);
+    else
+        added << QLatin1String(VersionFile);
+    QSaveFile write(record);
+    if (!write.open(QIODevice::WriteOnly) || write.write((version + u'\n').toUtf8()) < 0
+        || !write.commit()) {
+        m_error = u"Soubor %1 nelze zapsat."_s.arg(QLatin1String(VersionFile));
+        MoveBack(moved, added);
+        return false;
     }
     // What the update added, so that a rollback can take it away again.
     QFile list(previous + QLatin1String(AddedList));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TNeuvoArchive.h"
+#include "TUpdateTrust.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,11 @@
 // new one is renamed into place (a running binary is never opened for writing). Any failure moves
 // the previous files back. .neuvo-previous/ stays until the next update; Rollback() puts it back.
 // The lock is held for the whole run. A folder of the package manager is never written.
+//
+// Only a version newer than the installed program's is taken. Each install records its version
+// in .neuvo-version (with the swapped files, so that a rollback takes the record back too); the
+// installed version is the higher of that record and what the folder's Obrisk answers to
+// --version, so neither a missing record nor an older updater lowers the floor.
 class TNeuvoInstall
 {
 public:
@@ -27,6 +33,7 @@ public:
     static constexpr const char *AddedList = ".neuvo-added";
     static constexpr const char *ResultFile = "Neuvo.result";
     static constexpr const char *LockFile = ".neuvo.lock";
+    static constexpr const char *VersionFile = ".neuvo-version";
 
     struct TOptions
     {
@@ -39,9 +46,10 @@ public:
         int giveUpAfterPass = 60;
         bool startProgram = true;
         TNeuvoArchive::TLimits limits;
-        // The keys, module and installed version the archive is checked against; by default the
-        // trusted keys, "str-linux" and this updater's own version (it is the installed one's).
-        TNeuvoArchive::TTrust trust = DefaultTrust();
+        // The keys and the module the archive is checked against (the installed version is the
+        // folder's own, see InstalledVersion()).
+        QList<QByteArray> keys = TUpdateTrust::TrustedKeys();
+        QString module = QStringLiteral("str-linux");
         // Test seam: called before each file is swapped; false makes that step fail.
         std::function<bool(const QString &name)> beforeSwap;
     };
@@ -61,13 +69,15 @@ public:
 
     // The line Neuvo.result gets: the time, then "OK" or the reason.
     static QString ResultLine(const QString &error);
-    static TNeuvoArchive::TTrust DefaultTrust();
-    // The version this updater was built as.
-    static QString OwnVersion();
+    // The trusted keys, "str-linux" and the installed version of the program folder.
+    static TNeuvoArchive::TTrust TrustIn(const QString &folder);
+    // The version installed in the program folder: the higher of the recorded one and the one its
+    // Obrisk reports; empty with *why when neither is known.
+    static QString InstalledVersion(const QString &folder, QString *why = nullptr);
 
 private:
     bool WaitForProgram();
-    bool Swap(const QStringList &files);
+    bool Swap(const QStringList &files, const QString &version);
     bool MoveBack(const QStringList &moved, const QStringList &added);
     void WriteResult();
     void StartProgram();

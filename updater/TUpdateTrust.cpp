@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -262,6 +264,46 @@ bool IsOwnProgram(const QByteArray &head)
     const int machine = head.at(5) == ELFDATA2MSB ? (low << 8 | high) : (high << 8 | low);
     const bool wide = head.at(4) == ELFCLASS64;
     return machine == OwnElfMachine() && wide == (sizeof(void *) == 8);
+}
+
+QString VersionOfAnswer(const QByteArray &answer)
+{
+    static const QRegularExpression line(u"^Obrisk (\\d{1,9}\\.\\d{1,9}\\.\\d{1,9}\\.\\d{1,9})$"_s);
+    const QRegularExpressionMatch match
+        = line.match(QString::fromUtf8(answer.split('\n').value(0).trimmed()));
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+QString AskProgramVersion(const QString &program, QString *error)
+{
+    const auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return QString();
+    };
+    if (!QFileInfo(program).isExecutable())
+        return fail(u"program %1 chybí"_s.arg(QDir::toNativeSeparators(program)));
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments({u"--version"_s});
+    process.setWorkingDirectory(QFileInfo(program).absolutePath());
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start();
+    if (!process.waitForStarted(10000))
+        return fail(u"program %1 nelze spustit"_s.arg(QDir::toNativeSeparators(program)));
+    // A program that does not know the switch might start for real: it is not waited for long.
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished(2000);
+        return fail(
+            u"program %1 na --version neodpověděl"_s.arg(QDir::toNativeSeparators(program)));
+    }
+    const QString version = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0
+                                ? VersionOfAnswer(process.readAllStandardOutput().left(4096))
+                                : QString();
+    if (version.isEmpty())
+        return fail(u"program %1 neuvedl svou verzi"_s.arg(QDir::toNativeSeparators(program)));
+    return version;
 }
 
 } // namespace TUpdateTrust

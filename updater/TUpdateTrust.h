@@ -17,6 +17,10 @@ inline constexpr const char *ManifestName = "manifest.sha256";
 inline constexpr const char *SignatureName = "manifest.sig";
 // The manifest's second line starts with it: "modul str-linux".
 inline constexpr const char *ModuleKey = "modul";
+// The files every program folder holds and every archive carries, so that no update leaves a
+// program of two versions behind.
+inline const QStringList ProgramFiles
+    = {QStringLiteral("Obrisk"), QStringLiteral("MainSet.dat"), QStringLiteral("Neuvo")};
 
 struct TManifestFile
 {
@@ -61,6 +65,12 @@ bool PackagedFolder(const QString &folder);
 int OwnElfMachine();
 // True when `head` (at least the first 20 bytes of a file) starts an ELF program for this computer.
 bool IsOwnProgram(const QByteArray &head);
+
+// The version the program answers to "--version" ("Obrisk 1.2.3.4"), or empty when it does not
+// answer so within a few seconds; *error says why.
+QString AskProgramVersion(const QString &program, QString *error = nullptr);
+// The version of an answer to "--version": four numbers after the program's name, else empty.
+QString VersionOfAnswer(const QByteArray &answer);
 
 } // namespace TUpdateTrust
 

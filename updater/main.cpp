@@ -18,7 +18,7 @@ int main(int argc, char *argv[])
     const QString folder = QApplication::applicationDirPath();
 
     if (arguments.value(0) == u"--check"_s && arguments.size() == 2) {
-        TNeuvoArchive archive(arguments.at(1), TNeuvoInstall::DefaultTrust());
+        TNeuvoArchive archive(arguments.at(1), TNeuvoInstall::TrustIn(folder));
         if (archive.Verify())
             return 0;
         QTextStream(stdout) << archive.Error() << Qt::endl;

@@ -115,58 +115,92 @@ std::optional<TDBUpdate::TPacketRaise> TDBUpdate::PacketRule(qint64 size, qint64
     return TPacketRaise{value, warning};
 }
 
-QByteArray TDBUpdate::MakeArchive(const QString &folder, const QStringList &files,
-                                  const QString &version, const QByteArray &privateKey,
-                                  QString *error)
+TDBUpdate::TProgramFolder TDBUpdate::InspectFolder(const QString &folder)
 {
+    const QDir dir(folder);
+    const QString shown = QDir::toNativeSeparators(folder);
+    const auto refused = [](const QString &problem) { return TProgramFolder{{}, problem}; };
+    const auto ownProgram = [&dir](const QString &name) {
+        QFile program(dir.filePath(name));
+        return program.open(QIODevice::ReadOnly) && TUpdateTrust::IsOwnProgram(program.read(64));
+    };
+    if (!ownProgram(u"Obrisk"_s))
+        return refused(
+            u"Ve složce %1 není program Obrisk pro tento počítač, nic se neukládá."_s.arg(shown));
+    // A seat installs what it gets whole: a folder short of a file would publish a program of
+    // two versions.
+    for (const QString &name : TUpdateTrust::ProgramFiles) {
+        if (!QFileInfo(dir.filePath(name)).isFile())
+            return refused(
+                u"Ve složce %1 chybí soubor %2 programu, nic se neukládá."_s.arg(shown, name));
+    }
+    if (!ownProgram(u"Neuvo"_s))
+        return refused(
+            u"Ve složce %1 není program Neuvo pro tento počítač, nic se neukládá."_s.arg(shown));
+    // The version signed is the one of the program published, not the publisher's own.
+    QString silent;
+    const QString version = TUpdateTrust::AskProgramVersion(dir.filePath(u"Obrisk"_s), &silent);
+    if (version.isEmpty())
+        return refused(u"Verzi programu ve složce %1 nelze zjistit (%2), nic se neukládá."_s.arg(
+            shown, silent));
+    return {version, {}};
+}
+
+QByteArray TDBUpdate::MakeArchive(const QString &folder, const QByteArray &privateKey,
+                                  QString *version, QString *error)
+{
+    const auto fail = [error](const QString &text) {
+        if (error)
+            *error = text;
+        return QByteArray();
+    };
+    const TProgramFolder program = InspectFolder(folder);
+    if (!program.problem.isEmpty())
+        return fail(program.problem);
     TZipWriter zip;
     QList<TUpdateTrust::TManifestFile> listed;
-    for (const QString &name : files) {
+    for (const QString &name : PublishedFiles()) {
         QFile file(QDir(folder).filePath(name));
-        if (!file.open(QIODevice::ReadOnly))
+        if (!file.exists() && !TUpdateTrust::ProgramFiles.contains(name))
             continue;
+        if (!file.open(QIODevice::ReadOnly))
+            return fail(u"Soubor %1 nelze přečíst, nic se neukládá."_s.arg(
+                QDir::toNativeSeparators(file.fileName())));
         const QByteArray data = file.readAll();
-        const bool program = QFileInfo(file).isExecutable();
-        zip.Add(name, data, program ? 0755 : 0644);
+        const bool executable = QFileInfo(file).isExecutable();
+        zip.Add(name, data, executable ? 0755 : 0644);
         listed.append({name, QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex(),
                        data.size()});
     }
-    const QByteArray manifest = TUpdateTrust::MakeManifest(version, StoreCode(Module), listed);
+    const QByteArray manifest
+        = TUpdateTrust::MakeManifest(program.version, StoreCode(Module), listed);
     const QByteArray signature = TUpdateTrust::Sign(manifest, privateKey, error);
     if (signature.isEmpty())
         return {};
     zip.Add(QLatin1String(TUpdateTrust::ManifestName), manifest);
     zip.Add(QLatin1String(TUpdateTrust::SignatureName), signature.toBase64() + '\n');
+    if (version)
+        *version = program.version;
     return zip.Bytes();
 }
 
-QString TDBUpdate::PublishProblem(const QString &folder)
-{
-    QFile program(QDir(folder).filePath(u"Obrisk"_s));
-    if (!program.open(QIODevice::ReadOnly) || !TUpdateTrust::IsOwnProgram(program.read(64)))
-        return u"Ve složce %1 není program Obrisk pro tento počítač, nic se neukládá."_s.arg(
-            QDir::toNativeSeparators(folder));
-    return {};
-}
-
-TDBUpdate::TStored TDBUpdate::StoreArchive(const QStringList &files, int module,
-                                           const QString &version, const QString &folder,
-                                           const QByteArray &privateKey, QString *message)
+TDBUpdate::TStored TDBUpdate::StoreArchive(int module, const QString &folder,
+                                           const QByteArray &privateKey, QString *message,
+                                           QString *signedVersion)
 {
     const auto say = [message](const QString &text) {
         if (message)
             *message = text;
     };
-    if (const QString problem = PublishProblem(folder); !problem.isEmpty()) {
-        say(problem);
-        return TStored::Failed;
-    }
-    QString signError;
-    const QByteArray archive = MakeArchive(folder, files, version, privateKey, &signError);
+    QString version;
+    QString makeError;
+    const QByteArray archive = MakeArchive(folder, privateKey, &version, &makeError);
     if (archive.isEmpty()) {
-        say(signError.isEmpty() ? u"Archiv programu nelze vytvořit."_s : signError);
+        say(makeError.isEmpty() ? u"Archiv programu nelze vytvořit."_s : makeError);
         return TStored::Failed;
     }
+    if (signedVersion)
+        *signedVersion = version;
     if (const std::optional<TPacketRaise> raise = PacketRule(archive.size(), MaxPacket())) {
         SetMaxPacket(raise->value);
         say(raise->warning);

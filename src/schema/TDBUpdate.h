@@ -25,7 +25,8 @@ public:
     static QString StoreCode(int module);
     // "str-linux.zip".
     static QString ArchiveName(int module);
-    // The files a seat publishes, from the program folder; missing ones are skipped.
+    // The files a seat publishes from the program folder: every file of a program folder
+    // (Obrisk, MainSet.dat, Neuvo) and TorvikSQL where the folder has it.
     static QStringList PublishedFiles();
 
     // The newest stored version; empty when none is stored (or the read failed).
@@ -49,23 +50,30 @@ public:
     };
     static std::optional<TPacketRaise> PacketRule(qint64 size, qint64 limit);
 
-    // The signed archive of the files: the files, the manifest "manifest.sha256" (the version,
-    // the store code, then per file its SHA-256, size and name) and its Ed25519 signature by
-    // the private key (PEM) in "manifest.sig". Empty with *error when the key cannot sign.
-    static QByteArray MakeArchive(const QString &folder, const QStringList &files,
-                                  const QString &version, const QByteArray &privateKey,
-                                  QString *error = nullptr);
-    // Why the folder cannot be published, or empty: it must hold an Obrisk for this computer.
-    static QString PublishProblem(const QString &folder);
+    // A program folder as it is published: the version its Obrisk reports to --version, or why
+    // it cannot be published (a file of a program folder missing, Obrisk or Neuvo not a program
+    // for this computer, no version answered).
+    struct TProgramFolder
+    {
+        QString version;
+        QString problem;
+    };
+    static TProgramFolder InspectFolder(const QString &folder);
+
+    // The signed archive of the folder's program: its files, the manifest "manifest.sha256" (the
+    // version its Obrisk reports, the store code, then per file its SHA-256, size and name) and
+    // its Ed25519 signature by the private key (PEM) in "manifest.sig". Empty with *error when the
+    // folder cannot be published or the key cannot sign; *version the version signed.
+    static QByteArray MakeArchive(const QString &folder, const QByteArray &privateKey,
+                                  QString *version = nullptr, QString *error = nullptr);
 
     enum class TStored { Stored, TooLarge, Failed };
-    // Packs and signs the files and stores them as the module's newest row (the row inserted
-    // first when there is none), version, time and archive in one statement, in one
-    // transaction. An archive over the server's packet limit raises the limit for the next start
-    // and stores nothing; *message tells the operator why.
-    TStored StoreArchive(const QStringList &files, int module, const QString &version,
-                         const QString &folder, const QByteArray &privateKey,
-                         QString *message = nullptr);
+    // Packs and signs the folder's program (MakeArchive) and stores it as the module's newest row
+    // (the row inserted first when there is none), version, time and archive in one statement,
+    // in one transaction. An archive over the server's packet limit raises the limit for the next
+    // start and stores nothing; *message tells the operator why, *version is the version signed.
+    TStored StoreArchive(int module, const QString &folder, const QByteArray &privateKey,
+                         QString *message = nullptr, QString *version = nullptr);
 
     // Test seam: where the packet limit is read from (the shared test server's global value is
     // not lowered while other tests run).

@@ -48,16 +48,16 @@ private:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    // A program folder to publish: a program for this computer (this test's own ELF header)
-    // and its settings file.
-    static void Folder(const QTemporaryDir &dir)
+    // A program folder to publish: a program for this computer that reports `version`, its
+    // settings file and the updater.
+    static void Folder(const QTemporaryDir &dir, const QByteArray &version = "1.0.0.1")
     {
-        QFile self(QCoreApplication::applicationFilePath());
-        QVERIFY(self.open(QIODevice::ReadOnly));
-        Write(dir.filePath(u"Obrisk"_s), self.read(64) + "program");
-        QFile::setPermissions(dir.filePath(u"Obrisk"_s),
-                              QFile::permissions(dir.filePath(u"Obrisk"_s)) | QFile::ExeOwner);
-        Write(dir.filePath(u"MainSet.dat"_s), "nastavení");
+        for (const QString &program : {u"Obrisk"_s, u"Neuvo"_s}) {
+            QFile::remove(dir.filePath(program));
+            QVERIFY(QFile::copy(TestPath(FAKE_PROGRAM), dir.filePath(program)));
+        }
+        QVERIFY(Write(dir.filePath(u"version"_s), version + '\n'));
+        QVERIFY(Write(dir.filePath(u"MainSet.dat"_s), "nastavení"));
     }
 
     TUpdateChecks::TContext Context(const QTemporaryDir &folder, const QString &version)
@@ -73,7 +73,7 @@ private:
         context.downloadTimeoutMs = 2000;
         // As Neuvo --check decides, with the test's publisher trusted (the real call below).
         context.check = [this, version](const QString &archive) {
-            TNeuvoArchive check(archive, {{m_public}, u"str-linux"_s, version});
+            TNeuvoArchive check(archive, {{m_public}, u"str-linux"_s, version, {}});
             return check.Verify() ? QString() : check.Error();
         };
         context.startUpdater = [this](const QString &archive) {
@@ -188,8 +188,7 @@ private slots:
         Folder(folder);
         TDBUpdate store;
         QCOMPARE(store.StoredVersion(3), QString());
-        QCOMPARE(store.StoreArchive(TDBUpdate::PublishedFiles(), 3, u"1.0.0.1"_s, folder.path(), m_key),
-                 TDBUpdate::TStored::Stored);
+        QCOMPARE(store.StoreArchive(3, folder.path(), m_key), TDBUpdate::TStored::Stored);
         QCOMPARE(store.StoredVersion(3), u"1.0.0.1"_s);
         QCOMPARE(Text(u"SELECT COUNT(*) FROM newver"_s), u"1"_s);
 
@@ -197,31 +196,30 @@ private slots:
                         u"'0.9.0.0'), "
                         "('str', '2099-01-01', '9.9.9.9')"_s)
                 == 2);
-        QCOMPARE(store.StoreArchive(TDBUpdate::PublishedFiles(), 3, u"1.0.0.2"_s, folder.path(), m_key),
-                 TDBUpdate::TStored::Stored);
+        QVERIFY(Write(folder.filePath(u"version"_s), "1.0.0.2\n"));
+        QCOMPARE(store.StoreArchive(3, folder.path(), m_key), TDBUpdate::TStored::Stored);
         QCOMPARE(store.StoredVersion(3), u"1.0.0.2"_s);
         QCOMPARE(Text(u"SELECT GROUP_CONCAT(CONCAT(Zkr, ' ', Verze) ORDER BY Verze) FROM newver"_s),
                  u"str-linux 0.9.0.0,str-linux 1.0.0.2,str 9.9.9.9"_s);
         const QString archive = store.FetchArchive(fetched.path(), 3);
         QCOMPARE(archive, fetched.filePath(u"str-linux.zip"_s));
-        QCOMPARE(Read(archive),
-                 TDBUpdate::MakeArchive(folder.path(), TDBUpdate::PublishedFiles(), u"1.0.0.2"_s, m_key));
+        QCOMPARE(Read(archive), TDBUpdate::MakeArchive(folder.path(), m_key));
     }
 
     // Two seats publishing into an empty store at the same moment: one row, both stored.
     void twoSeatsStoreIntoAnEmptyStore()
     {
         QVERIFY(ExecSQL(u"DELETE FROM newver"_s) >= 0);
-        QTemporaryDir folder;
-        Folder(folder);
+        QTemporaryDir older, newer;
+        Folder(older, "1.0.0.3");
+        Folder(newer, "1.0.0.4");
         std::atomic<int> stored = 0;
-        const auto seat = [this, &stored, &folder](const QString &version) {
-            if (TDBUpdate().StoreArchive(TDBUpdate::PublishedFiles(), 3, version, folder.path(), m_key)
-                == TDBUpdate::TStored::Stored)
+        const auto seat = [this, &stored](const QString &folder) {
+            if (TDBUpdate().StoreArchive(3, folder, m_key) == TDBUpdate::TStored::Stored)
                 ++stored;
         };
-        std::unique_ptr<QThread> first(QThread::create(seat, u"1.0.0.3"_s));
-        std::unique_ptr<QThread> second(QThread::create(seat, u"1.0.0.4"_s));
+        std::unique_ptr<QThread> first(QThread::create(seat, older.path()));
+        std::unique_ptr<QThread> second(QThread::create(seat, newer.path()));
         first->start();
         second->start();
         QVERIFY(first->wait(60000) && second->wait(60000));
@@ -234,20 +232,65 @@ private slots:
     void publishedArchiveInstalls()
     {
         QTemporaryDir source, target;
-        Folder(source);
-        const QByteArray archive
-            = TDBUpdate::MakeArchive(source.path(), TDBUpdate::PublishedFiles(), u"1.0.0.3"_s, m_key);
+        Folder(source, "1.0.0.3");
+        Folder(target, "1.0.0.2");
+        QVERIFY(Write(source.filePath(u"MainSet.dat"_s), "nová nastavení"));
+        const QByteArray archive = TDBUpdate::MakeArchive(source.path(), m_key);
         QVERIFY(Write(target.filePath(u"str-linux.zip"_s), archive));
         TNeuvoInstall::TOptions options;
         options.folder = target.path();
         options.archive = target.filePath(u"str-linux.zip"_s);
         options.startProgram = false;
-        options.trust = {{m_public}, u"str-linux"_s, u"1.0.0.2"_s};
+        options.keys = {m_public};
         TNeuvoInstall install(options);
         QVERIFY2(install.Run(), qPrintable(install.Error()));
         QCOMPARE(Read(target.filePath(u"Obrisk"_s)), Read(source.filePath(u"Obrisk"_s)));
-        QCOMPARE(Read(target.filePath(u"MainSet.dat"_s)), QByteArray("nastavení"));
+        QCOMPARE(Read(target.filePath(u"MainSet.dat"_s)), QByteArray("nová nastavení"));
         QVERIFY(QFileInfo(target.filePath(u"Obrisk"_s)).isExecutable());
+        QVERIFY(QFileInfo(target.filePath(u"Neuvo"_s)).isExecutable());
+        QCOMPARE(TNeuvoInstall::InstalledVersion(target.path()), u"1.0.0.3"_s);
+    }
+
+    // A folder that is not a whole program, or whose Obrisk reports no version, is not published:
+    // the missing file is named and nothing is stored.
+    void publishRefuses_data()
+    {
+        QTest::addColumn<QString>("removed");
+        QTest::addColumn<QByteArray>("neuvo"); // the updater's bytes; empty: a real program
+        QTest::addColumn<QByteArray>("version");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("without Neuvo") << u"Neuvo"_s << QByteArray() << QByteArray("1.0.0.3")
+                                       << u"chybí soubor Neuvo programu"_s;
+        QTest::newRow("without MainSet.dat")
+            << u"MainSet.dat"_s << QByteArray() << QByteArray("1.0.0.3")
+            << u"chybí soubor MainSet.dat programu"_s;
+        QTest::newRow("Neuvo not a program") << QString() << QByteArray("#!/bin/sh\n")
+                                             << QByteArray("1.0.0.3") << u"není program Neuvo"_s;
+        QTest::newRow("Obrisk reports no version")
+            << u"version"_s << QByteArray() << QByteArray("1.0.0.3") << u"neuvedl svou verzi"_s;
+        QTest::newRow("Obrisk reports three numbers")
+            << QString() << QByteArray() << QByteArray("1.0.3") << u"neuvedl svou verzi"_s;
+    }
+    void publishRefuses()
+    {
+        QFETCH(QString, removed);
+        QFETCH(QByteArray, neuvo);
+        QFETCH(QByteArray, version);
+        QFETCH(QString, reason);
+        QTemporaryDir folder;
+        Folder(folder, version);
+        if (!removed.isEmpty())
+            QVERIFY(QFile::remove(folder.filePath(removed)));
+        if (!neuvo.isEmpty()) {
+            QVERIFY(QFile::remove(folder.filePath(u"Neuvo"_s)));
+            QVERIFY(Write(folder.filePath(u"Neuvo"_s), neuvo));
+        }
+        QString message;
+        QCOMPARE(TDBUpdate().StoreArchive(3, folder.path(), m_key, &message),
+                 TDBUpdate::TStored::Failed);
+        QVERIFY2(message.contains(reason) && message.contains(u"nic se neukládá"_s),
+                 qPrintable(message));
+        QCOMPARE(TDBUpdate().StoredVersion(3), QString());
     }
 
     // An archive over the server's limit raises it for the next start and changes no row.
@@ -256,8 +299,7 @@ private slots:
         QTemporaryDir folder;
         Folder(folder);
         TDBUpdate store;
-        QCOMPARE(store.StoreArchive(TDBUpdate::PublishedFiles(), 3, u"1.0.0.1"_s, folder.path(), m_key),
-                 TDBUpdate::TStored::Stored);
+        QCOMPARE(store.StoreArchive(3, folder.path(), m_key), TDBUpdate::TStored::Stored);
         qint64 raised = 0;
         store.SetPacketLimitSource([] { return qint64(100); });
         store.SetPacketRaise([&raised](qint64 value) {
@@ -265,8 +307,8 @@ private slots:
             return true;
         });
         QString message;
-        QCOMPARE(store.StoreArchive(TDBUpdate::PublishedFiles(), 3, u"2.0.0.0"_s, folder.path(), m_key,
-                                    &message),
+        QVERIFY(Write(folder.filePath(u"version"_s), "2.0.0.0\n"));
+        QCOMPARE(store.StoreArchive(3, folder.path(), m_key, &message),
                  TDBUpdate::TStored::TooLarge);
         QCOMPARE(raised, qint64(3000000));
         QVERIFY(message.startsWith(u"Nelze uložit soubor do DB.(3000000/"_s));
@@ -340,11 +382,11 @@ private slots:
         const QByteArray key = stranger ? TUpdateTrust::GenerateKeyPair()->privatePem : m_key;
         if (!stored.isEmpty()) {
             TDBUpdate store;
-            QCOMPARE(store.StoreArchive(TDBUpdate::PublishedFiles(), 3, stored, folder.path(), key),
-                     TDBUpdate::TStored::Stored);
+            QVERIFY(Write(folder.filePath(u"version"_s), stored.toLatin1() + '\n'));
+            QCOMPARE(store.StoreArchive(3, folder.path(), key), TDBUpdate::TStored::Stored);
         }
-        const QByteArray served
-            = TDBUpdate::MakeArchive(folder.path(), TDBUpdate::PublishedFiles(), u"9.9.9.9"_s, key);
+        QVERIFY(Write(folder.filePath(u"version"_s), "9.9.9.9\n"));
+        const QByteArray served = TDBUpdate::MakeArchive(folder.path(), key);
         service.replace("SIZE", QByteArray::number(served.size()));
         m_http.Route(u"/update/version.php"_s, service, service.isEmpty() ? 500 : 200);
         m_http.Route(u"/soubory/str-linux.zip"_s, served, fileStatus);
@@ -380,13 +422,13 @@ private slots:
     void updaterChecks()
     {
         QTemporaryDir folder;
-        Folder(folder);
+        Folder(folder, "99.0.0.0");
+        QVERIFY(QFile::remove(folder.filePath(u"Neuvo"_s)));
         QVERIFY(QFile::copy(TestPath(NEUVO), folder.filePath(u"Neuvo"_s)));
         QFile::setPermissions(folder.filePath(u"Neuvo"_s),
                               QFile::permissions(folder.filePath(u"Neuvo"_s)) | QFile::ExeOwner);
         const QString archive = folder.filePath(u"str-linux.zip"_s);
-        QVERIFY(Write(archive, TDBUpdate::MakeArchive(folder.path(), TDBUpdate::PublishedFiles(),
-                                                      u"99.0.0.0"_s, m_key)));
+        QVERIFY(Write(archive, TDBUpdate::MakeArchive(folder.path(), m_key)));
         // The test's publisher is nobody this machine trusts.
         QCOMPARE(TUpdateChecks::CheckWithUpdater(folder.path(), archive),
                  TUpdateTrust::TrustedKeys().isEmpty()
@@ -469,8 +511,10 @@ private slots:
         std::tie(status, text) = run({u"keygen"_s, keys.path()});
         QVERIFY2(status == 1 && text.contains(u"už klíče jsou"_s), qPrintable(text));
 
-        // Publishing needs the key and a folder with the program.
-        Folder(program);
+        // Publishing needs the key and a folder with the whole program; it signs the version the
+        // folder's Obrisk reports, not its own.
+        Folder(program, "7.1.0.3");
+        QVERIFY(NetVersion::ProgramVersion() != u"7.1.0.3"_s);
         std::tie(status, text) = run({u"publish"_s});
         QCOMPARE(status, 2);
         std::tie(status, text) = run({u"publish"_s, u"--key"_s, keyFile, u"--from"_s, empty.path()});
@@ -479,23 +523,36 @@ private slots:
             = run({u"publish"_s, u"--key"_s, keys.filePath(u"velimo-update.pub"_s), u"--from"_s,
                    program.path()});
         QVERIFY2(status == 1 && text.contains(u"není soukromý klíč"_s), qPrintable(text));
+        QVERIFY(QFile::rename(program.filePath(u"Neuvo"_s), empty.filePath(u"Neuvo"_s)));
+        std::tie(status, text)
+            = run({u"publish"_s, u"--key"_s, keyFile, u"--from"_s, program.path()});
+        QVERIFY2(status == 1 && text.contains(u"chybí soubor Neuvo programu"_s), qPrintable(text));
+        QVERIFY(QFile::rename(empty.filePath(u"Neuvo"_s), program.filePath(u"Neuvo"_s)));
         QCOMPARE(TDBUpdate().StoredVersion(3), QString());
         std::tie(status, text) = run({u"publish"_s, u"--key"_s, keyFile, u"--from"_s, program.path()});
-        QVERIFY2(status == 0, qPrintable(text));
-        QCOMPARE(TDBUpdate().StoredVersion(3), NetVersion::ProgramVersion());
+        QVERIFY2(status == 0 && text.contains(u"Verze 7.1.0.3 je uložena"_s), qPrintable(text));
+        QCOMPARE(TDBUpdate().StoredVersion(3), u"7.1.0.3"_s);
         // What was stored verifies against the public key, as a seat checks it.
         QTemporaryDir fetched;
         TNeuvoArchive archive(TDBUpdate().FetchArchive(fetched.path(), 3),
-                              {{publicKey}, u"str-linux"_s, u"0.0.0.1"_s});
+                              {{publicKey}, u"str-linux"_s, u"0.0.0.1"_s, {}});
         QVERIFY2(archive.Verify(), qPrintable(archive.Error()));
         QCOMPARE(archive.SignedBy(), TUpdateTrust::Fingerprint(publicKey));
+        QCOMPARE(archive.Version(), u"7.1.0.3"_s);
+#ifdef OBRISK
+        // The program itself answers as publishing and the updater ask it.
+        QCOMPARE(TUpdateTrust::AskProgramVersion(TestPath(OBRISK)), NetVersion::ProgramVersion());
+#endif
         std::tie(status, text) = run({u"publish"_s, u"--key"_s, keyFile, u"--from"_s, program.path()});
         QVERIFY2(status == 1 && text.contains(u"není starší"_s), qPrintable(text));
         std::tie(status, text)
             = run({u"publish"_s, u"--key"_s, keyFile, u"--from"_s, program.path(), u"--force"_s});
         QVERIFY2(status == 0, qPrintable(text));
+        // The stored version is the published program's, newer than this velimo.
         std::tie(status, text) = run({u"status"_s});
-        QVERIFY2(status == 0 && text.contains(u"Uložená je novější: ne"_s), qPrintable(text));
+        QVERIFY2(status == 0 && text.contains(u"Uložená verze:   7.1.0.3"_s)
+                     && text.contains(u"Uložená je novější: ano"_s),
+                 qPrintable(text));
         std::tie(status, text) = run({});
         QCOMPARE(status, 2);
         std::tie(status, text) = run({u"status"_s, u"--force"_s});

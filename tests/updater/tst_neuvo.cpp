@@ -133,13 +133,17 @@ private:
     QByteArray m_publisherPublic;
     QByteArray m_strangerKey; // a key nobody trusts
 
-    // A program folder as an update finds it: the old program, MainSet.dat, the seat's files.
-    void MakeFolder(const QString &folder)
+    // A program folder as an update finds it: the old program (reporting `version`, none when
+    // empty), MainSet.dat, the updater, the seat's files.
+    void MakeFolder(const QString &folder, const QByteArray &version = "1.2.3.3")
     {
         QVERIFY(WriteFile(folder + u"/Obrisk"_s, m_program));
         QFile::setPermissions(folder + u"/Obrisk"_s, QFile::permissions(folder + u"/Obrisk"_s)
                                                          | QFile::ExeOwner);
+        if (!version.isEmpty())
+            QVERIFY(WriteFile(folder + u"/version"_s, version + '\n'));
         QVERIFY(WriteFile(folder + u"/MainSet.dat"_s, "stará nastavení"));
+        QVERIFY(WriteFile(folder + u"/Neuvo"_s, "starý Neuvo"));
         QVERIFY(WriteFile(folder + u"/LocalSet.dat"_s, "místo"));
         QVERIFY(WriteFile(folder + u"/Set.ini"_s, "[Program]\n"));
     }
@@ -149,16 +153,18 @@ private:
         return {{u"velimo/"_s, {}, 040755},
                 {u"velimo/Obrisk"_s, m_program, 0100755},
                 {u"velimo/MainSet.dat"_s, "nová nastavení"},
+                {u"velimo/Neuvo"_s, m_program, 0100755},
                 {u"velimo/Novy.txt"_s, "přidaný soubor"}};
     }
 
     // How an archive is signed.
     enum TSigning { Trusted, Unsigned, UnknownKey, OtherManifest };
 
+    // `takenOut`: entries removed from the archive after it was signed.
     QString Archive(const QTemporaryDir &dir, QList<TEntry> entries, bool withManifest = true,
                     const QString &skip = {}, const QString &corrupt = {},
                     TSigning signing = Trusted, const QByteArray &version = "1.2.3.4",
-                    const QByteArray &module = "str-linux")
+                    const QByteArray &module = "str-linux", const QStringList &takenOut = {})
     {
         if (withManifest) {
             const QByteArray manifest = Manifest(entries, skip, corrupt, version, module);
@@ -170,6 +176,9 @@ private:
                 entries.append({QString::fromLatin1(TUpdateTrust::SignatureName),
                                 TUpdateTrust::Sign(signedText, key).toBase64() + '\n'});
         }
+        entries.removeIf([&takenOut](const TEntry &entry) {
+            return takenOut.contains(TNeuvoArchive::FlatName(entry.name));
+        });
         const QString path = dir.filePath(u"str-linux.zip"_s);
         return WriteZip(path, entries) ? path : QString();
     }
@@ -181,7 +190,7 @@ private:
         options.archive = archive;
         options.passMs = 20;
         options.startProgram = false;
-        options.trust = {{m_publisherPublic}, u"str-linux"_s, u"1.2.3.3"_s};
+        options.keys = {m_publisherPublic};
         return options;
     }
 
@@ -254,6 +263,23 @@ private slots:
             << QList<TEntry>{{u"MainSet.dat"_s, "x"}, {u"Neuvo"_s, m_program}} << 1
             << u"neobsahuje program Obrisk"_s << int(Trusted) << QByteArray("1.2.3.4")
             << QByteArray("str-linux");
+        const auto without = [&good](const QString &flat) {
+            QList<TEntry> entries = good;
+            entries.removeIf([&flat](const TEntry &entry) {
+                return TNeuvoArchive::FlatName(entry.name) == flat;
+            });
+            return entries;
+        };
+        QTest::newRow("signed without Neuvo")
+            << without(u"Neuvo"_s) << 1 << u"neobsahuje soubor „Neuvo“ programu"_s << int(Trusted)
+            << QByteArray("1.2.3.4") << QByteArray("str-linux");
+        QTest::newRow("signed without MainSet.dat")
+            << without(u"MainSet.dat"_s) << 1 << u"neobsahuje soubor „MainSet.dat“ programu"_s
+            << int(Trusted) << QByteArray("1.2.3.4") << QByteArray("str-linux");
+        QTest::newRow("installed version record")
+            << (good + QList<TEntry>{{u".neuvo-version"_s, "9.9.9.9\n"}}) << 1
+            << u"soubor aktualizace"_s << int(Trusted) << QByteArray("1.2.3.4")
+            << QByteArray("str-linux");
         QTest::newRow("too many") << many << 1 << u"víc než 10 položek"_s << int(Trusted) << QByteArray("1.2.3.4") << QByteArray("str-linux");
     }
     void refused()
@@ -284,6 +310,97 @@ private slots:
                     .contains(install.Error()));
     }
 
+    // A genuine archive with a file taken out after signing installs nothing: the folder stays
+    // byte for byte as it was, and the missing file is named.
+    void trimmed_data()
+    {
+        QTest::addColumn<QString>("takenOut");
+        QTest::newRow("MainSet.dat") << u"MainSet.dat"_s;
+        QTest::newRow("Neuvo") << u"Neuvo"_s;
+        QTest::newRow("an added file") << u"Novy.txt"_s;
+    }
+    void trimmed()
+    {
+        QFETCH(QString, takenOut);
+        QTemporaryDir folder, download;
+        MakeFolder(folder.path());
+        const QStringList before = Snapshot(folder.path());
+        const QString archive = Archive(download, GoodEntries(), true, {}, {}, Trusted, "1.2.3.4",
+                                        "str-linux", {takenOut});
+        QVERIFY(!archive.isEmpty());
+        TNeuvoInstall install(Options(folder.path(), archive));
+        QVERIFY(!install.Run());
+        QCOMPARE(install.Error(), u"V archivu chybí soubor „%1“, který uvádí podepsaný manifest, "
+                                  "aktualizace odmítnuta."_s.arg(takenOut));
+        QCOMPARE(Snapshot(folder.path()), before);
+    }
+
+    // Only a version newer than the installed program's goes in: the installed one is the higher
+    // of the version the last install recorded and the one the folder's Obrisk reports. A
+    // refusal names both versions and leaves the folder as it was; an install records its
+    // version, and a rollback takes the previous record back.
+    void versionFloor_data()
+    {
+        QTest::addColumn<QByteArray>("recorded"); // empty: no record
+        QTest::addColumn<QByteArray>("reported"); // by the folder's Obrisk; empty: no answer
+        QTest::addColumn<QByteArray>("offered");
+        QTest::addColumn<QString>("refusal"); // empty: installs
+        const QString floor = u"Archiv má verzi %1, nainstalována je %2: starší ani stejnou verzi "
+                              "nelze nainstalovat."_s;
+        QTest::newRow("older than the record")
+            << QByteArray("1.0.0.5") << QByteArray() << QByteArray("1.0.0.3")
+            << floor.arg(u"1.0.0.3"_s, u"1.0.0.5"_s);
+        QTest::newRow("equal to the record")
+            << QByteArray("1.0.0.5") << QByteArray("1.0.0.5") << QByteArray("1.0.0.5")
+            << floor.arg(u"1.0.0.5"_s, u"1.0.0.5"_s);
+        QTest::newRow("older than the program, no record")
+            << QByteArray() << QByteArray("1.0.0.5") << QByteArray("1.0.0.3")
+            << floor.arg(u"1.0.0.3"_s, u"1.0.0.5"_s);
+        QTest::newRow("record older than the program")
+            << QByteArray("1.0.0.2") << QByteArray("1.0.0.5") << QByteArray("1.0.0.4")
+            << floor.arg(u"1.0.0.4"_s, u"1.0.0.5"_s);
+        QTest::newRow("program older than the record")
+            << QByteArray("1.0.0.5") << QByteArray("1.0.0.2") << QByteArray("1.0.0.4")
+            << floor.arg(u"1.0.0.4"_s, u"1.0.0.5"_s);
+        QTest::newRow("nothing known") << QByteArray() << QByteArray() << QByteArray("1.0.0.4")
+                                       << u"Verzi nainstalovaného programu nelze zjistit"_s;
+        QTest::newRow("newer than both")
+            << QByteArray("1.0.0.5") << QByteArray("1.0.0.4") << QByteArray("1.0.0.6") << QString();
+        QTest::newRow("newer, no record yet")
+            << QByteArray() << QByteArray("1.0.0.5") << QByteArray("1.0.1.0") << QString();
+    }
+    void versionFloor()
+    {
+        QFETCH(QByteArray, recorded);
+        QFETCH(QByteArray, reported);
+        QFETCH(QByteArray, offered);
+        QFETCH(QString, refusal);
+        QTemporaryDir folder, download;
+        MakeFolder(folder.path(), reported);
+        const QString record = folder.filePath(QLatin1String(TNeuvoInstall::VersionFile));
+        if (!recorded.isEmpty())
+            QVERIFY(WriteFile(record, recorded + '\n'));
+        const QStringList before = Snapshot(folder.path());
+        // The new program reports the version it comes with.
+        const QString archive
+            = Archive(download, GoodEntries() + QList<TEntry>{{u"version"_s, offered + '\n'}}, true,
+                      {}, {}, Trusted, offered);
+        TNeuvoInstall install(Options(folder.path(), archive));
+        const bool installed = install.Run();
+        if (!refusal.isEmpty()) {
+            QVERIFY(!installed);
+            QVERIFY2(install.Error().startsWith(refusal), qPrintable(install.Error()));
+            QCOMPARE(Snapshot(folder.path()), before);
+            return;
+        }
+        QVERIFY2(installed, qPrintable(install.Error()));
+        QCOMPARE(ReadFile(record), offered + '\n');
+        QCOMPARE(TNeuvoInstall::InstalledVersion(folder.path()), QString::fromLatin1(offered));
+        TNeuvoInstall rollback(Options(folder.path(), {}));
+        QVERIFY2(rollback.Rollback(), qPrintable(rollback.Error()));
+        QCOMPARE(Snapshot(folder.path()), before);
+    }
+
     // The files of a sub-folder land flat; MainSet.dat replaced, the seat's files kept, the program
     // executable and started (with the seat it was given), the archive gone; then a rollback puts
     // the old folder back, the added file removed.
@@ -301,6 +418,9 @@ private slots:
         QCOMPARE(ReadFile(folder.filePath(u"MainSet.dat"_s)), QByteArray("nová nastavení"));
         QCOMPARE(ReadFile(folder.filePath(u"Novy.txt"_s)), QByteArray("přidaný soubor"));
         QCOMPARE(ReadFile(folder.filePath(u"LocalSet.dat"_s)), QByteArray("místo"));
+        QCOMPARE(ReadFile(folder.filePath(u"Neuvo"_s)), m_program);
+        QCOMPARE(ReadFile(folder.filePath(QLatin1String(TNeuvoInstall::VersionFile))),
+                 QByteArray("1.2.3.4\n"));
         QVERIFY(QFileInfo(folder.filePath(u"Obrisk"_s)).isExecutable());
         QVERIFY(!QFileInfo::exists(folder.filePath(u"velimo"_s)));
         QVERIFY(!QFileInfo::exists(folder.filePath(QLatin1String(TNeuvoInstall::NewFolder))));

@@ -39,8 +39,9 @@ QString UpdateCommand::Help() const
            "Existující klíče nepřepíše.\n"
            "\n"
            "publish: podepíše soukromým klíčem a uloží do databáze soubory Obrisk, MainSet.dat,\n"
-           "Neuvo a TorvikSQL ze složky programu (jinak --from), jen je-li tato verze novější\n"
-           "než uložená (s --force vždy). Složku bez programu Obrisk pro tento počítač odmítne.\n"
+           "Neuvo (a TorvikSQL, je-li tam) ze složky programu (jinak --from) s verzí, kterou\n"
+           "uvede tamní Obrisk --version, jen je-li novější než uložená (s --force vždy).\n"
+           "Složku, které chybí některý z těch tří souborů, odmítne a soubor jmenuje.\n"
            "Pracoviště pro Linux si uloženou verzi při spuštění nabídnou, ověří-li její podpis.\n"
            "Je-li archiv větší, než server dovolí, zvýší limit pro příští připojení, vypíše\n"
            "zprávu a skončí kódem 1.\n"
@@ -115,6 +116,7 @@ int UpdateCommand::Run(TToolContext &context, QStringList arguments)
     if (!arguments.isEmpty())
         return BadUsage(u"nečekaný argument %1"_s.arg(arguments.first()));
     QByteArray privateKey;
+    QString published; // the version the folder's Obrisk reports
     if (action == u"publish"_s) {
         if (keyFile.isEmpty())
             return BadUsage(u"publish potřebuje --key se soukromým klíčem (velimo update keygen)"_s);
@@ -131,10 +133,12 @@ int UpdateCommand::Run(TToolContext &context, QStringList arguments)
         // The program's own folder, not the seat's: the seat holds settings, not the program.
         if (from.isEmpty())
             from = QCoreApplication::applicationDirPath();
-        if (const QString problem = TDBUpdate::PublishProblem(from); !problem.isEmpty()) {
-            TToolContext::PrintError(problem);
+        const TDBUpdate::TProgramFolder folder = TDBUpdate::InspectFolder(from);
+        if (!folder.problem.isEmpty()) {
+            TToolContext::PrintError(folder.problem);
             return ToolFailure;
         }
+        published = folder.version;
     }
 
     const QString program = NetVersion::ProgramVersion();
@@ -174,20 +178,22 @@ int UpdateCommand::Run(TToolContext &context, QStringList arguments)
             TToolContext::PrintLine(TUpdateTrust::PackagedMessage);
         return ToolSuccess;
     }
-    if (!force && !NetVersion::Newer(program, stored)) {
+    if (!force && !NetVersion::Newer(published, stored)) {
         TToolContext::PrintError(
-            u"Uložená verze %1 není starší než tato (%2), nic se neukládá (jinak --force)."_s.arg(
-                stored, program));
+            u"Uložená verze %1 není starší než vydávaná (%2), nic se neukládá (jinak --force)."_s
+                .arg(stored, published));
         return ToolFailure;
     }
     QString message;
-    const TDBUpdate::TStored result = store.StoreArchive(
-        TDBUpdate::PublishedFiles(), TDBUpdate::Module, program, from, privateKey, &message);
+    QString signedVersion;
+    const TDBUpdate::TStored result
+        = store.StoreArchive(TDBUpdate::Module, from, privateKey, &message, &signedVersion);
     if (result != TDBUpdate::TStored::Stored) {
         TToolContext::PrintError(message.trimmed());
         return ToolFailure;
     }
-    TToolContext::PrintLine(u"Verze %1 je uložena v úložišti aktualizací, podepsána klíčem %2."_s.arg(
-        program, TUpdateTrust::Fingerprint(TUpdateTrust::PublicKeyOf(privateKey))));
+    TToolContext::PrintLine(
+        u"Verze %1 je uložena v úložišti aktualizací, podepsána klíčem %2."_s.arg(
+            signedVersion, TUpdateTrust::Fingerprint(TUpdateTrust::PublicKeyOf(privateKey))));
     return ToolSuccess;
 }
