@@ -13,5 +13,6 @@ CREATE TABLE `%0:s` (
   `WebKladnyZustatek` smallint(6) NOT NULL DEFAULT 0,
   `WebTolerovanyDluh` decimal(10,2) NOT NULL DEFAULT 0.00,
   `VydejVikendy` smallint(6) NOT NULL DEFAULT 0,
+  `CasovePasmo` varchar(64) DEFAULT 'Europe/Prague',
   PRIMARY KEY (`Nastaveni_id`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci/*	*/

@@ -1,5 +1,7 @@
 #include "TNastaveni.h"
 
+#include "base/TCanteenClock.h"
+#include "data/TCanteenZone.h"
 #include "base/DataFileRoutines.h"
 #include "base/SeatFiles.h"
 #include "base/SetIni.h"
@@ -501,6 +503,7 @@ TSystemSettings TNastaveni::ReadSystemSettings() const
     s.webDeadline = TOrderDeadline::Read();
     s.webCredit = TCreditRule::Read().value_or(TCreditRule{});
     s.weekendService = TCanteenCalendar::ReadWeekendService();
+    s.timeZone = QString::fromLatin1(TCanteenClock::Zone());
     s.openPlatbaCip = OpenPlatbaCip();
     s.openZadaniPoradCisla = OpenZadaniPoradCisla();
     s.uctenkaText = UctenkaText();
@@ -539,6 +542,8 @@ void TNastaveni::SaveSystemSettings(const TSystemSettings &s)
         TCreditRule::Write(s.webCredit);
     if (s.weekendService != TCanteenCalendar::ReadWeekendService())
         TCanteenCalendar::WriteWeekendService(s.weekendService);
+    if (!s.timeZone.isEmpty() && s.timeZone.toLatin1() != TCanteenZone::Read())
+        TCanteenZone::Write(s.timeZone.toLatin1());
     SetBezDotace(s.bezDotace);
     // The router's files are found by appending their names to the folder. An empty field
     // stays empty rather than pointing at the root folder.

@@ -54,6 +54,7 @@ struct TSystemSettings
     TOrderDeadline webDeadline; // "Uzávěrka objednávek přes internet"
     TCreditRule webCredit;      // "Objednávat přes internet jen při kladném zůstatku"
     bool weekendService = false; // "Výdej o sobotách a nedělích"
+    QString timeZone;            // "Časové pásmo jídelny", an IANA name
     // bufpokladny, for the choice of pokladnaId
     QList<TPokladnaVyber> pokladny;
 };

@@ -1,5 +1,6 @@
 #include "TFormSrazky.h"
 
+#include "base/TCanteenClock.h"
 #include "base/FileRoutines.h"
 #include "base/TDialogs.h"
 #include "base/TGlobalStatus.h"
@@ -160,7 +161,7 @@ void TFormSrazky::Fill(QComboBox *box, const QString &statement, const QString &
 
 void TFormSrazky::Open()
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = TCanteenClock::Today();
     m_datumPlatby->setDate(today);
     m_od->setDate(QDate(today.year(), today.month(), 1));
     m_do->setDate(m_od->date().addMonths(1).addDays(-1));
@@ -285,7 +286,7 @@ TSrazkyExport::TPage TFormSrazky::Page() const
 QString TFormSrazky::ChooseTarget(TSrazkyExport::TFormat format) const
 {
     QString target = ChooseSaveFile(u"Uložit soubor exportu"_s, QString(),
-                                    TSrazkyExport::ProposedName(format, QDate::currentDate()),
+                                    TSrazkyExport::ProposedName(format, TCanteenClock::Today()),
                                     u"Text (*.txt);;Všechny soubory (*.*)"_s);
     if (!target.isEmpty() && QFileInfo(target).suffix().isEmpty())
         target += u".txt"_s;

@@ -1,5 +1,6 @@
 #include "TImportPlatby.h"
 
+#include "base/TCanteenClock.h"
 #include "base/DecimalRounding.h"
 #include "base/NamedTexts.h"
 #include "data/SqlRoutines.h"
@@ -489,7 +490,7 @@ bool TImportPlatby::WritePayments(TADOQueryX &query, const QList<TPaymentRow> &r
         detail = query.LastError();
         return false;
     };
-    const QDateTime stamp = QDateTime::currentDateTime();
+    const QDateTime stamp = TCanteenClock::Now();
     QStringList numbers;
     if (!rows.isEmpty()) {
         // The run takes its numbers in one step; a rollback gives them back with the rest.
@@ -764,7 +765,7 @@ TImportPlatby::TPairResult TImportPlatby::RemoveStatementOnce(qint64 statementId
 bool TImportPlatby::UnpairItems(TADOQueryX &query, const QList<qint64> &itemIds, int pokladnaId,
                                 int userId, TPairResult &result) const
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = TCanteenClock::Today();
     TLedger ledger(m_connection);
     ledger.SetShowErrors(false);
     const auto refused = [&] {

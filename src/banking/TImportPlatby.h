@@ -2,6 +2,7 @@
 
 #include "TStatementParser.h"
 
+#include "base/TCanteenClock.h"
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -57,7 +58,7 @@ public:
     // does not reconcile or holds an item imported before; `force` imports the last ones anyway,
     // marked unreconciled.
     TImportResult ImportStatement(int bankaId, const QString &fileName,
-                                  const QDate &today = QDate::currentDate(), bool force = false);
+                                  const QDate &today = TCanteenClock::Today(), bool force = false);
     TImportResult ImportParsed(TParsedStatement statement, bool force = false);
 
     // The mark in `SysInfo` of the non-item lines of a statement imported unreconciled.

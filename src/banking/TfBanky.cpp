@@ -1,5 +1,6 @@
 #include "TfBanky.h"
 
+#include "base/TCanteenClock.h"
 #include "TfPrirazeniPlatby.h"
 
 #include "TBankOrders.h"
@@ -199,7 +200,7 @@ namespace {
 
 QDateEdit *DateField(QWidget *parent)
 {
-    auto *edit = new QDateEdit(QDate::currentDate(), parent);
+    auto *edit = new QDateEdit(TCanteenClock::Today(), parent);
     edit->setCalendarPopup(true);
     edit->setDisplayFormat(u"d.M.yyyy"_s);
     edit->setMinimumWidth(130);
@@ -291,8 +292,8 @@ void TfBanky::FillCanteenFields()
     m_transferAccount->setText(canteen->account);
     m_transferBankCode->setText(canteen->bankCode);
     m_transferName->setText(canteen->name);
-    m_transferDue->setDate(QDate::currentDate());
-    m_transferAsOf->setDate(QDate::currentDate());
+    m_transferDue->setDate(TCanteenClock::Today());
+    m_transferAsOf->setDate(TCanteenClock::Today());
 }
 
 QString TfBanky::StatusText() const
@@ -307,7 +308,7 @@ void TfBanky::MakeCollectionFile()
     const TBankOrders orders({m_context.mainSetFile, m_context.bezDotace, ProgramFolder()});
     const QString symbol = m_collectionSymbol->text();
     const QDate due = m_collectionDue->date();
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = TCanteenClock::Now();
     TExportPlateb::TFile file;
     SetBusy(true, u"Generování souboru inkasa..."_s);
     TBackgroundWork::Run([&] { file = orders.Collection(symbol, due, now); });
@@ -346,7 +347,7 @@ void TfBanky::MakeTransferFile()
     input.constantSymbol = m_transferSymbol->text();
     input.message = m_transferMessage->text();
     input.due = m_transferDue->date();
-    input.now = QDateTime::currentDateTime();
+    input.now = TCanteenClock::Now();
     if (!TExportPlateb::CheckAccount(input.canteen.account) || input.canteen.account.isEmpty()) {
         ShowError(u"Účet provozovny je chybný : "_s + input.canteen.account);
         return;
@@ -511,7 +512,7 @@ void TfBanky::OpenStatement(const QString &fileName)
     const int format = TImportPlatby::DetectStatementFormat(file);
     if (format == kBankaNeznamy) {
         // The reader names what is wrong: an unknown format or a file cut short.
-        ShowWarning(TImportPlatby::ReadStatement(file, QDate::currentDate()).message);
+        ShowWarning(TImportPlatby::ReadStatement(file, TCanteenClock::Today()).message);
         return;
     }
     TImportPlatby::TImportResult result;
@@ -520,7 +521,7 @@ void TfBanky::OpenStatement(const QString &fileName)
         SetBusy(true, u"Probíhá import výpisu..."_s);
         TBackgroundWork::Run(
             [&result, mainSet, format, file, force] {
-                result = TImportPlatby(mainSet).ImportStatement(format, file, QDate::currentDate(),
+                result = TImportPlatby(mainSet).ImportStatement(format, file, TCanteenClock::Today(),
                                                                 force);
             },
             [this](int seconds) { ShowSeconds(u"Probíhá import výpisu..."_s, seconds); });
@@ -616,7 +617,7 @@ void TfBanky::Print()
     TReportTexts texts;
     texts.dateFrom = from.toString(u"d.M.yyyy"_s);
     texts.dateTo = to.toString(u"d.M.yyyy"_s);
-    texts.printed = QDateTime::currentDateTime();
+    texts.printed = TCanteenClock::Now();
     const bool bezDotace = m_context.bezDotace && m_context.bezDotace();
     TReportBuilder builder(
         {m_context.mainSetFile, [bezDotace] { return bezDotace; }, m_context.status});

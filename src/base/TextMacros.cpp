@@ -1,5 +1,6 @@
 #include "TextMacros.h"
 
+#include "base/TCanteenClock.h"
 #include "base/DecimalRounding.h"
 
 #include "DateTimeFormat.h"
@@ -70,7 +71,7 @@ std::optional<QString> MacroResult(QChar letter, const QStringList &arguments, q
     const QString &text = arguments.at(0);
     switch (letter.unicode()) {
     case u'A':
-        return FormatDateTime(text, QDateTime::currentDateTime());
+        return FormatDateTime(text, TCanteenClock::Now());
     case u'C': {
         const int start = std::max(IntegerArgument(arguments.at(1)), 1);
         const int count = std::max(IntegerArgument(arguments.at(2)), 0);

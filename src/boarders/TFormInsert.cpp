@@ -1,4 +1,5 @@
 #include "TFormInsert.h"
+#include "base/TCanteenClock.h"
 #include "schema/TColumnWidths.h"
 
 #include "base/ProgramLocale.h"
@@ -48,7 +49,7 @@ void TFormInsert::Prepare()
 {
     m_surname->clear();
     m_firstName->clear();
-    m_from->setDate(QDate::currentDate());
+    m_from->setDate(TCanteenClock::Today());
     m_surname->setFocus();
 }
 

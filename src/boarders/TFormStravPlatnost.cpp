@@ -1,5 +1,6 @@
 #include "TFormStravPlatnost.h"
 
+#include "base/TCanteenClock.h"
 #include "base/ProgramLocale.h"
 
 #include <QCalendarWidget>
@@ -46,9 +47,9 @@ TFormStravPlatnost::TFormStravPlatnost(QWidget *parent)
 
 void TFormStravPlatnost::Prepare(const QDate &from, const QDate &to)
 {
-    m_from->setSelectedDate(from.isValid() ? from : QDate::currentDate());
+    m_from->setSelectedDate(from.isValid() ? from : TCanteenClock::Today());
     m_toGroup->setChecked(to.isValid());
-    m_to->setSelectedDate(to.isValid() ? to : QDate::currentDate());
+    m_to->setSelectedDate(to.isValid() ? to : TCanteenClock::Today());
 }
 
 QDate TFormStravPlatnost::From() const

@@ -1,5 +1,6 @@
 #include "TFormUdaje.h"
 
+#include "base/TCanteenClock.h"
 #include "TBoarderRecords.h"
 #include "TFormStravPlatnost.h"
 #include "chips/TfCipyEdit.h"
@@ -469,7 +470,7 @@ void TFormUdaje::UpdateCaption()
 {
     const QString name = (m_person->AsStringDef(u"StravnikPrijmeni"_s) + u' '
                           + m_person->AsStringDef(u"StravnikJmeno"_s));
-    const QDate month = m_boarder.periodDate.isValid() ? m_boarder.periodDate : QDate::currentDate();
+    const QDate month = m_boarder.periodDate.isValid() ? m_boarder.periodDate : TCanteenClock::Today();
     setWindowTitle(u"Údaje strávníka : %1 (%2)  - %3"_s.arg(
         name, QString::number(m_boarder.boarderId),
         FormatDateTime(u"mmmm yyyy"_s, QDateTime(month, QTime(0, 0)))));
@@ -655,7 +656,7 @@ bool TFormUdaje::ConfirmVarSymbol()
                                                    : QString();
     if (symbol.isEmpty() || !m_periods->IsEditing())
         return true;
-    const QString other = TBoarderRecords::DuplicateVarSymbol(symbol, QDate::currentDate(),
+    const QString other = TBoarderRecords::DuplicateVarSymbol(symbol, TCanteenClock::Today(),
                                                               m_boarder.boarderId);
     // "Ne" writes nothing and keeps the window open with the edits.
     return other.isEmpty()
@@ -767,7 +768,7 @@ void TFormUdaje::NewPeriod()
     if (!copied)
         return;
     // The new period's days are asked first; the copy is made with them in one step.
-    const QDate today = QDate::currentDate();
+    const QDate today = TCanteenClock::Today();
     const bool copiedReachesToday = !copied->to.isValid() || copied->to >= today;
     m_periodDialog->Prepare(today, copiedReachesToday ? copied->to : QDate());
     if (m_periodDialog->exec() != QDialog::Accepted)

@@ -1,5 +1,6 @@
 #include "controls/TFiltraceSestavy.h"
 
+#include "base/TCanteenClock.h"
 #include "data/TADOQueryX.h"
 
 #include <QDateEdit>
@@ -15,7 +16,7 @@ const QString kTitles[4] = {u"Kategorie"_s, u"Skupiny"_s, u"Třídy"_s, u"Výdej
 
 QDateEdit *DateField(QWidget *parent)
 {
-    auto *edit = new QDateEdit(QDate::currentDate(), parent);
+    auto *edit = new QDateEdit(TCanteenClock::Today(), parent);
     edit->setCalendarPopup(true);
     edit->setDisplayFormat(u"d.M.yyyy"_s);
     edit->setMinimumWidth(120);

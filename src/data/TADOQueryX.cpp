@@ -1,5 +1,6 @@
 #include "TADOQueryX.h"
 
+#include "base/TCanteenClock.h"
 #include "TUnitOfWork.h"
 
 #include "OdbcIntegerReader.h"
@@ -204,7 +205,7 @@ void TADOQueryX::WriteLog()
     const QString entry =
         rule + QString(58, u'+') + QStringLiteral("\r\n#Command : '") + objectName()
         + QStringLiteral("'\r\n#Date / Time : ")
-        + QDateTime::currentDateTime().toString(u"dd.MM.yyyy / hh:mm:ss")
+        + TCanteenClock::Now().toString(u"dd.MM.yyyy / hh:mm:ss")
         + QStringLiteral("\r\n#OpenTime : ") + QString::number(m_elapsedMs) + QStringLiteral(" ms (")
         + ProgramLocale().toString(m_elapsedMs / 1000.0, 'g', 15)
         + QStringLiteral(" s)\r\n#RECORDS  : ")

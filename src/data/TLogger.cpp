@@ -1,5 +1,6 @@
 #include "TLogger.h"
 
+#include "base/TCanteenClock.h"
 #include "SqlRoutines.h"
 #include "TBackgroundWork.h"
 
@@ -80,13 +81,13 @@ void TLogger::SetClock(TClock clock)
 
 bool TLogger::Log(const QString &text)
 {
-    const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTime();
+    const QDateTime now = m_clock ? m_clock() : TCanteenClock::Now();
     return WriteEvent(ProgramFileName(now.date()), now, text);
 }
 
 bool TLogger::LogTerminal(const QString &text, int terminal)
 {
-    const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTime();
+    const QDateTime now = m_clock ? m_clock() : TCanteenClock::Now();
     return WriteEvent(TerminalFileName(terminal, now.date()), now, text);
 }
 
@@ -191,7 +192,7 @@ QString TLogger::EncodeText(const QString &text, int r)
 
 bool TLogger::LogDirect(const QString &text, int userId)
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = TCanteenClock::Now();
     ExecSQLFmt(kInsertUlog, {QString(ProgramCode),
                              EncodeText(text, int(QRandomGenerator::global()->bounded(1000))),
                              QString(), userId});

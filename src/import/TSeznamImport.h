@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TImportKeyCheck.h"
+#include "base/TCanteenClock.h"
 #include "TListImportResult.h"
 
 #include <QByteArray>
@@ -54,7 +55,7 @@ public:
     struct TSettings
     {
         QDate validFrom = QDate(2005, 1, 1); // the periods start here and stay open
-        QDate paymentDate = QDate::currentDate();
+        QDate paymentDate = TCanteenClock::Today();
         bool dryRun = false; // write, count, then roll back
         // The opening payments' desk and operator, from the seat; the method and kind are the
         // first cash method and the first kind of meal payments of the code lists.

@@ -1,5 +1,6 @@
 #include "TTvkImport.h"
 
+#include "base/TCanteenClock.h"
 #include "TImportCodeList.h"
 #include "TImportRunner.h"
 
@@ -240,7 +241,7 @@ bool ReadRows(TRunner &runner, const QString &sql, TRows &rows)
 
 QString Today()
 {
-    return QDate::currentDate().toString(u"d.M.yyyy"_s);
+    return TCanteenClock::Today().toString(u"d.M.yyyy"_s);
 }
 
 // "12,50" or "12.50"; nothing when the text is no amount.

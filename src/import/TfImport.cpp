@@ -1,5 +1,6 @@
 #include "TfImport.h"
 
+#include "base/TCanteenClock.h"
 #include "TfImportTvk.h"
 #include "TfImportVis.h"
 #include "TfNahledImportu.h"
@@ -51,7 +52,7 @@ QString BoxTitle(TCodeList list)
 
 QDate FirstOfNextMonth()
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = TCanteenClock::Today();
     return QDate(today.year(), today.month(), 1).addMonths(1);
 }
 

@@ -1,5 +1,6 @@
 #include "TfImportTvk.h"
 
+#include "base/TCanteenClock.h"
 #include "base/TDialogs.h"
 #include "base/TGlobalStatus.h"
 #include "base/TextRoutines.h"
@@ -48,7 +49,7 @@ TfImportTvk::TfImportTvk(TImportContext context, QWidget *parent)
     : QWidget(parent)
     , m_context(std::move(context))
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = TCanteenClock::Today();
     const QDate month(today.year(), today.month(), 1);
     m_validFrom = NewDateField(month, this);
     m_importFrom = NewDateField(month, this);

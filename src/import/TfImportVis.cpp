@@ -1,5 +1,6 @@
 #include "TfImportVis.h"
 
+#include "base/TCanteenClock.h"
 #include "base/TDialogs.h"
 #include "base/TGlobalStatus.h"
 #include "controls/DateField.h"
@@ -47,7 +48,7 @@ TfImportVis::TfImportVis(TImportContext context, QWidget *parent)
     connect(m_kinds, &QListWidget::currentRowChanged, this, &TfImportVis::ShowKindLink);
     connect(m_courses, &QListWidget::itemClicked, this, &TfImportVis::LinkSelectedKind);
     connect(m_courses, &QListWidget::itemDoubleClicked, this, &TfImportVis::UnlinkSelectedKind);
-    const QDate today = QDate::currentDate();
+    const QDate today = TCanteenClock::Today();
     m_from = NewDateField(today, box);
     m_to = NewDateField(today, box);
 

@@ -1,5 +1,6 @@
 #include "TFormFaktury.h"
 
+#include "base/TCanteenClock.h"
 #include "TFakturace.h"
 #include "TFormFakturyUdaje.h"
 #include "TTiskFaktury.h"
@@ -239,7 +240,7 @@ void TFormFaktury::Report(const TFakturace::TResult &result, const QString &done
 
 QDate TFormFaktury::PostingDate() const
 {
-    return m_context.postingDate.isValid() ? m_context.postingDate : QDate::currentDate();
+    return m_context.postingDate.isValid() ? m_context.postingDate : TCanteenClock::Today();
 }
 
 void TFormFaktury::PostInvoice()
@@ -297,7 +298,7 @@ void TFormFaktury::PrintInvoice()
     TTiskFaktury print({m_context.mainSetFile,
                         m_context.userName ? m_context.userName() : QString(), m_context.status});
     TReportTexts texts;
-    texts.printed = QDateTime::currentDateTime();
+    texts.printed = TCanteenClock::Now();
     QString error;
     const std::optional<TBuiltReport> built = print.Build(id, texts, &error);
     if (!built) {

@@ -1,4 +1,5 @@
 #include "TFormFakturyUdaje.h"
+#include "base/TCanteenClock.h"
 #include "schema/TColumnWidths.h"
 
 #include "base/TDialogs.h"
@@ -109,7 +110,7 @@ TFormFakturyUdaje::TFormFakturyUdaje(TFakturyContext context, int id, QWidget *p
                                                                    m_do})
                 field->setEnabled(false);
     } else {
-        m_faktura = m_store.NewInvoice(QDate::currentDate());
+        m_faktura = m_store.NewInvoice(TCanteenClock::Today());
         m_offered = m_faktura.cislo;
         Show(m_faktura);
     }

@@ -1,5 +1,6 @@
 #include "TLedger.h"
 
+#include "base/TCanteenClock.h"
 #include "TCashDesk.h"
 #include "base/DecimalRounding.h"
 #include "data/TADOQueryX.h"
@@ -135,7 +136,7 @@ bool TLedger::Post(const QList<TLedgerEntry> &entries)
     }
     if (!DesksOpen(cashDays))
         return false;
-    const QTime now = QTime::currentTime();
+    const QTime now = TCanteenClock::Time();
     TADOQueryX query(nullptr, u"ZapisPlateb"_s);
     query.SetConnection(m_connection);
     query.SetShowErrors(m_showErrors);
@@ -224,7 +225,7 @@ int TLedger::Reverse(const QList<qint64> &entryIds, const TReversal &how)
               "p.DatumObjDo, p.DatumDPHOd, p.DatumDPHDo, CURDATE(), CURTIME(), "
               "IF(%7:d, p.Doklad, %8:d), IF(%7:d, p.Doklad_Id, %9:d), p.Platba_Id FROM tplatby p "
               "WHERE p.Platba_Id IN (%10:s) ORDER BY p.Platba_Id"_s,
-        {how.date, QTime::currentTime().toString(u"HH:mm:ss"_s), how.number, how.deskId,
+        {how.date, TCanteenClock::Time().toString(u"HH:mm:ss"_s), how.number, how.deskId,
          OperatorOf(how.operatorId), how.note, how.invoiceId, ownSource ? 1 : 0, int(how.source),
          how.sourceId, TSqlFragment{ids}});
     if (written != entryIds.size())

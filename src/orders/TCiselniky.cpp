@@ -1,5 +1,6 @@
 #include "TCiselniky.h"
 
+#include "base/TCanteenClock.h"
 #include "prices/TDotCeny.h"
 #include "base/ProgramLocale.h"
 #include "base/TDialogs.h"
@@ -152,7 +153,7 @@ bool TCiselniky::AddRow(TList list)
         }
         query->SetValue(u"Kategorie_Id"_s, links->AsIntegerDef(u"Kategorie_Id"_s, 0));
         query->SetValue(u"Chod_Id"_s, links->AsIntegerDef(u"Chod_Id"_s, 0));
-        query->SetValue(u"PlatnostCenyOd"_s, QDate::currentDate());
+        query->SetValue(u"PlatnostCenyOd"_s, TCanteenClock::Today());
     } else {
         query->SetValue(QString::fromUtf16(kLists[list].newRowField), QString());
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include "base/TCanteenClock.h"
 #include <QString>
 
 // The document number a payment method's format gives for its counter: the numbering part of
@@ -15,5 +16,5 @@ public:
     static QString Expand(const QString &format, qint64 nextNum, const QDateTime &stamp);
     // The number the method would give now, from its NextNum and Format; empty when the method
     // has no format (or does not exist).
-    static QString ForMethod(int methodId, const QDateTime &stamp = QDateTime::currentDateTime());
+    static QString ForMethod(int methodId, const QDateTime &stamp = TCanteenClock::Now());
 };

@@ -1,5 +1,6 @@
 #include "TFormCiselniky.h"
 
+#include "base/TCanteenClock.h"
 #include "TCiselnikGrid.h"
 #include "TCisloDokladu.h"
 #include "prices/TDotCeny.h"
@@ -695,7 +696,7 @@ bool TFormCiselniky::OpenLists()
     FillCourseCombos();
     FillFirmCombos();
     FillCentreCombo();
-    const auto month = TCiselniky::MonthOf(QDate::currentDate());
+    const auto month = TCiselniky::MonthOf(TCanteenClock::Today());
     m_from->setDate(month.first);
     m_to->setDate(month.second);
     for (int list = 0; list < TCiselniky::ListCount; ++list)

@@ -1,5 +1,6 @@
 #include "TOrdersPage.h"
 
+#include "base/TCanteenClock.h"
 #include "base/TDialogs.h"
 #include "controls/GridColors.h"
 #include "controls/TStringGridX.h"
@@ -102,7 +103,7 @@ void TOrdersPage::SetSidePanel(QWidget *panel)
 
 QDate TOrdersPage::Today() const
 {
-    return m_context.today ? m_context.today() : QDate::currentDate();
+    return m_context.today ? m_context.today() : TCanteenClock::Today();
 }
 
 void TOrdersPage::Open(int boarderId, int periodRowId, const QDate &periodDate)

@@ -1,5 +1,6 @@
 #include "orders/TfJidelnicek.h"
 
+#include "base/TCanteenClock.h"
 #include "base/Allergens.h"
 #include "base/ProgramLocale.h"
 #include "base/TDialogs.h"
@@ -50,7 +51,7 @@ TfJidelnicek::TfJidelnicek(TContext context, QWidget *parent)
     m_previous->setToolTip(u"Předchozí týden"_s);
     m_next = new QPushButton(u"▶"_s, this);
     m_next->setToolTip(u"Následující týden"_s);
-    m_week = NewDateField(QDate::currentDate(), this);
+    m_week = NewDateField(TCanteenClock::Today(), this);
     m_range = new QLabel(this);
     navigation->addWidget(new QLabel(u"Týden :"_s, this));
     navigation->addWidget(m_previous);
@@ -353,7 +354,7 @@ void TfJidelnicek::Print()
     TReportTexts texts;
     texts.dateFrom = m_monday.toString(u"d.M.yyyy"_s);
     texts.dateTo = sunday.toString(u"d.M.yyyy"_s);
-    texts.printed = QDateTime::currentDateTime();
+    texts.printed = TCanteenClock::Now();
     TReportBuilder builder({m_context.mainSetFile, {}, m_context.status});
     setEnabled(false);
     const std::optional<TBuiltReport> built = TCatalogueReport::Build(

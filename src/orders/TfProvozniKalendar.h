@@ -2,6 +2,7 @@
 
 #include "TCanteenCalendar.h"
 
+#include "base/TCanteenClock.h"
 #include <QDate>
 #include <QDialog>
 
@@ -31,7 +32,7 @@ public:
     explicit TfProvozniKalendar(TContext context, QWidget *parent = nullptr);
 
     // Shows the year of `today` modally.
-    void Run(const QDate &today = QDate::currentDate());
+    void Run(const QDate &today = TCanteenClock::Today());
     void ShowYear(int year);
     // "Přidat uzavření…": the dialog opened on the day, then the closure written.
     void AskAndAdd(const QDate &day);

@@ -1,5 +1,6 @@
 #include "orders/TfZmenaVydejny.h"
 
+#include "base/TCanteenClock.h"
 #include "base/TDialogs.h"
 #include "base/TGlobalStatus.h"
 #include "controls/TFiltraceSestavy.h"
@@ -132,7 +133,7 @@ void TfZmenaVydejny::Execute()
     }
     // As the order grid: saving orders needs its right, days before today another one.
     if (!HasRight(Right::OrdersSave)
-        || (filter.from < QDate::currentDate() && !HasRight(Right::OrdersBackwards))) {
+        || (filter.from < TCanteenClock::Today() && !HasRight(Right::OrdersBackwards))) {
         TLogger::LogSecurity(u"Odepřeno právo: hromadná změna objednávek"_s);
         ShowWarning(u"Nemáte oprávnění ke změně těchto objednávek."_s);
         return;

@@ -1,5 +1,6 @@
 #include "TFinancePanel.h"
 
+#include "base/TCanteenClock.h"
 #include "TPlatebniDenik.h"
 #include "TTiskDokladu.h"
 
@@ -149,7 +150,7 @@ QPushButton *TFinancePanel::Button(const QString &caption) const
 void TFinancePanel::SetBoarder(int boarderId, const QDate &periodDate)
 {
     m_boarderId = boarderId;
-    m_periodDate = periodDate.isValid() ? periodDate : QDate::currentDate();
+    m_periodDate = periodDate.isValid() ? periodDate : TCanteenClock::Today();
     if (boarderId <= 0) {
         // No boarder (the next one still loading): nothing of the previous one stays shown.
         for (QLineEdit *field : m_account)
@@ -380,7 +381,7 @@ void TFinancePanel::PrintDocument()
     generator.LoadQuery(
         u"SELECT Stravnik_id, StravnikJmeno, StravnikPrijmeni from tstravnicistat where stravnik_id = "_s
         + QString::number(m_boarderId));
-    generator.timeStamp = QDateTime::currentDateTime();
+    generator.timeStamp = TCanteenClock::Now();
     const QString text = generator.ExpandTemplate(u"%D.%M.%RRRR, %OBJD"_s);
     TTiskDokladu(m_context, this).PreviewLines(u"Doklad"_s, text.split(u"\r\n"_s));
 }

@@ -1,5 +1,6 @@
 #include "TFormPlatebniDenik.h"
 
+#include "base/TCanteenClock.h"
 #include "TFormPokladna.h"
 #include "TPlatebniDenik.h"
 #include "TPlatebniDenikModel.h"
@@ -54,7 +55,7 @@ TFormPlatebniDenik::TFormPlatebniDenik(TPaymentContext context,
         edit->setDisplayFormat(u"d.M.yyyy"_s);
         edit->setCalendarPopup(true);
     }
-    m_from->setDate(TPlatebniDenik::DefaultFrom(QDate::currentDate()));
+    m_from->setDate(TPlatebniDenik::DefaultFrom(TCanteenClock::Today()));
     m_to->setDate(kOpen);
     auto *range = new QHBoxLayout;
     range->addWidget(new QLabel(u"Od :"_s, this));

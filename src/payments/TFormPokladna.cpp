@@ -1,5 +1,6 @@
 #include "TFormPokladna.h"
 
+#include "base/TCanteenClock.h"
 #include "base/TDialogs.h"
 
 #include <QComboBox>
@@ -32,7 +33,7 @@ TFormPokladna::TFormPokladna(TPaymentContext context, TPokladna::TOperation oper
         if (desk.id == seatDesk)
             m_desk->setCurrentIndex(m_desk->count() - 1);
     }
-    m_date = new QDateEdit(QDate::currentDate(), this);
+    m_date = new QDateEdit(TCanteenClock::Today(), this);
     m_date->setCalendarPopup(true);
     m_date->setDisplayFormat(u"d.M.yyyy"_s);
     m_amount = new QLineEdit(this);

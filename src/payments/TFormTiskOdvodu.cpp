@@ -1,5 +1,6 @@
 #include "TFormTiskOdvodu.h"
 
+#include "base/TCanteenClock.h"
 #include "base/TDialogs.h"
 
 #include <QDateEdit>
@@ -14,7 +15,7 @@ TFormTiskOdvodu::TFormTiskOdvodu(const QDate &handOver, QWidget *parent)
     : QDialog(parent)
 {
     setWindowTitle(u"Tisk odvodu z pokladny"_s);
-    const QDate to = handOver.isValid() ? handOver : QDate::currentDate();
+    const QDate to = handOver.isValid() ? handOver : TCanteenClock::Today();
     m_from = new QDateEdit(QDate(to.year(), to.month(), 1), this);
     m_to = new QDateEdit(to, this);
     for (QDateEdit *edit : {m_from, m_to}) {

@@ -1,4 +1,5 @@
 #include "TFormZapisPlatby.h"
+#include "base/TCanteenClock.h"
 #include "schema/TColumnWidths.h"
 
 #include "prices/TKonto.h"
@@ -28,7 +29,7 @@ TFormZapisPlatby::TFormZapisPlatby(TPaymentContext context, QWidget *parent)
     auto *form = new QFormLayout;
     m_boarderName = new QLineEdit(this);
     m_boarderName->setReadOnly(true);
-    m_date = new QDateEdit(QDate::currentDate(), this);
+    m_date = new QDateEdit(TCanteenClock::Today(), this);
     m_date->setCalendarPopup(true);
     m_date->setDisplayFormat(u"d.M.yyyy"_s);
     m_amount = new QLineEdit(this);
@@ -95,7 +96,7 @@ bool TFormZapisPlatby::Open(int boarderId, bool afterChip)
     ++m_opening;
     m_outcome.reset();
     // A dialog left open past midnight, or a date set for one payment, must not date the next.
-    m_date->setDate(QDate::currentDate());
+    m_date->setDate(TCanteenClock::Today());
     m_boarder = TZapisPlatby::ReadBoarder(boarderId);
     m_boarderName->setText(m_boarder ? m_boarder->name : QString());
     m_amount->clear();

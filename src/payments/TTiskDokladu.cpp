@@ -1,5 +1,6 @@
 #include "TTiskDokladu.h"
 
+#include "base/TCanteenClock.h"
 #include "TFormTiskOdvodu.h"
 #include "TUctenka.h"
 #include "base/TDialogs.h"
@@ -46,7 +47,7 @@ bool TTiskDokladu::PreviewLines(const QString &title, const QStringList &lines,
     for (const QString &line : lines)
         set.rows << QVector<QVariant>{line};
     TReportTexts texts;
-    texts.printed = QDateTime::currentDateTime();
+    texts.printed = TCanteenClock::Now();
     TPreviewForm preview(TReportEngine::Build(LinesReport(title, qrText), {{u"radky"_s, set}}, texts),
                          texts, m_parent);
     preview.exec();
@@ -66,7 +67,7 @@ bool TTiskDokladu::PrintReceipt(qint64 paymentId)
         return lines && PrintLines(*lines);
     }
     TReportTexts texts;
-    texts.printed = QDateTime::currentDateTime();
+    texts.printed = TCanteenClock::Now();
     TPreviewForm preview(TReportEngine::Build(PokladniDoklad(), receipt->dataSets, texts), texts,
                          m_parent);
     preview.exec();
@@ -107,7 +108,7 @@ bool TTiskDokladu::PrintTransferDocument(qint64 rowId)
     TReportTexts texts;
     texts.dateFrom = from.toString(u"d.M.yyyy"_s);
     texts.dateTo = to.toString(u"d.M.yyyy"_s);
-    texts.printed = QDateTime::currentDateTime();
+    texts.printed = TCanteenClock::Now();
     TReportBuilder builder({m_context.mainSetFile, m_context.bezDotace, m_context.status});
     const auto built = builder.Build(
         OdvodZPokladny(), {{u"Odvod1"_s, u"Odvod1"_s, {rowId}}, {u"Odvod2"_s, u"Odvod2"_s, lines}},

@@ -1,5 +1,6 @@
 #include "reports/TFormPrint.h"
 
+#include "base/TCanteenClock.h"
 #include "controls/TMonthEdit.h"
 #include "controls/TStatusBarMirror.h"
 
@@ -424,7 +425,7 @@ void TFormPrint::BuildReport()
         TReportTexts texts;
         texts.dateFrom = m_selection.From().toString(u"d.M.yyyy");
         texts.dateTo = m_selection.To().toString(u"d.M.yyyy");
-        texts.printed = QDateTime::currentDateTime();
+        texts.printed = TCanteenClock::Now();
         if (m_context.status)
             m_context.status->SetStatus(u"Probíhá příprava sestavy. Čekejte, prosím..."_s);
         setEnabled(false);
@@ -478,7 +479,7 @@ void TFormPrint::BuildReport()
     texts.filter = m_selection.FilterDescription(entry->clause);
     if (limit)
         texts.info = limit->Info();
-    texts.printed = QDateTime::currentDateTime();
+    texts.printed = TCanteenClock::Now();
     if (m_context.status)
         m_context.status->SetStatus(u"Probíhá příprava sestavy"_s);
     if (entry->Has(TerminalQuestion) && m_context.dataInTerminal && m_context.dataInTerminal()

@@ -1,5 +1,6 @@
 #include "TGenerator.h"
 
+#include "base/TCanteenClock.h"
 #include "base/DateTimeFormat.h"
 #include "base/ProgramLocale.h"
 #include "base/SeatFiles.h"
@@ -273,7 +274,7 @@ QString TGenerator::MealList()
 
 QString TGenerator::MonthSchedule()
 {
-    const QDate from = datumPlatby.isValid() ? datumPlatby : QDate::currentDate();
+    const QDate from = datumPlatby.isValid() ? datumPlatby : TCanteenClock::Today();
     const QDate first = from.addDays(-14);
     const QDate last = from.addDays(14);
     TADOQueryTorvik query(nullptr, u"RozpisObj"_s);
@@ -318,7 +319,7 @@ QString TGenerator::MakeDocumentNumber(int methodId)
     // LAST_INSERT_ID(expr) keeps the value read for this connection alone, so reading and
     // advancing the counter is one step on the server; an update that changed no row (no format,
     // no method) leaves it stale, hence the check of the rows affected.
-    timeStamp = QDateTime::currentDateTime();
+    timeStamp = TCanteenClock::Now();
     TADOQueryX query(nullptr, u"CisloDokladu"_s);
     if (query.ExecFormat(u"UPDATE tzpusobplatby SET NextNum = LAST_INSERT_ID(NextNum) + 1 "
                          "WHERE ZpusobPlatby_id = %0:d AND Format <> \"\""_s,

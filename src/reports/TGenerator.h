@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include "base/TCanteenClock.h"
 #include <QDateTime>
 #include <QString>
 #include <QTime>
@@ -51,7 +52,7 @@ public:
     // The number the method would give now, without taking it (the format test of the code
     // lists).
     QString PreviewDocumentNumber(int methodId,
-                                  const QDateTime &stamp = QDateTime::currentDateTime());
+                                  const QDateTime &stamp = TCanteenClock::Now());
 
     // Gives new numbers to the payments dated from the day on, in date order; payments whose
     // method numbers nothing keep theirs. The number of payments renumbered, -1 on a failure

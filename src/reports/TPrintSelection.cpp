@@ -1,5 +1,6 @@
 #include "reports/TPrintSelection.h"
 
+#include "base/TCanteenClock.h"
 #include "base/ProgramLocale.h"
 #include "base/TextRoutines.h"
 
@@ -52,7 +53,7 @@ const TListInfo ListInfos[FilterListCount] = {
 
 TPrintSelection::TPrintSelection()
 {
-    PickMonth(QDate::currentDate());
+    PickMonth(TCanteenClock::Today());
 }
 
 QString TPrintSelection::GroupCaption(TReportGroupKind group)

@@ -1,5 +1,6 @@
 #include "reports/TReportBuilder.h"
 
+#include "base/TCanteenClock.h"
 #include "base/TGlobalStatus.h"
 #include "base/TProgram.h"
 #include "data/TADOQueryTorvik.h"
@@ -102,7 +103,7 @@ std::optional<TBuiltReport> TReportBuilder::Build(const TReportDefinition &defin
         TReportTexts filled = texts;
         // The footer's printing time and program title, unless the caller fixed them.
         if (!filled.printed.isValid())
-            filled.printed = QDateTime::currentDateTime();
+            filled.printed = TCanteenClock::Now();
         if (filled.version.isEmpty())
             filled.version = TProgram::WindowTitle();
         if (definition.header == THeaderKind::Standard && definition.showAddress)

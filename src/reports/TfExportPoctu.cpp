@@ -1,5 +1,6 @@
 #include "reports/TfExportPoctu.h"
 
+#include "base/TCanteenClock.h"
 #include "base/ProgramLocale.h"
 #include "base/TDialogs.h"
 #include "base/TGlobalStatus.h"
@@ -36,7 +37,7 @@ TfExportPoctu::TfExportPoctu(QString mainSetFile, TGlobalStatus *status, QWidget
     connect(m_calendar, &QCalendarWidget::clicked, this, &TfExportPoctu::Picked);
     connect(run, &QPushButton::clicked, this, &TfExportPoctu::Run);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    const QDate today = QDate::currentDate();
+    const QDate today = TCanteenClock::Today();
     SetRange(today, today);
 }
 

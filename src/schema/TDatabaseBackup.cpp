@@ -1,5 +1,6 @@
 #include "TDatabaseBackup.h"
 
+#include "base/TCanteenClock.h"
 #include "TServerLogin.h"
 #include "base/SetIni.h"
 #include "base/TGlobalStatus.h"
@@ -225,7 +226,7 @@ TDatabaseBackup::TResult TDatabaseBackup::Write(const QString &folder, int keep)
         // The backups hold every boarder's data: the folder is the owner's alone.
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = TCanteenClock::Now();
     header.created = now.toString(u"yyyy-MM-dd HH:mm:ss"_s);
     header.program = TVersionInfo::OfProgram().Text();
     const QDir dir(folder);

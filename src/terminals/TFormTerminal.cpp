@@ -1,5 +1,6 @@
 #include "terminals/TFormTerminal.h"
 
+#include "base/TCanteenClock.h"
 #include "base/TDialogs.h"
 #include "terminals/TAktualizaceStrav.h"
 
@@ -144,7 +145,7 @@ void TFormTerminal::Refresh(bool dataInTerminal)
     QDate week1;
     QDate week2;
     if (!dataInTerminal) {
-        week1 = TAktualizaceStrav::Monday(QDate::currentDate());
+        week1 = TAktualizaceStrav::Monday(TCanteenClock::Today());
         week2 = week1.addDays(7);
     } else if (!m_terminals.HeldWeeks(week1, week2)) {
         week1 = m_week1->date();
@@ -259,7 +260,7 @@ void TFormTerminal::SetTerminalTimeFromPc()
 {
     if (m_running || !ConfirmYesNo(u"Skutečně nastavit datum a čas v terminálu podle PC ?"_s))
         return;
-    RunExchange([&] { m_terminals.SetDateTime(QDateTime::currentDateTime()); });
+    RunExchange([&] { m_terminals.SetDateTime(TCanteenClock::Now()); });
     ReadTerminalTime();
 }
 

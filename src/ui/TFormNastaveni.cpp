@@ -1,5 +1,6 @@
 #include "TFormNastaveni.h"
 
+#include "base/TCanteenClock.h"
 #include "TFormServisEditor.h"
 #include "TStartup.h"
 #include "TfConnect.h"
@@ -21,6 +22,7 @@
 #include "reports/TGenerator.h"
 #include "schema/TStrukturaDB.h"
 
+#include <QTimeZone>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -326,8 +328,8 @@ void TFormNastaveni::BuildServicePage()
 
     auto *dates = new QGroupBox(u" Období "_s);
     auto *datesLayout = new QGridLayout(dates);
-    m_serviceFrom = new QDateEdit(QDate::currentDate());
-    m_serviceTo = new QDateEdit(QDate::currentDate());
+    m_serviceFrom = new QDateEdit(TCanteenClock::Today());
+    m_serviceTo = new QDateEdit(TCanteenClock::Today());
     for (QDateEdit *edit : {m_serviceFrom, m_serviceTo}) {
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(u"d.M.yyyy"_s);
@@ -708,6 +710,15 @@ void TFormNastaveni::BuildEnvironmentPage()
     auto *serviceLayout = new QVBoxLayout(service);
     m_weekendService = new QCheckBox(u"Výdej o sobotách a nedělích"_s);
     serviceLayout->addWidget(m_weekendService);
+    // The zone every "today", deadline and closed day of every seat and the web is taken in.
+    auto *zoneRow = new QHBoxLayout;
+    m_timeZone = new QComboBox;
+    for (const QByteArray &zone : QTimeZone::availableTimeZoneIds())
+        m_timeZone->addItem(QString::fromLatin1(zone));
+    zoneRow->addWidget(new QLabel(u"Časové pásmo jídelny :"_s));
+    zoneRow->addWidget(m_timeZone);
+    zoneRow->addStretch();
+    serviceLayout->addLayout(zoneRow);
     layout->addWidget(service);
     // Five groups on one page: kept tight so that none is squeezed.
     layout->setContentsMargins(4, 2, 4, 2);
@@ -793,7 +804,7 @@ void TFormNastaveni::AskServiceCode()
     QString code = u"00000"_s;
     if (!InputBox(u"Servis"_s, u"Kód"_s, u'x', code))
         return;
-    const bool right = code == TStartup::ServiceCode(QDateTime::currentDateTime());
+    const bool right = code == TStartup::ServiceCode(TCanteenClock::Now());
     TProgram::SetServiceMode(right);
     if (right) {
         m_vars.Logger.Log(TLogger::SecurityText(u"Servisní technik přihlášen"_s));
@@ -862,6 +873,7 @@ void TFormNastaveni::Fill()
     m_creditPositiveOnly->setChecked(s.webCredit.positiveOnly);
     m_creditTolerated->setValue(s.webCredit.toleratedDebt);
     m_weekendService->setChecked(s.weekendService);
+    m_timeZone->setCurrentText(s.timeZone);
     m_filling = false;
     UpdatePreviews();
     UpdateServiceMode();
@@ -908,6 +920,7 @@ void TFormNastaveni::Save()
     s.webDeadline = {m_deadlineTime->time(), m_deadlineDays->value()};
     s.webCredit = {m_creditPositiveOnly->isChecked(), m_creditTolerated->value()};
     s.weekendService = m_weekendService->isChecked();
+    s.timeZone = m_timeZone->currentText();
     m_vars.Settings.SaveSystemSettings(s);
     // The options component still holds what it read before: reload it, or a later SaveConf
     // would write those values back over the new ones.

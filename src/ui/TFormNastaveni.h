@@ -161,6 +161,7 @@ private:
     QCheckBox *m_creditPositiveOnly = nullptr;
     QDoubleSpinBox *m_creditTolerated = nullptr;
     QCheckBox *m_weekendService = nullptr;
+    QComboBox *m_timeZone = nullptr;
 
     // The printer index as stored, kept when it is past the list.
     int m_storedPrinter = -1;

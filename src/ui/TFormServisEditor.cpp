@@ -1,5 +1,6 @@
 #include "TFormServisEditor.h"
 
+#include "base/TCanteenClock.h"
 #include "TFormServisEditorModel.h"
 #include "app/TMainVars.h"
 #include "app/TServisClipboard.h"
@@ -330,8 +331,8 @@ void TFormServisEditor::BuildSpecialsPage()
     auto *emptyAll = Button(u"DELLALL"_s);
     auto *templates
         = Button(u"Aktualizace Sablon - Vydejna_id podle nastaveni defaultVydejna u stravnika"_s);
-    m_specialFrom = new QDateEdit(QDate::currentDate());
-    m_specialTo = new QDateEdit(QDate::currentDate().addDays(7));
+    m_specialFrom = new QDateEdit(TCanteenClock::Today());
+    m_specialTo = new QDateEdit(TCanteenClock::Today().addDays(7));
     for (QDateEdit *edit : {m_specialFrom, m_specialTo}) {
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(u"d.M.yyyy"_s);

@@ -1,5 +1,6 @@
 #include "TFormStatus.h"
 
+#include "base/TCanteenClock.h"
 #include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
@@ -140,7 +141,7 @@ void TFormStatus::hideEvent(QHideEvent *event)
 
 void TFormStatus::Tick()
 {
-    m_hands = ClockHands(QTime::currentTime());
+    m_hands = ClockHands(TCanteenClock::Time());
     m_clockBox->update();
 }
 

@@ -1,5 +1,6 @@
 #include "TStartup.h"
 
+#include "base/TCanteenClock.h"
 #include "TfMainOld.h"
 #include "TfOProgramu.h"
 #include "base/FileRoutines.h"
@@ -8,6 +9,7 @@
 #include "app/TConnectionSetup.h"
 #include "base/TDataFile.h"
 #include "base/TDialogs.h"
+#include "data/TCanteenZone.h"
 #include "TFormServisEditor.h"
 #include "TFormStatus.h"
 #include "app/TMainVars.h"
@@ -145,7 +147,7 @@ void TStartup::RunSteps()
     }
     updater.RemoveArchive();
     // Log files of days long gone; the seat would keep one a day for ever.
-    if (const int removed = TLogger::RemoveOldFiles(TLogger::KeptDays(), QDate::currentDate());
+    if (const int removed = TLogger::RemoveOldFiles(TLogger::KeptDays(), TCanteenClock::Today());
         removed > 0)
         m_vars->Logger.Log(u"Smazány staré soubory protokolu: %1"_s.arg(removed));
     // A damaged or cut MainSet.dat would leave tables uncreated, or end the start-up midway.
@@ -224,6 +226,8 @@ void TStartup::RunSteps()
         throw TStartupStop{};
     }
     steps.RunDefaultSteps();
+    // Every "today" of this seat is the canteen's, whatever the computer's own zone.
+    TCanteenZone::Load();
     // The options kept in the shared table, once the table surely exists.
     m_vars->AttachConnection(&m_tables->ConnectionX);
     Step(u"Get DataVTerm..."_s);
@@ -308,7 +312,7 @@ void TStartup::AskServiceCode()
                            "Servisní postupy v editoru budou zaznamemány !!!"_s;
     if (!InputBox(u"..."_s, prompt, u'*', code))
         return;
-    if (code != ServiceCode(QDateTime::currentDateTime())) {
+    if (code != ServiceCode(TCanteenClock::Now())) {
         m_vars->Logger.Log(TLogger::SecurityText(u"Neplatné heslo servisního technika"_s));
         ShowError(u"Zadané vstupní heslo je neplatné. Krok byl zaznamenán !"_s);
         return;

@@ -1,5 +1,6 @@
 #include "TfMainOld.h"
 
+#include "base/TCanteenClock.h"
 #include "data/TBackgroundWork.h"
 #include "orders/TSablony.h"
 #include "orders/TfZmenaVydejny.h"
@@ -157,7 +158,7 @@ TfMainOld::TfMainOld(TMainVars &vars, QWidget *parent)
 
     BuildMenus();
 
-    const QDate today = QDate::currentDate();
+    const QDate today = TCanteenClock::Today();
     SetPeriod(today.month(), today.year());
 
     connect(previous, &QPushButton::clicked, this, &TfMainOld::PreviousMonth);
@@ -659,7 +660,7 @@ TFormUdaje *TfMainOld::BoarderWindow()
         options.logger = &m_vars.Logger;
         // The access sheet goes where receipts go: the receipt printer, else the preview.
         options.paymentCode = [this](int boarderId) {
-            const QDate today = QDate::currentDate();
+            const QDate today = TCanteenClock::Today();
             const auto request = TPaymentRequest::For(
                 boarderId, QDate(today.year(), today.month(), 1).addMonths(1), std::nullopt,
                 nullptr, m_vars.MainSetFile);
@@ -834,7 +835,7 @@ void TfMainOld::ShowMenu()
     context.status = &m_vars.Status;
     context.hasRight = [&rights](int right) { return rights.HasRight(right); };
     TfJidelnicek window(context, this);
-    window.Run(QDate::currentDate());
+    window.Run(TCanteenClock::Today());
 }
 
 void TfMainOld::ShowBanks()

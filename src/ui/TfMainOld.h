@@ -2,6 +2,7 @@
 
 #include "chips/TKlavCtecka.h"
 
+#include "base/TCanteenClock.h"
 #include <QDate>
 #include <QMainWindow>
 
@@ -230,7 +231,7 @@ private:
     QAction *m_importsAction = nullptr;
     class TfImport *m_importWindow = nullptr;
     // Invoices post their payments dated the day the program was started.
-    QDate m_started = QDate::currentDate();
+    QDate m_started = TCanteenClock::Today();
     QAction *m_journalAction = nullptr;
     QAction *m_reportsAction = nullptr;
     QAction *m_mealCountsAction = nullptr;

@@ -1,5 +1,6 @@
 #include "TfOProgramu.h"
 
+#include "base/TCanteenClock.h"
 #include "base/TVersionInfo.h"
 
 #include <QApplication>
@@ -53,5 +54,5 @@ void TfOProgramu::hideEvent(QHideEvent *event)
 
 void TfOProgramu::Tick()
 {
-    m_clock->setText(QDateTime::currentDateTime().toString(u"d.M.yyyy hh:mm:ss"));
+    m_clock->setText(TCanteenClock::Now().toString(u"d.M.yyyy hh:mm:ss"));
 }

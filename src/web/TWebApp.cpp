@@ -5,6 +5,7 @@
 #include "base/SetIni.h"
 #include "base/TQrCode.h"
 #include "base/TWebCredentials.h"
+#include "data/TCanteenZone.h"
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
 #include "data/TDbConnection.h"
@@ -263,7 +264,11 @@ TWebApp::TResponse TWebApp::Redirect(const QString &location) const
 
 TOrderDeadline TWebApp::Deadline() const
 {
-    return m_context.deadline ? *m_context.deadline : TOrderDeadline::Read();
+    if (m_context.deadline)
+        return *m_context.deadline;
+    // The canteen's zone with it: a change in the settings window holds from the next request.
+    TCanteenZone::Load();
+    return TOrderDeadline::Read();
 }
 
 void TWebApp::AboutToRead(int boarderId) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TWebSessions.h"
+#include "base/TCanteenClock.h"
 #include "TWebThrottle.h"
 #include "orders/TOrderDeadline.h"
 
@@ -63,7 +64,7 @@ public:
         // Fixed for the server's life when given; else the shared setting, read per request so
         // a change in the settings window holds at once.
         std::optional<TOrderDeadline> deadline;
-        std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+        std::function<QDateTime()> clock = [] { return TCanteenClock::Now(); };
         // One line per request, no form values; failed log-ins as security events (name as
         // typed, address, time), never a password.
         std::function<void(const QString &)> log;

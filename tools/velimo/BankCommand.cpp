@@ -1,5 +1,6 @@
 #include "BankCommand.h"
 
+#include "base/TCanteenClock.h"
 #include "TToolContext.h"
 #include "ToolArguments.h"
 #include "app/TNastaveni.h"
@@ -129,7 +130,7 @@ int BankCommand::Import(TToolContext &context, QStringList arguments) const
     const QString fileName = arguments.first();
 
     TImportPlatby::TImportResult result =
-        TImportPlatby::ReadStatement(fileName, QDate::currentDate());
+        TImportPlatby::ReadStatement(fileName, TCanteenClock::Today());
     if (result.ok && !check) {
         if (!context.Connect())
             return ToolFailure;
@@ -350,7 +351,7 @@ namespace {
 // The options both order files take; false (with the message printed) on bad usage.
 struct TOrderOptions
 {
-    QDate due = QDate::currentDate();
+    QDate due = TCanteenClock::Today();
     QString constantSymbol;
     QString out;
 };
@@ -420,7 +421,7 @@ int BankCommand::Orders(TToolContext &context, QStringList arguments) const
 int BankCommand::Collection(TToolContext &context, QStringList arguments) const
 {
     QString usage;
-    const std::optional<QDate> due = TakeDate(arguments, u"--due"_s, QDate::currentDate(), usage);
+    const std::optional<QDate> due = TakeDate(arguments, u"--due"_s, TCanteenClock::Today(), usage);
     const std::optional<QString> ks = TakeText(arguments, u"--ks"_s, usage);
     const std::optional<QString> out = TakeText(arguments, u"--out"_s, usage);
     const bool replace = TakeFlag(arguments, u"--replace"_s);
@@ -431,7 +432,7 @@ int BankCommand::Collection(TToolContext &context, QStringList arguments) const
     const std::optional<TBankOrders> orders = OpenOrders(context);
     if (!orders)
         return ToolFailure;
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = TCanteenClock::Now();
     const TExportPlateb::TFile file = orders->Collection(ks.value_or(u"0308"_s), *due, now);
     if (!file.refusal.isEmpty()) {
         TToolContext::PrintError(file.refusal);
@@ -465,8 +466,8 @@ int BankCommand::Transfer(TToolContext &context, QStringList arguments) const
 {
     QString usage;
     const std::optional<QDate> asOf =
-        TakeDate(arguments, u"--as-of"_s, QDate::currentDate(), usage);
-    const std::optional<QDate> due = TakeDate(arguments, u"--due"_s, QDate::currentDate(), usage);
+        TakeDate(arguments, u"--as-of"_s, TCanteenClock::Today(), usage);
+    const std::optional<QDate> due = TakeDate(arguments, u"--due"_s, TCanteenClock::Today(), usage);
     const std::optional<QString> ks = TakeText(arguments, u"--ks"_s, usage);
     const std::optional<QString> message = TakeText(arguments, u"--message"_s, usage);
     const std::optional<QString> account = TakeText(arguments, u"--account"_s, usage);
@@ -491,7 +492,7 @@ int BankCommand::Transfer(TToolContext &context, QStringList arguments) const
     input.constantSymbol = ks.value_or(QString());
     input.message = message.value_or(QString());
     input.due = *due;
-    input.now = QDateTime::currentDateTime();
+    input.now = TCanteenClock::Now();
     const TExportPlateb::TFile file = orders->Transfer(input, *asOf);
     if (!file.refusal.isEmpty()) {
         TToolContext::PrintError(file.refusal);

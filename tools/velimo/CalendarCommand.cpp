@@ -1,5 +1,6 @@
 #include "CalendarCommand.h"
 
+#include "base/TCanteenClock.h"
 #include "TToolContext.h"
 #include "ToolArguments.h"
 #include "orders/TCanteenCalendar.h"
@@ -100,7 +101,7 @@ int CalendarCommand::List(TToolContext &context, QStringList arguments) const
         return BadUsage(u"volbě --year chybí rok"_s);
     if (!arguments.isEmpty())
         return BadUsage(u"nečekaný argument %1"_s.arg(arguments.first()));
-    int year = QDate::currentDate().year();
+    int year = TCanteenClock::Today().year();
     if (yearText) {
         bool ok = false;
         year = yearText->trimmed().toInt(&ok);

@@ -1,5 +1,6 @@
 #include "CashCommand.h"
 
+#include "base/TCanteenClock.h"
 #include "TToolContext.h"
 #include "ToolArguments.h"
 #include "payments/TPokladna.h"
@@ -36,7 +37,7 @@ int CashCommand::Run(TToolContext &context, QStringList arguments)
     }
     if (arguments.size() > 1)
         return BadUsage(u"nečekaný argument %1"_s.arg(arguments.at(1)));
-    QDate day = QDate::currentDate();
+    QDate day = TCanteenClock::Today();
     if (!arguments.isEmpty()) {
         const std::optional<QDate> parsed = ParseToolDate(arguments.at(0));
         if (!parsed)

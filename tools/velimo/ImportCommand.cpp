@@ -1,5 +1,6 @@
 #include "ImportCommand.h"
 
+#include "base/TCanteenClock.h"
 #include "TToolContext.h"
 #include "ToolArguments.h"
 #include "app/TNastaveni.h"
@@ -331,7 +332,7 @@ int ImportCommand::Delimited(TToolContext &context, const QByteArray &bytes,
         for (const int position : *updates)
             settings.update[position] = true;
     }
-    const QDate today = QDate::currentDate();
+    const QDate today = TCanteenClock::Today();
     settings.from = from.value_or(QDate(today.year(), today.month(), 1).addMonths(1));
 
     if (!context.Connect())

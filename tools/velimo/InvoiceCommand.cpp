@@ -1,5 +1,6 @@
 #include "InvoiceCommand.h"
 
+#include "base/TCanteenClock.h"
 #include "TToolContext.h"
 #include "ToolArguments.h"
 #include "base/TDataFile.h"
@@ -150,7 +151,7 @@ int InvoiceCommand::Issue(TToolContext &context, QStringList arguments) const
 {
     const bool all = TakeFlag(arguments, u"--all"_s);
     TFakturace::TIssue issue;
-    issue.date = QDate::currentDate();
+    issue.date = TCanteenClock::Today();
     const QList<std::pair<QString, int *>> ids = {{u"--payer"_s, &issue.payerId},
                                                   {u"--issuer"_s, &issue.issuerId},
                                                   {u"--category"_s, &issue.categoryId}};
@@ -238,7 +239,7 @@ int InvoiceCommand::Finish(const TFakturace::TResult &result, const QString &don
 int InvoiceCommand::Post(TToolContext &context, QStringList arguments) const
 {
     // The payments are dated the day the command started, also when it runs past midnight.
-    const QDate started = QDate::currentDate();
+    const QDate started = TCanteenClock::Today();
     int exit = ToolSuccess;
     const std::optional<int> id = InvoiceId(arguments, exit);
     if (!id)
@@ -268,7 +269,7 @@ int InvoiceCommand::Cancel(TToolContext &context, QStringList arguments) const
 
 int InvoiceCommand::Credit(TToolContext &context, QStringList arguments) const
 {
-    QDate date = QDate::currentDate();
+    QDate date = TCanteenClock::Today();
     bool missing = false;
     if (const std::optional<QString> text = TakeOption(arguments, u"--date"_s, missing)) {
         const std::optional<QDate> parsed = ParseToolDate(*text);
@@ -313,7 +314,7 @@ int InvoiceCommand::Pdf(TToolContext &context, QStringList arguments) const
     if (mainSet.isEmpty())
         return ToolFailure;
     TReportTexts texts;
-    texts.printed = QDateTime::currentDateTime();
+    texts.printed = TCanteenClock::Now();
     QString error;
     const std::optional<TBuiltReport> built
         = TTiskFaktury({mainSet, QString(), &context.Status()}).Build(*id, texts, &error);

@@ -1,5 +1,6 @@
 #include "JournalCommand.h"
 
+#include "base/TCanteenClock.h"
 #include "TToolContext.h"
 #include "ToolArguments.h"
 #include "data/TADOQueryX.h"
@@ -40,7 +41,7 @@ int JournalCommand::Run(TToolContext &context, QStringList arguments)
 int JournalCommand::List(TToolContext &context, QStringList arguments) const
 {
     bool missing = false;
-    QDate range[2] = {TPlatebniDenik::DefaultFrom(QDate::currentDate()), QDate()};
+    QDate range[2] = {TPlatebniDenik::DefaultFrom(TCanteenClock::Today()), QDate()};
     const QString names[2] = {u"--from"_s, u"--to"_s};
     for (int i = 0; i < 2; ++i) {
         const std::optional<QString> text = TakeOption(arguments, names[i], missing);

@@ -1,5 +1,6 @@
 #include "PayrollCommand.h"
 
+#include "base/TCanteenClock.h"
 #include "TToolContext.h"
 #include "ToolArguments.h"
 #include "app/TNastaveni.h"
@@ -295,13 +296,13 @@ int PayrollCommand::Book(TToolContext &context, QStringList arguments, bool with
     int pokladnaId = 0;
     if (!PrepareSeat(context, mainSet, bezDotace, pokladnaId))
         return ToolFailure;
-    TSrazky::TParams params = given.Merged(TSrazky::Opening(QDate::currentDate()));
+    TSrazky::TParams params = given.Merged(TSrazky::Opening(TCanteenClock::Today()));
     params.again = again;
     payroll.replace = replace;
     payroll.tarmo = TSrazky::ReadTarmo();
     if (withFile && payroll.format)
         payroll.target = out.value_or(
-            TSrazkyExport::ProposedName(*payroll.format, QDate::currentDate()));
+            TSrazkyExport::ProposedName(*payroll.format, TCanteenClock::Today()));
     TSrazky srazky({mainSet, bezDotace, pokladnaId, context.OperatorId()});
     const TSrazky::TBookResult result = srazky.Book(params, payroll);
     if (!result.warning.isEmpty() || !result.message.isEmpty()) {
@@ -340,14 +341,14 @@ int PayrollCommand::Export(TToolContext &context, QStringList arguments) const
     int pokladnaId = 0;
     if (!PrepareSeat(context, mainSet, bezDotace, pokladnaId))
         return ToolFailure;
-    const TSrazky::TParams params = given.Merged(TSrazky::Opening(QDate::currentDate()));
+    const TSrazky::TParams params = given.Merged(TSrazky::Opening(TCanteenClock::Today()));
     TSrazky srazky({mainSet, bezDotace, pokladnaId, context.OperatorId()});
     const TSrazkyExport::TFile file = srazky.ExportBooked(params, *format, page);
     if (!file.Ok()) {
         TToolContext::PrintError(file.warning.isEmpty() ? file.refusal : file.warning);
         return ToolFailure;
     }
-    const QString target = out.value_or(TSrazkyExport::ProposedName(*format, QDate::currentDate()));
+    const QString target = out.value_or(TSrazkyExport::ProposedName(*format, TCanteenClock::Today()));
     if (const QString error = WriteFileWhole(target, file.bytes); !error.isEmpty()) {
         TToolContext::PrintError(error);
         return ToolFailure;
@@ -377,7 +378,7 @@ int PayrollCommand::Cancel(TToolContext &context, QStringList arguments) const
     int pokladnaId = 0;
     if (!PrepareSeat(context, mainSet, bezDotace, pokladnaId))
         return ToolFailure;
-    const TSrazky::TParams params = given.Merged(TSrazky::Opening(QDate::currentDate()));
+    const TSrazky::TParams params = given.Merged(TSrazky::Opening(TCanteenClock::Today()));
     TSrazky srazky({mainSet, bezDotace, pokladnaId, context.OperatorId()});
     TSrazky::TBookResult cancelled;
     if (const QString error = srazky.Cancel(params, params.datumPlatby, &cancelled);
@@ -417,7 +418,7 @@ int PayrollCommand::Import(TToolContext &context, QStringList arguments) const
     int pokladnaId = 0;
     if (!PrepareSeat(context, mainSet, bezDotace, pokladnaId))
         return ToolFailure;
-    const TSrazky::TParams params = given.Merged(TSrazky::Opening(QDate::currentDate()));
+    const TSrazky::TParams params = given.Merged(TSrazky::Opening(TCanteenClock::Today()));
     TSrazky srazky({mainSet, bezDotace, pokladnaId});
     TGlobalStatus &status = context.Status();
     srazky.SetOnProgress([&status](const QString &text, int, int) {

@@ -1,5 +1,6 @@
 #include "ReportCommand.h"
 
+#include "base/TCanteenClock.h"
 #include "TToolContext.h"
 #include "ToolArguments.h"
 #include "app/TNastaveni.h"
@@ -300,7 +301,7 @@ int ReportCommand::Run(TToolContext &context, QStringList arguments)
     texts.filter = selection.FilterDescription(entry->clause);
     if (limit)
         texts.info = limit->Info();
-    texts.printed = QDateTime::currentDateTime();
+    texts.printed = TCanteenClock::Now();
     const bool bezDotace = TNastaveni().BezDotace();
     TReportBuilder builder({mainSet, [bezDotace] { return bezDotace; }, &context.Status()});
     if (readSource) {

@@ -1,5 +1,6 @@
 #include "TToolCommand.h"
 
+#include "base/TCanteenClock.h"
 #include "BackupCommand.h"
 #include "BalanceCommand.h"
 #include "CalendarCommand.h"
@@ -166,7 +167,7 @@ int RunTool(const QStringList &commandLine, bool terminal)
         // Every log line also goes to the error output: under systemd the journal keeps it.
         TLogger::SetEcho([](const QString &line) { TToolContext::PrintError(line); });
         // The seat's log files of days long gone; a nightly job keeps the folder trimmed.
-        TLogger::RemoveOldFiles(TLogger::KeptDays(), QDate::currentDate());
+        TLogger::RemoveOldFiles(TLogger::KeptDays(), TCanteenClock::Today());
         TToolContext context(seat, dataSource, terminal);
         context.SetOperator(operatorName);
         // A damaged settings file or any other failure ends the command with its message, never

@@ -10,6 +10,7 @@
 #include "data/TDbConnection.h"
 #include "data/TLogger.h"
 #include "data/TMoneyLog.h"
+#include "data/TCanteenZone.h"
 #include "ledger/TLedger.h"
 #include "platform/SystemUser.h"
 
@@ -89,6 +90,7 @@ bool TToolContext::Connect()
         m_ownConnection = std::move(connection);
         TDbConnection::SetProgram(m_ownConnection.get());
         TLedger::SetOperatorSource([this] { return OperatorId(); });
+        TCanteenZone::Load();
         return true;
     }
     auto tables = std::make_unique<TTables>();
@@ -102,8 +104,9 @@ bool TToolContext::Connect()
         return false;
     }
     m_tables = std::move(tables);
-    // Payments written by the command carry its operator.
+    // Payments written by the command carry its operator; its "today" is the canteen's.
     TLedger::SetOperatorSource([this] { return OperatorId(); });
+    TCanteenZone::Load();
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "TerminalCommand.h"
 
+#include "base/TCanteenClock.h"
 #include "TToolContext.h"
 #include "ToolArguments.h"
 #include "app/TNastaveni.h"
@@ -232,7 +233,7 @@ int TerminalCommand::Run(TToolContext &context, QStringList arguments)
         ok = layer.Update();
     } else if (action == u"time"_s) {
         if (setTime)
-            ok = layer.SetDateTime(QDateTime::currentDateTime());
+            ok = layer.SetDateTime(TCanteenClock::Now());
         if (ok && layer.Mode() != TAktualizaceStrav::Online) {
             const QDateTime moment = layer.GetDateTime();
             ok = moment.isValid();
