@@ -14,7 +14,7 @@ QString RestoreCommand::Summary() const
 QString RestoreCommand::Help() const
 {
     return u"Použití: velimo [--seat SLOŽKA | --dsn ZDROJ] restore SOUBOR --to-database NÁZEV\n"
-           "            [--replace --confirm NÁZEV] [--no-backup]\n"
+           "            [--replace --confirm NÁZEV [--drop-old]] [--no-backup]\n"
            "\n"
            "Obnoví zálohu pořízenou příkazem velimo backup do databáze NÁZEV na serveru připojení\n"
            "místa a ověří ji: počet řádků každé tabulky musí souhlasit s hlavičkou zálohy, jinak\n"
@@ -24,8 +24,17 @@ QString RestoreCommand::Help() const
            "Existující databázi nikdy nepřepíše bez --replace spolu s jejím názvem v --confirm\n"
            "(velimo se neptá, potvrzení se píše do příkazu). Nahrazovanou databázi napřed\n"
            "zazálohuje do složky záloh místa jako před každým ničivým krokem; --no-backup tuto\n"
-           "zálohu vynechá a zapíše to do protokolu. Místa pak přepnete na obnovenou databázi\n"
-           "ve zdroji dat ODBC.\n"
+           "zálohu vynechá a zapíše to do protokolu. Zálohu pak obnoví vedle ní do dočasné\n"
+           "databáze NÁZEV_docasna_DATUM_ČAS a ověří; teprve potom jedním příkazem RENAME TABLE,\n"
+           "který server provede celý, nebo vůbec, přesune tabulky databáze NÁZEV do databáze\n"
+           "NÁZEV_stara_DATUM_ČAS a obnovené tabulky na jejich místo. Selže-li cokoli před\n"
+           "výměnou (poškozený příkaz ve výpisu, ztracené spojení, plný disk, řádek nad\n"
+           "max_allowed_packet), zůstane databáze NÁZEV beze změny a dočasná databáze se odstraní.\n"
+           "Původní tabulky zůstanou v databázi NÁZEV_stara_… , dokud ji neodstraníte; --drop-old\n"
+           "je odstraní hned po výměně. Takto se nahrazují jen databáze ze samých tabulek:\n"
+           "obsahuje-li databáze nebo záloha pohledy, spouště, procedury, funkce nebo události,\n"
+           "obnova je odmítne (beze změny) a zálohu obnovte do nové databáze bez --replace.\n"
+           "Místa pak případně přepnete na obnovenou databázi ve zdroji dat ODBC.\n"
            "Účet připojení musí smět databáze vytvářet a rušit. Končí kódem 0 po ověřené obnově,\n"
            "1 při chybě (nic nezůstane napůl), 2 při chybném použití.\n"_s;
 }
@@ -38,6 +47,7 @@ int RestoreCommand::Run(TToolContext &context, QStringList arguments)
         = missing ? std::nullopt : TakeOption(arguments, u"--confirm"_s, missing);
     const bool replace = TakeFlag(arguments, u"--replace"_s);
     const bool noBackup = TakeFlag(arguments, u"--no-backup"_s);
+    const bool dropOld = TakeFlag(arguments, u"--drop-old"_s);
     if (missing)
         return BadUsage(u"volbě chybí hodnota"_s);
     if (arguments.isEmpty())
@@ -48,6 +58,8 @@ int RestoreCommand::Run(TToolContext &context, QStringList arguments)
         return BadUsage(u"chybí --to-database NÁZEV"_s);
     if (confirmation && !replace)
         return BadUsage(u"--confirm patří k --replace"_s);
+    if (dropOld && !replace)
+        return BadUsage(u"--drop-old patří k --replace"_s);
     if (replace && !confirmation)
         return BadUsage(u"--replace potvrďte názvem databáze: --replace --confirm %1"_s.arg(
             *database));
@@ -58,7 +70,7 @@ int RestoreCommand::Run(TToolContext &context, QStringList arguments)
     restore.SetProgress(context.BackupProgress());
     const TDatabaseBackup::TResult result
         = restore.Restore(arguments.first(), *database, replace, confirmation.value_or(QString()),
-                          context.BackupSettings(noBackup));
+                          context.BackupSettings(noBackup), dropOld);
     context.Status().ClearStatus();
     if (!result.ok) {
         context.Log(u"Obnova zálohy %1 do databáze %2 se nezdařila: %3"_s.arg(
@@ -68,13 +80,23 @@ int RestoreCommand::Run(TToolContext &context, QStringList arguments)
     qint64 rows = 0;
     for (const qint64 count : result.rows)
         rows += count;
-    context.Log(u"Záloha %1 obnovena do databáze %2 a ověřena (tabulek %3, řádků %4)"_s
+    context.Log(u"Záloha %1 obnovena do databáze %2 a ověřena (tabulek %3, řádků %4)%5"_s
                     .arg(arguments.first(), *database)
                     .arg(result.rows.size())
-                    .arg(rows));
+                    .arg(rows)
+                    .arg(result.kept.isEmpty()
+                             ? QString()
+                             : u"; původní tabulky jsou v databázi "_s + result.kept));
     TToolContext::PrintLine(u"Obnoveno do databáze %1: tabulek %2, řádků %3, počty souhlasí."_s
                                 .arg(*database)
                                 .arg(result.rows.size())
                                 .arg(rows));
+    if (!result.kept.isEmpty())
+        TToolContext::PrintLine(u"Původní tabulky databáze %1 jsou uschovány v databázi %2; "
+                                "odstraňte ji, až je nebudete potřebovat."_s.arg(*database,
+                                                                                 result.kept));
+    // What went wrong after the swap does not undo it, but the operator should know.
+    if (!result.message.isEmpty())
+        context.Log(result.message);
     return ToolSuccess;
 }
