@@ -364,6 +364,7 @@ TDatabaseBackup::TResult TDatabaseBackup::Write(const QString &folder, int keep)
         return result;
     }
     header.rows = reader.Rows();
+    header.digest = reader.Digest();
     {
         QFile file(head);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)

@@ -94,11 +94,23 @@ private:
         QVERIFY(query.exec(u"INSERT INTO `%1`.jen_v_cili VALUES (1), (2)"_s.arg(target)));
     }
 
+    // A copy of the backup changed before it was written: its header vouches for the change,
+    // so the copy checks whole and fails only once loaded.
     QString BackupChangedBy(const TDamage &damage)
     {
         const QString file = m_dir.filePath(u"zmenena.sql.gz"_s);
         QFile::remove(file);
-        return Compressed(damage(Decompressed(m_backup)), file) ? file : QString();
+        const QByteArray text = Decompressed(m_backup);
+        const qsizetype body = text.indexOf("-- end\n") + 7;
+        const QByteArray changed = damage(text.mid(body));
+        TDumpReader reader;
+        reader.Feed(changed);
+        reader.Finish();
+        const QByteArray digest = "-- sha256 " + reader.Digest().toLatin1() + '\n';
+        QByteArray header = text.left(body);
+        const qsizetype line = header.indexOf("-- sha256 ");
+        header.replace(line, header.indexOf('\n', line) + 1 - line, digest);
+        return Compressed(header + changed, file) ? file : QString();
     }
 
     static QByteArray Decompressed(const QString &file)
@@ -348,6 +360,12 @@ private slots:
                    return text.left(row - 2) + ";\n" + text.mid(text.indexOf('\n', row) + 1);
                })
             << true << u"neodpovídají hlavičce"_s;
+        QTest::newRow("a value changed, the rows the same")
+            << TDamage([](const QByteArray &text) {
+                   QByteArray changed = text;
+                   return changed.replace("'Šťastný'", "'Šťastná'");
+               })
+            << true << u"neodpovídá otisku"_s;
         QTest::newRow("not a backup of the program")
             << TDamage([](const QByteArray &text) { return text.mid(text.indexOf("-- end\n") + 7); })
             << true << u"nezačíná hlavičkou"_s;
