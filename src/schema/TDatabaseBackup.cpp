@@ -135,10 +135,10 @@ int DatabaseExists(TADOQueryX &query, const QString &database)
 // the header names none the server would take).
 bool CreateLike(TADOQueryX &query, const QString &database, const TDumpReader::THeader &header)
 {
-    const QString charset = kPlainName.match(header.charset).hasMatch() ? header.charset
-                                                                          : u"utf8mb4"_s;
-    const QString collation = kPlainName.match(header.collation).hasMatch()
-                                  ? header.collation : u"utf8mb4_czech_ci"_s;
+    const QString charset
+        = kPlainName.match(header.charset).hasMatch() ? header.charset : u"utf8mb4"_s;
+    const QString collation
+        = kPlainName.match(header.collation).hasMatch() ? header.collation : u"utf8mb4_czech_ci"_s;
     return query.ExecFormat(u"CREATE DATABASE %0:s CHARACTER SET %1:s COLLATE %2:s"_s,
                             {Identifier(database), TSqlFragment{charset}, TSqlFragment{collation}})
            >= 0;
@@ -151,8 +151,8 @@ QString FreeName(TADOQueryX &query, const QString &database, const QString &word
 {
     const QString stamp = when.toString(u"yyyyMMdd_HHmmss"_s);
     for (int n = 1; n < 100; ++n) {
-        const QString suffix = u'_' + word + u'_' + stamp
-                               + (n > 1 ? u'_' + QString::number(n) : QString());
+        const QString suffix
+            = u'_' + word + u'_' + stamp + (n > 1 ? u'_' + QString::number(n) : QString());
         const QString name = database.left(64 - suffix.size()) + suffix;
         const int exists = DatabaseExists(query, name);
         if (exists < 0)
@@ -184,7 +184,8 @@ bool OtherObjects(TADOQueryX &query, const QString &database, QStringList *objec
     objects->clear();
     if (!query.OpenFormat(
             u"SELECT CONCAT(CASE TABLE_TYPE WHEN 'VIEW' THEN 'pohled' WHEN 'SEQUENCE' THEN "
-            "'sekvence' ELSE LOWER(TABLE_TYPE) END, ' ', TABLE_NAME) AS o FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
+            "'sekvence' ELSE LOWER(TABLE_TYPE) END, ' ', TABLE_NAME) AS o FROM "
+            "information_schema.TABLES WHERE TABLE_SCHEMA = "
             "'%0:s' AND TABLE_TYPE <> 'BASE TABLE' "
             "UNION ALL SELECT CONCAT('spoušť ', TRIGGER_NAME) FROM information_schema.TRIGGERS "
             "WHERE TRIGGER_SCHEMA = '%0:s' "
@@ -463,8 +464,8 @@ TDatabaseBackup::TResult TDatabaseBackup::Restore(const QString &file, const QSt
     if (exists == 0) {
         // A database of its own: made here, so removed again when the backup does not load whole.
         if (!CreateLike(query, database, check.header)) {
-            result.message = u"Databázi %1 nelze vytvořit: %2"_s.arg(database,
-                                                                    query.LastError().trimmed());
+            result.message
+                = u"Databázi %1 nelze vytvořit: %2"_s.arg(database, query.LastError().trimmed());
             return result;
         }
         const QString problem = LoadAndVerify(file, database, check.header);
@@ -512,8 +513,8 @@ TDatabaseBackup::TResult TDatabaseBackup::Replace(const QString &file, const QSt
     if (!others.isEmpty()) {
         result.message = u"Databázi %1 nelze nahradit na místě: obsahuje %2, které se mezi "
                          "databázemi přesunout nedají. Obnovte zálohu do nové databáze (bez "
-                         "--replace) a místa přepněte na ni ve zdroji dat ODBC. %3"_s
-                             .arg(database, others.join(u", "_s), unchanged);
+                         "--replace) a místa přepněte na ni ve zdroji dat ODBC. %3"_s.arg(
+                             database, others.join(u", "_s), unchanged);
         return result;
     }
     if (!query.OpenFormat(u"SELECT DEFAULT_CHARACTER_SET_NAME AS cs, DEFAULT_COLLATION_NAME AS co "
@@ -536,8 +537,8 @@ TDatabaseBackup::TResult TDatabaseBackup::Replace(const QString &file, const QSt
         }
         TDatabaseBackup oldBackup(&old);
         oldBackup.SetProgress(m_progress);
-        const TResult saved = oldBackup.BeforeStep(u"nahrazení databáze %1 zálohou"_s.arg(database),
-                                                   beforeReplace);
+        const TResult saved
+            = oldBackup.BeforeStep(u"nahrazení databáze %1 zálohou"_s.arg(database), beforeReplace);
         if (!saved.ok) {
             result.message = saved.message;
             return result;
@@ -555,8 +556,9 @@ TDatabaseBackup::TResult TDatabaseBackup::Replace(const QString &file, const QSt
     auto failed = [&](const QString &problem) {
         result.message = Sentence(problem) + u' ' + unchanged;
         if (query.ExecFormat(u"DROP DATABASE IF EXISTS %0:s"_s, {Identifier(staging)}) < 0)
-            result.message += u" Dočasnou databázi %1 nelze odstranit (%2): odstraňte ji ručně."_s
-                                  .arg(staging, query.LastError().trimmed());
+            result.message
+                += u" Dočasnou databázi %1 nelze odstranit (%2): odstraňte ji ručně."_s.arg(
+                    staging, query.LastError().trimmed());
         else
             result.message += u" Dočasná databáze %1 byla odstraněna."_s.arg(staging);
         return result;
@@ -573,8 +575,8 @@ TDatabaseBackup::TResult TDatabaseBackup::Replace(const QString &file, const QSt
 
     const QString kept = FreeName(query, database, u"stara"_s, now);
     if (kept.isEmpty() || !CreateLike(query, kept, current))
-        return failed(u"Databázi pro původní tabulky nelze vytvořit: %1"_s.arg(
-            query.LastError().trimmed()));
+        return failed(
+            u"Databázi pro původní tabulky nelze vytvořit: %1"_s.arg(query.LastError().trimmed()));
     Tell(u"Výměna tabulek databáze %1…"_s.arg(database));
     QString swapError;
     {
@@ -622,9 +624,9 @@ TDatabaseBackup::TResult TDatabaseBackup::Replace(const QString &file, const QSt
             staging, query.LastError().trimmed()));
     // New tables of the database take the backup's character set, as in a database of its own.
     if (kPlainName.match(header.charset).hasMatch() && kPlainName.match(header.collation).hasMatch()
-        && query.ExecFormat(u"ALTER DATABASE %0:s CHARACTER SET %1:s COLLATE %2:s"_s,
-                            {Identifier(database), TSqlFragment{header.charset},
-                             TSqlFragment{header.collation}})
+        && query.ExecFormat(
+               u"ALTER DATABASE %0:s CHARACTER SET %1:s COLLATE %2:s"_s,
+               {Identifier(database), TSqlFragment{header.charset}, TSqlFragment{header.collation}})
                < 0)
         notes.append(u"Výchozí znakovou sadu databáze %1 nelze nastavit: %2"_s.arg(
             database, query.LastError().trimmed()));
@@ -675,11 +677,12 @@ QString TDatabaseBackup::LoadAndVerify(const QString &file, const QString &datab
         }
         const qint64 rows = count.AsInt64(u"n"_s);
         if (rows != it.value())
-            differences.append(u"%1 má %2 řádků místo %3"_s.arg(it.key()).arg(rows).arg(it.value()));
+            differences.append(
+                u"%1 má %2 řádků místo %3"_s.arg(it.key()).arg(rows).arg(it.value()));
     }
     if (!differences.isEmpty())
         return u"Obnovená databáze %1 neodpovídá záloze (%2)."_s.arg(database,
-                                                                    differences.join(u", "_s));
+                                                                     differences.join(u", "_s));
     return {};
 }
 

@@ -16,27 +16,31 @@ QString RestoreCommand::Help() const
     return u"Použití: velimo [--seat SLOŽKA | --dsn ZDROJ] restore SOUBOR --to-database NÁZEV\n"
            "            [--replace --confirm NÁZEV [--drop-old]] [--no-backup]\n"
            "\n"
-           "Obnoví zálohu pořízenou příkazem velimo backup do databáze NÁZEV na serveru připojení\n"
-           "místa a ověří ji: počet řádků každé tabulky musí souhlasit s hlavičkou zálohy, jinak\n"
-           "obnovenou databázi zase odstraní. Soubor nejprve přečte celý; poškozený, zkrácený nebo\n"
-           "cizí soubor odmítne dřív, než cokoli vytvoří. NÁZEV smí obsahovat jen písmena bez\n"
-           "diakritiky, číslice a podtržítko.\n"
-           "Existující databázi nikdy nepřepíše bez --replace spolu s jejím názvem v --confirm\n"
-           "(velimo se neptá, potvrzení se píše do příkazu). Nahrazovanou databázi napřed\n"
-           "zazálohuje do složky záloh místa jako před každým ničivým krokem; --no-backup tuto\n"
-           "zálohu vynechá a zapíše to do protokolu. Zálohu pak obnoví vedle ní do dočasné\n"
-           "databáze NÁZEV_docasna_DATUM_ČAS a ověří; teprve potom jedním příkazem RENAME TABLE,\n"
-           "který server provede celý, nebo vůbec, přesune tabulky databáze NÁZEV do databáze\n"
-           "NÁZEV_stara_DATUM_ČAS a obnovené tabulky na jejich místo. Selže-li cokoli před\n"
-           "výměnou (poškozený příkaz ve výpisu, ztracené spojení, plný disk, řádek nad\n"
-           "max_allowed_packet), zůstane databáze NÁZEV beze změny a dočasná databáze se odstraní.\n"
-           "Původní tabulky zůstanou v databázi NÁZEV_stara_… , dokud ji neodstraníte; --drop-old\n"
-           "je odstraní hned po výměně. Takto se nahrazují jen databáze ze samých tabulek:\n"
-           "obsahuje-li databáze nebo záloha pohledy, spouště, procedury, funkce nebo události,\n"
-           "obnova je odmítne (beze změny) a zálohu obnovte do nové databáze bez --replace.\n"
-           "Místa pak případně přepnete na obnovenou databázi ve zdroji dat ODBC.\n"
-           "Účet připojení musí smět databáze vytvářet a rušit. Končí kódem 0 po ověřené obnově,\n"
-           "1 při chybě (nic nezůstane napůl), 2 při chybném použití.\n"_s;
+           "Obnoví zálohu pořízenou příkazem velimo backup do databáze NÁZEV na serveru\n"
+           "připojení místa a ověří ji: počet řádků každé tabulky musí souhlasit s hlavičkou\n"
+           "zálohy, jinak obnovenou databázi zase odstraní. Soubor nejprve přečte celý;\n"
+           "poškozený, zkrácený, změněný nebo cizí soubor odmítne dřív, než cokoli vytvoří.\n"
+           "NÁZEV smí obsahovat jen písmena bez diakritiky, číslice a podtržítko.\n"
+           "Místa pak na obnovenou databázi přepnete ve zdroji dat ODBC.\n"
+           "\n"
+           "Existující databázi nikdy nepřepíše bez --replace spolu s jejím názvem v\n"
+           "--confirm (velimo se neptá, potvrzení se píše do příkazu). Nahrazovanou databázi\n"
+           "napřed zazálohuje do složky záloh místa jako před každým ničivým krokem;\n"
+           "--no-backup tuto zálohu vynechá a zapíše to do protokolu. Zálohu pak obnoví\n"
+           "vedle ní do dočasné databáze NÁZEV_docasna_DATUM_ČAS a ověří; teprve potom\n"
+           "jedním příkazem RENAME TABLE, který server provede celý, nebo vůbec, přesune\n"
+           "tabulky databáze NÁZEV do databáze NÁZEV_stara_DATUM_ČAS a obnovené tabulky na\n"
+           "jejich místo. Selže-li cokoli před výměnou (poškozený příkaz ve výpisu, ztracené\n"
+           "spojení, plný disk, řádek nad max_allowed_packet, tabulky zamčené jiným místem\n"
+           "déle než minutu), zůstane databáze NÁZEV beze změny a dočasná databáze se\n"
+           "odstraní. Původní tabulky zůstanou v databázi NÁZEV_stara_…, dokud ji\n"
+           "neodstraníte; --drop-old je odstraní hned po výměně.\n"
+           "Takto se nahrazují jen databáze ze samých tabulek: obsahuje-li databáze nebo\n"
+           "záloha pohledy, spouště, procedury, funkce nebo události, obnova je před výměnou\n"
+           "odmítne (databáze zůstane beze změny); zálohu pak obnovte do nové databáze bez\n"
+           "--replace a místa přepněte na ni ve zdroji dat ODBC.\n"
+           "Účet připojení musí smět databáze vytvářet a rušit. Končí kódem 0 po ověřené\n"
+           "obnově, 1 při chybě (nic nezůstane napůl), 2 při chybném použití.\n"_s;
 }
 
 int RestoreCommand::Run(TToolContext &context, QStringList arguments)
@@ -92,9 +96,9 @@ int RestoreCommand::Run(TToolContext &context, QStringList arguments)
                                 .arg(result.rows.size())
                                 .arg(rows));
     if (!result.kept.isEmpty())
-        TToolContext::PrintLine(u"Původní tabulky databáze %1 jsou uschovány v databázi %2; "
-                                "odstraňte ji, až je nebudete potřebovat."_s.arg(*database,
-                                                                                 result.kept));
+        TToolContext::PrintLine(
+            u"Původní tabulky databáze %1 jsou uschovány v databázi %2; "
+            "odstraňte ji, až je nebudete potřebovat."_s.arg(*database, result.kept));
     // What went wrong after the swap does not undo it, but the operator should know.
     if (!result.message.isEmpty())
         context.Log(result.message);
