@@ -38,11 +38,13 @@ public:
     const QMap<QString, qint64> &Rows() const { return m_rows; }
     // The dump's completion line was there, with nothing but blank lines after it.
     bool Completed() const { return m_completed; }
-    // The digest of everything after the header read so far: each line with a line break.
+    // The digest of everything after the header, each line with a line break; asked once the
+    // stream is read whole (asking ends the digest).
     QString Digest() const;
 
     // What is wrong with the stream read whole: empty when it holds the header, its rows agree
-    // with the data and the dump is complete; otherwise the reason, for the operator.
+    // with the data, its text with the header's digest (when it has one) and the dump is
+    // complete; otherwise the reason, for the operator.
     QString Problem() const;
 
     // The header as it is written in front of a dump.
