@@ -112,6 +112,96 @@ ExternalProgram::TRun RunOffInterface(const QList<ExternalProgram::TStep> &steps
     return run;
 }
 
+// How long the swap of a replaced database's tables waits for other seats' open transactions
+// on them before it gives up and leaves everything as it was.
+constexpr int kSwapWaitSeconds = 60;
+
+// A database or table name quoted for a statement, whatever it holds.
+TSqlFragment Identifier(const QString &name)
+{
+    return {u'`' + QString(name).replace(u'`', u"``"_s) + u'`'};
+}
+
+// 1 when the server has the database, 0 when not, -1 when it cannot tell.
+int DatabaseExists(TADOQueryX &query, const QString &database)
+{
+    if (!query.OpenFormat(u"SELECT COUNT(*) AS n FROM information_schema.SCHEMATA "
+                          "WHERE SCHEMA_NAME = '%0:s'"_s,
+                          {database}))
+        return -1;
+    return query.AsInteger(u"n"_s) > 0 ? 1 : 0;
+}
+
+// A new database with the character set and collation of the header (the program's own when
+// the header names none the server would take).
+bool CreateLike(TADOQueryX &query, const QString &database, const TDumpReader::THeader &header)
+{
+    const QString charset
+        = kPlainName.match(header.charset).hasMatch() ? header.charset : u"utf8mb4"_s;
+    const QString collation
+        = kPlainName.match(header.collation).hasMatch() ? header.collation : u"utf8mb4_czech_ci"_s;
+    return query.ExecFormat(u"CREATE DATABASE %0:s CHARACTER SET %1:s COLLATE %2:s"_s,
+                            {Identifier(database), TSqlFragment{charset}, TSqlFragment{collation}})
+           >= 0;
+}
+
+// "<database>_<word>_<yyyyMMdd_HHmmss>", shortened in front to the server's 64 characters and
+// numbered when taken; empty when the server cannot be asked.
+QString FreeName(TADOQueryX &query, const QString &database, const QString &word,
+                 const QDateTime &when)
+{
+    const QString stamp = when.toString(u"yyyyMMdd_HHmmss"_s);
+    for (int n = 1; n < 100; ++n) {
+        const QString suffix
+            = u'_' + word + u'_' + stamp + (n > 1 ? u'_' + QString::number(n) : QString());
+        const QString name = database.left(64 - suffix.size()) + suffix;
+        const int exists = DatabaseExists(query, name);
+        if (exists < 0)
+            return {};
+        if (exists == 0)
+            return name;
+    }
+    return {};
+}
+
+// The base tables of the database.
+bool Tables(TADOQueryX &query, const QString &database, QStringList *tables)
+{
+    tables->clear();
+    if (!query.OpenFormat(u"SELECT TABLE_NAME AS t FROM information_schema.TABLES WHERE "
+                          "TABLE_SCHEMA = '%0:s' AND TABLE_TYPE = 'BASE TABLE' ORDER BY 1"_s,
+                          {database}))
+        return false;
+    for (query.First(); !query.Eof(); query.Next())
+        tables->append(query.AsString(u"t"_s));
+    return true;
+}
+
+// What the database holds besides base tables: views, triggers, routines and events stay in
+// their database when RENAME TABLE moves tables to another one (a table with triggers refuses
+// to move at all), so a swap of tables would leave them behind or fail.
+bool OtherObjects(TADOQueryX &query, const QString &database, QStringList *objects)
+{
+    objects->clear();
+    if (!query.OpenFormat(
+            u"SELECT CONCAT(CASE TABLE_TYPE WHEN 'VIEW' THEN 'pohled' WHEN 'SEQUENCE' THEN "
+            "'sekvence' ELSE LOWER(TABLE_TYPE) END, ' ', TABLE_NAME) AS o FROM "
+            "information_schema.TABLES WHERE TABLE_SCHEMA = "
+            "'%0:s' AND TABLE_TYPE <> 'BASE TABLE' "
+            "UNION ALL SELECT CONCAT('spoušť ', TRIGGER_NAME) FROM information_schema.TRIGGERS "
+            "WHERE TRIGGER_SCHEMA = '%0:s' "
+            "UNION ALL SELECT CONCAT(CASE WHEN ROUTINE_TYPE = 'FUNCTION' THEN 'funkce' ELSE "
+            "'procedura' END, ' ', ROUTINE_NAME) FROM information_schema.ROUTINES "
+            "WHERE ROUTINE_SCHEMA = '%0:s' "
+            "UNION ALL SELECT CONCAT('událost ', EVENT_NAME) FROM information_schema.EVENTS "
+            "WHERE EVENT_SCHEMA = '%0:s' ORDER BY 1"_s,
+            {database}))
+        return false;
+    for (query.First(); !query.Eof(); query.Next())
+        objects->append(query.AsString(u"o"_s));
+    return true;
+}
+
 } // namespace
 
 TDatabaseBackup::TDatabaseBackup(TDbConnection *connection)
@@ -276,6 +366,7 @@ TDatabaseBackup::TResult TDatabaseBackup::Write(const QString &folder, int keep)
         return result;
     }
     header.rows = reader.Rows();
+    header.digest = reader.Digest();
     {
         QFile file(head);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
@@ -343,7 +434,7 @@ TDatabaseBackup::TCheck TDatabaseBackup::Check(const QString &file, const TProgr
 
 TDatabaseBackup::TResult TDatabaseBackup::Restore(const QString &file, const QString &database,
                                                   bool replace, const QString &confirmation,
-                                                  const TSettings &beforeReplace)
+                                                  const TSettings &beforeReplace, bool dropOld)
 {
     TResult result;
     if (!kPlainName.match(database).hasMatch()) {
@@ -366,25 +457,79 @@ TDatabaseBackup::TResult TDatabaseBackup::Restore(const QString &file, const QSt
     TADOQueryX query(nullptr, u"Obnova"_s);
     query.SetConnection(connection);
     query.SetShowErrors(false);
-    if (!query.OpenFormat(u"SELECT COUNT(*) AS n FROM information_schema.SCHEMATA "
-                          "WHERE SCHEMA_NAME = '%0:s'"_s,
-                          {database})) {
+    const int exists = DatabaseExists(query, database);
+    if (exists < 0) {
         result.message = u"Server nelze se dotázat: %1"_s.arg(query.LastError().trimmed());
         return result;
     }
-    const bool exists = query.AsInteger(u"n"_s) > 0;
-    const TSqlFragment name{u'`' + database + u'`'};
-    if (exists) {
-        if (!replace) {
-            result.message = u"Databáze %1 už existuje. Obnova by ji celou nahradila: to lze jen "
-                             "s --replace --confirm %1. Nic nebylo změněno."_s.arg(database);
+    if (exists == 0) {
+        // A database of its own: made here, so removed again when the backup does not load whole.
+        if (!CreateLike(query, database, check.header)) {
+            result.message
+                = u"Databázi %1 nelze vytvořit: %2"_s.arg(database, query.LastError().trimmed());
             return result;
         }
-        if (confirmation != database) {
-            result.message = u"Nahrazení databáze %1 potvrďte jejím názvem: --replace --confirm "
-                             "%1. Nic nebylo změněno."_s.arg(database);
+        const QString problem = LoadAndVerify(file, database, check.header);
+        if (!problem.isEmpty()) {
+            query.ExecFormat(u"DROP DATABASE %0:s"_s, {Identifier(database)});
+            result.message = problem + u" Databáze byla odstraněna."_s;
             return result;
         }
+        result.ok = true;
+        result.file = file;
+        result.rows = check.header.rows;
+        return result;
+    }
+    if (!replace) {
+        result.message = u"Databáze %1 už existuje. Obnova by ji celou nahradila: to lze jen "
+                         "s --replace --confirm %1. Nic nebylo změněno."_s.arg(database);
+        return result;
+    }
+    if (confirmation != database) {
+        result.message = u"Nahrazení databáze %1 potvrďte jejím názvem: --replace --confirm "
+                         "%1. Nic nebylo změněno."_s.arg(database);
+        return result;
+    }
+    return Replace(file, database, check.header, beforeReplace, dropOld);
+}
+
+TDatabaseBackup::TResult TDatabaseBackup::Replace(const QString &file, const QString &database,
+                                                  const TDumpReader::THeader &header,
+                                                  const TSettings &beforeReplace, bool dropOld)
+{
+    // The canteen keeps working on its database until the backup stands loaded and checked
+    // beside it; then one RENAME TABLE, which the server applies whole or not at all, moves
+    // its tables aside and the restored ones in. Until that statement nothing of it changes.
+    TResult result;
+    TDbConnection *connection = Connection();
+    TADOQueryX query(nullptr, u"Obnova"_s);
+    query.SetConnection(connection);
+    query.SetShowErrors(false);
+    const QString unchanged = u"Databáze %1 zůstala beze změny."_s.arg(database);
+    QStringList others;
+    if (!OtherObjects(query, database, &others)) {
+        result.message = u"Server nelze se dotázat: %1"_s.arg(query.LastError().trimmed());
+        return result;
+    }
+    if (!others.isEmpty()) {
+        result.message = u"Databázi %1 nelze nahradit na místě: obsahuje %2, které se mezi "
+                         "databázemi přesunout nedají. Obnovte zálohu do nové databáze (bez "
+                         "--replace) a místa přepněte na ni ve zdroji dat ODBC. %3"_s.arg(
+                             database, others.join(u", "_s), unchanged);
+        return result;
+    }
+    if (!query.OpenFormat(u"SELECT DEFAULT_CHARACTER_SET_NAME AS cs, DEFAULT_COLLATION_NAME AS co "
+                          "FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '%0:s'"_s,
+                          {database})
+        || !query.HasRecords()) {
+        result.message = u"Server nelze se dotázat: %1"_s.arg(query.LastError().trimmed());
+        return result;
+    }
+    TDumpReader::THeader current;
+    current.charset = query.AsString(u"cs"_s);
+    current.collation = query.AsString(u"co"_s);
+
+    {
         TDbConnection old;
         if (!old.Open(TServerLogin::SourceWithDatabase(connection->Source(), database))) {
             result.message = u"K databázi %1 se nelze připojit: %2"_s.arg(database,
@@ -393,41 +538,123 @@ TDatabaseBackup::TResult TDatabaseBackup::Restore(const QString &file, const QSt
         }
         TDatabaseBackup oldBackup(&old);
         oldBackup.SetProgress(m_progress);
-        const TResult saved = oldBackup.BeforeStep(u"nahrazení databáze %1 zálohou"_s.arg(database),
-                                                   beforeReplace);
-        old.Close();
+        const TResult saved
+            = oldBackup.BeforeStep(u"nahrazení databáze %1 zálohou"_s.arg(database), beforeReplace);
         if (!saved.ok) {
             result.message = saved.message;
             return result;
         }
-        if (query.ExecFormat(u"DROP DATABASE %0:s"_s, {name}) < 0) {
-            result.message = u"Databázi %1 nelze odstranit: %2"_s.arg(database,
-                                                                     query.LastError().trimmed());
-            return result;
-        }
     }
-    const QString charset = kPlainName.match(check.header.charset).hasMatch()
-                                ? check.header.charset : u"utf8mb4"_s;
-    const QString collation = kPlainName.match(check.header.collation).hasMatch()
-                                  ? check.header.collation : u"utf8mb4_czech_ci"_s;
-    if (query.ExecFormat(u"CREATE DATABASE %0:s CHARACTER SET %1:s COLLATE %2:s"_s,
-                         {name, TSqlFragment{charset}, TSqlFragment{collation}})
-        < 0) {
-        result.message = u"Databázi %1 nelze vytvořit: %2"_s.arg(database,
-                                                                query.LastError().trimmed());
+
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString staging = FreeName(query, database, u"docasna"_s, now);
+    if (staging.isEmpty() || !CreateLike(query, staging, header)) {
+        result.message = u"Dočasnou databázi pro obnovu nelze vytvořit: %1 %2"_s.arg(
+            Sentence(query.LastError()), unchanged);
         return result;
     }
-    auto dropAgain = [&query, &name] { query.ExecFormat(u"DROP DATABASE %0:s"_s, {name}); };
+    // Whatever goes wrong from here on, the temporary database goes with it.
+    auto failed = [&](const QString &problem) {
+        result.message = Sentence(problem) + u' ' + unchanged;
+        if (query.ExecFormat(u"DROP DATABASE IF EXISTS %0:s"_s, {Identifier(staging)}) < 0)
+            result.message
+                += u" Dočasnou databázi %1 nelze odstranit (%2): odstraňte ji ručně."_s.arg(
+                    staging, query.LastError().trimmed());
+        else
+            result.message += u" Dočasná databáze %1 byla odstraněna."_s.arg(staging);
+        return result;
+    };
+    const QString problem = LoadAndVerify(file, staging, header);
+    if (!problem.isEmpty())
+        return failed(problem);
+    if (!OtherObjects(query, staging, &others))
+        return failed(u"Server nelze se dotázat: %1"_s.arg(query.LastError().trimmed()));
+    if (!others.isEmpty())
+        return failed(u"Záloha obsahuje %1; nahrazení na místě přesouvá jen tabulky. Obnovte ji "
+                      "do nové databáze (bez --replace) a místa přepněte na ni ve zdroji dat "
+                      "ODBC"_s.arg(others.join(u", "_s)));
 
+    const QString kept = FreeName(query, database, u"stara"_s, now);
+    if (kept.isEmpty() || !CreateLike(query, kept, current))
+        return failed(
+            u"Databázi pro původní tabulky nelze vytvořit: %1"_s.arg(query.LastError().trimmed()));
+    Tell(u"Výměna tabulek databáze %1…"_s.arg(database));
+    QString swapError;
+    {
+        // A connection of its own, so that its wait for other seats' locks is bounded without
+        // touching the caller's session.
+        TDbConnection swap;
+        TADOQueryX rename(nullptr, u"ObnovaVymena"_s);
+        rename.SetShowErrors(false);
+        QStringList present;
+        QStringList restored;
+        if (!swap.Open(connection->Source())) {
+            swapError = swap.LastError();
+        } else {
+            rename.SetConnection(&swap);
+            QStringList moves;
+            if (rename.ExecFormat(u"SET SESSION lock_wait_timeout = %0:d"_s, {kSwapWaitSeconds}) < 0
+                || !Tables(rename, database, &present) || !Tables(rename, staging, &restored)) {
+                swapError = rename.LastError();
+            } else {
+                for (const QString &table : std::as_const(present))
+                    moves.append(Identifier(database).text + u'.' + Identifier(table).text
+                                 + u" TO "_s + Identifier(kept).text + u'.'
+                                 + Identifier(table).text);
+                for (const QString &table : std::as_const(restored))
+                    moves.append(Identifier(staging).text + u'.' + Identifier(table).text
+                                 + u" TO "_s + Identifier(database).text + u'.'
+                                 + Identifier(table).text);
+                if (!moves.isEmpty()
+                    && rename.ExecFormat(u"RENAME TABLE %0:s"_s,
+                                         {TSqlFragment{moves.join(u", "_s)}})
+                           < 0)
+                    swapError = rename.LastError();
+            }
+        }
+        if (!swapError.isEmpty()) {
+            query.ExecFormat(u"DROP DATABASE IF EXISTS %0:s"_s, {Identifier(kept)});
+            return failed(u"Tabulky databáze %1 nelze vyměnit (pracuje-li s nimi jiné místo, "
+                          "zkuste to znovu, až skončí): %2"_s.arg(database, swapError.trimmed()));
+        }
+    }
+
+    QStringList notes;
+    if (query.ExecFormat(u"DROP DATABASE %0:s"_s, {Identifier(staging)}) < 0)
+        notes.append(u"Prázdnou dočasnou databázi %1 nelze odstranit: %2"_s.arg(
+            staging, query.LastError().trimmed()));
+    // New tables of the database take the backup's character set, as in a database of its own.
+    if (kPlainName.match(header.charset).hasMatch() && kPlainName.match(header.collation).hasMatch()
+        && query.ExecFormat(
+               u"ALTER DATABASE %0:s CHARACTER SET %1:s COLLATE %2:s"_s,
+               {Identifier(database), TSqlFragment{header.charset}, TSqlFragment{header.collation}})
+               < 0)
+        notes.append(u"Výchozí znakovou sadu databáze %1 nelze nastavit: %2"_s.arg(
+            database, query.LastError().trimmed()));
+    if (!dropOld) {
+        result.kept = kept;
+    } else if (query.ExecFormat(u"DROP DATABASE %0:s"_s, {Identifier(kept)}) < 0) {
+        result.kept = kept;
+        notes.append(u"Původní tabulky v databázi %1 nelze odstranit: %2"_s.arg(
+            kept, query.LastError().trimmed()));
+    }
+    result.ok = true;
+    result.file = file;
+    result.rows = header.rows;
+    result.message = notes.join(u' ');
+    return result;
+}
+
+QString TDatabaseBackup::LoadAndVerify(const QString &file, const QString &database,
+                                       const TDumpReader::THeader &header)
+{
+    TDbConnection *connection = Connection();
     QString error;
     TServerLogin login = TServerLogin::OfSource(connection->Source());
     login.database = database;
     const auto options = login.WriteOptionFile(&error);
-    if (!options) {
-        dropAgain();
-        result.message = error;
-        return result;
-    }
+    if (!options)
+        return Sentence(error);
     Tell(u"Obnova databáze %1…"_s.arg(database));
     const ExternalProgram::TRun run = RunOffInterface(
         {{kGzip, {u"-dc"_s, u"--"_s, file}},
@@ -435,47 +662,29 @@ TDatabaseBackup::TResult TDatabaseBackup::Restore(const QString &file, const QSt
           {TServerLogin::OptionFileArgument(options->fileName()), u"--batch"_s, kPacket,
            u"--database="_s + database}}},
         {}, {});
-    if (!run.ok) {
-        dropAgain();
-        result.message = u"Obnova do databáze %1 se nezdařila: %2. Databáze byla odstraněna."_s
-                             .arg(database, run.error);
-        return result;
-    }
+    if (!run.ok)
+        return u"Obnova do databáze %1 se nezdařila: %2"_s.arg(database, Sentence(run.error));
 
     Tell(u"Kontrola obnovené databáze %1…"_s.arg(database));
+    TADOQueryX count(nullptr, u"ObnovaPocty"_s);
+    count.SetConnection(connection);
+    count.SetShowErrors(false);
     QStringList differences;
-    {
-        TDbConnection restored;
-        if (!restored.Open(TServerLogin::SourceWithDatabase(connection->Source(), database))) {
-            differences.append(restored.LastError());
-        } else {
-            TADOQueryX count(nullptr, u"ObnovaPocty"_s);
-            count.SetConnection(&restored);
-            count.SetShowErrors(false);
-            for (auto it = check.header.rows.cbegin(); it != check.header.rows.cend(); ++it) {
-                const TSqlFragment table{u'`' + QString(it.key()).replace(u'`', u"``"_s) + u'`'};
-                if (!count.OpenFormat(u"SELECT COUNT(*) AS n FROM %0:s"_s, {table})) {
-                    differences.append(u"%1: %2"_s.arg(it.key(), count.LastError().trimmed()));
-                    continue;
-                }
-                const qint64 rows = count.AsInt64(u"n"_s);
-                if (rows != it.value())
-                    differences.append(u"%1 má %2 řádků místo %3"_s.arg(it.key())
-                                           .arg(rows)
-                                           .arg(it.value()));
-            }
+    for (auto it = header.rows.cbegin(); it != header.rows.cend(); ++it) {
+        if (!count.OpenFormat(u"SELECT COUNT(*) AS n FROM %0:s.%1:s"_s,
+                              {Identifier(database), Identifier(it.key())})) {
+            differences.append(u"%1: %2"_s.arg(it.key(), count.LastError().trimmed()));
+            continue;
         }
+        const qint64 rows = count.AsInt64(u"n"_s);
+        if (rows != it.value())
+            differences.append(
+                u"%1 má %2 řádků místo %3"_s.arg(it.key()).arg(rows).arg(it.value()));
     }
-    if (!differences.isEmpty()) {
-        dropAgain();
-        result.message = u"Obnovená databáze %1 neodpovídá záloze (%2). Databáze byla "
-                         "odstraněna."_s.arg(database, differences.join(u", "_s));
-        return result;
-    }
-    result.ok = true;
-    result.file = file;
-    result.rows = check.header.rows;
-    return result;
+    if (!differences.isEmpty())
+        return u"Obnovená databáze %1 neodpovídá záloze (%2)."_s.arg(database,
+                                                                     differences.join(u", "_s));
+    return {};
 }
 
 TDatabaseBackup::TResult TDatabaseBackup::BeforeStep(const QString &step,

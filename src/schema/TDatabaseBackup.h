@@ -45,7 +45,9 @@ public:
         bool ok = false;
         bool skipped = false;
         QString file;
-        QString message; // the failure; after BeforeStep also the line that was logged
+        QString message; // the failure; after BeforeStep also the line that was logged; after
+                         // a replacing restore what went wrong after the swap, if anything
+        QString kept;    // after a replacing restore: the database holding the former tables
         QMap<QString, qint64> rows;
     };
 
@@ -79,13 +81,19 @@ public:
     // rows agreeing with the header.
     static TCheck Check(const QString &file, const TProgress &progress = {});
 
-    // Restores the file into the database `database` of the same server. An existing database
-    // is refused unless `replace` is given together with `confirmation` equal to its name; it
-    // is then backed up first (by `beforeReplace`), dropped and made anew. A file that does not
+    // Restores the file into the database `database` of the same server. A file that does not
     // check is refused before anything is made. After the load every table is counted against
-    // the header; a database that does not agree is dropped again.
+    // the header. A new database that does not load whole or agree is dropped again.
+    // An existing database is refused unless `replace` is given together with `confirmation`
+    // equal to its name; it is then backed up first (by `beforeReplace`), the backup is loaded
+    // and counted in a temporary database beside it, and only then one atomic RENAME TABLE
+    // moves its tables into "<database>_stara_<yyyyMMdd_HHmmss>" (`kept`; dropped with
+    // `dropOld`) and the restored ones in. Any failure before that leaves it untouched and the
+    // temporary database removed. Only databases of base tables are replaced so: views,
+    // triggers, routines and events, in either, are refused before the swap.
     TResult Restore(const QString &file, const QString &database, bool replace,
-                    const QString &confirmation, const TSettings &beforeReplace);
+                    const QString &confirmation, const TSettings &beforeReplace,
+                    bool dropOld = false);
 
     // The backup a destructive step takes first. `step` names it in the messages ("aktualizace
     // struktury databáze"). Skipped when the settings say so, with a log line; a failure means
@@ -104,6 +112,13 @@ public:
     static QStringList Backups(const QString &folder, const QString &database);
 
 private:
+    TResult Replace(const QString &file, const QString &database,
+                    const TDumpReader::THeader &header, const TSettings &beforeReplace,
+                    bool dropOld);
+    // Loads the file into the existing, empty `database` and counts its tables against the
+    // header: empty when they agree, else what went wrong.
+    QString LoadAndVerify(const QString &file, const QString &database,
+                          const TDumpReader::THeader &header);
     TDbConnection *Connection() const;
     void Tell(const QString &text) const;
 

@@ -66,6 +66,11 @@ void TDumpReader::Finish()
 
 void TDumpReader::Line(QByteArrayView line)
 {
+    // The header is not part of what it vouches for.
+    if (!m_inHeader && !(m_firstLine && line == kMark)) {
+        m_digest->addData(line);
+        m_digest->addData("\n");
+    }
     if (line.endsWith('\r'))
         line.chop(1);
     const bool first = m_firstLine;
@@ -141,6 +146,8 @@ void TDumpReader::HeaderLine(QByteArrayView line)
         m_header.created = value;
     } else if (key == u"program") {
         m_header.program = value;
+    } else if (key == u"sha256") {
+        m_header.digest = value;
     } else if (key == u"rows") {
         const qsizetype space = value.lastIndexOf(u' ');
         bool ok = false;
@@ -214,7 +221,15 @@ QString TDumpReader::Problem() const
     }
     if (!differences.isEmpty())
         return u"data neodpovídají hlavičce zálohy (%1)"_s.arg(differences.join(u", "_s));
+    if (!m_header.digest.isEmpty() && m_header.digest != Digest())
+        return u"obsah výpisu neodpovídá otisku SHA-256 v hlavičce zálohy (soubor byl po zápisu "
+               "změněn)"_s;
     return {};
+}
+
+QString TDumpReader::Digest() const
+{
+    return QString::fromLatin1(m_digest->resultView().toByteArray().toHex());
 }
 
 QByteArray TDumpReader::HeaderText(const THeader &header)
@@ -225,6 +240,8 @@ QByteArray TDumpReader::HeaderText(const THeader &header)
     text += u"-- charset "_s + header.charset + u' ' + header.collation + u'\n';
     text += u"-- created "_s + header.created + u'\n';
     text += u"-- program "_s + header.program + u'\n';
+    if (!header.digest.isEmpty())
+        text += u"-- sha256 "_s + header.digest + u'\n';
     for (auto it = header.rows.cbegin(); it != header.rows.cend(); ++it)
         text += u"-- rows %1 %2\n"_s.arg(it.key()).arg(it.value());
     text += QString::fromUtf8(kEnd.toByteArray()) + u'\n';

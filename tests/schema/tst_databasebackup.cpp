@@ -1,7 +1,6 @@
 #include "base/TProgram.h"
 #include "data/TDbConnection.h"
 #include "platform/ExternalProgram.h"
-#include "schema/ProgramTables.h"
 #include "schema/TDatabaseBackup.h"
 #include "schema/TDumpReader.h"
 #include "schema/TServerLogin.h"
@@ -12,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -36,14 +36,9 @@ private:
     TProgramDatabase m_db{u"databasebackup"_s};
     QTemporaryDir m_dir;
     QString m_backup; // the fixture canteen's backup, written once
-    QStringList m_madeDatabases;
 
-    QString Restored(const QString &suffix)
-    {
-        const QString name = m_db.DatabaseName() + u'_' + suffix;
-        m_madeDatabases.append(name);
-        return name;
-    }
+    // A database of the test's own; every one whose name starts so is dropped at the end.
+    QString Restored(const QString &suffix) { return m_db.DatabaseName() + u'_' + suffix; }
 
     bool DatabaseExists(const QString &name)
     {
@@ -51,18 +46,71 @@ private:
         return query.exec(u"SHOW DATABASES LIKE '%1'"_s.arg(name)) && query.next();
     }
 
-    // CHECKSUM TABLE of every program table of the database, by table.
+    // Every table of the database, by name: its definition and CHECKSUM TABLE.
     QMap<QString, QString> Checksums(const QString &database)
     {
         QMap<QString, QString> sums;
+        QSqlQuery tables(m_db.Connection());
         QSqlQuery query(m_db.Connection());
-        for (const QString &table : ProgramTables()) {
-            if (!query.exec(u"CHECKSUM TABLE `%1`.`%2`"_s.arg(database, table)) || !query.next())
-                sums.insert(table, query.lastError().text());
+        if (!tables.exec(u"SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
+                         "'%1' AND TABLE_TYPE = 'BASE TABLE'"_s.arg(database)))
+            sums.insert(QString(), tables.lastError().text());
+        while (tables.next()) {
+            const QString table = tables.value(0).toString();
+            QString sum;
+            if (query.exec(u"SHOW CREATE TABLE `%1`.`%2`"_s.arg(database, table)) && query.next())
+                sum = query.value(1).toString();
+            if (query.exec(u"CHECKSUM TABLE `%1`.`%2`"_s.arg(database, table)) && query.next())
+                sum += u'\n' + query.value(1).toString();
             else
-                sums.insert(table, query.value(1).toString());
+                sum += query.lastError().text();
+            sums.insert(table, sum);
         }
         return sums;
+    }
+
+    // The databases of this test whose names start with `prefix`.
+    QStringList Databases(const QString &prefix)
+    {
+        QSqlQuery query(m_db.Connection());
+        QStringList names;
+        if (query.exec(u"SHOW DATABASES"_s))
+            while (query.next())
+                if (query.value(0).toString().startsWith(prefix))
+                    names.append(query.value(0).toString());
+        names.sort();
+        return names;
+    }
+
+    // A canteen's database restored from the backup, then changed: a row and a table of its own.
+    void MakeTarget(const QString &target)
+    {
+        QSqlQuery query(m_db.Connection());
+        QVERIFY(query.exec(u"DROP DATABASE IF EXISTS `%1`"_s.arg(target)));
+        const TDatabaseBackup::TResult made = TDatabaseBackup().Restore(m_backup, target, false, {}, {});
+        QVERIFY2(made.ok, qPrintable(made.message));
+        QVERIFY(query.exec(u"INSERT INTO `%1`.users (jmeno) VALUES ('jen v cíli')"_s.arg(target)));
+        QVERIFY(query.exec(u"CREATE TABLE `%1`.jen_v_cili (id INT PRIMARY KEY) ENGINE=InnoDB"_s.arg(target)));
+        QVERIFY(query.exec(u"INSERT INTO `%1`.jen_v_cili VALUES (1), (2)"_s.arg(target)));
+    }
+
+    // A copy of the backup changed before it was written: its header vouches for the change,
+    // so the copy checks whole and fails only once loaded.
+    QString BackupChangedBy(const TDamage &damage)
+    {
+        const QString file = m_dir.filePath(u"zmenena.sql.gz"_s);
+        QFile::remove(file);
+        const QByteArray text = Decompressed(m_backup);
+        const qsizetype body = text.indexOf("-- end\n") + 7;
+        const QByteArray changed = damage(text.mid(body));
+        TDumpReader reader;
+        reader.Feed(changed);
+        reader.Finish();
+        const QByteArray digest = "-- sha256 " + reader.Digest().toLatin1() + '\n';
+        QByteArray header = text.left(body);
+        const qsizetype line = header.indexOf("-- sha256 ");
+        header.replace(line, header.indexOf('\n', line) + 1 - line, digest);
+        return Compressed(header + changed, file) ? file : QString();
     }
 
     static QByteArray Decompressed(const QString &file)
@@ -125,7 +173,8 @@ private slots:
     void cleanupTestCase()
     {
         QSqlQuery query(m_db.Connection());
-        for (const QString &name : std::as_const(m_madeDatabases))
+        // The restored databases with the former and temporary ones beside them.
+        for (const QString &name : Databases(m_db.DatabaseName() + u'_'))
             query.exec(u"DROP DATABASE IF EXISTS `%1`"_s.arg(name));
         TProgram::SetFolder({});
     }
@@ -311,6 +360,12 @@ private slots:
                    return text.left(row - 2) + ";\n" + text.mid(text.indexOf('\n', row) + 1);
                })
             << true << u"neodpovídají hlavičce"_s;
+        QTest::newRow("a value changed, the rows the same")
+            << TDamage([](const QByteArray &text) {
+                   QByteArray changed = text;
+                   return changed.replace("'Šťastný'", "'Šťastná'");
+               })
+            << true << u"neodpovídá otisku"_s;
         QTest::newRow("not a backup of the program")
             << TDamage([](const QByteArray &text) { return text.mid(text.indexOf("-- end\n") + 7); })
             << true << u"nezačíná hlavičkou"_s;
@@ -379,6 +434,114 @@ private slots:
         result = TDatabaseBackup().Restore(m_backup, u"x-y"_s, false, {}, {});
         QVERIFY(!result.ok);
         QVERIFY2(result.message.contains(u"smí obsahovat jen"_s), qPrintable(result.message));
+    }
+
+    // A replacing restore that fails before the swap leaves the database exactly as it was and
+    // no temporary database behind.
+    void replaceFailingBeforeTheSwapChangesNothing_data()
+    {
+        QTest::addColumn<TDamage>("damage"); // to the backup's text; it still checks whole
+        QTest::addColumn<QString>("setup");  // on the database to replace, %1 its name
+        QTest::addColumn<QString>("said");
+        const TDamage none = [](const QByteArray &text) { return text; };
+        QTest::newRow("a statement cut in the middle of the dump")
+            << TDamage([](const QByteArray &text) {
+                   // The users' table comes after most others: they are loaded by then.
+                   const qsizetype create = text.indexOf("CREATE TABLE `users`");
+                   return text.left(create + 40) + "\n" + text.mid(text.indexOf(";\n", create) + 2);
+               })
+            << QString() << u"se nezdařila"_s;
+        QTest::newRow("a row over the server's max_allowed_packet")
+            << TDamage([this](const QByteArray &text) {
+                   QSqlQuery query(m_db.Connection());
+                   const qint64 limit = query.exec(u"SELECT @@global.max_allowed_packet"_s)
+                                                && query.next()
+                                            ? query.value(0).toLongLong()
+                                            : 64 << 20;
+                   // Inside the archive row's first text: the same rows, one of them too large.
+                   const qsizetype text0 = text.indexOf('\'', text.indexOf("INSERT INTO `newver`")) + 1;
+                   return text.left(text0) + QByteArray(limit + (1 << 20), 'x') + text.mid(text0);
+               })
+            << QString() << u"se nezdařila"_s;
+        QTest::newRow("a trigger in the backup")
+            << TDamage([](const QByteArray &text) {
+                   const qsizetype end = text.indexOf("-- Dump completed");
+                   return text.left(end)
+                          + "DELIMITER ;;\nCREATE TRIGGER `velka_jmena` BEFORE INSERT ON `users` "
+                            "FOR EACH ROW SET NEW.jmeno = UPPER(NEW.jmeno) ;;\nDELIMITER ;\n"
+                          + text.mid(end);
+               })
+            << QString() << u"Záloha obsahuje spoušť velka_jmena"_s;
+        QTest::newRow("a view in the database to replace")
+            << none << u"CREATE VIEW `%1`.prijmeni AS SELECT StravnikPrijmeni FROM `%1`.tstravnicistat"_s
+            << u"obsahuje pohled prijmeni"_s;
+    }
+
+    void replaceFailingBeforeTheSwapChangesNothing()
+    {
+        QFETCH(TDamage, damage);
+        QFETCH(QString, setup);
+        QFETCH(QString, said);
+        QVERIFY2(!m_backup.isEmpty(), "the backup of the first test");
+        const QString target = Restored(u"cil"_s);
+        MakeTarget(target);
+        if (!setup.isEmpty())
+            QVERIFY(QSqlQuery(m_db.Connection()).exec(setup.arg(target)));
+        const QString file = BackupChangedBy(damage);
+        QVERIFY(!file.isEmpty());
+        QVERIFY2(TDatabaseBackup::Check(file).ok, qPrintable(TDatabaseBackup::Check(file).problem));
+        const QMap<QString, QString> before = Checksums(target);
+        QVERIFY(before.contains(u"jen_v_cili"_s));
+        const QStringList databases = Databases(m_db.DatabaseName() + u'_');
+
+        TDatabaseBackup::TSettings noBackup;
+        noBackup.skip = true;
+        const TDatabaseBackup::TResult result
+            = TDatabaseBackup().Restore(file, target, true, target, noBackup);
+        QVERIFY(!result.ok);
+        QVERIFY2(result.message.contains(said), qPrintable(result.message));
+        QVERIFY2(result.message.contains(u"Databáze %1 zůstala beze změny."_s.arg(target)),
+                 qPrintable(result.message));
+        QCOMPARE(Checksums(target), before);
+        QCOMPARE(Databases(m_db.DatabaseName() + u'_'), databases);
+    }
+
+    // A good replacing restore swaps the backup's tables in and keeps the former ones, all of
+    // them, under a dated name, unless told to drop them.
+    void replaceSwapsTheBackupIn_data()
+    {
+        QTest::addColumn<bool>("dropOld");
+        QTest::newRow("former tables kept") << false;
+        QTest::newRow("former tables dropped") << true;
+    }
+
+    void replaceSwapsTheBackupIn()
+    {
+        QFETCH(bool, dropOld);
+        QVERIFY2(!m_backup.isEmpty(), "the backup of the first test");
+        const QString target = Restored(u"cil"_s);
+        MakeTarget(target);
+        const QMap<QString, QString> before = Checksums(target);
+        const QStringList databases = Databases(m_db.DatabaseName() + u'_');
+        TDatabaseBackup::TSettings noBackup;
+        noBackup.skip = true;
+        const TDatabaseBackup::TResult result
+            = TDatabaseBackup().Restore(m_backup, target, true, target, noBackup, dropOld);
+        QVERIFY2(result.ok, qPrintable(result.message));
+        QCOMPARE(result.message, QString());
+        QCOMPARE(Checksums(target), Checksums(m_db.DatabaseName()));
+        QStringList expected = databases;
+        if (!dropOld) {
+            QVERIFY2(QRegularExpression(u"^%1_stara_\\d{8}_\\d{6}(_\\d+)?$"_s.arg(target))
+                         .match(result.kept).hasMatch(),
+                     qPrintable(result.kept));
+            QCOMPARE(Checksums(result.kept), before);
+            expected.append(result.kept);
+            expected.sort();
+        } else {
+            QCOMPARE(result.kept, QString());
+        }
+        QCOMPARE(Databases(m_db.DatabaseName() + u'_'), expected);
     }
 
     // The last N backups of this database stay; others' files are not touched.

@@ -149,6 +149,18 @@ private slots:
         QCOMPARE(restore.status, 1);
         QVERIFY2(restore.err.contains(u"už existuje"_s), qPrintable(restore.err));
 
+        // Replaced, the former tables stay aside under a dated name the output gives.
+        QVERIFY(Exec(u"INSERT INTO `%1`.tstravnicistat (StravnikPrijmeni) VALUES ('Navíc')"_s.arg(target)));
+        restore = Seat({u"restore"_s, file, u"--to-database"_s, target, u"--replace"_s,
+                        u"--confirm"_s, target, u"--no-backup"_s});
+        QVERIFY2(restore.status == 0, qPrintable(restore.err));
+        const auto kept = QRegularExpression(u"uschovány v databázi (%1_stara_\\d{8}_\\d{6})"_s.arg(target))
+                              .match(restore.out);
+        QVERIFY2(kept.hasMatch(), qPrintable(restore.out));
+        m_madeDatabases.append(kept.captured(1));
+        QCOMPARE(Text(u"SELECT StravnikPrijmeni FROM `%1`.tstravnicistat"_s.arg(target)), u"Záložní"_s);
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM `%1`.tstravnicistat"_s.arg(kept.captured(1))), u"2"_s);
+
         const QDir log(m_seat.filePath(u"Log"_s));
         QString logged;
         for (const QString &name : log.entryList({u"Prog_*.log"_s})) {
@@ -170,6 +182,9 @@ private slots:
         QTest::newRow("replace unconfirmed")
             << QStringList{u"restore"_s, u"a.sql.gz"_s, u"--to-database"_s, u"x"_s, u"--replace"_s}
             << u"--replace --confirm x"_s;
+        QTest::newRow("dropping the former tables without replace")
+            << QStringList{u"restore"_s, u"a.sql.gz"_s, u"--to-database"_s, u"x"_s, u"--drop-old"_s}
+            << u"--drop-old patří k --replace"_s;
         QTest::newRow("confirmation without replace")
             << QStringList{u"restore"_s, u"a.sql.gz"_s, u"--to-database"_s, u"x"_s,
                            u"--confirm"_s, u"x"_s}
