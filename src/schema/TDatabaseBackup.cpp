@@ -546,7 +546,7 @@ TDatabaseBackup::TResult TDatabaseBackup::Replace(const QString &file, const QSt
         }
     }
 
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = TCanteenClock::Now();
     const QString staging = FreeName(query, database, u"docasna"_s, now);
     if (staging.isEmpty() || !CreateLike(query, staging, header)) {
         result.message = u"Dočasnou databázi pro obnovu nelze vytvořit: %1 %2"_s.arg(
