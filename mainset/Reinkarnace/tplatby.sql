@@ -25,6 +25,7 @@ CREATE TABLE `%0:s` (
   `Doklad_Id` int(11) NOT NULL DEFAULT 0,
   `Storno_Id` int(11) DEFAULT NULL,
   `StavPokladny` decimal(12,2) DEFAULT NULL,
+  `Zapsal` varchar(60) DEFAULT NULL,
   PRIMARY KEY (`Platba_Id`),
   UNIQUE KEY `ixStorno` (`Storno_Id`),
   KEY `ixStravnik` (`Stravnik_Id`,`DatumPlatby`),

@@ -1,6 +1,7 @@
 #include "data/TMoneyLog.h"
 
 #include "data/TBackgroundWork.h"
+#include "platform/SystemUser.h"
 
 #include <QLocale>
 #include <QMutex>
@@ -36,7 +37,8 @@ QString TMoneyLog::Operator()
         source = g_operator;
     }
     const QString name = source ? source().trimmed() : QString();
-    return name.isEmpty() ? u"?"_s : name;
+    // Nobody logged in (a job, a tool without --operator): the system user it runs as.
+    return name.isEmpty() ? SystemUserName() : name;
 }
 
 void TMoneyLog::Record(const QString &what)

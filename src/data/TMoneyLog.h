@@ -18,7 +18,7 @@ public:
 
     static void SetSink(TSink sink);
     static void SetOperatorSource(TOperatorSource source);
-    // The operator's name as the lines give it ("?" when nobody is known).
+    // The operator's name as the lines give it (the system user's when nobody is logged in).
     static QString Operator();
     // "Operátor NAME: what". On any thread: the line is handed to the user-interface thread,
     // where the logger lives and the log-in is read.

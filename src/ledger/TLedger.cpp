@@ -5,6 +5,7 @@
 #include "base/DecimalRounding.h"
 #include "data/TADOQueryX.h"
 #include "data/TFormat.h"
+#include "data/TMoneyLog.h"
 
 #include <QMap>
 #include <QMutex>
@@ -23,7 +24,7 @@ constexpr qsizetype kLedgerRowsPerStatement = 1000;
 const QString kLedgerColumns
     = u"Stravnik_Id, DatumPlatby, CasPlatby, Castka, ZpusobPlatby_Id, DruhPlatby_Id, "
       "CisloDokladu, Pokladna_id, U_id, Poznamka, StavKonta, ImportPlatby_Id, Faktura_Id, "
-      "DatumObjOd, DatumObjDo, DatumDPHOd, DatumDPHDo, DZPL, CZPL, Doklad, Doklad_Id"_s;
+      "DatumObjOd, DatumObjDo, DatumDPHOd, DatumDPHDo, DZPL, CZPL, Doklad, Doklad_Id, Zapsal"_s;
 
 QString LedgerDate(const QDate &date)
 {
@@ -137,6 +138,8 @@ bool TLedger::Post(const QList<TLedgerEntry> &entries)
     if (!DesksOpen(cashDays))
         return false;
     const QTime now = TCanteenClock::Time();
+    // Who wrote them, by name: also an operator the program has no account for (a job).
+    const QString writer = TMoneyLog::Operator().left(60);
     TADOQueryX query(nullptr, u"ZapisPlateb"_s);
     query.SetConnection(m_connection);
     query.SetShowErrors(m_showErrors);
@@ -147,7 +150,8 @@ bool TLedger::Post(const QList<TLedgerEntry> &entries)
             const TLedgerEntry &e = entries.at(i);
             values << FormatSql(
                 u"(%0:d, '%1:s', '%2:s', '%3:s', %4:d, %5:d, '%6:s', %7:d, %8:d, '%9:s', %10:s, "
-                "%11:d, %12:d, %13:s, %14:s, %15:s, %16:s, CURDATE(), CURTIME(), %17:d, %18:d)"_s,
+                "%11:d, %12:d, %13:s, %14:s, %15:s, %16:s, CURDATE(), CURTIME(), %17:d, %18:d, "
+                "'%19:s')"_s,
                 {e.boarderId, e.date, (e.time.isValid() ? e.time : now).toString(u"HH:mm:ss"_s),
                  HellersText(e.hellers, u'.'), e.methodId, e.kindId, e.number, e.deskId,
                  OperatorOf(e.operatorId), e.note,
@@ -155,7 +159,7 @@ bool TLedger::Post(const QList<TLedgerEntry> &entries)
                                               : u"NULL"_s},
                  e.bankItemId, e.invoiceId, TSqlFragment{LedgerDate(e.orderedFrom)},
                  TSqlFragment{LedgerDate(e.orderedTo)}, TSqlFragment{LedgerDate(e.vatFrom)},
-                 TSqlFragment{LedgerDate(e.vatTo)}, int(e.source), e.sourceId});
+                 TSqlFragment{LedgerDate(e.vatTo)}, int(e.source), e.sourceId, writer});
         }
         if (query.ExecText(u"INSERT INTO tplatby ("_s + kLedgerColumns + u") VALUES "_s
                            + values.join(u", "_s))
@@ -223,11 +227,11 @@ int TLedger::Reverse(const QList<qint64> &entryIds, const TReversal &how)
               "p.DruhPlatby_Id, IF('%2:s' = '', p.CisloDokladu, '%2:s'), %3:d, %4:d, '%5:s', "
               "NULL, p.ImportPlatby_Id, IF(%6:d < 0, p.Faktura_Id, %6:d), p.DatumObjOd, "
               "p.DatumObjDo, p.DatumDPHOd, p.DatumDPHDo, CURDATE(), CURTIME(), "
-              "IF(%7:d, p.Doklad, %8:d), IF(%7:d, p.Doklad_Id, %9:d), p.Platba_Id FROM tplatby p "
-              "WHERE p.Platba_Id IN (%10:s) ORDER BY p.Platba_Id"_s,
+              "IF(%7:d, p.Doklad, %8:d), IF(%7:d, p.Doklad_Id, %9:d), '%11:s', p.Platba_Id FROM "
+              "tplatby p WHERE p.Platba_Id IN (%10:s) ORDER BY p.Platba_Id"_s,
         {how.date, TCanteenClock::Time().toString(u"HH:mm:ss"_s), how.number, how.deskId,
          OperatorOf(how.operatorId), how.note, how.invoiceId, ownSource ? 1 : 0, int(how.source),
-         how.sourceId, TSqlFragment{ids}});
+         how.sourceId, TSqlFragment{ids}, TMoneyLog::Operator().left(60)});
     if (written != entryIds.size())
         return Fail(query), -1;
     return written;

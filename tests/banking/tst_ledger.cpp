@@ -175,6 +175,9 @@ private slots:
         entry.sourceId = 7;
         const qint64 id = TLedger().Post(entry);
         QVERIFY(id > 0);
+        // Written by a tool with no one logged in: the system user is named, never "?".
+        QVERIFY(!Text(u"SELECT Zapsal FROM tplatby WHERE Platba_Id = %1"_s.arg(id)).isEmpty());
+        QVERIFY(Text(u"SELECT Zapsal FROM tplatby WHERE Platba_Id = %1"_s.arg(id)) != u"?"_s);
         const TResult deleted = Velimo({u"journal"_s, u"delete"_s, QString::number(id)});
         if (refusal.isEmpty()) {
             QVERIFY2(deleted.exit == 0, qPrintable(deleted.err));
