@@ -1,7 +1,6 @@
 #include "TWebThrottle.h"
 
 #include "data/TADOQueryX.h"
-#include "data/TTransaction.h"
 #include "data/TUnitOfWork.h"
 
 #include <QHostAddress>
@@ -77,18 +76,17 @@ qint64 TWebThrottle::WaitAfter(int failures, int free, qint64 longest)
 
 qint64 TWebThrottle::Wait(const QString &account, const QString &address, const QDateTime &now)
 {
-    return WaitOf(account, address, now, false).value_or(0);
+    return WaitOf(account, address, now).value_or(0);
 }
 
 std::optional<qint64> TWebThrottle::WaitOf(const QString &account, const QString &address,
-                                           const QDateTime &now, bool lock)
+                                           const QDateTime &now)
 {
     TADOQueryX query(nullptr, u"WebOmezeni"_s);
     query.SetShowErrors(false);
     if (!query.OpenFormat(u"SELECT Druh, Neuspechu, Posledni FROM webomezeni WHERE (Druh = %0:d "
-                          "AND Klic = '%1:s') OR (Druh = %2:d AND Klic = '%3:s')%4:s"_s,
-                          {kAccount, KeyOf(account), kAddress, AddressKeyOf(address),
-                           TSqlFragment{lock ? u" ORDER BY Druh FOR UPDATE"_s : QString()}}))
+                          "AND Klic = '%1:s') OR (Druh = %2:d AND Klic = '%3:s')"_s,
+                          {kAccount, KeyOf(account), kAddress, AddressKeyOf(address)}))
         return std::nullopt;
     const qint64 at = now.toMSecsSinceEpoch();
     qint64 longest = 0;
@@ -105,57 +103,6 @@ std::optional<qint64> TWebThrottle::WaitOf(const QString &account, const QString
             longest = qMax(longest, qMin(wait, (until - at + 999) / 1000));
     }
     return longest;
-}
-
-qint64 TWebThrottle::Attempt(const QString &account, const QString &address,
-                             const QDateTime &now)
-{
-    const qint64 at = now.toMSecsSinceEpoch();
-    qint64 wait = 0;
-    // Counted before the password is checked, under both rows' locks: of attempts made at the
-    // same moment, by any process, only those the allowance still holds go on to the check.
-    const bool counted = TUnitOfWork::Run([&] {
-        wait = 0;
-        TTransaction transaction;
-        if (!transaction.Active()
-            || ThrottleExec(u"INSERT INTO webomezeni (Druh, Klic, Neuspechu, Posledni) VALUES "
-                            "(%0:d, '%1:s', 0, 0), (%2:d, '%3:s', 0, 0) ON DUPLICATE KEY UPDATE "
-                            "Neuspechu = Neuspechu"_s,
-                            {kAccount, KeyOf(account), kAddress, AddressKeyOf(address)})
-                   < 0)
-            return false;
-        const std::optional<qint64> locked = WaitOf(account, address, now, true);
-        if (!locked)
-            return false;
-        wait = *locked;
-        if (wait == 0
-            && ThrottleExec(u"UPDATE webomezeni SET Neuspechu = IF(Posledni < %4:d, 1, Neuspechu "
-                            "+ 1), Posledni = %5:d WHERE (Druh = %0:d AND Klic = '%1:s') OR "
-                            "(Druh = %2:d AND Klic = '%3:s')"_s,
-                            {kAccount, KeyOf(account), kAddress, AddressKeyOf(address),
-                             at - 1000 * m_limits.forgetAfter, at})
-                   < 0)
-            return false;
-        return transaction.Commit();
-    });
-    // The database out of reach: the log-in fails for that itself.
-    if (!counted)
-        return 0;
-    if (wait == 0)
-        Upkeep(now);
-    return wait;
-}
-
-void TWebThrottle::Settled(const QString &account, const QString &address, bool succeeded)
-{
-    if (!succeeded)
-        return;
-    // The attempt counted in advance was no failure: the account is forgiven, the address
-    // gets its one back.
-    Succeeded(account);
-    ThrottleExec(u"UPDATE webomezeni SET Neuspechu = GREATEST(0, Neuspechu - 1) WHERE Druh = "
-                 "%0:d AND Klic = '%1:s'"_s,
-                 {kAddress, AddressKeyOf(address)});
 }
 
 void TWebThrottle::Failed(const QString &account, const QString &address, const QDateTime &now)

@@ -33,14 +33,6 @@ public:
     // now (also when the database cannot be asked: the log-in then fails for that itself).
     qint64 Wait(const QString &account, const QString &address, const QDateTime &now);
     void Failed(const QString &account, const QString &address, const QDateTime &now);
-    // A log-in about to check a password: counted as a failure of the account and the address
-    // before the check, atomically with the look at their allowance, so that of any number of
-    // attempts at once only those within it are checked. Its wait, 0 when the password may be
-    // checked now (also when the database cannot be asked).
-    qint64 Attempt(const QString &account, const QString &address, const QDateTime &now);
-    // The checked attempt's outcome: a good password forgives the account and gives the address
-    // its counted failure back; a wrong one stays counted.
-    void Settled(const QString &account, const QString &address, bool succeeded);
     // The account's failures are forgiven; the address keeps its own, or one good password
     // would let an address guess on at others' accounts.
     void Succeeded(const QString &account);
@@ -55,7 +47,7 @@ public:
 
 private:
     std::optional<qint64> WaitOf(const QString &account, const QString &address,
-                                 const QDateTime &now, bool lock);
+                                 const QDateTime &now);
     // The sweep and the bound, now and then after a counted failure.
     void Upkeep(const QDateTime &now);
     void Trim(int kind);

@@ -564,38 +564,6 @@ private slots:
         QCOMPARE(Get(u"/mesic"_s, cookie).status, 303);
     }
 
-    // Of many wrong passwords for one account at the same moment, only the one the allowance
-    // holds is checked; the others wait without a check.
-    void parallelFailuresCheckOnce()
-    {
-        ForgetFailures();
-        TWebServer server(Context(), 4);
-        const quint16 port = server.Listen(QHostAddress::LocalHost, 0);
-        QList<QByteArray> posts;
-        for (int i = 0; i < 24; ++i)
-            posts << WithLoginForm(PostText(u"/prihlaseni"_s, "jmeno=eva&heslo=spatne"), port);
-        m_log.clear();
-        std::vector<std::unique_ptr<QTcpSocket>> sockets;
-        for (qsizetype i = 0; i < posts.size(); ++i) {
-            sockets.push_back(std::make_unique<QTcpSocket>());
-            sockets.back()->connectToHost(QHostAddress::LocalHost, port);
-        }
-        for (auto &socket : sockets)
-            QVERIFY(socket->waitForConnected(5000));
-        for (size_t i = 0; i < sockets.size(); ++i)
-            sockets.at(i)->write(posts.at(qsizetype(i)));
-        QList<int> statuses;
-        for (auto &socket : sockets) {
-            QByteArray data;
-            QTRY_VERIFY_WITH_TIMEOUT((data += socket->readAll()).contains("\r\n\r\n"), 20000);
-            statuses << data.split(' ').value(1).toInt();
-        }
-        QCOMPARE(statuses.count(401), 1);
-        QCOMPARE(statuses.count(429), 23);
-        QCOMPARE(m_log.filter(u"nezdařené přihlášení"_s).size(), 1);
-        ForgetFailures();
-    }
-
     void sessionExpires()
     {
         const QByteArray cookie = LogIn("jan", "tajne");
