@@ -1,6 +1,7 @@
 -- The source documents of payments written before the ledger recorded them (Doklad = 0), read
--- from the links they carry; run after every structure upgrade, so it also classifies rows
--- another program wrote meanwhile. Statements end with a semicolon at the end of a line.
+-- from the links they carry. Run by the ledger (TLedger::ClassifySources) after every structure
+-- upgrade, so it also classifies rows another program wrote meanwhile. Statements end with a
+-- semicolon at the end of a line.
 -- Kinds: 1 desk, 2 bank statement item, 3 invoice, 4 credit note, 5 payroll booking,
 -- 8 desk movement (hand-over, money put in).
 UPDATE tplatby SET Doklad = 8, Doklad_Id = 0 WHERE Doklad = 0 AND Stravnik_Id = 0;

@@ -7,6 +7,7 @@
 #include "base/TProgram.h"
 #include "data/TMoneyLog.h"
 #include "ledger/TLedger.h"
+#include "schema/TVersionSteps.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ TMainVars::TMainVars()
     TMoneyLog::SetSink([this](const QString &line) { Logger.Log(line); });
     TMoneyLog::SetOperatorSource([this] { return Rights.UserName(); });
     TLedger::SetOperatorSource([this] { return int(Rights.UserId()); });
+    TVersionSteps::SetAfterStructure(&TLedger::ClassifySources);
     Struktura.SetStatus(StructureStatus());
     Terminals.FollowOrders(OrderEvents);
     DeclareMainVarsOptions(Nastaveni, nullptr);
@@ -52,6 +54,7 @@ TMainVars::~TMainVars()
     TMoneyLog::SetSink({});
     TMoneyLog::SetOperatorSource({});
     TLedger::SetOperatorSource({});
+    TVersionSteps::SetAfterStructure({});
 }
 
 TMainVars *TMainVars::Instance()

@@ -416,8 +416,7 @@ QString TNastaveni::UctenkaText() const
 void TNastaveni::SetUctenkaText(const QString &text)
 {
     // The update needs the one row of the shared settings; a new database has none yet.
-    ExecSQL(u"insert into tnastaveni (UctenkaTxtPart1) select '' from dual "
-            "where not exists (select 1 from tnastaveni)"_s);
+    EnsureSharedSettingsRow();
     ExecSQLFmt(u"update tnastaveni set UctenkaTxtPart1 = \"%0:s\", UctenkaTxtPart2 = \"%1:s\", "
                "UctenkaTxtPart3 = \"%2:s\""_s,
                {text.mid(0, UctenkaPartSize), text.mid(UctenkaPartSize, UctenkaPartSize),

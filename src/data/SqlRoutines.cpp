@@ -101,3 +101,10 @@ QString SqlNumberList(const QList<int> &ids)
 {
     return SqlNumberList(QList<qint64>(ids.cbegin(), ids.cend()));
 }
+
+bool EnsureSharedSettingsRow()
+{
+    return ExecSQL(QStringLiteral("insert into tnastaveni (UctenkaTxtPart1) select '' from dual "
+                                  "where not exists (select 1 from tnastaveni)"))
+           >= 0;
+}

@@ -36,3 +36,7 @@ QString SqlNumberList(const QList<int> &ids);
 
 // Opens the formatted statement and returns the integer of the named field (0 when no row).
 qint64 OpenFmtInteger(const QString &format, const QString &field, const TFmtArgs &args);
+
+// Makes the one row of the shared settings (tnastaveni) when a new database has none yet, so an
+// UPDATE of a shared setting has a row to change. False when the statement failed.
+bool EnsureSharedSettingsRow();

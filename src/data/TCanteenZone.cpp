@@ -36,9 +36,7 @@ bool TCanteenZone::Write(const QByteArray &ianaId)
 {
     if (!TCanteenClock::Known(ianaId))
         return false;
-    if (ExecSQL(u"insert into tnastaveni (UctenkaTxtPart1) select '' from dual "
-                "where not exists (select 1 from tnastaveni)"_s)
-            < 0
+    if (!EnsureSharedSettingsRow()
         || ExecSQLFmt(u"UPDATE tnastaveni SET CasovePasmo = '%0:s'"_s,
                       {QString::fromLatin1(ianaId)})
                < 0)

@@ -7,6 +7,7 @@
 #include "base/DecimalRounding.h"
 #include "base/NamedTexts.h"
 #include "base/SeatFiles.h"
+#include "ledger/TLedger.h"
 #include "data/TADOQueryX.h"
 #include "data/TFormat.h"
 #include "data/TNamedLock.h"
@@ -1076,6 +1077,16 @@ TTvkImport::TResult TTvkImport::Prepare()
                        u"INSERT INTO tdruhplatby(DruhPlatbyTxt, DruhPlatbyTyp, DruhPlatbyKonto) "
                        "VALUES (\"Stravné\", 1, 1)"_s});
     for (const auto &[table, sql] : statements) {
+        // The payments go through the ledger, the one writer of them, also when all go.
+        if (table == u"tplatby"_s) {
+            TLedger ledger;
+            ledger.SetShowErrors(false);
+            if (!ledger.EmptyForMigration()) {
+                result.message = u"Příprava se zastavila u tabulky %1: %2"_s.arg(table, ledger.Error());
+                return result;
+            }
+            continue;
+        }
         TADOQueryX query(nullptr, u"ImportTVK"_s);
         query.SetShowErrors(false);
         if (query.ExecText(sql) < 0) {

@@ -1,14 +1,19 @@
 #include "TLedger.h"
 
-#include "base/TCanteenClock.h"
 #include "TCashDesk.h"
 #include "base/DecimalRounding.h"
+#include "base/NamedTexts.h"
+#include "base/TCanteenClock.h"
+#include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
 #include "data/TFormat.h"
 #include "data/TMoneyLog.h"
+#include "data/TTransaction.h"
+#include "reports/TGenerator.h"
 
 #include <QMap>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QTime>
 
 using namespace Qt::StringLiterals;
@@ -29,14 +34,6 @@ const QString kLedgerColumns
 QString LedgerDate(const QDate &date)
 {
     return date.isValid() ? FormatSql(u"'%0:s'"_s, {date}) : u"NULL"_s;
-}
-
-QString LedgerIds(const QList<qint64> &ids)
-{
-    QStringList texts;
-    for (const qint64 id : ids)
-        texts << QString::number(id);
-    return texts.join(u',');
 }
 
 } // namespace
@@ -137,8 +134,10 @@ bool TLedger::Post(const QList<TLedgerEntry> &entries)
     }
     if (!DesksOpen(cashDays))
         return false;
-    const QTime now = TCanteenClock::Time();
-    // Who wrote them, by name: also an operator the program has no account for (a job).
+    // When and who wrote them: the canteen's clock, and the operator by name (also one the
+    // program has no account for, a job).
+    const QDateTime stamp = TCanteenClock::Now();
+    const QTime now = stamp.time();
     const QString writer = TMoneyLog::Operator().left(60);
     TADOQueryX query(nullptr, u"ZapisPlateb"_s);
     query.SetConnection(m_connection);
@@ -150,7 +149,7 @@ bool TLedger::Post(const QList<TLedgerEntry> &entries)
             const TLedgerEntry &e = entries.at(i);
             values << FormatSql(
                 u"(%0:d, '%1:s', '%2:s', '%3:s', %4:d, %5:d, '%6:s', %7:d, %8:d, '%9:s', %10:s, "
-                "%11:d, %12:d, %13:s, %14:s, %15:s, %16:s, CURDATE(), CURTIME(), %17:d, %18:d, "
+                "%11:d, %12:d, %13:s, %14:s, %15:s, %16:s, '%20:s', '%21:s', %17:d, %18:d, "
                 "'%19:s')"_s,
                 {e.boarderId, e.date, (e.time.isValid() ? e.time : now).toString(u"HH:mm:ss"_s),
                  HellersText(e.hellers, u'.'), e.methodId, e.kindId, e.number, e.deskId,
@@ -159,7 +158,8 @@ bool TLedger::Post(const QList<TLedgerEntry> &entries)
                                               : u"NULL"_s},
                  e.bankItemId, e.invoiceId, TSqlFragment{LedgerDate(e.orderedFrom)},
                  TSqlFragment{LedgerDate(e.orderedTo)}, TSqlFragment{LedgerDate(e.vatFrom)},
-                 TSqlFragment{LedgerDate(e.vatTo)}, int(e.source), e.sourceId, writer});
+                 TSqlFragment{LedgerDate(e.vatTo)}, int(e.source), e.sourceId, writer,
+                 stamp.date(), now.toString(u"HH:mm:ss"_s)});
         }
         if (query.ExecText(u"INSERT INTO tplatby ("_s + kLedgerColumns + u") VALUES "_s
                            + values.join(u", "_s))
@@ -194,7 +194,7 @@ int TLedger::Reverse(const QList<qint64> &entryIds, const TReversal &how)
     TADOQueryX query(nullptr, u"StornoPlateb"_s);
     query.SetConnection(m_connection);
     query.SetShowErrors(m_showErrors);
-    const QString ids = LedgerIds(entryIds);
+    const QString ids = SqlNumberList(entryIds);
     if (!query.OpenFormat(u"SELECT p.Platba_Id, p.ZpusobPlatby_Id, p.Storno_Id, (SELECT "
                           "MIN(r.Platba_Id) FROM tplatby r WHERE r.Storno_Id = p.Platba_Id) AS "
                           "Storno FROM tplatby p WHERE p.Platba_Id IN (%0:s) FOR UPDATE"_s,
@@ -220,18 +220,19 @@ int TLedger::Reverse(const QList<qint64> &entryIds, const TReversal &how)
     }
     if (cash && !DesksOpen({{how.deskId, how.date}}))
         return -1;
+    const QDateTime stamp = TCanteenClock::Now();
     const bool ownSource = how.source == TLedgerSource::Unknown;
     const int written = query.ExecFormat(
         u"INSERT INTO tplatby ("_s + kLedgerColumns
             + u", Storno_Id) SELECT p.Stravnik_Id, '%0:s', '%1:s', -p.Castka, p.ZpusobPlatby_Id, "
               "p.DruhPlatby_Id, IF('%2:s' = '', p.CisloDokladu, '%2:s'), %3:d, %4:d, '%5:s', "
               "NULL, p.ImportPlatby_Id, IF(%6:d < 0, p.Faktura_Id, %6:d), p.DatumObjOd, "
-              "p.DatumObjDo, p.DatumDPHOd, p.DatumDPHDo, CURDATE(), CURTIME(), "
+              "p.DatumObjDo, p.DatumDPHOd, p.DatumDPHDo, '%12:s', '%1:s', "
               "IF(%7:d, p.Doklad, %8:d), IF(%7:d, p.Doklad_Id, %9:d), '%11:s', p.Platba_Id FROM "
               "tplatby p WHERE p.Platba_Id IN (%10:s) ORDER BY p.Platba_Id"_s,
-        {how.date, TCanteenClock::Time().toString(u"HH:mm:ss"_s), how.number, how.deskId,
+        {how.date, stamp.time().toString(u"HH:mm:ss"_s), how.number, how.deskId,
          OperatorOf(how.operatorId), how.note, how.invoiceId, ownSource ? 1 : 0, int(how.source),
-         how.sourceId, TSqlFragment{ids}, TMoneyLog::Operator().left(60)});
+         how.sourceId, TSqlFragment{ids}, TMoneyLog::Operator().left(60), stamp.date()});
     if (written != entryIds.size())
         return Fail(query), -1;
     return written;
@@ -246,7 +247,7 @@ int TLedger::Remove(const QList<qint64> &entryIds)
     TADOQueryX query(nullptr, u"OdstraneniPlateb"_s);
     query.SetConnection(m_connection);
     query.SetShowErrors(m_showErrors);
-    const QString ids = LedgerIds(entryIds);
+    const QString ids = SqlNumberList(entryIds);
     if (!query.OpenFormat(u"SELECT Platba_Id, Pokladna_id, DatumPlatby, ZpusobPlatby_Id FROM "
                           "tplatby WHERE Platba_Id IN (%0:s) OR Storno_Id IN (%0:s) FOR UPDATE"_s,
                           {TSqlFragment{ids}}))
@@ -272,6 +273,99 @@ int TLedger::Remove(const QList<qint64> &entryIds)
                < 0)
         return Fail(query), -1;
     return rows;
+}
+
+int TLedger::MarkPrinted(qint64 entryId)
+{
+    TADOQueryX query(nullptr, u"TiskDokladu"_s);
+    query.SetConnection(m_connection);
+    query.SetShowErrors(m_showErrors);
+    const int rows
+        = query.ExecFormat(u"UPDATE tplatby SET PRN = PRN + 1 WHERE Platba_Id = %0:d"_s, {entryId});
+    if (rows < 0)
+        Fail(query);
+    return rows;
+}
+
+bool TLedger::MarkHandOverPrinted(qint64 handOverId)
+{
+    TADOQueryX query(nullptr, u"Odvod"_s);
+    query.SetConnection(m_connection);
+    query.SetShowErrors(m_showErrors);
+    if (!query.OpenFormat(u"SELECT Pokladna_id FROM tplatby WHERE Platba_Id = %0:d"_s,
+                          {handOverId})
+        || !query.HasRecords())
+        return Fail(query);
+    // Under the desk's lock: a payment being written meanwhile either precedes the mark or is
+    // refused by it.
+    if (!TCashDesk::LockDesk(int(query.AsIntegerDef(u"Pokladna_id"_s)), nullptr, m_connection))
+        return Fail(query);
+    const std::optional<double> state = TCashDesk::StateAfterHandOver(handOverId, m_connection);
+    if (!state)
+        return Fail(query);
+    if (query.ExecFormat(u"UPDATE tplatby SET StavPokladny = IF(PRN = 0, '%0:s', StavPokladny), "
+                         "PRN = PRN + 1 WHERE Platba_Id = %1:d"_s,
+                         {QString::number(*state, 'f', 2), handOverId})
+        != 1)
+        return Fail(query);
+    return true;
+}
+
+int TLedger::Renumber(const QDate &from, TGenerator &generator)
+{
+    TTransaction transaction(m_connection);
+    TADOQueryX payments(nullptr, u"Precislovani"_s);
+    payments.SetConnection(m_connection);
+    payments.SetShowErrors(m_showErrors);
+    if (!transaction.Active()
+        || !payments.OpenFormat(u"SELECT Platba_id, ZpusobPlatby_id, CisloDokladu FROM tplatby "
+                                "WHERE DatumPlatby >= '%0:s' ORDER BY DatumPlatby, Platba_id "
+                                "FOR UPDATE"_s,
+                                {from}))
+        return -1;
+    TADOQueryX update(nullptr, u"Precislovani"_s);
+    update.SetConnection(m_connection);
+    update.SetShowErrors(m_showErrors);
+    int renumbered = 0;
+    for (payments.First(); !payments.Eof(); payments.Next()) {
+        const QString number
+            = generator.MakeDocumentNumber(int(payments.AsIntegerDef(u"ZpusobPlatby_id"_s)));
+        // A method that numbers nothing would wipe a typed or imported number.
+        if (number.isEmpty())
+            continue;
+        if (update.ExecFormat(u"UPDATE tplatby SET CisloDokladu = '%0:s' WHERE Platba_id = %1:d"_s,
+                              {number, payments.AsIntegerDef(u"Platba_id"_s)})
+            != 1)
+            return Fail(update), -1;
+        ++renumbered;
+    }
+    return transaction.Commit() ? renumbered : -1;
+}
+
+bool TLedger::EmptyForMigration()
+{
+    TADOQueryX query(nullptr, u"PrazdnePlatby"_s);
+    query.SetConnection(m_connection);
+    query.SetShowErrors(m_showErrors);
+    return query.ExecText(u"TRUNCATE TABLE tplatby"_s) >= 0 || Fail(query);
+}
+
+bool TLedger::ClassifySources(const QString &mainSetFile)
+{
+    const QString script = ReadNamedText(mainSetFile, u"SQLCommand"_s, u"ZdrojePlateb"_s);
+    // Statements end with a semicolon at a line's end; comment lines go first.
+    QStringList lines;
+    for (const QString &line : script.split(u'\n')) {
+        if (!line.trimmed().startsWith(u"--"_s))
+            lines << line;
+    }
+    const QStringList statements = lines.join(u'\n').split(
+        QRegularExpression(u";\\s*(\\r?\\n|$)"_s), Qt::SkipEmptyParts);
+    for (const QString &statement : statements) {
+        if (!statement.trimmed().isEmpty() && ExecSQL(statement) < 0)
+            return false;
+    }
+    return true;
 }
 
 std::optional<QString> TLedger::DeleteRefusal(qint64 entryId)

@@ -11,6 +11,7 @@
 
 class TDbConnection;
 class TADOQueryX;
+class TGenerator;
 
 // The one gate through which payment rows (`tplatby`) are written, reversed and removed. It
 // works inside the transaction its caller holds open on the connection, so an entry goes in or
@@ -65,6 +66,28 @@ public:
     // entry: see DeleteRefusal), with the counter-entries that reverse them. Refused for a cash
     // entry of a closed day. The number of rows removed, -1 on failure or refusal.
     int Remove(const QList<qint64> &entryIds);
+
+    // A document of the entry printed once more (a receipt): its print count raised. The rows
+    // changed: 0 when the entry is gone, -1 on failure.
+    int MarkPrinted(qint64 entryId);
+    // A hand-over document printed: under its desk's lock the desk is closed up to its day, and
+    // the state it printed is kept with its first print, so the proof can tell later whether the
+    // closed days still add up to it. False when the row is gone or a statement failed.
+    bool MarkHandOverPrinted(qint64 handOverId);
+    // New document numbers for the entries dated from the day on, in date order, taken from
+    // their methods' counters; entries whose method numbers nothing keep theirs. The entries
+    // renumbered, -1 on a failure (nothing changed: numbers and counters go in one transaction).
+    int Renumber(const QDate &from, TGenerator &generator);
+
+    // Empties the payments for a migration from the predecessor program, which starts the
+    // canteen's books anew (its documents are emptied with them). False when it failed.
+    bool EmptyForMigration();
+
+    // Gives every entry without a recorded source the one its links name (bank item, invoice or
+    // credit note, payroll booking, desk movement), else the desk: the stored statements
+    // "ZdrojePlateb" of the settings file, run after every structure upgrade. False when a
+    // statement failed (its box has been shown).
+    static bool ClassifySources(const QString &mainSetFile);
 
     // Why the journal may not delete the entry on its own ("Platba patří k výpisu … – zrušte
     // spárování."); empty when it may; nothing when the entry could not be read. A missing entry

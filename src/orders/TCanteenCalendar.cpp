@@ -178,9 +178,7 @@ bool TCanteenCalendar::ReadWeekendService(TDbConnection *connection)
 
 bool TCanteenCalendar::WriteWeekendService(bool on)
 {
-    if (ExecSQL(u"insert into tnastaveni (UctenkaTxtPart1) select '' from dual "
-                "where not exists (select 1 from tnastaveni)"_s)
-        < 0)
+    if (!EnsureSharedSettingsRow())
         return false;
     TADOQueryX query(nullptr, u"VydejVikendy"_s);
     if (!query.OpenText(u"SELECT * FROM tnastaveni ORDER BY Nastaveni_id LIMIT 1"_s))

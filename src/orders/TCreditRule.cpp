@@ -36,9 +36,7 @@ std::optional<TCreditRule> TCreditRule::Read()
 
 bool TCreditRule::Write(const TCreditRule &rule)
 {
-    if (ExecSQL(u"insert into tnastaveni (UctenkaTxtPart1) select '' from dual "
-                "where not exists (select 1 from tnastaveni)"_s)
-        < 0)
+    if (!EnsureSharedSettingsRow())
         return false;
     TADOQueryX query(nullptr, u"WebKredit"_s);
     if (!query.OpenText(u"SELECT * FROM tnastaveni ORDER BY Nastaveni_id LIMIT 1"_s))

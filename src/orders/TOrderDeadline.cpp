@@ -46,9 +46,7 @@ TOrderDeadline TOrderDeadline::Read()
 
 bool TOrderDeadline::Write(const TOrderDeadline &deadline)
 {
-    if (ExecSQL(u"insert into tnastaveni (UctenkaTxtPart1) select '' from dual "
-                "where not exists (select 1 from tnastaveni)"_s)
-        < 0)
+    if (!EnsureSharedSettingsRow())
         return false;
     TADOQueryX query(nullptr, u"WebUzaverka"_s);
     if (!query.OpenText(u"SELECT * FROM tnastaveni ORDER BY Nastaveni_id LIMIT 1"_s))

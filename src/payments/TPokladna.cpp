@@ -273,25 +273,9 @@ std::optional<qint64> TPokladna::State(int deskId)
 
 bool TPokladna::MarkHandOverPrinted(qint64 rowId)
 {
-    TADOQueryX row(nullptr, u"Odvod"_s);
-    if (!row.OpenFormat(u"SELECT Pokladna_id FROM tplatby WHERE Platba_Id = %0:d"_s, {rowId})
-        || !row.HasRecords())
-        return false;
-    // Under the desk's lock: a payment being written meanwhile either precedes the mark or is
-    // refused by it.
-    const int desk = int(row.AsIntegerDef(u"Pokladna_id"_s));
-    // The state the document printed is kept with its first print, so the ledger's proof can
-    // tell later whether the closed days still add up to it.
     return TUnitOfWork::Run([&] {
         TTransaction transaction;
-        if (!transaction.Active() || !TCashDesk::LockDesk(desk))
-            return false;
-        const std::optional<double> state = TCashDesk::StateAfterHandOver(rowId);
-        return state
-               && ExecSQLFmt(u"UPDATE tplatby SET StavPokladny = IF(PRN = 0, '%0:s', "
-                             "StavPokladny), PRN = PRN + 1 WHERE Platba_Id = %1:d"_s,
-                             {QString::number(*state, 'f', 2), rowId})
-                      == 1
+        return transaction.Active() && TLedger().MarkHandOverPrinted(rowId)
                && transaction.Commit();
     });
 }

@@ -1,5 +1,6 @@
 #include "TUctenka.h"
 
+#include "ledger/TLedger.h"
 #include "base/AmountInWords.h"
 #include "base/ProgramLocale.h"
 #include "base/SeatFiles.h"
@@ -49,8 +50,7 @@ QString TUctenka::MainSetFile() const
 
 bool TUctenka::RaisePrintCount(qint64 paymentId)
 {
-    const int rows
-        = ExecSQLFmt(u"UPDATE tplatby SET PRN = PRN + 1 WHERE platba_id = %0:d"_s, {paymentId});
+    const int rows = TLedger().MarkPrinted(paymentId);
     if (rows == 0)
         ShowWarning(FormatText(u"Platba %0:d již neexistuje."_s, {paymentId}));
     return rows > 0;

@@ -6,7 +6,6 @@
 #include "base/SeatFiles.h"
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryTorvik.h"
-#include "data/TTransaction.h"
 
 #include <QList>
 #include <QPair>
@@ -348,27 +347,4 @@ QString TGenerator::PreviewDocumentNumber(int methodId, const QDateTime &stamp)
         return {};
     nextNum = query.AsIntegerDef(u"NextNum"_s);
     return ExpandTemplate(format);
-}
-
-int TGenerator::Renumber(const QDate &from)
-{
-    TADOQueryX payments(nullptr, u"Precislovani"_s);
-    if (!payments.OpenFormat(u"SELECT Platba_id, ZpusobPlatby_id, CisloDokladu FROM tplatby "
-                             "WHERE DatumPlatby >= \"%0:s\" ORDER BY DatumPlatby, Platba_id"_s,
-                             {from}))
-        return -1;
-    TTransaction transaction;
-    int renumbered = 0;
-    for (payments.First(); !payments.Eof(); payments.Next()) {
-        const QString number = MakeDocumentNumber(int(payments.AsIntegerDef(u"ZpusobPlatby_id"_s)));
-        // A method that numbers nothing would wipe a typed or imported number.
-        if (number.isEmpty())
-            continue;
-        if (ExecSQLFmt(u"UPDATE tplatby SET CisloDokladu = \"%0:s\" WHERE Platba_id = %1:d"_s,
-                       {number, payments.AsIntegerDef(u"Platba_id"_s)})
-            < 0)
-            return -1;
-        ++renumbered;
-    }
-    return transaction.Commit() ? renumbered : -1;
 }

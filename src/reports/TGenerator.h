@@ -54,11 +54,6 @@ public:
     QString PreviewDocumentNumber(int methodId,
                                   const QDateTime &stamp = TCanteenClock::Now());
 
-    // Gives new numbers to the payments dated from the day on, in date order; payments whose
-    // method numbers nothing keep theirs. The number of payments renumbered, -1 on a failure
-    // (then nothing is changed: the numbers and the counters are written in one transaction).
-    int Renumber(const QDate &from);
-
     // Record values.
     qint64 stravnikId = 0;
     QString stravnikJmeno;

@@ -2,7 +2,6 @@
 
 #include "ProgramTables.h"
 #include "TDefaultContents.h"
-#include "base/NamedTexts.h"
 #include "base/TDataFile.h"
 #include "base/TDialogs.h"
 #include "base/TProgram.h"
@@ -14,8 +13,21 @@
 #include "data/TDbConnection.h"
 
 #include <QFile>
-#include <QRegularExpression>
+#include <QMutex>
 #include <QtConcurrent/QtConcurrentMap>
+
+namespace {
+
+QMutex g_afterStructureMutex;
+TVersionSteps::TAfterStructure g_afterStructure;
+
+} // namespace
+
+void TVersionSteps::SetAfterStructure(TAfterStructure step)
+{
+    const QMutexLocker lock(&g_afterStructureMutex);
+    g_afterStructure = std::move(step);
+}
 
 TVersionSteps::TVersionSteps(const QString &mainSetFile, const QString &programVersion)
     : m_mainSetFile(mainSetFile)
@@ -73,8 +85,14 @@ bool TVersionSteps::RunStructureSteps()
         return false;
     }
     HashPlainWebPasswords();
-    if (!ClassifyPaymentSources()) {
-        m_failures << QStringLiteral("Zdroje plateb se nepodařilo doplnit.");
+    // The data steps of the layers above, before the stamp: failed, they run again next time.
+    TAfterStructure after;
+    {
+        const QMutexLocker lock(&g_afterStructureMutex);
+        after = g_afterStructure;
+    }
+    if (after && !after(m_mainSetFile)) {
+        m_failures << QStringLiteral("Doplnění dat po aktualizaci struktury se nezdařilo.");
         return false;
     }
     StampVersion();
@@ -138,26 +156,6 @@ int TVersionSteps::HashPlainWebPasswords()
         m_status.log(
             QStringLiteral("Hesla internetových objednávek uložena jako otisky (%1).").arg(hashed));
     return hashed;
-}
-
-bool TVersionSteps::ClassifyPaymentSources()
-{
-    const QString script = ReadNamedText(m_mainSetFile, QStringLiteral("SQLCommand"),
-                                         QStringLiteral("ZdrojePlateb"));
-    // Statements end with a semicolon at a line's end; comment lines go first.
-    QStringList lines;
-    for (const QString &line : script.split(QLatin1Char('\n'))) {
-        if (!line.trimmed().startsWith(QLatin1String("--")))
-            lines << line;
-    }
-    const QStringList statements
-        = lines.join(QLatin1Char('\n'))
-              .split(QRegularExpression(QStringLiteral(";\\s*(\\r?\\n|$)")), Qt::SkipEmptyParts);
-    for (const QString &statement : statements) {
-        if (!statement.trimmed().isEmpty() && ExecSQL(statement) < 0)
-            return false;
-    }
-    return true;
 }
 
 QString TVersionSteps::MainSetProblem(const QString &mainSetFile)

@@ -16,6 +16,12 @@
 class TVersionSteps
 {
 public:
+    // Runs after every successful structure upgrade, before the version is stamped: the data
+    // steps of the layers above (the ledger gives older payments their source documents), set
+    // by the program and the command tool at their start. False keeps the version unstamped.
+    using TAfterStructure = std::function<bool(const QString &mainSetFile)>;
+    static void SetAfterStructure(TAfterStructure step);
+
     struct TSwitches
     {
         bool dostr = false; // compare the structure even when the versions agree
@@ -61,10 +67,6 @@ public:
     // Hashes every web password stored as plain text; a stored hash is recognised and left. The
     // number hashed, -1 when the passwords could not be read.
     int HashPlainWebPasswords();
-    // Gives every payment row without a recorded source document the one its links name (bank
-    // item, invoice or credit note, payroll booking, desk movement), else the desk. False when a
-    // statement failed (its box has been shown).
-    bool ClassifyPaymentSources();
 
 private:
     void RenameOldEmailColumn();

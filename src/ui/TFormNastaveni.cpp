@@ -11,6 +11,7 @@
 #include "app/TSettingsLookups.h"
 #include "base/TDialogs.h"
 #include "base/TProgram.h"
+#include "ledger/TLedger.h"
 #include "data/TBackgroundWork.h"
 #include "data/TDbConnection.h"
 #include "data/TFormat.h"
@@ -628,7 +629,10 @@ void TFormNastaveni::RenumberDocuments()
     if (!AskQuestion(u"Cislovat od data : "_s + from.toString(u"d.M.yyyy"_s)))
         return;
     int renumbered = -1;
-    RunLong(u"Číslování dokladů..."_s, [&] { renumbered = TGenerator().Renumber(from); });
+    RunLong(u"Číslování dokladů..."_s, [&] {
+        TGenerator generator;
+        renumbered = TLedger().Renumber(from, generator);
+    });
     if (renumbered < 0) {
         ShowError(u"Doklady nebyly přečíslovány, nic se nezměnilo."_s);
         return;

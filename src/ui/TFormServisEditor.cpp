@@ -77,7 +77,12 @@ const QList<TServisFunction> &ServisFunctions()
          "  OR TCen.PlatnostCenyDo = '0000-00-00' OR TCen.PlatnostCenyDo >= o.Datum))\n"
          "WHERE TCen.Chod_Id IS NULL\n"
          "ORDER BY ts.StravnikPrijmeni, tch.Poradi, o.Datum"_s},
-        {u"Platby - Mazání platby číslo : ----"_s, u"DELETE FROM tplatby WHERE Platba_Id = "_s},
+        // A payment is deleted in the payment journal (or "velimo journal delete"), which keeps
+        // a document's payments and closed days; the editor shows what it belongs to.
+        {u"Platby - Platba a její doklad číslo : ----"_s,
+         u"SELECT Platba_Id, Stravnik_Id, DatumPlatby, Castka, ZpusobPlatby_Id, Pokladna_id,\n"
+         "  Doklad, Doklad_Id, Storno_Id, Zapsal\n"
+         "FROM tplatby WHERE Platba_Id = "_s},
         {u"Objednavky - prevod poctu do skladu"_s,
          u"SELECT t.Kategorie_Id, o.Chod_Id, o.Datum, SUM(o.Kusu) AS Kusu, c.KatSpotr, c.koef_ksk,\n"
          "  c.Stredisko_Id, c.FNVcetneDPH, c.Norm_id, c.PlatnostCenyOd, c.PlatnostCenyDo\n"

@@ -78,6 +78,21 @@ private:
                               {QString::number(amount, 'f', 2)});
     }
     TImportPlatby Bank() const { return TImportPlatby(m_db.MainSetFile()); }
+    // A payment of boarder 1 for meals (kind 1) by the method, at desk 1.
+    static TLedgerEntry Entry(const QDate &date, qint64 hellers, int methodId,
+                              TLedgerSource source = TLedgerSource::Desk, qint64 sourceId = 0)
+    {
+        TLedgerEntry entry;
+        entry.boarderId = 1;
+        entry.date = date;
+        entry.hellers = hellers;
+        entry.methodId = methodId;
+        entry.kindId = 1;
+        entry.deskId = 1;
+        entry.source = source;
+        entry.sourceId = sourceId;
+        return entry;
+    }
 
 private slots:
     void initTestCase()
@@ -165,15 +180,8 @@ private slots:
     {
         QFETCH(int, source);
         QFETCH(QString, refusal);
-        TLedgerEntry entry;
-        entry.boarderId = 1;
-        entry.date = QDate(2026, 3, 2);
-        entry.hellers = 25000;
-        entry.methodId = 4;
-        entry.kindId = 1;
-        entry.source = TLedgerSource(source);
-        entry.sourceId = 7;
-        const qint64 id = TLedger().Post(entry);
+        const qint64 id
+            = TLedger().Post(Entry(QDate(2026, 3, 2), 25000, 4, TLedgerSource(source), 7));
         QVERIFY(id > 0);
         // Written by a tool with no one logged in: the system user is named, never "?".
         QVERIFY(!Text(u"SELECT Zapsal FROM tplatby WHERE Platba_Id = %1"_s.arg(id)).isEmpty());
@@ -196,15 +204,7 @@ private slots:
         const qint64 handOver = HandOver(QDate(2026, 3, 5));
         const QString closed
             = u"Pokladna Hlavní je k 5.3.2026 uzavřena předávacím dokladem %1."_s.arg(handOver);
-        TLedgerEntry entry;
-        entry.boarderId = 1;
-        entry.date = QDate(2026, 3, 5);
-        entry.hellers = 10000;
-        entry.methodId = 1;
-        entry.kindId = 1;
-        entry.deskId = 1;
-        entry.source = TLedgerSource::Payroll;
-        entry.sourceId = 3;
+        TLedgerEntry entry = Entry(QDate(2026, 3, 5), 10000, 1, TLedgerSource::Payroll, 3);
         {
             TTransaction transaction;
             TLedger ledger;
@@ -296,14 +296,7 @@ private slots:
     // the gate is what the proof finds.
     void handOverKeepsItsState()
     {
-        TLedgerEntry paid;
-        paid.boarderId = 1;
-        paid.date = QDate(2026, 3, 1);
-        paid.hellers = 100000;
-        paid.methodId = 1;
-        paid.kindId = 1;
-        paid.deskId = 1;
-        QVERIFY(TLedger().Post(paid) > 0);
+        QVERIFY(TLedger().Post(Entry(QDate(2026, 3, 1), 100000, 1)) > 0);
         TPaymentContext context;
         context.mainSetFile = m_db.MainSetFile();
         const qint64 handOver = TPokladna(context).Write(TPokladna::TOperation::Odvod, 1,

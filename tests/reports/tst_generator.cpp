@@ -1,4 +1,5 @@
 #include "data/SqlRoutines.h"
+#include "ledger/TLedger.h"
 #include "data/TADOQueryX.h"
 #include "data/TDbConnection.h"
 #include "data/TSQLFuncions.h"
@@ -171,7 +172,7 @@ private slots:
             "(1, 5, '2024-03-02', 3, 'x'), (2, 5, '2024-03-01', 3, 'y'), (3, 5, '2024-03-01', 2, 'typed'), "
             "(4, 5, '2024-02-28', 3, 'old')"_s}) >= 0);
         TGenerator generator = Generator();
-        QCOMPARE(generator.Renumber(QDate(2024, 3, 1)), 2);
+        QCOMPARE(TLedger().Renumber(QDate(2024, 3, 1), generator), 2);
         QCOMPARE(Text(u"SELECT GROUP_CONCAT(CisloDokladu ORDER BY Platba_Id) FROM tplatby"_s), u"R11,R10,typed,old"_s);
         QCOMPARE(Text(u"SELECT NextNum FROM tzpusobplatby WHERE ZpusobPlatby_Id = 3"_s), u"12"_s);
     }

@@ -356,23 +356,6 @@ struct TOrderOptions
     QString out;
 };
 
-std::optional<QDate> TakeDate(QStringList &arguments, const QString &name, const QDate &fallback,
-                              QString &usage)
-{
-    bool missing = false;
-    const std::optional<QString> text = TakeOption(arguments, name, missing);
-    if (missing) {
-        usage = u"%1 bez hodnoty"_s.arg(name);
-        return std::nullopt;
-    }
-    if (!text)
-        return fallback;
-    const std::optional<QDate> date = ParseToolDate(*text);
-    if (!date)
-        usage = u"chybné datum %1 (zadejte 2026-03-01 nebo 1.3.2026)"_s.arg(*text);
-    return date;
-}
-
 std::optional<QString> TakeText(QStringList &arguments, const QString &name, QString &usage)
 {
     bool missing = false;

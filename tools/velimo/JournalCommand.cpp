@@ -40,26 +40,18 @@ int JournalCommand::Run(TToolContext &context, QStringList arguments)
 
 int JournalCommand::List(TToolContext &context, QStringList arguments) const
 {
-    bool missing = false;
-    QDate range[2] = {TPlatebniDenik::DefaultFrom(TCanteenClock::Today()), QDate()};
-    const QString names[2] = {u"--from"_s, u"--to"_s};
-    for (int i = 0; i < 2; ++i) {
-        const std::optional<QString> text = TakeOption(arguments, names[i], missing);
-        if (missing)
-            return BadUsage(u"volbě %1 chybí datum"_s.arg(names[i]));
-        if (text) {
-            const std::optional<QDate> date = ParseToolDate(*text);
-            if (!date)
-                return BadUsage(u"chybné datum %1 (zadejte 2026-03-01 nebo 1.3.2026)"_s.arg(*text));
-            range[i] = *date;
-        }
-    }
+    QString usage;
+    const std::optional<QDate> from
+        = TakeDate(arguments, u"--from"_s, TPlatebniDenik::DefaultFrom(TCanteenClock::Today()), usage);
+    const std::optional<QDate> to = TakeDate(arguments, u"--to"_s, QDate(), usage);
+    if (!from || !to)
+        return BadUsage(usage);
     if (!arguments.isEmpty())
         return BadUsage(u"nečekaný argument %1"_s.arg(arguments.first()));
     if (!context.Connect())
         return ToolFailure;
     TADOQueryX query(nullptr, u"PlatebniDenik"_s);
-    if (!query.OpenText(TPlatebniDenik::ListStatement(range[0], range[1])))
+    if (!query.OpenText(TPlatebniDenik::ListStatement(*from, *to)))
         return ToolFailure;
     for (query.First(); !query.Eof(); query.Next()) {
         TToolContext::PrintLine(u"%1\t%2\t%3 %4\t%5\t%6\t%7\t%8\t%9"_s.arg(

@@ -12,6 +12,7 @@
 #include "data/TMoneyLog.h"
 #include "data/TCanteenZone.h"
 #include "ledger/TLedger.h"
+#include "schema/TVersionSteps.h"
 #include "platform/SystemUser.h"
 
 #include <QFile>
@@ -37,6 +38,8 @@ TToolContext::TToolContext(const QString &seatFolder, const QString &dataSource,
     }
     SetDialogPresenter(&m_dialogs);
     m_status.AttachWindow(m_statusWindow.get());
+    // A structure upgrade (velimo setup) gives older payments their source documents.
+    TVersionSteps::SetAfterStructure(&TLedger::ClassifySources);
 }
 
 TToolContext::~TToolContext()
@@ -44,6 +47,7 @@ TToolContext::~TToolContext()
     TMoneyLog::SetSink({});
     TMoneyLog::SetOperatorSource({});
     TLedger::SetOperatorSource({});
+    TVersionSteps::SetAfterStructure({});
     m_status.AttachWindow(nullptr);
     TDbConnection::SetProgram(nullptr);
     SetDialogPresenter(nullptr);

@@ -72,3 +72,20 @@ bool TakeFlag(QStringList &arguments, const QString &name)
 {
     return arguments.removeAll(name) > 0;
 }
+
+std::optional<QDate> TakeDate(QStringList &arguments, const QString &name, const QDate &fallback,
+                              QString &usage)
+{
+    bool missing = false;
+    const std::optional<QString> text = TakeOption(arguments, name, missing);
+    if (missing) {
+        usage = QStringLiteral("%1 bez hodnoty").arg(name);
+        return std::nullopt;
+    }
+    if (!text)
+        return fallback;
+    const std::optional<QDate> date = ParseToolDate(*text);
+    if (!date)
+        usage = QStringLiteral("chybné datum %1 (zadejte 2026-03-01 nebo 1.3.2026)").arg(*text);
+    return date;
+}
