@@ -151,15 +151,29 @@ bool TLedger::Post(const QList<TLedgerEntry> &entries)
                 u"(%0:d, '%1:s', '%2:s', '%3:s', %4:d, %5:d, '%6:s', %7:d, %8:d, '%9:s', %10:s, "
                 "%11:d, %12:d, %13:s, %14:s, %15:s, %16:s, '%20:s', '%21:s', %17:d, %18:d, "
                 "'%19:s')"_s,
-                {e.boarderId, e.date, (e.time.isValid() ? e.time : now).toString(u"HH:mm:ss"_s),
-                 HellersText(e.hellers, u'.'), e.methodId, e.kindId, e.number, e.deskId,
-                 OperatorOf(e.operatorId), e.note,
+                {e.boarderId,
+                 e.date,
+                 (e.time.isValid() ? e.time : now).toString(u"HH:mm:ss"_s),
+                 HellersText(e.hellers, u'.'),
+                 e.methodId,
+                 e.kindId,
+                 e.number,
+                 e.deskId,
+                 OperatorOf(e.operatorId),
+                 e.note,
                  TSqlFragment{e.balanceBefore ? QString::number(*e.balanceBefore, 'f', 2)
                                               : u"NULL"_s},
-                 e.bankItemId, e.invoiceId, TSqlFragment{LedgerDate(e.orderedFrom)},
-                 TSqlFragment{LedgerDate(e.orderedTo)}, TSqlFragment{LedgerDate(e.vatFrom)},
-                 TSqlFragment{LedgerDate(e.vatTo)}, int(e.source), e.sourceId, writer,
-                 stamp.date(), now.toString(u"HH:mm:ss"_s)});
+                 e.bankItemId,
+                 e.invoiceId,
+                 TSqlFragment{LedgerDate(e.orderedFrom)},
+                 TSqlFragment{LedgerDate(e.orderedTo)},
+                 TSqlFragment{LedgerDate(e.vatFrom)},
+                 TSqlFragment{LedgerDate(e.vatTo)},
+                 int(e.source),
+                 e.sourceId,
+                 writer,
+                 stamp.date(),
+                 now.toString(u"HH:mm:ss"_s)});
         }
         if (query.ExecText(u"INSERT INTO tplatby ("_s + kLedgerColumns + u") VALUES "_s
                            + values.join(u", "_s))
@@ -292,8 +306,7 @@ bool TLedger::MarkHandOverPrinted(qint64 handOverId)
     TADOQueryX query(nullptr, u"Odvod"_s);
     query.SetConnection(m_connection);
     query.SetShowErrors(m_showErrors);
-    if (!query.OpenFormat(u"SELECT Pokladna_id FROM tplatby WHERE Platba_Id = %0:d"_s,
-                          {handOverId})
+    if (!query.OpenFormat(u"SELECT Pokladna_id FROM tplatby WHERE Platba_Id = %0:d"_s, {handOverId})
         || !query.HasRecords())
         return Fail(query);
     // Under the desk's lock: a payment being written meanwhile either precedes the mark or is
@@ -359,8 +372,8 @@ bool TLedger::ClassifySources(const QString &mainSetFile)
         if (!line.trimmed().startsWith(u"--"_s))
             lines << line;
     }
-    const QStringList statements = lines.join(u'\n').split(
-        QRegularExpression(u";\\s*(\\r?\\n|$)"_s), Qt::SkipEmptyParts);
+    const QStringList statements
+        = lines.join(u'\n').split(QRegularExpression(u";\\s*(\\r?\\n|$)"_s), Qt::SkipEmptyParts);
     for (const QString &statement : statements) {
         if (!statement.trimmed().isEmpty() && ExecSQL(statement) < 0)
             return false;

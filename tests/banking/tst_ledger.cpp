@@ -2,8 +2,8 @@
 #include "TestPaths.h"
 #include "banking/TImportPlatby.h"
 #include "data/SqlRoutines.h"
-#include "data/TNamedLock.h"
 #include "data/TDbConnection.h"
+#include "data/TNamedLock.h"
 #include "data/TSQLFuncions.h"
 #include "data/TTransaction.h"
 #include "ledger/TLedger.h"
@@ -11,9 +11,9 @@
 
 #include <QProcess>
 #include <QSqlQuery>
-#include <QThread>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <atomic>
 #include <memory>

@@ -44,9 +44,9 @@ private slots:
             QTest::addRow("%s, summer time begun", process.constData())
                 << process << QByteArray("Europe/Prague") << summerUtc << summer;
         }
-        QTest::newRow("another canteen zone") << QByteArray("Europe/Prague")
-                                              << QByteArray("Europe/London") << lateUtc
-                                              << QDateTime(QDate(2026, 12, 14), QTime(23, 30));
+        QTest::newRow("another canteen zone")
+            << QByteArray("Europe/Prague") << QByteArray("Europe/London") << lateUtc
+            << QDateTime(QDate(2026, 12, 14), QTime(23, 30));
     }
     void wallClockWhateverTheProcessZone()
     {

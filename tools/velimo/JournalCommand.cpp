@@ -1,8 +1,8 @@
 #include "JournalCommand.h"
 
-#include "base/TCanteenClock.h"
 #include "TToolContext.h"
 #include "ToolArguments.h"
+#include "base/TCanteenClock.h"
 #include "data/TADOQueryX.h"
 #include "payments/TPlatebniDenik.h"
 
@@ -41,8 +41,8 @@ int JournalCommand::Run(TToolContext &context, QStringList arguments)
 int JournalCommand::List(TToolContext &context, QStringList arguments) const
 {
     QString usage;
-    const std::optional<QDate> from
-        = TakeDate(arguments, u"--from"_s, TPlatebniDenik::DefaultFrom(TCanteenClock::Today()), usage);
+    const std::optional<QDate> from = TakeDate(
+        arguments, u"--from"_s, TPlatebniDenik::DefaultFrom(TCanteenClock::Today()), usage);
     const std::optional<QDate> to = TakeDate(arguments, u"--to"_s, QDate(), usage);
     if (!from || !to)
         return BadUsage(usage);
