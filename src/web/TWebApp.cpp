@@ -493,20 +493,21 @@ TWebApp::TResponse TWebApp::LogIn(const TRequest &request)
     if (!found)
         return LoginPage(u"Přihlášení je nyní nedostupné, zkuste to za chvíli."_s, 503);
     const TAccount &account = *found;
-    const QString key = ThrottleKey(account, folded);
-    if (const qint64 wait = m_throttle.Wait(key, request.address, now))
-        return Throttled(wait);
-    bool matches = false;
-    if (account.boarderId > 0)
-        matches = TWebCredentials::Verify(account.stored, password);
-    else
-        TWebCredentials::VerifyNothing(password); // the time does not tell the name is unknown
-    if (!matches) {
-        m_throttle.Failed(key, request.address, now);
+    const TWebThrottle::TAttempt attempt
+        = m_throttle.Attempt(ThrottleKey(account, folded), request.address, now, [&] {
+              if (account.boarderId > 0)
+                  return TWebCredentials::Verify(account.stored, password);
+              TWebCredentials::VerifyNothing(password); // the time does not tell the name is unknown
+              return false;
+          });
+    if (!attempt.answered)
+        return LoginPage(u"Přihlášení je nyní nedostupné, zkuste to za chvíli."_s, 503);
+    if (attempt.wait > 0)
+        return Throttled(attempt.wait);
+    if (!attempt.matched) {
         LogFailure(u"nezdařené přihlášení"_s, name, request.address, now);
         return LoginPage(u"Přihlašovací jméno nebo heslo není správné."_s, 401);
     }
-    m_throttle.Succeeded(key);
     // A hash of a lower cost than today's is replaced while the password is at hand.
     QString verified = account.stored;
     if (TWebCredentials::NeedsRehash(account.stored)) {
@@ -565,23 +566,29 @@ TWebApp::TResponse TWebApp::ChangePassword(const TRequest &request, const QByteA
     if (chosen == old)
         return PasswordPage(session, u"Nové heslo musí být jiné než dosavadní."_s, 400);
     // A stolen session must not serve to guess the password: the account's own throttle.
-    const QString key = u"#"_s + QString::number(session.boarderId);
-    if (const qint64 wait = m_throttle.Wait(key, request.address, now)) {
+    QString stored;
+    const TWebThrottle::TAttempt attempt = m_throttle.Attempt(
+        u"#"_s + QString::number(session.boarderId), request.address, now, [&] {
+            stored = TSQLFuncions().FirstText(FormatSql(
+                u"SELECT StravnikPassword FROM tstravnicistat WHERE Stravnik_Id = %0:d"_s,
+                {session.boarderId}));
+            return TWebCredentials::Verify(stored, old);
+        });
+    if (!attempt.answered)
+        return PasswordPage(session, u"Změna hesla je nyní nedostupná, zkuste to za chvíli."_s,
+                            503);
+    if (attempt.wait > 0) {
         TResponse response = PasswordPage(
-            session, u"Příliš mnoho nezdařených pokusů. Zkuste to znovu za %1 s."_s.arg(wait), 429);
-        response.headers.append({"Retry-After", QByteArray::number(wait)});
+            session,
+            u"Příliš mnoho nezdařených pokusů. Zkuste to znovu za %1 s."_s.arg(attempt.wait), 429);
+        response.headers.append({"Retry-After", QByteArray::number(attempt.wait)});
         return response;
     }
-    const QString stored = TSQLFuncions().FirstText(
-        FormatSql(u"SELECT StravnikPassword FROM tstravnicistat WHERE Stravnik_Id = %0:d"_s,
-                  {session.boarderId}));
-    if (!TWebCredentials::Verify(stored, old)) {
-        m_throttle.Failed(key, request.address, now);
+    if (!attempt.matched) {
         LogFailure(u"nezdařená změna hesla"_s, u"#"_s + QString::number(session.boarderId),
                    request.address, now);
         return PasswordPage(session, u"Dosavadní heslo není správné."_s, 401);
     }
-    m_throttle.Succeeded(key);
     // Whoever logged in with the old password is logged out; this session goes on.
     if (!m_sessions.ChangePassword(session.boarderId, token, stored,
                                    TWebCredentials::Hash(chosen)))

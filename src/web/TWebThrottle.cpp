@@ -1,6 +1,7 @@
 #include "TWebThrottle.h"
 
 #include "data/TADOQueryX.h"
+#include "data/TTransaction.h"
 #include "data/TUnitOfWork.h"
 
 #include <QHostAddress>
@@ -105,21 +106,65 @@ std::optional<qint64> TWebThrottle::WaitOf(const QString &account, const QString
     return longest;
 }
 
-void TWebThrottle::Failed(const QString &account, const QString &address, const QDateTime &now)
+TWebThrottle::TAttempt TWebThrottle::Attempt(const QString &account, const QString &address,
+                                             const QDateTime &now,
+                                             const std::function<bool()> &check)
+{
+    TAttempt attempt;
+    {
+        TTransaction transaction;
+        // The account's entry, made when it is not there, is held from here to the commit: a
+        // second try of the account waits for this one's count.
+        if (!transaction.Active()
+            || ThrottleExec(u"INSERT INTO webomezeni (Druh, Klic, Neuspechu, Posledni) VALUES "
+                            "(%0:d, '%1:s', 0, 0) ON DUPLICATE KEY UPDATE Neuspechu = Neuspechu"_s,
+                            {kAccount, KeyOf(account)})
+                   < 0)
+            return attempt;
+        const std::optional<qint64> wait = WaitOf(account, address, now);
+        if (!wait)
+            return attempt;
+        attempt.answered = true;
+        if (*wait > 0) {
+            attempt.wait = *wait;
+            transaction.Commit();
+            return attempt;
+        }
+        attempt.matched = check();
+        if (attempt.matched)
+            Succeeded(account);
+        else
+            Count(account, address, now);
+        // A right password stands even if forgiving its failures could not be written; a wrong
+        // one whose count was lost is still wrong.
+        transaction.Commit();
+    }
+    if (!attempt.matched)
+        Upkeep(now);
+    return attempt;
+}
+
+bool TWebThrottle::Count(const QString &account, const QString &address, const QDateTime &now)
 {
     const qint64 at = now.toMSecsSinceEpoch();
     // One statement counts both: the server adds to what another process counted at the same
     // moment, and an entry past its forgetting starts again from one. Both rows are locked in
-    // the same order by every process; a deadlock all the same is run again.
+    // the same order by every process.
+    return ThrottleExec(u"INSERT INTO webomezeni (Druh, Klic, Neuspechu, Posledni) VALUES "
+                        "(%0:d, '%1:s', 1, %4:d), (%2:d, '%3:s', 1, %4:d) ON DUPLICATE KEY UPDATE "
+                        "Neuspechu = IF(Posledni < %5:d, 1, Neuspechu + 1), "
+                        "Posledni = VALUES(Posledni)"_s,
+                        {kAccount, KeyOf(account), kAddress, AddressKeyOf(address), at,
+                         at - 1000 * m_limits.forgetAfter})
+           >= 0;
+}
+
+void TWebThrottle::Failed(const QString &account, const QString &address, const QDateTime &now)
+{
+    // A deadlock all the same is run again.
     TUnitOfWork::Run([&] {
-        return ThrottleExec(
-                   u"INSERT INTO webomezeni (Druh, Klic, Neuspechu, Posledni) VALUES "
-                   "(%0:d, '%1:s', 1, %4:d), (%2:d, '%3:s', 1, %4:d) ON DUPLICATE KEY UPDATE "
-                   "Neuspechu = IF(Posledni < %5:d, 1, Neuspechu + 1), "
-                   "Posledni = VALUES(Posledni)"_s,
-                   {kAccount, KeyOf(account), kAddress, AddressKeyOf(address), at,
-                    at - 1000 * m_limits.forgetAfter})
-               >= 0;
+        TTransaction transaction;
+        return transaction.Active() && Count(account, address, now) && transaction.Commit();
     });
     Upkeep(now);
 }

@@ -4,6 +4,7 @@
 #include <QMutex>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The log-in throttle of the web: after failed log-ins a growing wait (1, 2, 4 … up to 60 s)
@@ -26,8 +27,25 @@ public:
         qint64 forgetAfter = 15 * 60; // seconds after the last failure
     };
 
+    // What became of one try of a password.
+    struct TAttempt
+    {
+        bool answered = false; // false: the database could not be asked, nothing was checked
+        qint64 wait = 0;       // > 0: refused unchecked, to be tried again in so many seconds
+        bool matched = false;  // checked, and the password was right
+    };
+
     TWebThrottle();
     explicit TWebThrottle(TLimits limits);
+
+    // Runs `check` (the password's) only when the account and the address are within their
+    // allowance, and counts its failure before the next try of the account reads it: the
+    // account's entry stays locked from the allowance through the count, so parallel tries of
+    // one account are checked one at a time, each seeing the failures of those before it. A
+    // right password counts nothing, so a parent's double-click logs in twice. The address's
+    // entry is not held, or every log-in of a school would wait on the one before.
+    TAttempt Attempt(const QString &account, const QString &address, const QDateTime &now,
+                     const std::function<bool()> &check);
 
     // Seconds before a log-in to the account from the address may be tried; 0 when it may be
     // now (also when the database cannot be asked: the log-in then fails for that itself).
@@ -46,6 +64,8 @@ public:
     static qint64 WaitAfter(int failures, int free, qint64 longest);
 
 private:
+    // Counts a failure of the account and of the address; false when it could not be written.
+    bool Count(const QString &account, const QString &address, const QDateTime &now);
     std::optional<qint64> WaitOf(const QString &account, const QString &address,
                                  const QDateTime &now);
     // The sweep and the bound, now and then after a counted failure.

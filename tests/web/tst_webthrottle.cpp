@@ -5,6 +5,10 @@
 #include "web/TWebThrottle.h"
 
 #include <QTest>
+#include <QThread>
+
+#include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -73,6 +77,58 @@ private slots:
         QCOMPARE(throttle.Wait(u"#3"_s, u"10.0.0.9"_s, m_start), 1);
         // A clock set back never makes a wait longer than it is.
         QCOMPARE(throttle.Wait(u"#3"_s, u"10.0.0.9"_s, m_start.addSecs(-3600)), 1);
+    }
+
+    // Tries of one account at the same moment, each on its own connection as the web servers'
+    // workers have them: wrong passwords are checked one at a time, so the first failure's wait
+    // refuses the rest unchecked; right ones (a double-click) count nothing and all log in.
+    void parallelTries_data()
+    {
+        QTest::addColumn<int>("tries");
+        QTest::addColumn<bool>("right");
+        QTest::addColumn<int>("checked");
+        QTest::addColumn<int>("refused");
+        QTest::newRow("wrong passwords") << 24 << false << 1 << 23;
+        QTest::newRow("a double-click with the right one") << 2 << true << 2 << 0;
+    }
+
+    void parallelTries()
+    {
+        QFETCH(int, tries);
+        QFETCH(bool, right);
+        QFETCH(int, checked);
+        QFETCH(int, refused);
+        QAtomicInt checks;
+        QAtomicInt waits;
+        QAtomicInt matches;
+        QAtomicInt unanswered;
+        std::vector<std::unique_ptr<QThread>> threads;
+        for (int i = 0; i < tries; ++i) {
+            threads.emplace_back(QThread::create([&, i] {
+                TWebThrottle throttle;
+                const TWebThrottle::TAttempt attempt
+                    = throttle.Attempt(u"#5"_s, u"10.2.0.%1"_s.arg(i), m_start, [&] {
+                          checks.fetchAndAddOrdered(1);
+                          QThread::msleep(50); // what a password's hash takes, about
+                          return right;
+                      });
+                if (!attempt.answered)
+                    unanswered.fetchAndAddOrdered(1);
+                else if (attempt.wait > 0)
+                    waits.fetchAndAddOrdered(1);
+                else if (attempt.matched)
+                    matches.fetchAndAddOrdered(1);
+            }));
+        }
+        for (const auto &thread : threads)
+            thread->start();
+        for (const auto &thread : threads)
+            QVERIFY(thread->wait(60000));
+        QCOMPARE(unanswered.loadRelaxed(), 0);
+        QCOMPARE(checks.loadRelaxed(), checked);
+        QCOMPARE(waits.loadRelaxed(), refused);
+        QCOMPARE(matches.loadRelaxed(), right ? tries : 0);
+        QCOMPARE(TWebThrottle::AccountEntries(), right ? 0 : 1);
     }
 
     // Failed log-ins with names never seen, from addresses never seen: both kinds of entry stay
