@@ -97,6 +97,13 @@ bool TSentRecords::ReplaceBoarders(int sourceId, const QList<int> &boarders,
 {
     if (boarders.isEmpty())
         return true;
+    const QSet<int> chosen(boarders.cbegin(), boarders.cend());
+    QStringList theirs;
+    for (const QString &line : lines) {
+        int boarderId = 0;
+        if (WholeRecord(line, &boarderId) && chosen.contains(boarderId))
+            theirs.append(line);
+    }
     TTransaction transaction;
     TADOQueryX query(nullptr, u"qOdeslano"_s);
     return transaction.Active()
@@ -104,7 +111,7 @@ bool TSentRecords::ReplaceBoarders(int sourceId, const QList<int> &boarders,
                                "Stravnik_Id IN (%1:s)"_s,
                                {sourceId, TSqlFragment{SqlNumberList(boarders)}})
                   >= 0
-           && Insert(sourceId, lines) && transaction.Commit();
+           && Insert(sourceId, theirs) && transaction.Commit();
 }
 
 bool TSentRecords::NoteMerge(int sourceId, int boarders, int conflicts)

@@ -26,7 +26,8 @@ public:
     static bool Load(int sourceId, TData &data);
     // The terminals were given these lines and nothing else.
     static bool ReplaceAll(int sourceId, const QStringList &lines);
-    // The terminals hold these lines for the boarders (none for a boarder without a line).
+    // The terminals hold these lines for the boarders (none for a boarder without a line); lines
+    // of other boarders are left out.
     static bool ReplaceBoarders(int sourceId, const QList<int> &boarders, const QStringList &lines);
     // The data are back in the PC.
     static bool Clear(int sourceId);

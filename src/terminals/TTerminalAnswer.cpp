@@ -6,6 +6,7 @@
 #include "data/TTransaction.h"
 #include "data/TUnitOfWork.h"
 #include "terminals/TAktualizaceStrav.h"
+#include "terminals/TSentRecords.h"
 
 #include <QSet>
 
@@ -278,6 +279,8 @@ QStringList TTerminalAnswer::Statements(const QList<TBoarderMerge> &boarders) co
 int TTerminalAnswer::Apply(const QStringList &lines, const QDate &week1, const QDate &week2)
 {
     m_rewritten.clear();
+    m_merged.clear();
+    m_answerOf.clear();
     m_conflicts = 0;
     if (!LoadCourses())
         return 99;
@@ -308,6 +311,7 @@ int TTerminalAnswer::Apply(const QStringList &lines, const QDate &week1, const Q
         return Damaged;
     for (const QString &line : lines) {
         const int boarderId = line.mid(1, 4).toInt();
+        m_answerOf[boarderId].append(line);
         if (line.mid(DataStart, DataWidth) == QString(DataWidth, u'*'))
             continue;
         if (!linesOf.contains(boarderId))
@@ -316,6 +320,7 @@ int TTerminalAnswer::Apply(const QStringList &lines, const QDate &week1, const Q
     }
     if (boarders.isEmpty())
         return 1;
+    m_merged = boarders;
 
     // Each group is read, merged and written in one unit of work: its orders are locked first
     // and the database's side of the merge is read again under the lock, so a desk save made
@@ -413,7 +418,7 @@ bool TTerminalAnswer::WriteGroup(const QList<int> &group, const QHash<int, QStri
         outcome.written.append({boarderId, std::move(merge), 1});
     }
     if (outcome.written.isEmpty())
-        return transaction.Commit();
+        return WriteBase(group) && transaction.Commit();
 
     // New orders go to the boarder's own default serving point.
     if (!adding.isEmpty()) {
@@ -434,5 +439,13 @@ bool TTerminalAnswer::WriteGroup(const QList<int> &group, const QHash<int, QStri
     TADOQueryX query(nullptr, u"qTerminalMerge"_s);
     query.SetShowErrors(showErrors);
     const QList<int> results = query.ExecBatch(Statements(outcome.written));
-    return !results.contains(-1) && transaction.Commit();
+    return !results.contains(-1) && WriteBase(group) && transaction.Commit();
+}
+
+bool TTerminalAnswer::WriteBase(const QList<int> &group) const
+{
+    QStringList lines;
+    for (const int boarderId : group)
+        lines += m_answerOf.value(boarderId);
+    return TSentRecords::ReplaceBoarders(m_sourceId, group, lines);
 }

@@ -67,6 +67,10 @@ public:
     qsizetype WholeLines() const { return m_wholeLines; }
     // The boarders whose orders were changed by the last Apply.
     QList<int> RewrittenBoarders() const { return m_rewritten; }
+    // The boarders the last Apply merged: each group's commit also made the terminals' answer
+    // the base of the next merge for those written, and left the old base of any that failed.
+    // The base of the others (no day of theirs answered) is the caller's to write.
+    QList<int> MergedBoarders() const { return m_merged; }
 
     // The courses with a terminal symbol: symbol, number, selected symbol, id.
     struct TCourse
@@ -141,6 +145,10 @@ private:
     // Reads, merges and writes the answers of the boarders in one transaction.
     bool WriteGroup(const QList<int> &group, const QHash<int, QStringList> &linesOf,
                     const QDate &w1, const QDate &w2, TGroupOutcome &outcome, bool showErrors);
+    // The group's answer becomes what its terminals hold, in the write's transaction: a base
+    // written apart from the orders would, after a cut between them, merge the next answer
+    // against what the terminals never held.
+    bool WriteBase(const QList<int> &group) const;
     void Accept(const TGroupOutcome &outcome);
     // The statements that write the merges of the boarders, together.
     QStringList Statements(const QList<TBoarderMerge> &boarders) const;
@@ -152,6 +160,8 @@ private:
     TProgress m_progress;
     QList<TCourse> m_courses;
     QList<int> m_rewritten;
+    QList<int> m_merged;
+    QHash<int, QStringList> m_answerOf; // every line of the last answer, by boarder
     qsizetype m_wholeLines = 0;
     TRecordData m_sent;
     TRecordData m_current;

@@ -411,6 +411,7 @@ int TTerminalKD::ApplyAnswer()
     TTerminalKD current(m_dataTimeout, m_commandTimeout, m_routerDir, m_sourceId);
     current.SetMainSetFile(m_mainSetFile);
     int conflicts = 0;
+    QList<int> merged;
     TBackgroundWork::Run(
         [&] {
             TTerminalAnswer answer(insertTemplate, sourceId,
@@ -440,6 +441,7 @@ int TTerminalKD::ApplyAnswer()
             wholeLines = answer.WholeLines();
             conflicts = answer.Conflicts();
             rewritten = answer.RewrittenBoarders();
+            merged = answer.MergedBoarders();
             if (rewritten.isEmpty())
                 return;
             // Monthly limits count from the first of the month: splitting from the first week's
@@ -468,10 +470,16 @@ int TTerminalKD::ApplyAnswer()
     m_lastConflicts = conflicts;
     if (conflicts > 0)
         Log(u"Změny v terminálu i u pokladny (konflikty): %1"_s.arg(conflicts));
-    // The terminals hold what they answered: the base of the next merge.
-    if (result == 1
-        && (!TSentRecords::ReplaceBoarders(m_sourceId, answered, answerLines)
-            || !TSentRecords::NoteMerge(m_sourceId, int(answered.size()), conflicts)))
+    // The terminals hold what they answered: the base of the next merge. Each merged group
+    // wrote its own with its orders; the boarders no day of whose was answered are written here.
+    QList<int> unmerged;
+    const QSet<int> mergedSet(merged.cbegin(), merged.cend());
+    for (const int boarderId : answered)
+        if (!mergedSet.contains(boarderId))
+            unmerged.append(boarderId);
+    if (!TSentRecords::ReplaceBoarders(m_sourceId, unmerged, answerLines))
+        result = 99;
+    if (result == 1 && !TSentRecords::NoteMerge(m_sourceId, int(answered.size()), conflicts))
         result = 99;
     if (!splitOk)
         Log(u"Rozpis dotovaných cen po převodu se nepodařil"_s);

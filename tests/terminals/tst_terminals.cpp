@@ -783,6 +783,42 @@ private slots:
         QCOMPARE(Orders(7), before);
     }
 
+    // The terminals' answer becomes the base of the next merge with each boarder's orders, in
+    // one commit: boarder 7's cancellation is written and so is his base; boarder 8's new
+    // order fails, and his base stays what the terminals were given, so the next answer is
+    // merged against what they really held.
+    void baseMovesWithTheOrders()
+    {
+        ResetOrders();
+        QTemporaryDir folder;
+        TTerminalKD driver = Driver(folder.path());
+        const QStringList sent = MarkSent(driver);
+        QStringList answer = sent.filter(QRegularExpression(u"^[QR]000[78]"_s));
+        QCOMPARE(answer.size(), 3);
+        for (QString &line : answer) {
+            if (line.startsWith(u"Q0007"_s))
+                line[TTerminalAnswer::DataStart] = u'0';
+            if (line.startsWith(u"Q0008"_s))
+                line[TTerminalAnswer::DataStart] = u'1';
+        }
+        const TSentRecords::TData before = TSentRecords::Parse(sent);
+        TTerminalAnswer merge(u"insert into no_such_table values (%0:d)"_s, 4);
+        merge.SetThreeWay(before, before);
+        TDialogScript script;
+        script.Expect(u"no_such_table"_s, u"Ok"_s);
+        QCOMPARE(merge.Apply(answer, QDate(2026, 3, 2), QDate(2026, 3, 9)), 99);
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QCOMPARE(Orders(7), (QStringList{u"03.03 5 2/0"_s, u"04.03 3 1/1"_s, u"10.03 4 1/0"_s}));
+        QCOMPARE(Orders(8), QStringList{u"05.03 1 1/0"_s});
+
+        TSentRecords::TData base;
+        QVERIFY(TSentRecords::Load(4, base));
+        const TSentRecords::TData answered = TSentRecords::Parse(answer);
+        QCOMPARE(base.value(7), answered.value(7));
+        QCOMPARE(base.value(8), before.value(8));
+        QVERIFY(base.value(8) != answered.value(8));
+    }
+
     // On-line work does nothing and always succeeds; the chip states change all the same, and
     // unblocking leaves a lost chip lost.
     void layerOnline()
