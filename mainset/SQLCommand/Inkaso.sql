@@ -1,7 +1,7 @@
 -- Boarders whose debt is collected from their bank accounts: one row per boarder with
 -- StravnikCisloUctu, StravnikVarSymbol, StravnikSpecSymbol, StravnikKodBanky and Zaplat (the
--- amount to collect), and Stravnik_Id, StravnikPrijmeni, StravnikJmeno to name him. No arguments;
--- it also runs inside "select sum(zaplat)as zaplatsum from(" ... ")as sm".
+-- amount to collect), and Stravnik_Id, StravnikPrijmeni, StravnikJmeno to name him. %0:s is the
+-- canteen's day the periods are chosen for.
 -- Those whose period pays by a method of class 5 ("Inkaso"), with an account, a bank code and
 -- a debt. Zaplat is the debt; a debt below the boarder's InkMin is left out and one above his
 -- InkMax collected only up to it, each where it is above 0.
@@ -71,8 +71,8 @@ WITH periods AS (
   -- The period covering the day, else his latest one starting before it.
   SELECT * FROM (
     SELECT v.*, ROW_NUMBER() OVER (PARTITION BY v.Stravnik_Id
-                                   ORDER BY (v.Do >= CURDATE()) DESC, v.Od DESC, v.Stravnici_Id DESC) AS n
-    FROM periods v WHERE v.Od <= CURDATE()
+                                   ORDER BY (v.Do >= '%0:s') DESC, v.Od DESC, v.Stravnici_Id DESC) AS n
+    FROM periods v WHERE v.Od <= '%0:s'
   ) x
   WHERE n = 1
 ), accounts AS (

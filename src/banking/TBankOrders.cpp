@@ -1,5 +1,6 @@
 #include "TBankOrders.h"
 
+#include "base/TCanteenClock.h"
 #include "base/FileRoutines.h"
 #include "data/TADOQueryTorvik.h"
 #include "data/TFormat.h"
@@ -80,7 +81,7 @@ TExportPlateb::TFile TBankOrders::Collection(const QString &constantSymbol, cons
     // One reading of the rows: the group's total is the sum of what is written.
     TADOQueryTorvik query(nullptr, u"Inkaso"_s);
     query.SetConnection(m_context.connection);
-    if (!query.DataSQLOpen(m_context.mainSetFile, u"SQLCommand"_s, 0, {}, u"Inkaso"_s))
+    if (!query.DataSQLOpen(m_context.mainSetFile, u"SQLCommand"_s, 1, {now.date()}, u"Inkaso"_s))
         return failed;
     QVector<TExportPlateb::TRow> rows = ReadRows(query, u"Zaplat"_s);
     QStringList pending;
@@ -225,6 +226,7 @@ QString TBankOrders::WriteBatchOnce(TBatchType typ, const TExportPlateb::TFile &
     if (!replace && QFileInfo::exists(target))
         return ExistingFileRefusal(target);
     const QString failed = u"Dávku příkazů se nepodařilo zapsat, soubor nebyl vytvořen."_s;
+    const QDateTime now = TCanteenClock::Now();
     TTransaction transaction(m_context.connection);
     if (!transaction.Active())
         return failed;
@@ -245,10 +247,10 @@ QString TBankOrders::WriteBatchOnce(TBatchType typ, const TExportPlateb::TFile &
             return u"Mezitím byla zapsána jiná dávka se stejnými strávníky; spusťte výpočet znovu."_s;
     }
     if (query.ExecFormat(u"INSERT INTO tdavky (Typ, Datum, DatumSplatnosti, Soubor, Pocet, Castka, "
-                         "Stav, U_id, DT) VALUES (%0:d, CURDATE(), '%1:s', '%2:s', %3:d, '%4:s', 0, "
-                         "%5:d, NOW())"_s,
+                         "Stav, U_id, DT) VALUES (%0:d, '%6:s', '%1:s', '%2:s', %3:d, '%4:s', 0, "
+                         "%5:d, '%7:s')"_s,
                          {int(typ), due, target, file.count,
-                          HellersText(file.totalHellers, u'.'), userId})
+                          HellersText(file.totalHellers, u'.'), userId, now.date(), now})
             < 0
         || !query.OpenText(u"SELECT LAST_INSERT_ID() AS Id"_s) || !query.HasRecords())
         return failed;

@@ -1,5 +1,6 @@
 #include "TSrazky.h"
 
+#include "base/TCanteenClock.h"
 #include "banking/TNarokyCsv.h"
 #include "prices/TNarokyWalk.h"
 #include "base/DecimalRounding.h"
@@ -191,11 +192,11 @@ TSrazky::TBookResult TSrazky::WriteBooking(const TParams &params, const TPayroll
             u"INSERT INTO tsrazky (Obdobi, DatumOd, DatumDo, DatumPlatby, ZpusobPlatby_Id, "
             "DruhPlatby_Id, Zdroj, Format, Kategorie_Id, Skupina_Id, Pocet, Castka, Soubor, Platna, "
             "U_id, DT) VALUES ('%0:s', '%1:s', '%2:s', '%3:s', %4:d, %5:d, %6:d, %7:d, %8:d, %9:d, "
-            "%10:d, '%11:s', '%12:s', 1, %13:d, NOW())"_s,
+            "%10:d, '%11:s', '%12:s', 1, %13:d, '%14:s')"_s,
             {obdobi, params.od, params.doDne, params.datumPlatby, params.zpusobPlatbyId,
              params.druhPlatbyId, params.source, format, params.kategorieId, params.skupinaId,
              int(deductions.deducted.size()), TSrazkyExport::FixedText(deductions.hellers, 2, u'.'),
-             file.target, m_context.userId})
+             file.target, m_context.userId, TCanteenClock::Now()})
             < 0
         || !query.OpenText(u"SELECT LAST_INSERT_ID() AS Id"_s) || !query.HasRecords()) {
         result.message = kBookFailed;
@@ -475,9 +476,9 @@ QString TSrazky::CancelOnce(const TParams &params, const QDate &obdobi, const QD
     reversal.operatorId = m_context.userId;
     if (ledger.Reverse(standing, reversal) != standing.size())
         return ledger.Refusal().isEmpty() ? failed : ledger.Refusal();
-    if (query.ExecFormat(u"UPDATE tsrazky SET Platna = NULL, Zruseno = NOW() WHERE "
+    if (query.ExecFormat(u"UPDATE tsrazky SET Platna = NULL, Zruseno = '%1:s' WHERE "
                          "Srazka_Id = %0:d"_s,
-                         {booking.srazkaId})
+                         {booking.srazkaId, TCanteenClock::Now()})
             != 1
         || !transaction.Commit())
         return failed;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -14,7 +15,8 @@ struct TSqlFragment
 };
 
 // One argument of a format: a whole number, a decimal number, a text, a date (written
-// "yyyy-MM-dd") or an SQL fragment.
+// "yyyy-MM-dd"), a moment (written "yyyy-MM-dd HH:mm:ss", as the wall clock it holds) or an SQL
+// fragment.
 class TFmtArg
 {
 public:
@@ -27,6 +29,9 @@ public:
     TFmtArg(const char16_t *v) : m_value(QString::fromUtf16(v)) {}
     TFmtArg(QLatin1StringView v) : m_value(QString(v)) {}
     TFmtArg(const QDate &v) : m_value(v.isValid() ? v.toString(u"yyyy-MM-dd") : QString()) {}
+    TFmtArg(const QDateTime &v)
+        : m_value(v.isValid() ? v.toString(u"yyyy-MM-dd HH:mm:ss") : QString())
+    {}
     TFmtArg(const TSqlFragment &v) : m_value(v) {}
     // A database value: numbers stay numbers, everything else is its text.
     static TFmtArg FromVariant(const QVariant &v);

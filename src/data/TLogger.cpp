@@ -23,9 +23,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kInsertUlog = u"INSERT INTO ulog(prog, text, ident, datum, cas, u_id) "
-                            "VALUES('%0:s', '%1:s', '%2:s', CURDATE(), CURTIME(), %3:d)"_s;
+                            "VALUES('%0:s', '%1:s', '%2:s', '%4:s', '%5:s', %3:d)"_s;
 const QString kInsertChip = u"INSERT INTO tcipylog(Kod1, Kod2, U_id, Popis, Stravnik_id, Cip_id, DT) "
-                            "SELECT \"%0:s\", \"%1:s\", %2:d, \"%3:s\", %4:d, %5:d, NOW()"_s;
+                            "SELECT \"%0:s\", \"%1:s\", %2:d, \"%3:s\", %4:d, %5:d, '%6:s'"_s;
 
 const QString kSecurityPrefix = u"BEZPEČNOST: "_s;
 
@@ -101,7 +101,8 @@ void TLogger::LogChip(const QString &code1, const QString &code2, int value1, in
     Q_UNUSED(text1)
     Q_UNUSED(text2)
     ExecSQLFmt(kInsertChip,
-               {code1, code2, m_userId ? m_userId() : 0, description, boarderId, chipId});
+               {code1, code2, m_userId ? m_userId() : 0, description, boarderId, chipId,
+                TCanteenClock::Now()});
 }
 
 void TLogger::SetEcho(std::function<void(const QString &)> echo)
@@ -195,7 +196,7 @@ bool TLogger::LogDirect(const QString &text, int userId)
     const QDateTime now = TCanteenClock::Now();
     ExecSQLFmt(kInsertUlog, {QString(ProgramCode),
                              EncodeText(text, int(QRandomGenerator::global()->bounded(1000))),
-                             QString(), userId});
+                             QString(), userId, now.date(), now.time().toString(u"HH:mm:ss"_s)});
     const QString folder = Folder();
     QDir().mkpath(folder);
     Echo(text);
@@ -213,7 +214,8 @@ bool TLogger::WriteEvent(const QString &fileName, const QDateTime &now, const QS
         const QScopedValueRollback guard(m_insertingUlog, true);
         ExecSQLFmt(kInsertUlog, {QString(ProgramCode),
                                  EncodeText(text, int(QRandomGenerator::global()->bounded(1000))),
-                                 m_ident ? m_ident() : QString(), m_userId ? m_userId() : 0});
+                                 m_ident ? m_ident() : QString(), m_userId ? m_userId() : 0,
+                                 now.date(), now.time().toString(u"HH:mm:ss"_s)});
     }
     const QString line = now.toString(u"dd.MM.yy hh:mm:ss") + u" - "_s + text;
     Echo(text);

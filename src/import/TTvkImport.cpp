@@ -254,7 +254,7 @@ std::optional<double> ReadAmount(const QString &text)
 }
 
 const QString kChipLog = u"INSERT INTO tcipylog(Kod1, Kod2, U_id, Popis, Stravnik_id, Cip_id, DT) "
-                         "SELECT \"%0:s\", \"\", %1:d, \"%2:s\", %3:d, %4:d, NOW()"_s;
+                         "SELECT \"%0:s\", \"\", %1:d, \"%2:s\", %3:d, %4:d, '%5:s'"_s;
 
 struct TStep
 {
@@ -690,7 +690,8 @@ TTvkImport::TResult TTvkImport::ImportBoardersOnce(const TSettings &settings,
                 if (chipId > 0
                     && !runner.Exec(FormatSql(kChipLog, {code, settings.operatorId,
                                                          u"Import TVK ("_s + today + u')',
-                                                         boarderId, chipId})))
+                                                         boarderId, chipId,
+                                                         TCanteenClock::Now()})))
                     return step.Fail();
             }
 
@@ -881,8 +882,8 @@ TTvkImport::TResult TTvkImport::ImportPaymentsOnce(const TSettings &settings,
         const qint64 id = runner.Post(entry);
         return id > 0
                && runner.Exec(FormatSql(u"INSERT INTO timportzdroje (Zdroj, Platba_Id, DT) "
-                                        "VALUES (\"%0:s\", %1:d, NOW())"_s,
-                                        {identity, id}));
+                                        "VALUES (\"%0:s\", %1:d, '%2:s')"_s,
+                                        {identity, id, TCanteenClock::Now()}));
     };
     const int total = int(journal.rows.size());
     for (int i = 0; i < total; ++i) {
@@ -1026,7 +1027,7 @@ TTvkImport::TResult TTvkImport::ImportFreeChipsOnce(const TSettings &settings,
                                        {*state, found->id}))
                 || !runner.Exec(FormatSql(kChipLog, {code, settings.operatorId,
                                                      u"UPDATE cipu podle TVK ("_s + today + u')',
-                                                     0, found->id})))
+                                                     0, found->id, TCanteenClock::Now()})))
                 return step.Fail();
             ++result.chipsUpdated;
             continue;
@@ -1043,7 +1044,8 @@ TTvkImport::TResult TTvkImport::ImportFreeChipsOnce(const TSettings &settings,
                                             {code, number}));
         if (chipId <= 0
             || !runner.Exec(FormatSql(kChipLog, {code, settings.operatorId,
-                                                 u"Import TVK ("_s + today + u')', 0, chipId})))
+                                                 u"Import TVK ("_s + today + u')', 0, chipId,
+                                                 TCanteenClock::Now()})))
             return step.Fail();
         chips.insert(code.toUpper(), {chipId, false});
         ++result.chips;

@@ -1,5 +1,6 @@
 #include "TCanteenCalendar.h"
 
+#include "base/TCanteenClock.h"
 #include "base/TDialogs.h"
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
@@ -82,11 +83,12 @@ TCanteenCalendar::TChange AddOnce(const QDate &from, const QDate &to, const QStr
     result.unchanged = int(query.AsIntegerDef(u"Stejne"_s));
     result.changed = closed - result.unchanged;
     result.added = int(from.daysTo(to)) + 1 - closed;
+    const QDateTime stamp = TCanteenClock::Now();
     QString insert = u"INSERT INTO provozniuzavreni (Datum, Duvod, Zapsal, Zapsano) VALUES "_s;
     for (QDate day = from; day <= to; day = day.addDays(1))
-        insert += FormatSql(day == from ? u"('%0:s', '%1:s', '%2:s', NOW())"_s
-                                        : u", ('%0:s', '%1:s', '%2:s', NOW())"_s,
-                            {day, reason, enteredBy});
+        insert += FormatSql(day == from ? u"('%0:s', '%1:s', '%2:s', '%3:s')"_s
+                                        : u", ('%0:s', '%1:s', '%2:s', '%3:s')"_s,
+                            {day, reason, enteredBy, stamp});
     // A day closed with the same reason keeps who closed it and when; the reason is assigned
     // last, so the conditions still see the old one.
     insert += u" ON DUPLICATE KEY UPDATE "

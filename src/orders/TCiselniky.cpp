@@ -365,8 +365,9 @@ bool TCiselniky::ApplyCreditLimit(const QString &limitText, bool freeAccount)
     const qint64 category = kategorie->AsIntegerDef(u"Kategorie_Id"_s, 0);
     // A period that has ended belongs to the past: its limit changes only when the operator
     // says so.
-    const QString ended = u"(PlatnostDo IS NOT NULL AND PlatnostDo <> '0000-00-00' "
-                          "AND PlatnostDo < CURDATE())"_s;
+    const QString ended = FormatSql(u"(PlatnostDo IS NOT NULL AND PlatnostDo <> '0000-00-00' "
+                                    "AND PlatnostDo < '%0:s')"_s,
+                                    {TCanteenClock::Today()});
     const qint64 endedCount = OpenFmtInteger(
         u"SELECT COUNT(*) AS Pocet FROM tstravnici WHERE Kategorie_id = %0:d AND "_s + ended,
         u"Pocet"_s, {category});

@@ -1,5 +1,6 @@
 #include "orders/TObdobi.h"
 
+#include "base/TCanteenClock.h"
 #include "base/NamedTexts.h"
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
@@ -144,8 +145,9 @@ bool TObdobi::Write(bool deleteFirst, const QDate &first, const QDate &last, TRe
         && !run({TPendingBoarders::HeldWeeksStatement(TPendingBoarders::ChipHolders(),
                                                       first, last)}))
         return false;
-    return run({FormatSql(u"INSERT INTO tobdobi (DatumOd, DatumDo, DT) VALUES ('%0:s', '%1:s', NOW()) "
-                          "ON DUPLICATE KEY UPDATE DatumOd = '%0:s', DatumDo = '%1:s', DT = NOW()"_s,
-                          {first, last}),
+    return run({FormatSql(u"INSERT INTO tobdobi (DatumOd, DatumDo, DT) VALUES ('%0:s', '%1:s', "
+                          "'%2:s') ON DUPLICATE KEY UPDATE DatumOd = '%0:s', DatumDo = '%1:s', "
+                          "DT = '%2:s'"_s,
+                          {first, last, TCanteenClock::Now()}),
                 u"DROP TEMPORARY TABLE IF EXISTS tmp_sabl_sude"_s});
 }

@@ -1,5 +1,6 @@
 #include "terminals/TIOTerminal.h"
 
+#include "base/TCanteenClock.h"
 #include "base/TDialogs.h"
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
@@ -106,20 +107,21 @@ int TIOTerminal::SubmitCommand(int type, int boarderId, const QDate &first, cons
     // a row without its dates.
     QString extraColumns;
     QString extraValues;
-    TFmtArgs args{type, boarderId, m_sourceId};
+    const QDateTime stamp = TCanteenClock::Now();
+    TFmtArgs args{type, boarderId, m_sourceId, stamp.date(), stamp.time().toString(u"HH:mm:ss"_s)};
     if (type == TransferRequest && first.isValid() && second.isValid()) {
         extraColumns = u", Datum1, Datum2"_s;
-        extraValues = u", '%3:s', '%4:s'"_s;
+        extraValues = u", '%5:s', '%6:s'"_s;
         args << first << second;
     } else if (type == SetTimeRequest && moment.isValid()) {
         extraColumns = u", DatumTerm, CasTerm"_s;
-        extraValues = u", '%3:s', '%4:s'"_s;
+        extraValues = u", '%5:s', '%6:s'"_s;
         args << moment.date() << moment.time().toString(u"HH:mm:ss"_s);
     }
     const qint64 id = InsertGetIdFmt(
         u"INSERT INTO tpovelyio (Vysledek, PozadavekTyp, Stravnik_Id, Priorita, TermId, "
         "DatumPozadavku, CasPozadavku"_s
-            + extraColumns + u") VALUES (0, %0:d, %1:d, 1, %2:d, CURRENT_DATE(), CURRENT_TIME"_s
+            + extraColumns + u") VALUES (0, %0:d, %1:d, 1, %2:d, '%3:s', '%4:s'"_s
             + extraValues + u")"_s,
         args);
     if (id <= 0)

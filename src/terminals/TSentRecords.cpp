@@ -1,5 +1,6 @@
 #include "terminals/TSentRecords.h"
 
+#include "base/TCanteenClock.h"
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
 #include "data/TFormat.h"
@@ -118,8 +119,8 @@ bool TSentRecords::NoteMerge(int sourceId, int boarders, int conflicts)
 {
     TADOQueryX query(nullptr, u"qSlouceni"_s);
     return query.ExecFormat(u"REPLACE INTO tterminalslouceni (ZdrojObj_Id, Kdy, Stravniku, "
-                            "Konflikty) VALUES (%0:d, NOW(), %1:d, %2:d)"_s,
-                            {sourceId, boarders, conflicts})
+                            "Konflikty) VALUES (%0:d, '%3:s', %1:d, %2:d)"_s,
+                            {sourceId, boarders, conflicts, TCanteenClock::Now()})
            >= 0;
 }
 

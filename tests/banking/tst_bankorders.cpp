@@ -192,7 +192,8 @@ private slots:
         QVERIFY(file.bytes.contains("000000-2000145399 000000008000 0000000104 08000308"));
         // The statement also serves inside the sum the collection page once asked for.
         TADOQueryTorvik sum(nullptr, u"Inkaso"_s);
-        QVERIFY(sum.DataSQLOpen(m_db.MainSetFile(), u"SQLCommand"_s, 0, {}, u"Inkaso"_s));
+        QVERIFY(sum.DataSQLOpen(m_db.MainSetFile(), u"SQLCommand"_s, 1, {QDate(2026, 4, 1)},
+                                u"Inkaso"_s));
         const QString statement = sum.SQL();
         QVERIFY(!statement.isEmpty());
         TADOQueryTorvik wrapped(nullptr, u"Inkaso"_s);

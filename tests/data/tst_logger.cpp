@@ -171,9 +171,9 @@ private slots:
         m_logger->LogTerminal(u"Terminál nedostupný"_s, 2);
 
         TADOQueryX q;
-        QVERIFY(q.OpenText(u"SELECT prog, text, ident, u_id, datum = CURDATE() AS dnes, "
-                           "ABS(TIMESTAMPDIFF(SECOND, TIMESTAMP(datum, cas), NOW())) < 60 AS ted "
-                           "FROM ulog ORDER BY id"_s));
+        // Stamped with the event's own moment on the canteen's clock, as the file line is.
+        QVERIFY(q.OpenText(u"SELECT prog, text, ident, u_id, DATE_FORMAT(TIMESTAMP(datum, cas), "
+                           "'%Y-%m-%d %H:%i:%s') AS chvile FROM ulog ORDER BY id"_s));
         QCOMPARE(q.RecordCount(), 2);
         const QStringList texts{u"Smazána platba č. 15 – Dvořák"_s, u"Terminál nedostupný"_s};
         for (const QString &text : texts) {
@@ -181,8 +181,7 @@ private slots:
             QCOMPARE(DecodeUlogText(q.AsString(u"text"_s)), text);
             QCOMPARE(q.AsString(u"ident"_s), u"K7Q2ZX1"_s);
             QCOMPARE(q.AsInteger(u"u_id"_s), 12);
-            QCOMPARE(q.AsInteger(u"dnes"_s), 1);
-            QCOMPARE(q.AsInteger(u"ted"_s), 1);
+            QCOMPARE(q.AsString(u"chvile"_s), m_now.toString(u"yyyy-MM-dd HH:mm:ss"_s));
             q.Next();
         }
         // The file has every event, the table only those after the start.
