@@ -222,7 +222,7 @@ bool TADOQueryX::RunOpen()
     QElapsedTimer timer;
     timer.start();
     QString error;
-    if (!connection || !connection->IsOpen()) {
+    if (!connection || !connection->EnsureOpen()) {
         error = NotConnectedText(connection);
     } else {
         QSqlQuery query(connection->Database());
@@ -278,7 +278,7 @@ bool TADOQueryX::ReadIntegers(const QStringList &columns, QList<qint64> &values)
     timer.start();
     const qsizetype before = values.size();
     QString error;
-    if (!connection || !connection->IsOpen()) {
+    if (!connection || !connection->EnsureOpen()) {
         error = NotConnectedText(connection);
     } else {
         QSqlQuery query(connection->Database());
@@ -311,7 +311,7 @@ int TADOQueryX::Execute()
     timer.start();
     int result = -1;
     QString error;
-    if (!connection || !connection->IsOpen()) {
+    if (!connection || !connection->EnsureOpen()) {
         error = NotConnectedText(connection);
     } else {
         QSqlQuery query(connection->Database());
@@ -344,7 +344,7 @@ QList<int> TADOQueryX::ExecBatch(const QStringList &statements,
 {
     QList<int> results(statements.size(), 0);
     TDbConnection *connection = Connection();
-    if (TProgram::ServiceMode() || !connection || !connection->IsOpen()) {
+    if (TProgram::ServiceMode() || !connection || !connection->EnsureOpen()) {
         for (int i = 0; i < statements.size(); ++i) {
             if (beforeEach)
                 beforeEach(i);
@@ -955,7 +955,7 @@ bool TADOQueryX::Post()
 bool TADOQueryX::WriteRow()
 {
     TDbConnection *connection = Connection();
-    if (!connection || !connection->IsOpen()) {
+    if (!connection || !connection->EnsureOpen()) {
         ReportError(NotConnectedText(connection));
         return false;
     }
@@ -1117,7 +1117,7 @@ bool TADOQueryX::Delete()
     }
     Cancel();
     TDbConnection *connection = Connection();
-    if (!connection || !connection->IsOpen()) {
+    if (!connection || !connection->EnsureOpen()) {
         ReportError(NotConnectedText(connection));
         return false;
     }

@@ -112,6 +112,19 @@ void TDbConnection::CheckAfterIdle()
     Reopen();
 }
 
+bool TDbConnection::EnsureOpen()
+{
+    if (IsOpen())
+        return true;
+    if (m_transactionDepth == 0 && !m_source.isEmpty() && Reopen())
+        return true;
+    const QString reason = m_lastError;
+    m_lastError = QStringLiteral("Spojení s databází nelze obnovit, akce nebyla provedena.");
+    if (!reason.isEmpty() && reason != m_lastError)
+        m_lastError += u'\n' + reason;
+    return false;
+}
+
 bool TDbConnection::Answers()
 {
     if (!IsOpen())
@@ -223,6 +236,9 @@ bool TDbConnection::Transaction()
         ++m_transactionDepth;
         return true;
     }
+    // Opened again first: a session that replaced one holding named locks has lost them.
+    if (!EnsureOpen())
+        return false;
     if (m_locksLost) {
         m_lastError = TServerErrors::LostText();
         return false;

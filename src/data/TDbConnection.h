@@ -67,6 +67,11 @@ public:
     // Before a statement: a connection idle for a while is checked and, when it is gone,
     // opened again (never inside a transaction: its work went with the connection).
     void CheckAfterIdle();
+    // Before an action: a connection an earlier failure left closed (the server was still away
+    // when it was opened again after a restart) is opened again, never inside a transaction.
+    // False, with LastError saying why, when it stays closed: the action is then refused with
+    // that message, never failed without a word.
+    bool EnsureOpen();
     // After a statement failed because the connection is gone (TServerErrors::IsLostConnection):
     // outside a transaction the connection is opened again and true is returned, so that a read
     // may run once more; inside one the transaction is marked cut (it ends rolled back, with

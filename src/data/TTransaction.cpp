@@ -7,10 +7,14 @@
 TTransaction::TTransaction(TDbConnection *connection)
     : m_connection(connection ? connection : TDbConnection::ForCurrentThread())
 {
-    m_active = m_connection && m_connection->IsOpen() && m_connection->Transaction();
-    if (m_connection && m_connection->IsOpen() && !m_active)
-        ShowErrorFromAnyThread(QStringLiteral("Zápis do databáze nelze zahájit, nic nebylo "
-                                              "zapsáno.\n%1").arg(m_connection->LastError()));
+    m_active = m_connection && m_connection->Transaction();
+    // Whatever kept it from starting is said: a write that silently did nothing would be taken
+    // for done.
+    if (!m_active)
+        ShowErrorFromAnyThread(
+            QStringLiteral("Zápis do databáze nelze zahájit, nic nebylo zapsáno.\n%1")
+                .arg(m_connection ? m_connection->LastError()
+                                  : QStringLiteral("Databáze není připojena.")));
 }
 
 TTransaction::~TTransaction()

@@ -117,6 +117,43 @@ private slots:
         QCOMPARE(Text(u"SELECT GROUP_CONCAT(Text) FROM tzapis"_s), u"další"_s);
     }
 
+    // A connection left closed (opened again while the server was still away after a restart)
+    // opens again at the next action; when the server is still away, the action says so and
+    // writes nothing instead of failing without a word.
+    void closedConnectionOpensAgain_data()
+    {
+        QTest::addColumn<bool>("serverThere");
+        QTest::newRow("the server is back") << true;
+        QTest::newRow("the server is still away") << false;
+    }
+
+    void closedConnectionOpensAgain()
+    {
+        QFETCH(bool, serverThere);
+        std::unique_ptr<TDbConnection> seat = TDbConnection::Program()->CloneForThisThread();
+        if (serverThere)
+            seat->Close();
+        else
+            QVERIFY(!seat->Open(u"velimo_nikde"_s));
+        QVERIFY(!seat->IsOpen());
+        TDialogScript script;
+        if (!serverThere) {
+            script.Expect(u"Zápis do databáze nelze zahájit"_s, u"Ok"_s);
+            script.Expect(u"Spojení s databází nelze obnovit"_s, u"Ok"_s);
+        }
+        {
+            TTransaction transaction(seat.get());
+            QCOMPARE(transaction.Active(), serverThere);
+            TADOQueryX insert;
+            insert.SetConnection(seat.get());
+            QCOMPARE(insert.ExecText(u"INSERT INTO tzapis (Text) VALUES ('po restartu')"_s),
+                     serverThere ? 1 : -1);
+            QCOMPARE(transaction.Commit(), serverThere);
+        }
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tzapis"_s), serverThere ? u"1"_s : u"0"_s);
+    }
+
     // A named lock lives in the session that took it. Once the session is gone (a restart, a
     // cluster's writer failing over) another seat may take the lock: the holder then writes
     // nothing more, neither a statement nor a transaction, until its lock scope ends; the
