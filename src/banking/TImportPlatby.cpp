@@ -415,12 +415,14 @@ TImportPlatby::TImportResult TImportPlatby::ImportParsed(TParsedStatement statem
     QList<int> rows;
     QString current;
     int inCurrent = 0;
+    const QDateTime read = TCanteenClock::Now();
     for (const TStatementLine &line : parsed.lines) {
         TFmtArgs args;
         for (int piece = 0; piece < 5; ++piece)
             args.append(line.raw.mid(piece * kRawPieceLength, kRawPieceLength));
         args << line.amountText << line.datum << line.variabilniSymbol << line.bankaId
-             << line.vypisDatum << (line.item ? 1 : 0) << line.text << line.ucet << line.kodBanky;
+             << line.vypisDatum << (line.item ? 1 : 0) << line.text << line.ucet << line.kodBanky
+             << read;
         const QString values = FormatSql(row, args);
         if (head.isEmpty()) {
             statements.append(values);

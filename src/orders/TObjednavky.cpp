@@ -1,6 +1,7 @@
 #include "TObjednavky.h"
 
 #include "TOrderEvents.h"
+#include "base/TCanteenClock.h"
 #include "data/TBackgroundWork.h"
 #include "prices/TDotCeny.h"
 #include "data/TADOQueryX.h"
@@ -192,6 +193,10 @@ QStringList TObjednavky::WriteStatements(const TObjednavkyList &changes, int vie
     QStringList statements;
     if (view == NotCollected)
         return statements;
+    // When ordered and dispensed, by the canteen's clock.
+    const QDateTime stamp = TCanteenClock::Now();
+    const QDate today = stamp.date();
+    const QString now = stamp.time().toString(u"HH:mm:ss"_s);
     for (int column = 0; column < m_columns.size(); ++column) {
         const int courseId = m_columns.at(column).courseId;
         for (int day = 1; day <= Days(); ++day) {
@@ -218,31 +223,31 @@ QStringList TObjednavky::WriteStatements(const TObjednavkyList &changes, int vie
             if (view == Ordered && m_source > 0)
                 statements.append(FormatSql(
                     u"INSERT INTO tobjednavky (Stravnik_Id, Datum, DatumObj, CasObj, Kusu, "
-                    "Chod_Id, Vydejna_Id, ZdrojObj_Id) VALUES (%0:d, \"%1:s\", CurDate(), "
-                    "CurTime(), %2:d, %3:d, %4:d, %5:d) ON DUPLICATE KEY UPDATE DatumObj = "
-                    "CurDate(), CasObj = CurTime(), Kusu = %2:d, Vydejna_Id = %4:d, "
+                    "Chod_Id, Vydejna_Id, ZdrojObj_Id) VALUES (%0:d, \"%1:s\", '%6:s', "
+                    "'%7:s', %2:d, %3:d, %4:d, %5:d) ON DUPLICATE KEY UPDATE DatumObj = "
+                    "'%6:s', CasObj = '%7:s', Kusu = %2:d, Vydejna_Id = %4:d, "
                     "ZdrojObj_Id = %5:d"_s,
-                    {m_boarderId, date, pieces, courseId, m_servingPoint, m_source}));
+                    {m_boarderId, date, pieces, courseId, m_servingPoint, m_source, today, now}));
             else if (view == Ordered)
                 statements.append(FormatSql(
                     u"INSERT INTO tobjednavky (Stravnik_Id, Datum, DatumObj, CasObj, Kusu, "
                     u"Chod_Id, "
-                    "Vydejna_Id) VALUES (%0:d, \"%1:s\", CurDate(), CurTime(), %2:d, %3:d, %4:d) "
-                    "ON DUPLICATE KEY UPDATE DatumObj = CurDate(), CasObj = CurTime(), Kusu = "
+                    "Vydejna_Id) VALUES (%0:d, \"%1:s\", '%5:s', '%6:s', %2:d, %3:d, %4:d) "
+                    "ON DUPLICATE KEY UPDATE DatumObj = '%5:s', CasObj = '%6:s', Kusu = "
                     "%2:d, "
                     "Vydejna_Id = %4:d"_s,
-                    {m_boarderId, date, pieces, courseId, m_servingPoint}));
+                    {m_boarderId, date, pieces, courseId, m_servingPoint, today, now}));
             else
                 statements.append(FormatSql(
                     u"INSERT INTO tobjednavky (Stravnik_Id, Datum, DatumObj, CasObj, "
                     "VydejPrvniDatum, VydejPrvniCas, VydejPosledniDatum, VydejPosledniCas, Kusu, "
-                    "VydanoKusu, Chod_Id, Vydejna_Id) VALUES (%0:d, \"%1:s\", CurDate(), "
-                    "CurTime(), "
-                    "CurDate(), CurTime(), CurDate(), CurTime(), %2:d, %2:d, %3:d, %4:d) ON "
-                    "DUPLICATE KEY UPDATE DatumObj = CurDate(), CasObj = CurTime(), VydanoKusu = "
-                    "%2:d, Vydejna_Id = %4:d, VydejPosledniDatum = CurDate(), VydejPosledniCas = "
-                    "CurTime()"_s,
-                    {m_boarderId, date, pieces, courseId, m_servingPoint}));
+                    "VydanoKusu, Chod_Id, Vydejna_Id) VALUES (%0:d, \"%1:s\", '%5:s', "
+                    "'%6:s', "
+                    "'%5:s', '%6:s', '%5:s', '%6:s', %2:d, %2:d, %3:d, %4:d) ON "
+                    "DUPLICATE KEY UPDATE DatumObj = '%5:s', CasObj = '%6:s', VydanoKusu = "
+                    "%2:d, Vydejna_Id = %4:d, VydejPosledniDatum = '%5:s', VydejPosledniCas = "
+                    "'%6:s'"_s,
+                    {m_boarderId, date, pieces, courseId, m_servingPoint, today, now}));
         }
     }
     return statements;
