@@ -128,11 +128,6 @@ void TFormUdaje::SetOrdersPage(TOrdersPage *page)
         page->SetSidePanel(m_finance);
     }
     layout->addWidget(page);
-    // "Uložit objednavky" closes the window: the data page's typed changes are settled first.
-    connect(page, &TOrdersPage::CloseRequested, this, [this] {
-        if (SettlePage(m_dataPage))
-            accept();
-    });
     // Saved orders and orders read from the terminals change the account.
     for (auto signal : {&TOrdersPage::OrdersSaved, &TOrdersPage::TerminalRead})
         connect(page, signal, this, [this] {

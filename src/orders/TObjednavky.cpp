@@ -188,6 +188,17 @@ QList<QDate> TObjednavky::OrderedDays(const TObjednavkyList &changes, int view) 
     return days;
 }
 
+QList<TOrderQuote::TChange> TObjednavky::QuotedChanges(const TObjednavkyList &changes) const
+{
+    QList<TOrderQuote::TChange> quoted;
+    for (int column = 0; column < m_columns.size(); ++column)
+        for (int day = 1; day <= Days(); ++day)
+            if (const int value = changes.Value(column, day); value != TObjednavkyList::Unchanged)
+                quoted.append({m_first.addDays(day - 1), m_columns.at(column).courseId,
+                               m_servingPoint, qMax(value, 0)});
+    return quoted;
+}
+
 QStringList TObjednavky::WriteStatements(const TObjednavkyList &changes, int view) const
 {
     QStringList statements;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "prices/TOrderQuote.h"
+
 #include "TObjednavkyList.h"
 
 #include <QDate>
@@ -70,6 +72,9 @@ public:
     void SetSource(int zdrojObjId) { m_source = zdrojObjId; }
     // The days for which the changes order pieces (on the ordered view), by date.
     QList<QDate> OrderedDays(const TObjednavkyList &changes, int view) const;
+    // The changes of the ordered view as pieces wanted (0 for a cancellation or a zero order),
+    // for pricing them before they are written.
+    QList<TOrderQuote::TChange> QuotedChanges(const TObjednavkyList &changes) const;
     // The statements that write the changes for the loaded boarder and month.
     QStringList WriteStatements(const TObjednavkyList &changes, int view) const;
     // Writes the changes in packets (a failed statement is reported, the others still apply),

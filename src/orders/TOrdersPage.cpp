@@ -8,6 +8,7 @@
 #include "data/TADOQueryX.h"
 #include "TOrderEvents.h"
 #include "prices/TKonto.h"
+#include "prices/TOrderQuote.h"
 #include "users/RightsCatalogue.h"
 
 #include <QComboBox>
@@ -61,11 +62,14 @@ TOrdersPage::TOrdersPage(TContext context, QWidget *parent)
     m_grid->SetArrowKeysLeaveEditor(true);
     m_unplaced = new QLabel(m_gridPanel);
     m_unplaced->setWordWrap(true);
+    m_saved = new QLabel(m_gridPanel);
+    m_saved->setObjectName(u"SavedNotice"_s);
 
     auto *gridLayout = new QVBoxLayout(m_gridPanel);
     gridLayout->setContentsMargins(0, 0, 0, 0);
     gridLayout->addLayout(choices);
     gridLayout->addLayout(buttons);
+    gridLayout->addWidget(m_saved);
     gridLayout->addWidget(m_grid, 1);
     gridLayout->addWidget(m_unplaced);
 
@@ -74,9 +78,13 @@ TOrdersPage::TOrdersPage(TContext context, QWidget *parent)
 
     connect(m_viewBox, &QComboBox::currentIndexChanged, this, &TOrdersPage::ViewBoxChanged);
     connect(m_pointBox, &QComboBox::currentIndexChanged, this, &TOrdersPage::PointBoxChanged);
+    // The window stays open after a save: the operator sees the orders as stored (split and
+    // all) and goes on with the boarder's payments, or closes it himself.
     connect(m_save, &QPushButton::clicked, this, [this] {
-        if (SaveOrders())
-            emit CloseRequested();
+        if (!SaveOrders())
+            return;
+        Reload();
+        m_saved->setText(u"Objednávky jsou uloženy."_s);
     });
     connect(m_recalculate, &QPushButton::clicked, this, &TOrdersPage::Recalculate);
     connect(m_communicate, &QPushButton::clicked, this, &TOrdersPage::Communicate);
@@ -132,6 +140,7 @@ void TOrdersPage::Open(int boarderId, int periodRowId, const QDate &periodDate)
 
 void TOrdersPage::Reload()
 {
+    m_saved->clear();
     m_changes.Clear();
     m_orders.Load(m_boarderId, m_servingPoint, m_month, HasRight(Right::OrdersAllCourses));
     m_calendar.Load(m_orders.First(), m_orders.Last());
@@ -202,6 +211,7 @@ void TOrdersPage::TypeCell(int column, int day, const QString &text)
     if (!TObjednavky::DayEditable(m_view, HasRight(Right::OrdersSave),
                                   HasRight(Right::OrdersBackwards), date, Today()))
         return;
+    m_saved->clear();
     if (m_changes.Columns() != m_orders.Columns().size())
         m_changes.Resize(int(m_orders.Columns().size()));
     m_changes.Record(column, day, text);
@@ -253,19 +263,36 @@ bool TOrdersPage::WriteChanges()
 
 bool TOrdersPage::SaveOrders()
 {
-    WriteChanges();
-    const std::optional<double> balance = TKonto(m_context.mainSetFile, m_context.bezDotace).AccountBalance(m_boarderId);
-    if (!balance || *balance >= 0)
+    return DebtAccepted() && WriteChanges();
+}
+
+bool TOrdersPage::DebtAccepted()
+{
+    // Asked before anything is written, so that "Ne" leaves the account as it was; only
+    // changes that cost more can take it below zero.
+    if (!m_changes.HasChanges() || m_view != TObjednavky::Ordered)
         return true;
     const qint64 free
         = OpenFmtInteger(u"SELECT SimulaceKr FROM tstravnici WHERE Stravnici_Id = %0:d"_s,
                          u"SimulaceKr"_s, {m_periodRowId});
+    if (free < 0)
+        return false;
     if (free != 0)
         return true;
-    if (ConfirmYesNo(u"Konto strávníka je záporné. Přejete si pokračovat ?"_s))
+    TOrderQuote quote(m_context.mainSetFile);
+    quote.SetWithoutSubsidies(m_context.bezDotace && m_context.bezDotace());
+    if (!quote.Load(m_boarderId, m_orders.First()))
+        return false;
+    const double costs = quote.Delta(m_orders.QuotedChanges(m_changes));
+    if (costs <= 0)
         return true;
-    Reload();
-    return false;
+    const std::optional<double> balance
+        = TKonto(m_context.mainSetFile, m_context.bezDotace).AccountBalance(m_boarderId);
+    if (!balance)
+        return false;
+    if (*balance - costs >= 0)
+        return true;
+    return ConfirmYesNo(u"Konto strávníka je záporné. Přejete si pokračovat ?"_s);
 }
 
 void TOrdersPage::Recalculate()

@@ -48,7 +48,8 @@ public:
     bool SettleChanges();
 
     // The commands, callable from tests as from the buttons.
-    // "Uložit objednavky": writes; true when the window may close (see the balance check).
+    // "Uložit objednavky": writes the typed changes, after asking when they would take the
+    // account below zero ("Ne" writes nothing); true when they were written.
     bool SaveOrders();
     void Recalculate();
     void Communicate();
@@ -69,6 +70,7 @@ public:
     QComboBox *ViewBox() const { return m_viewBox; }
     QComboBox *ServingPointBox() const { return m_pointBox; }
     QLabel *UnplacedLine() const { return m_unplaced; }
+    QLabel *SavedNotice() const { return m_saved; }
     QPushButton *SaveButton() const { return m_save; }
 
 signals:
@@ -77,13 +79,14 @@ signals:
     // The page has read the boarder from the terminals and loaded the grid (opening): orders
     // taken at the terminals may have changed the account, so the finance panels read it again.
     void TerminalRead();
-    // "Uložit objednavky" finished and the window may close.
-    void CloseRequested();
 
 private:
     void FillGrid();
     void ApplyViewLook();
     bool WriteChanges();
+    // Whether the typed changes may be written as far as the account goes: they leave it at or
+    // above zero, the boarder may order on credit, or the operator says so.
+    bool DebtAccepted();
     void ViewBoxChanged(int index);
     void PointBoxChanged(int index);
     void CellSelected(int col, int row);
@@ -102,6 +105,7 @@ private:
     bool m_filling = false;
 
     QComboBox *m_viewBox = nullptr;
+    QLabel *m_saved = nullptr; // says the last save went through, until the page changes
     QComboBox *m_pointBox = nullptr;
     QPushButton *m_save = nullptr;
     QPushButton *m_recalculate = nullptr;

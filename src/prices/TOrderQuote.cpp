@@ -90,7 +90,9 @@ double TOrderQuote::Cost(QList<TRozpisCen::TOrder> orders, qint64 watchedId,
         if (watched && order.objednavkaId == watchedId)
             *watched = split;
         if (const TPriceRow *price = PriceOf(order.chodId, order.day))
-            cost += split.kusuC1 * price->c1 + split.kusuC2 * price->c2;
+            cost += m_withoutSubsidies
+                        ? (split.kusuC1 + split.kusuC2) * price->c1
+                        : split.kusuC1 * price->c1 + split.kusuC2 * price->c2;
     }
     return cost;
 }

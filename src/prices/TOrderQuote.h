@@ -51,6 +51,9 @@ public:
     // of its slot cancelled by choosing it).
     TPrice Next(const QDate &day, int courseId, int servingPoint,
                 const QList<TChange> &alongside = {}) const;
+    // Work without subsidies ("bez dotace"): the account charges every piece at price 1, and
+    // so does Delta.
+    void SetWithoutSubsidies(bool without) { m_withoutSubsidies = without; }
     // What the month costs more (less when negative) with the changes applied.
     double Delta(const QList<TChange> &changes) const;
 
@@ -70,6 +73,7 @@ private:
     QList<TRozpisCen::TOrder> Changed(const QList<TChange> &changes) const;
 
     QString m_mainSetFile;
+    bool m_withoutSubsidies = false;
     int m_boarderId = 0;
     QList<TRozpisCen::TOrder> m_orders;
     QList<TRozpisCen::TStretch> m_stretches;

@@ -112,25 +112,75 @@ private slots:
         QCOMPARE(Text(u"SELECT COUNT(*) FROM tobjednavky WHERE Datum = '2026-03-10'"_s), u"0"_s);
     }
 
-    // A negative balance after saving asks; "Ne" keeps the page open with the orders saved.
+    // Changes that would take the account below zero ask before anything is written: "Ne"
+    // writes nothing and keeps them typed, "Ano" writes them. A cancellation, or a boarder who
+    // may order on credit, is never asked.
     void negativeBalance()
     {
         TOrdersPage page(Context());
         page.Open(5, 50, QDate(2026, 3, 1));
         page.TypeCell(0, 11, u"2"_s);
-        TDialogScript script;
-        script.Expect(u"Konto strávníka je záporné. Přejete si pokračovat ?"_s, u"Ne"_s);
-        QVERIFY(!page.SaveOrders());
-        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
-        QCOMPARE(Text(u"SELECT Kusu FROM tobjednavky WHERE Datum = '2026-03-11'"_s), u"2"_s);
+        {
+            TDialogScript script;
+            script.Expect(u"Konto strávníka je záporné. Přejete si pokračovat ?"_s, u"Ne"_s);
+            QVERIFY(!page.SaveOrders());
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        }
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM tobjednavky WHERE Datum = '2026-03-11'"_s), u"0"_s);
+        QVERIFY(page.HasChanges());
         QCOMPARE(page.Grid()->Cells(1, 11), u"2"_s);
+        {
+            TDialogScript script;
+            script.Expect(u"Konto strávníka je záporné. Přejete si pokračovat ?"_s, u"Ano"_s);
+            QVERIFY(page.SaveOrders());
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        }
+        QCOMPARE(Text(u"SELECT Kusu FROM tobjednavky WHERE Datum = '2026-03-11'"_s), u"2"_s);
 
-        // With free credit the window closes without asking.
+        // Taking a piece back lowers the debt: no question.
+        page.Reload();
+        page.TypeCell(0, 11, u"1"_s);
+        {
+            TDialogScript quiet;
+            QVERIFY(page.SaveOrders());
+            QVERIFY2(quiet.Done(), qPrintable(quiet.Failures().join(u'\n')));
+        }
+        QCOMPARE(Text(u"SELECT Kusu FROM tobjednavky WHERE Datum = '2026-03-11'"_s), u"1"_s);
+
+        // With free credit nothing is asked.
         QVERIFY(ExecSQL(u"UPDATE tstravnici SET SimulaceKr = 1 WHERE Stravnici_Id = 50"_s) >= 0);
-        TDialogScript quiet;
-        QVERIFY(page.SaveOrders());
-        QVERIFY2(quiet.Done(), qPrintable(quiet.Failures().join(u'\n')));
+        page.Reload();
+        page.TypeCell(0, 12, u"1"_s);
+        {
+            TDialogScript quiet;
+            QVERIFY(page.SaveOrders());
+            QVERIFY2(quiet.Done(), qPrintable(quiet.Failures().join(u'\n')));
+        }
         QVERIFY(ExecSQL(u"UPDATE tstravnici SET SimulaceKr = 0 WHERE Stravnici_Id = 50"_s) >= 0);
+        QVERIFY(ExecSQL(u"DELETE FROM tobjednavky WHERE Datum IN ('2026-03-11', '2026-03-12')"_s)
+                >= 0);
+    }
+
+    // The save button writes and keeps the page open with the orders as stored and a word that
+    // they are saved; typing again takes the word away.
+    void saveKeepsThePageOpen()
+    {
+        QVERIFY(ExecSQL(u"UPDATE tstravnici SET SimulaceKr = 1 WHERE Stravnici_Id = 50"_s) >= 0);
+        TOrdersPage page(Context());
+        page.Open(5, 50, QDate(2026, 3, 1));
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.TypeCell(0, 13, u"1"_s);
+        QTest::mouseClick(page.SaveButton(), Qt::LeftButton);
+        QVERIFY(page.isVisible());
+        QVERIFY(!page.HasChanges());
+        QCOMPARE(page.SavedNotice()->text(), u"Objednávky jsou uloženy."_s);
+        QCOMPARE(page.Grid()->Cells(1, 13), u"1"_s);
+        QCOMPARE(Text(u"SELECT Kusu FROM tobjednavky WHERE Datum = '2026-03-13'"_s), u"1"_s);
+        page.TypeCell(0, 16, u"1"_s);
+        QVERIFY(page.SavedNotice()->text().isEmpty());
+        QVERIFY(ExecSQL(u"UPDATE tstravnici SET SimulaceKr = 0 WHERE Stravnici_Id = 50"_s) >= 0);
+        QVERIFY(ExecSQL(u"DELETE FROM tobjednavky WHERE Datum = '2026-03-13'"_s) >= 0);
     }
 
     // Text that records nothing replaces a value typed before it: "3" then "abc" saves nothing.
@@ -161,8 +211,9 @@ private slots:
         QCOMPARE(Text(u"SELECT COUNT(*) FROM tobjednavky WHERE Datum = '2026-03-20'"_s), stored);
     }
 
-    // The balance check after saving reads the account as the finance panels do: with work
-    // without subsidies (BezDotace) every piece costs price 1, here nothing, so no debt.
+    // The balance check before saving prices the changes as the finance panels read the
+    // account: with work without subsidies (BezDotace) every piece costs price 1, here nothing,
+    // so no debt.
     void negativeBalanceHonoursBezDotace_data()
     {
         QTest::addColumn<bool>("bezDotace");
