@@ -65,7 +65,11 @@ bool TZmenaObjednavek::Split(const TFilter &filter)
 
 TZmenaObjednavek::TResult TZmenaObjednavek::Move(const TFilter &filter, int fromPoint, int toPoint)
 {
-    return TUnitOfWork::Result([&] { return MoveOnce(filter, fromPoint, toPoint); }, m_connection);
+    TResult result
+        = TUnitOfWork::Result([&] { return MoveOnce(filter, fromPoint, toPoint); }, m_connection);
+    if (result.ok && result.moved + result.merged > 0)
+        result.splitOk = Split(filter);
+    return result;
 }
 
 TZmenaObjednavek::TResult TZmenaObjednavek::MoveOnce(const TFilter &filter, int fromPoint,
@@ -149,17 +153,18 @@ TZmenaObjednavek::TResult TZmenaObjednavek::MoveOnce(const TFilter &filter, int 
     result.boarders = boarders;
     result.moved = moved;
     result.merged = removed;
-    if (moved + removed > 0)
-        result.splitOk = Split(filter);
     return result;
 }
 
 TZmenaObjednavek::TResult TZmenaObjednavek::Cancel(const TFilter &filter, bool fixed)
 {
-    return TUnitOfWork::Result([&] { return CancelOnce(filter, fixed); }, m_connection);
+    TResult result = TUnitOfWork::Result([&] { return CancelWithin(filter, fixed); }, m_connection);
+    if (result.ok && result.deleted + result.changed > 0)
+        result.splitOk = Split(filter);
+    return result;
 }
 
-TZmenaObjednavek::TResult TZmenaObjednavek::CancelOnce(const TFilter &filter, bool fixed)
+TZmenaObjednavek::TResult TZmenaObjednavek::CancelWithin(const TFilter &filter, bool fixed)
 {
     TResult result;
     result.message = CheckDates(filter);
@@ -213,7 +218,5 @@ TZmenaObjednavek::TResult TZmenaObjednavek::CancelOnce(const TFilter &filter, bo
     result.ok = true;
     result.boarders = boarders;
     (fixed ? result.changed : result.deleted) = count;
-    if (count > 0)
-        result.splitOk = Split(filter);
     return result;
 }

@@ -47,12 +47,15 @@ public:
 
     TResult Move(const TFilter &filter, int fromPoint, int toPoint);
     TResult Cancel(const TFilter &filter, bool fixed);
+    // One run of the cancellation, in a transaction of its own or inside the caller's (which
+    // then also splits the prices after its commit).
+    TResult CancelWithin(const TFilter &filter, bool fixed);
+    // The subsidised-price split of the filter's range, after a change was committed.
+    bool Split(const TFilter &filter);
 
 private:
-    // One run of each change, run again whole by the unit of work after a deadlock.
+    // One run of the move, run again whole by the unit of work after a deadlock.
     TResult MoveOnce(const TFilter &filter, int fromPoint, int toPoint);
-    TResult CancelOnce(const TFilter &filter, bool fixed);
-    bool Split(const TFilter &filter);
     // The distinct boarders of a scratch table's orders; false on a failure.
     bool ReadBoarders(const QString &statement, QList<int> &boarders);
 

@@ -1,5 +1,8 @@
 #include "TfProvozniKalendar.h"
 
+#include "data/TFormat.h"
+#include "orders/TDayClosing.h"
+
 #include "TCanteenCalendarModel.h"
 #include "TfPridatUzavreni.h"
 #include "base/TDialogs.h"
@@ -225,17 +228,51 @@ void TfProvozniKalendar::AskAndAdd(const QDate &day)
 
 bool TfProvozniKalendar::Add(const QDate &from, const QDate &to, const QString &reason)
 {
-    const TCanteenCalendar::TChange change
-        = TCanteenCalendar::AddClosure(from, to, reason, m_context.userName);
-    if (!change.ok) {
-        ShowError(change.message);
+    // Orders standing on the days are named before anything is written: closing cancels them
+    // unless the operator keeps them.
+    const TDayClosing::TOrders standing = TDayClosing::OrdersOn(from, to);
+    if (!standing.ok)
+        return false;
+    bool cancel = false;
+    if (standing.orders > 0) {
+        QString question = FormatText(
+            u"V uzavíraných dnech jsou nevydané objednávky: %0:d (jídel: %1:d, strávníků: %2:d)."_s,
+            {standing.orders, standing.pieces, standing.boarders});
+        if (standing.dispensed > 0)
+            question += FormatText(u" Už vydané objednávky (%0:d) zůstanou."_s,
+                                   {standing.dispensed});
+        question += u"\n\nZrušit objednávky – strávníkům se tyto dny nebudou účtovat.\n"
+                    "Ponechat objednávky – zůstanou objednané, jídelna je přesto vydá.\n"
+                    "Storno – dny se neuzavřou."_s;
+        const TDialogAnswer answer = ShowDialog(
+            question, TMsgDlgType::Confirmation,
+            {TMsgDlgBtn::Yes, TMsgDlgBtn::No, TMsgDlgBtn::Cancel}, {}, false,
+            u"Objednávky v uzavíraných dnech"_s,
+            {u"Zrušit objednávky"_s, u"Ponechat objednávky"_s, u"Storno"_s});
+        if (answer.result != mrYes && answer.result != mrNo)
+            return false;
+        cancel = answer.result == mrYes;
+    }
+    const TDayClosing::TResult closed = TDayClosing(m_context.mainSetFile)
+                                            .Close(from, to, reason, m_context.userName, cancel);
+    if (!closed.ok) {
+        ShowError(closed.message);
         return false;
     }
-    if (m_context.log)
-        m_context.log(u"Provozní kalendář: uzavřeno %1 - %2 (%3)"_s.arg(
-            from.toString(u"d.M.yyyy"_s), to.toString(u"d.M.yyyy"_s), reason.simplified()));
+    if (m_context.log) {
+        QString line = u"Provozní kalendář: uzavřeno %1 - %2 (%3)"_s.arg(
+            from.toString(u"d.M.yyyy"_s), to.toString(u"d.M.yyyy"_s), reason.simplified());
+        if (closed.cancelled > 0)
+            line += u", zrušeno objednávek: %1"_s.arg(closed.cancelled);
+        else if (standing.orders > 0)
+            line += u", objednávky ponechány: %1"_s.arg(standing.orders);
+        m_context.log(line);
+    }
     ShowYear(from.year() == Year() || to.year() == Year() ? Year() : from.year());
-    ShowInfo(change.message);
+    if (closed.splitOk)
+        ShowInfo(closed.message);
+    else
+        ShowWarning(closed.message);
     return true;
 }
 

@@ -26,6 +26,7 @@ public:
     {
         std::function<bool(int right)> hasRight;
         QString userName;                             // written with each closure
+        QString mainSetFile;                          // the split after orders are cancelled
         std::function<void(const QString &line)> log; // a line of the program's log
     };
 
@@ -36,7 +37,8 @@ public:
     void ShowYear(int year);
     // "Přidat uzavření…": the dialog opened on the day, then the closure written.
     void AskAndAdd(const QDate &day);
-    // Writes the closure as the dialog does; false (the reason shown) when refused.
+    // Writes the closure as the dialog does; false (the reason shown) when refused or when the
+    // operator went back on the question about the days' orders.
     bool Add(const QDate &from, const QDate &to, const QString &reason);
     // "Odebrat": the selected closure, after a question.
     void RemoveSelected();

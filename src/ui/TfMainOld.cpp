@@ -798,6 +798,7 @@ void TfMainOld::ShowCanteenCalendar()
     TfProvozniKalendar::TContext context;
     context.hasRight = [&rights](int right) { return rights.HasRight(right); };
     context.userName = rights.UserName();
+    context.mainSetFile = m_vars.MainSetFile;
     context.log = [this](const QString &line) { m_vars.Logger.Log(line); };
     TfProvozniKalendar window(context, this);
     window.Run();

@@ -30,9 +30,10 @@ class TstProvozniKalendar : public QObject
 private:
     static QString Text(const QString &sql) { return TSQLFuncions().FirstText(sql); }
 
-    static TfProvozniKalendar::TContext Context(bool mayChange)
+    TfProvozniKalendar::TContext Context(bool mayChange) const
     {
         TfProvozniKalendar::TContext context;
+        context.mainSetFile = m_db.MainSetFile();
         context.hasRight = [mayChange](int right) {
             return mayChange || right != Right::OrderCalendar;
         };
@@ -172,6 +173,76 @@ private slots:
         QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
         QCOMPARE(Text(u"SELECT COUNT(*) FROM provozniuzavreni WHERE MONTH(Datum) = 10"_s), u"0"_s);
         QVERIFY(!ListRows(window).join(u'\n').contains(u"Podzimní"_s));
+    }
+
+    // Closing days with orders names them first: cancelled with the closure (the terminals
+    // holding the week are to be given the boarders again), kept, or nothing closed at all.
+    // What was dispensed stays whatever is chosen.
+    void closingDaysWithOrders_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<QString>("orders");
+        QTest::addColumn<QString>("closed");
+        QTest::addColumn<QString>("pending");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("cancelled")
+            << u"Zrušit objednávky"_s
+            << u"Uzavření zapsáno (nově uzavřené dny: 2). Zrušené objednávky: 2."_s
+            << u"1:11:1,1:12:0"_s << u"2"_s << u"1,2"_s << u", zrušeno objednávek: 2"_s;
+        QTest::newRow("kept") << u"Ponechat objednávky"_s
+                              << u"Uzavření zapsáno (nově uzavřené dny: 2)."_s
+                              << u"1:10:0,1:11:1,1:12:0,2:10:0"_s << u"2"_s << QString()
+                              << u", objednávky ponechány: 2"_s;
+        QTest::newRow("gone back") << u"Storno"_s << QString() << u"1:10:0,1:11:1,1:12:0,2:10:0"_s
+                                   << u"0"_s << QString() << QString();
+    }
+
+    void closingDaysWithOrders()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, told);
+        QFETCH(QString, orders);
+        QFETCH(QString, closed);
+        QFETCH(QString, pending);
+        QFETCH(QString, logged);
+        QVERIFY(ExecMulti(QStringList{
+                    u"DELETE FROM provozniuzavreni WHERE Datum BETWEEN '2026-11-10' AND "
+                    "'2026-11-11'"_s,
+                    u"DELETE FROM tobjednavky"_s, u"DELETE FROM tterminalcekajici"_s,
+                    u"INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Vydejna_Id, Kusu, "
+                    "VydanoKusu) VALUES (1, '2026-11-10', 1, 1, 1, 0), (2, '2026-11-10', 1, 1, "
+                    "2, 0), (1, '2026-11-11', 1, 1, 1, 1), (1, '2026-11-12', 1, 1, 1, 0)"_s,
+                    u"INSERT INTO tzdrojeobj (ZdrojObj_Id, ZdrojObjTxt, DataVT, Datum1, Datum2) "
+                    "VALUES (4, 'Terminály', 1, '2026-11-09', '2026-11-16') ON DUPLICATE KEY "
+                    "UPDATE DataVT = 1, Datum1 = '2026-11-09', Datum2 = '2026-11-16'"_s})
+                >= 0);
+        QStringList log;
+        TfProvozniKalendar::TContext context = Context(true);
+        context.log = [&log](const QString &line) { log << line; };
+        TfProvozniKalendar window(context);
+        window.ShowYear(2026);
+        TDialogScript script;
+        script.Expect(u"V uzavíraných dnech jsou nevydané objednávky: 2 (jídel: 3, strávníků: 2). "
+                      "Už vydané objednávky (1) zůstanou."_s,
+                      button);
+        if (!told.isEmpty())
+            script.Expect(told, u"Ok"_s);
+        QCOMPARE(window.Add(QDate(2026, 11, 10), QDate(2026, 11, 11), u"Sanitární den"_s),
+                 !told.isEmpty());
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QCOMPARE(Text(u"SELECT GROUP_CONCAT(CONCAT(Stravnik_Id, ':', DAY(Datum), ':', VydanoKusu) "
+                      "ORDER BY Stravnik_Id, Datum) FROM tobjednavky"_s),
+                 orders);
+        QCOMPARE(Text(u"SELECT COUNT(*) FROM provozniuzavreni WHERE Duvod = 'Sanitární den'"_s),
+                 closed);
+        QCOMPARE(Text(u"SELECT IFNULL(GROUP_CONCAT(DISTINCT Stravnik_Id ORDER BY Stravnik_Id), '') "
+                      "FROM tterminalcekajici"_s),
+                 pending);
+        QCOMPARE(log.size(), told.isEmpty() ? 0 : 1);
+        if (!told.isEmpty())
+            QCOMPARE(log.constFirst(), u"Provozní kalendář: uzavřeno 10.11.2026 - 11.11.2026 "
+                                       "(Sanitární den)"_s + logged);
     }
 
     // Without the right to write out calendars the window only shows.
