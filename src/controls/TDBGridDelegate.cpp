@@ -1,8 +1,13 @@
 #include "TDBGridDelegate.h"
 
+#include "DateField.h"
+#include "TDBGridModel.h"
 #include "TDBGridX.h"
+#include "base/TDialogs.h"
+#include "data/TADOQueryX.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -47,6 +52,61 @@ void TDBGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
         painter->drawText(QPoint(x, y), text);
     }
     painter->restore();
+}
+
+bool TDBGridDelegate::IsDate(const QModelIndex &index)
+{
+    const auto *model = qobject_cast<const TDBGridModel *>(index.model());
+    if (!model || !model->Query())
+        return false;
+    const int field = model->FieldIndex(index.column());
+    return field >= 0 && model->Query()->Field(field).type == QMetaType::QDate;
+}
+
+QWidget *TDBGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                                       const QModelIndex &index) const
+{
+    if (!IsDate(index))
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    auto *edit = new QLineEdit(parent);
+    edit->setFrame(false);
+    edit->setPlaceholderText(QStringLiteral("d.m.rrrr"));
+    return edit;
+}
+
+void TDBGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    auto *edit = qobject_cast<QLineEdit *>(editor);
+    if (!edit || !IsDate(index)) {
+        QStyledItemDelegate::setEditorData(editor, index);
+        return;
+    }
+    const QDate date = index.data(Qt::EditRole).toDate();
+    edit->setText(date.isValid() ? date.toString(QStringLiteral("d.M.yyyy")) : QString());
+    edit->selectAll();
+}
+
+void TDBGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
+                                   const QModelIndex &index) const
+{
+    auto *edit = qobject_cast<QLineEdit *>(editor);
+    if (!edit || !IsDate(index)) {
+        QStyledItemDelegate::setModelData(editor, model, index);
+        return;
+    }
+    const QString text = edit->text();
+    if (text.trimmed().isEmpty()) {
+        model->setData(index, QVariant(QMetaType(QMetaType::QDate)), Qt::EditRole);
+        return;
+    }
+    const std::optional<QDate> date = ParseTypedDate(text);
+    // A text that is no date changes nothing: the cell keeps its date and the operator is told.
+    if (!date) {
+        ShowWarning(TypedDateRefusal(text));
+        return;
+    }
+    if (*date != index.data(Qt::EditRole).toDate())
+        model->setData(index, *date, Qt::EditRole);
 }
 
 #include "moc_TDBGridDelegate.cpp"

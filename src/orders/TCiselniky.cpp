@@ -1,11 +1,15 @@
 #include "TCiselniky.h"
 
+#include "base/DecimalRounding.h"
+
 #include "base/TCanteenClock.h"
 #include "prices/TDotCeny.h"
 #include "base/ProgramLocale.h"
 #include "base/TDialogs.h"
 #include "data/SqlRoutines.h"
+#include "data/TBackgroundWork.h"
 #include "data/TFormat.h"
+#include "data/TSQLFuncions.h"
 #include "data/TTransaction.h"
 #include "data/TADOQueryX.h"
 #include "users/RightsCatalogue.h"
@@ -14,6 +18,8 @@
 #include <QLocale>
 
 #include <cmath>
+
+#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
@@ -245,11 +251,14 @@ QString TCiselniky::UsesOf(TList list, qint64 id, bool lock)
                 {u"chody kategorie", u"SELECT COUNT(*) AS Pocet FROM tkategchody WHERE Kategorie_Id = %0:d"}};
         break;
     case Cenik:
-        // The orders this row prices: the course, ordered by boarders of the category within
-        // one of their periods, on a day the row is valid.
+        // The orders this row has priced: the course, ordered by boarders of the category
+        // within one of their periods, on a day the row is valid that is past or dispensed.
+        // Orders still to come are priced anew by the split after the row is gone, so a row
+        // entered by mistake a minute ago can be deleted.
         uses = {{u"objednávky",
                  u"SELECT COUNT(*) AS Pocet FROM tcenik C "
                  "JOIN tobjednavky O ON O.Chod_Id = C.Chod_Id "
+                 "AND (O.Datum < CAST('%1:s' AS DATE) OR O.VydanoKusu > 0) "
                  "AND (C.PlatnostCenyOd IS NULL OR O.Datum >= C.PlatnostCenyOd) "
                  "AND (C.PlatnostCenyDo IS NULL OR C.PlatnostCenyDo = '0000-00-00' OR O.Datum <= C.PlatnostCenyDo) "
                  "WHERE C.Cenik_Id = %0:d AND EXISTS (SELECT 1 FROM tstravnici P "
@@ -281,7 +290,7 @@ QString TCiselniky::UsesOf(TList list, qint64 id, bool lock)
         // until the deletion commits: another seat cannot slip an order in between.
         const QString statement
             = QString::fromUtf16(use.statement) + (lock ? u" LOCK IN SHARE MODE"_s : QString());
-        const qint64 count = OpenFmtInteger(statement, u"Pocet"_s, {id});
+        const qint64 count = OpenFmtInteger(statement, u"Pocet"_s, {id, TCanteenClock::Today()});
         // A count that could not be read is taken as a use: nothing is deleted blindly.
         if (count != 0)
             found.append(QString::fromUtf16(use.what)
@@ -325,15 +334,76 @@ bool TCiselniky::DeleteRow(TList list)
     // The question is answered outside the transaction; inside it the uses are counted again
     // under lock, so the row goes only if nothing uses it at the moment of deleting.
     const qint64 id = query->AsIntegerDef(key, 0);
+    // The days a deleted price row may have priced orders still to come: split again after it.
+    const QDate pricedFrom = list == Cenik ? qMax(query->AsDate(u"PlatnostCenyOd"_s),
+                                                  TCanteenClock::Today())
+                                           : QDate();
     QString uses;
     {
         TTransaction transaction;
         uses = UsesOf(list, id, true);
-        if (uses.isEmpty())
-            return query->Delete() && transaction.Commit();
+        if (uses.isEmpty()) {
+            QDate lastOrder;
+            if (pricedFrom.isValid()) {
+                const QString last = TSQLFuncions().FirstText(
+                    FormatSql(u"SELECT MAX(Datum) FROM tobjednavky WHERE Datum >= '%0:s'"_s,
+                              {pricedFrom}));
+                lastOrder = QDate::fromString(last, Qt::ISODate);
+            }
+            if (!query->Delete() || !transaction.Commit())
+                return false;
+            // Off the window's thread, on a connection of its own: the window stays painted.
+            if (lastOrder.isValid())
+                TBackgroundWork::Run([&] { TDotCeny().Prepare(0, pricedFrom, lastOrder); });
+            return true;
+        }
     }
     ShowWarning(u"Záznam nelze smazat, používají jej: "_s + uses + u"."_s);
     return false;
+}
+
+TCiselniky::TVatSplit TCiselniky::SplitIncluding(qint64 including, int percent)
+{
+    TVatSplit split;
+    split.including = including;
+    // Whole hellers, half away from zero: the base as the tax documents round it.
+    const qint64 scaled = including * 100;
+    const qint64 divisor = 100 + qMax(0, percent);
+    split.base = (scaled + (scaled >= 0 ? divisor / 2 : -divisor / 2)) / divisor;
+    split.vat = including - split.base;
+    return split;
+}
+
+TCiselniky::TVatSplit TCiselniky::AddVat(qint64 base, int percent)
+{
+    TVatSplit split;
+    split.base = base;
+    const qint64 scaled = base * qMax(0, percent);
+    split.vat = (scaled + (scaled >= 0 ? 50 : -50)) / 100;
+    split.including = base + split.vat;
+    return split;
+}
+
+bool TCiselniky::CompleteVat(TADOQueryX *query, const QString &field)
+{
+    static const QRegularExpression price(u"^(Cena[12])(BezDPH|DPH|VcetneDPH)$"_s);
+    const QRegularExpressionMatch match = price.match(field);
+    if (!match.hasMatch())
+        return false;
+    const QString prefix = match.captured(1);
+    const QString part = match.captured(2);
+    const int percent = int(query->Value(prefix + u"DPH"_s).toLongLong());
+    const qint64 base = ToHellers(query->Value(prefix + u"BezDPH"_s).toDouble());
+    const qint64 including = ToHellers(query->Value(prefix + u"VcetneDPH"_s).toDouble());
+    TVatSplit split;
+    if (part == u"BezDPH"_s || (part == u"DPH"_s && including == 0))
+        split = AddVat(base, percent);
+    else
+        split = SplitIncluding(including, percent);
+    query->SetValue(prefix + u"BezDPH"_s, split.base / 100.0);
+    query->SetValue(prefix + u"SazbaDPH"_s, split.vat / 100.0);
+    query->SetValue(prefix + u"VcetneDPH"_s, split.including / 100.0);
+    return true;
 }
 
 std::optional<double> TCiselniky::ParseLimit(const QString &text)

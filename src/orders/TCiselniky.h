@@ -74,6 +74,22 @@ public:
     // The limit as a number, or nothing when the text is not one.
     static std::optional<double> ParseLimit(const QString &text);
 
+    // A price with VAT split into its base and VAT at the rate (in %), in hellers: the price
+    // charged stays as typed, the VAT is what is left above the rounded base.
+    struct TVatSplit
+    {
+        qint64 base = 0;
+        qint64 vat = 0;
+        qint64 including = 0;
+    };
+    static TVatSplit SplitIncluding(qint64 including, int percent);
+    static TVatSplit AddVat(qint64 base, int percent);
+    // After one of a price's four fields (CenaNBezDPH, CenaNSazbaDPH the VAT amount, CenaNDPH
+    // the rate, CenaNVcetneDPH) was typed into the current price row, the others that follow
+    // from it: the price with VAT and the rate give the base and the VAT; a base typed alone
+    // gives the price with VAT. False when the field is none of those.
+    static bool CompleteVat(TADOQueryX *query, const QString &field);
+
     // "Přepočítat": after the question, the subsidised-price preparation for every boarder over
     // the range, with the progress flag on. False when the operator said no or it failed.
     // `status` shows the text of the running recalculation and an empty text at its end.

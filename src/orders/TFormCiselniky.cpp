@@ -651,6 +651,8 @@ void TFormCiselniky::Commit(const TBinding &binding)
     if (binding.kind == TKind::Number && old.isValid() && old.toDouble() == value.toDouble())
         return;
     query->SetValue(binding.field, value);
+    if (binding.list == TCiselniky::Cenik)
+        TCiselniky::CompleteVat(query, binding.field);
     if (!query->Post()) {
         query->Cancel();
         Refresh(binding.list);

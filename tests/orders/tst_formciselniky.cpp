@@ -1,4 +1,5 @@
 #include "FittingTexts.h"
+#include "base/TCanteenClock.h"
 #include "base/TGlobalStatus.h"
 #include "controls/TDBGridX.h"
 #include "data/SqlRoutines.h"
@@ -596,6 +597,141 @@ private slots:
         QCOMPARE(TCiselniky::UsesOf(TCiselniky::Cenik, 1), u"objednávky (1)"_s);
         QCOMPARE(TCiselniky::UsesOf(TCiselniky::Cenik, 2), QString());
         QCOMPARE(TCiselniky::UsesOf(TCiselniky::Cenik, 3), QString());
+    }
+
+    // The price list's date cell takes a date as people type it; a text that is no date is
+    // refused with a word and the cell keeps its date.
+    void typedDates_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("day and month without zeros") << u"1.1.2027"_s << u"2027-01-01"_s;
+        QTest::newRow("two-digit year") << u"01.01.27"_s << u"2027-01-01"_s;
+        QTest::newRow("with spaces") << u"1. 1. 2027"_s << u"2027-01-01"_s;
+        QTest::newRow("ISO") << u"2027-01-01"_s << u"2027-01-01"_s;
+        QTest::newRow("no such day") << u"31.2.2027"_s << u"2026-01-01"_s;
+        QTest::newRow("no date at all") << u"zítra"_s << u"2026-01-01"_s;
+    }
+
+    void typedDates()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QVERIFY(ExecSQL(u"UPDATE tcenik SET PlatnostCenyOd = '2026-01-01' WHERE Cenik_Id = 2"_s) >= 0);
+        TFormCiselniky window(m_all, m_prices, m_status);
+        QVERIFY(window.OpenLists());
+        QVERIFY(window.Lists().Query(TCiselniky::Kategorie)->Locate(u"Kategorie_Id"_s, 1));
+        QVERIFY(window.Lists().Query(TCiselniky::KategChody)->Locate(u"Chod_Id"_s, 1));
+        QVERIFY(window.Lists().Query(TCiselniky::Cenik)->Locate(u"Cenik_Id"_s, 2));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        TDBGridX *grid = window.Grid(TCiselniky::Cenik);
+        int column = -1;
+        for (int i = 0; i < grid->model()->columnCount(); ++i)
+            if (grid->model()->headerData(i, Qt::Horizontal).toString() == u"Platnost od"_s)
+                column = i;
+        QVERIFY(column >= 0);
+        const QModelIndex cell
+            = grid->model()->index(window.Lists().Query(TCiselniky::Cenik)->RecNo() - 1, column);
+        grid->setCurrentIndex(cell);
+        grid->edit(cell);
+        auto *editor = grid->viewport()->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), u"1.1.2026"_s);
+        editor->setText(typed);
+        TDialogScript script;
+        if (stored == u"2026-01-01"_s)
+            script.Expect(u"\""_s + typed + u"\" není platné datum."_s, u"Ok"_s);
+        // The view commits a cell after the key, on its next turn.
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(!grid->viewport()->findChild<QLineEdit *>());
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QCOMPARE(TSQLFuncions().FirstText(
+                     u"SELECT CAST(PlatnostCenyOd AS CHAR) FROM tcenik WHERE Cenik_Id = 2"_s),
+                 stored);
+        QVERIFY(ExecSQL(u"UPDATE tcenik SET PlatnostCenyOd = '2026-01-01' WHERE Cenik_Id = 2"_s) >= 0);
+    }
+
+    // A price typed with VAT is split into its base and VAT at the row's rate; a base typed
+    // alone gives the price with VAT.
+    void pricesSplitIntoVat_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("percent");
+        QTest::addColumn<QString>("split"); // base/VAT/with VAT
+        QTest::newRow("with VAT at 12 %") << u"Cena1VcetneDPH"_s << u"29"_s << 12
+                                          << u"25.89/3.11/29.00"_s;
+        QTest::newRow("with VAT at 21 %") << u"Cena2VcetneDPH"_s << u"78"_s << 21
+                                          << u"64.46/13.54/78.00"_s;
+        QTest::newRow("without VAT") << u"Cena1VcetneDPH"_s << u"30"_s << 0 << u"30.00/0.00/30.00"_s;
+        QTest::newRow("base typed") << u"Cena1BezDPH"_s << u"25"_s << 12 << u"25.00/3.00/28.00"_s;
+    }
+
+    void pricesSplitIntoVat()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(int, percent);
+        QFETCH(QString, split);
+        const QString prefix = field.left(5);
+        QVERIFY(ExecSQL(FormatSql(u"UPDATE tcenik SET %0:s = 0, %1:s = 0, %2:s = 0, %3:s = %4:d "
+                                  "WHERE Cenik_Id = 3"_s,
+                                  {TSqlFragment{prefix + u"BezDPH"_s},
+                                   TSqlFragment{prefix + u"SazbaDPH"_s},
+                                   TSqlFragment{prefix + u"VcetneDPH"_s},
+                                   TSqlFragment{prefix + u"DPH"_s}, percent}))
+                >= 0);
+        TFormCiselniky window(m_all, m_prices, m_status);
+        QVERIFY(window.OpenLists());
+        QVERIFY(window.Lists().Query(TCiselniky::Kategorie)->Locate(u"Kategorie_Id"_s, 2));
+        QVERIFY(window.Lists().Query(TCiselniky::KategChody)->Locate(u"Chod_Id"_s, 2));
+        QVERIFY(window.Lists().Query(TCiselniky::Cenik)->Locate(u"Cenik_Id"_s, 3));
+        auto *edit = qobject_cast<QLineEdit *>(window.Field(TCiselniky::Cenik, field));
+        edit->setText(typed);
+        emit edit->editingFinished();
+        QCOMPARE(TSQLFuncions().FirstText(FormatSql(
+                     u"SELECT CONCAT(ROUND(%0:s, 2), '/', ROUND(%1:s, 2), '/', ROUND(%2:s, 2)) FROM tcenik WHERE Cenik_Id = 3"_s,
+                     {TSqlFragment{prefix + u"BezDPH"_s}, TSqlFragment{prefix + u"SazbaDPH"_s},
+                      TSqlFragment{prefix + u"VcetneDPH"_s}})),
+                 split);
+    }
+
+    // A price row entered a minute ago, valid from today, may be deleted though orders of the
+    // days to come fall within it: they are priced anew. Orders it priced in the past, or one
+    // dispensed today, keep it.
+    void priceRowOfDaysToCome()
+    {
+        const QDate today = TCanteenClock::Today();
+        QVERIFY(ExecMulti(QStringList{
+                    u"DELETE FROM tobjednavky"_s,
+                    FormatSql(u"INSERT INTO tcenik (Cenik_Id, Kategorie_Id, Chod_Id, "
+                              "PlatnostCenyOd, Cena1VcetneDPH) VALUES (9, 2, 2, '%0:s', 50)"_s,
+                              {today}),
+                    FormatSql(u"INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Vydejna_Id, "
+                              "Kusu, VydanoKusu) VALUES (2, '%0:s', 2, 1, 1, 0), (2, '%1:s', 2, 1, "
+                              "1, 0)"_s,
+                              {today, today.addDays(7)})})
+                >= 0);
+        QCOMPARE(TCiselniky::UsesOf(TCiselniky::Cenik, 9), QString());
+        QVERIFY(ExecSQL(FormatSql(u"UPDATE tobjednavky SET VydanoKusu = 1 WHERE Datum = '%0:s'"_s,
+                                  {today}))
+                == 1);
+        QCOMPARE(TCiselniky::UsesOf(TCiselniky::Cenik, 9), u"objednávky (1)"_s);
+        QVERIFY(ExecSQL(u"UPDATE tobjednavky SET VydanoKusu = 0"_s) >= 0);
+
+        TFormCiselniky window(m_all, m_prices, m_status);
+        QVERIFY(window.OpenLists());
+        QVERIFY(window.Lists().Query(TCiselniky::Kategorie)->Locate(u"Kategorie_Id"_s, 2));
+        QVERIFY(window.Lists().Query(TCiselniky::KategChody)->Locate(u"Chod_Id"_s, 2));
+        QVERIFY(window.Lists().Query(TCiselniky::Cenik)->Locate(u"Cenik_Id"_s, 9));
+        TDialogScript script;
+        script.Expect(u"Smazat záznam ?"_s, u"Ano"_s);
+        QVERIFY(window.Lists().DeleteRow(TCiselniky::Cenik));
+        QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        QCOMPARE(TSQLFuncions().FirstText(u"SELECT COUNT(*) FROM tcenik WHERE Cenik_Id = 9"_s),
+                 u"0"_s);
+        QVERIFY(ExecSQL(u"DELETE FROM tobjednavky"_s) >= 0);
     }
 
     // "Promítnout" asks before it changes periods that have ended, and counts them: "Ne" leaves
