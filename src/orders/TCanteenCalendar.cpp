@@ -113,6 +113,18 @@ TCanteenCalendar::TChange AddOnce(const QDate &from, const QDate &to, const QStr
 
 } // namespace
 
+QMap<QDate, QString> TCanteenCalendar::ClosedDays(const QDate &from, const QDate &to)
+{
+    QMap<QDate, QString> closed;
+    TCanteenCalendar calendar;
+    if (!from.isValid() || !to.isValid() || !calendar.Load(from, to))
+        return closed;
+    for (QDate day = from; day <= to; day = day.addDays(1))
+        if (calendar.IsClosed(day))
+            closed.insert(day, calendar.Reason(day));
+    return closed;
+}
+
 QDate TCanteenCalendar::EasterSunday(int year)
 {
     // The anonymous Gregorian computus (Meeus, Jones, Butcher).

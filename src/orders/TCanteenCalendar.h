@@ -80,6 +80,9 @@ public:
     // "Neděle"; empty on an open day.
     QString Reason(const QDate &day) const;
     bool WeekendService() const { return m_weekendService; }
+    // The closed days of from..to with why (the menu marks them), on the calling thread's
+    // connection; empty when the calendar could not be read (it has said why).
+    static QMap<QDate, QString> ClosedDays(const QDate &from, const QDate &to);
     // The loaded closures by date.
     QList<TClosure> Closures() const { return m_closures.values(); }
     const TClosure *ClosureOn(const QDate &day) const;

@@ -1,5 +1,6 @@
 #include "orders/TfJidelnicek.h"
 
+#include "orders/TCanteenCalendar.h"
 #include "base/TCanteenClock.h"
 #include "base/Allergens.h"
 #include "base/ProgramLocale.h"
@@ -131,6 +132,7 @@ bool TfJidelnicek::Load()
     if (!courses || !entries)
         return false;
     m_courses = *courses;
+    m_closed = TCanteenCalendar::ClosedDays(m_monday, sunday);
     {
         const QSignalBlocker blocker(m_week);
         m_week->setDate(m_monday);
@@ -175,7 +177,14 @@ void TfJidelnicek::BuildGrid()
     }
     for (int d = 0; d < kDays; ++d) {
         const QDate day = m_monday.addDays(d);
-        grid->addWidget(new QLabel(DayText(day), host), d + 1, 0);
+        auto *dayLabel = new QLabel(DayText(day), host);
+        // A day the canteen serves nothing says so beside its (unused) meals.
+        if (const QString reason = m_closed.value(day); !reason.isEmpty()) {
+            dayLabel->setText(DayText(day) + u"\nnevaří se"_s);
+            dayLabel->setToolTip(u"Nevaří se: "_s + reason);
+            dayLabel->setEnabled(false);
+        }
+        grid->addWidget(dayLabel, d + 1, 0);
         for (int c = 0; c < m_courses.size(); ++c) {
             TCell &cell = m_cells[d][c];
             cell.edit = new QLineEdit(cell.name, host);
@@ -357,8 +366,10 @@ void TfJidelnicek::Print()
     texts.printed = TCanteenClock::Now();
     TReportBuilder builder({m_context.mainSetFile, {}, m_context.status});
     setEnabled(false);
+    TCatalogueReport::TOptions options;
+    options.closedDays = &TCanteenCalendar::ClosedDays;
     const std::optional<TBuiltReport> built = TCatalogueReport::Build(
-        builder, m_context.mainSetFile, false, *entry, {m_monday, sunday, {}, 0}, {}, texts);
+        builder, m_context.mainSetFile, false, *entry, {m_monday, sunday, {}, 0}, options, texts);
     setEnabled(true);
     if (m_context.status)
         m_context.status->ClearStatus();

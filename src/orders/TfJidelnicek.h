@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDialog>
+#include <QMap>
 #include <QList>
 #include <QVector>
 
@@ -81,6 +82,7 @@ private:
 
     TContext m_context;
     QDate m_monday;
+    QMap<QDate, QString> m_closed; // the week's days the canteen serves nothing, with why
     QList<TJidelnicek::TCourse> m_courses;
     QVector<QVector<TCell>> m_cells; // [day][course]
     QDateEdit *m_week = nullptr;

@@ -114,9 +114,37 @@ void AddStateTexts(TReportDataSet &set, bool grouped)
 }
 
 // The menu's week ("Týden od 2.3.2026 do 8.3.2026") and day ("Pondělí 2.3.2026") of each row.
-void AddMenuDays(TReportDataSet &set)
+void AddMenuDays(TReportDataSet &set, const TCatalogueReport::TOptions &options)
 {
     const int day = set.FieldIndex(u"datum"_s);
+    // A closed day shows why instead of the meals entered for it.
+    if (options.closedDays && day >= 0 && !set.rows.isEmpty()) {
+        const QMap<QDate, QString> closed = options.closedDays(
+            set.rows.constFirst().value(day).toDate(), set.rows.constLast().value(day).toDate());
+        const int course = set.FieldIndex(u"chodtxt"_s);
+        const int meal = set.FieldIndex(u"jidlo"_s);
+        const int allergens = set.FieldIndex(u"alergeny"_s);
+        QVector<QVector<QVariant>> rows;
+        for (const QVector<QVariant> &row : std::as_const(set.rows)) {
+            const QDate date = row.value(day).toDate();
+            const auto reason = closed.constFind(date);
+            if (reason == closed.constEnd()) {
+                rows << row;
+                continue;
+            }
+            if (!rows.isEmpty() && rows.constLast().value(day).toDate() == date)
+                continue;
+            QVector<QVariant> mark = row;
+            if (course >= 0)
+                mark[course] = QString();
+            if (meal >= 0)
+                mark[meal] = u"Nevaří se (%1)"_s.arg(*reason);
+            if (allergens >= 0)
+                mark[allergens] = QString();
+            rows << mark;
+        }
+        set.rows = rows;
+    }
     set.fields << u"TydenTxt"_s << u"DenTxt"_s;
     for (QVector<QVariant> &row : set.rows) {
         const QDate date = row.value(day).toDate();
@@ -307,7 +335,7 @@ void TCatalogueReport::Prepare(const TCatalogueEntry &entry,
             AddDateText(*set, u"DatumTxt"_s, u"datum"_s);
     } else if (f == u"TqrJidelnicek") {
         if (TReportDataSet *set = Find(dataSets, u"Jidelnicek"_s))
-            AddMenuDays(*set);
+            AddMenuDays(*set, options);
         TReportDataSet legend{{u"cislo"_s, u"nazev"_s}, {}};
         for (int n = 1; n <= AllergenCount; ++n)
             legend.rows << QVector<QVariant>{n, AllergenName(n)};

@@ -1,5 +1,11 @@
 #pragma once
 
+#include <QDate>
+
+#include <functional>
+
+#include <QMap>
+
 #include "reports/TBuiltReport.h"
 #include "reports/TReportBuilder.h"
 #include "reports/TReportCatalogue.h"
@@ -25,6 +31,9 @@ public:
         TTarmoSettings tarmo;
         // Across or upright as the operator chose; none: as the form has it.
         std::optional<bool> landscape;
+        // The days of a range the canteen serves nothing, with why ("Štědrý den", "Sobota"):
+        // the menu says "Nevaří se" on them instead of their meals. Empty: no day is marked.
+        std::function<QMap<QDate, QString>(const QDate &from, const QDate &to)> closedDays;
     };
 
     // The form of the entry; an empty definition for the general path.

@@ -490,6 +490,7 @@ void TFormPrint::BuildReport()
     options.sumOnNewPage = m_sumOnNewPage->isChecked();
     options.landscape = m_landscape->isChecked();
     options.tarmo = m_context.tarmo;
+    options.closedDays = m_context.closedDays;
     const bool bezDotace = m_context.bezDotace && m_context.bezDotace();
     TReportBuilder builder({m_context.mainSetFile, [bezDotace] { return bezDotace; }, m_context.status});
     QHash<QString, TReportDataSet> sets;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QDate>
+#include <QMap>
+
 #include "reports/TCatalogueReport.h"
 #include "reports/TPrintSelection.h"
 
@@ -30,6 +33,8 @@ struct TFormPrintContext
     // The terminal layer's "data waiting in the terminals" and its update; empty: none.
     std::function<bool()> dataInTerminal;
     std::function<bool()> updateFromTerminal;
+    // The canteen's closed days, for the menu; empty: none marked.
+    std::function<QMap<QDate, QString>(const QDate &, const QDate &)> closedDays;
     // Who prints: each report's filters are remembered per operator; empty: not remembered.
     QString operatorName;
 };

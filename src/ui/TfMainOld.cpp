@@ -1,5 +1,6 @@
 #include "TfMainOld.h"
 
+#include "orders/TCanteenCalendar.h"
 #include "base/TCanteenClock.h"
 #include "data/TBackgroundWork.h"
 #include "orders/TSablony.h"
@@ -942,6 +943,7 @@ void TfMainOld::ShowReports()
     context.tarmo.positiveMode = ReadSetIniInteger(u"Tarmo"_s, u"Pos"_s, 1);
     context.dataInTerminal = [&terminals] { return terminals.DataInTerminal(); };
     context.updateFromTerminal = [&terminals] { return terminals.Update(); };
+    context.closedDays = &TCanteenCalendar::ClosedDays;
     // A new window each time, its lists filled afresh.
     TFormPrint window(context, this);
     m_vars.Status.ClearStatus();

@@ -15,6 +15,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QLabel>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -201,6 +202,40 @@ private slots:
         QCOMPARE(window.Monday(), QDate(2026, 3, 30));
         QCOMPARE(window.NameEdit(4, 1)->text(), u"Rybí filé, bramborová kaše"_s);
         QCOMPARE(Day(QDate(2026, 3, 30)), Day(QDate(2026, 3, 2)));
+    }
+
+    // A day the canteen is closed: the window says so beside its day, and the printed menu says
+    // "Nevaří se" with the reason instead of the meals entered for it.
+    void closedDayIsMarked()
+    {
+        QVERIFY(ExecSQL(u"INSERT INTO provozniuzavreni (Datum, Duvod) VALUES ('2026-03-04', "
+                        "'Sanitární den')"_s)
+                == 1);
+        TfJidelnicek window(Context());
+        QVERIFY(window.ShowWeek(QDate(2026, 3, 2)));
+        QStringList marked;
+        for (const QLabel *label : window.findChildren<QLabel *>())
+            if (label->text().contains(u"nevaří se"_s))
+                marked << label->text().section(u'\n', 0, 0) + u" / "_s + label->toolTip();
+        marked.sort();
+        QCOMPARE(marked, (QStringList{u"Neděle 8.3. / Nevaří se: Neděle"_s,
+                                      u"Sobota 7.3. / Nevaří se: Sobota"_s,
+                                      u"Středa 4.3. / Nevaří se: Sanitární den"_s}));
+        window.show();
+        QTest::qWait(30);
+        QVERIFY(window.grab().save(QCoreApplication::applicationDirPath()
+                                   + u"/tst_fjidelnicek_zavreno.png"_s));
+        QVERIFY2(ClippedTexts(&window).isEmpty(), qPrintable(ClippedTexts(&window).join(u"; "_s)));
+        QString model;
+        WhenModal<TPreviewForm>([&] { window.PrintButton()->click(); },
+                                [&model](TPreviewForm *preview) {
+                                    model = preview->Report().ModelText();
+                                    preview->reject();
+                                });
+        QVERIFY2(model.contains(u"|Nevaří se (Sanitární den)|"_s), qPrintable(model));
+        QVERIFY2(!model.contains(u"Rizoto s kuřecím masem"_s), qPrintable(model));
+        QVERIFY2(model.contains(u"|Špagety po boloňsku, sýr|"_s), qPrintable(model));
+        QVERIFY(ExecSQL(u"DELETE FROM provozniuzavreni"_s) >= 0);
     }
 
     // "Tisk" shows the week's menu in the preview; without the courses' right nothing is written.

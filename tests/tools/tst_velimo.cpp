@@ -385,7 +385,8 @@ private slots:
     }
 
     // The menu of March on paper: the meals with their allergens by day, the legend at the
-    // foot; April's meal stays out.
+    // foot; April's meal stays out; the Saturday's snack gives way to "Nevaří se", as the
+    // canteen serves nothing at weekends.
     void menuReport()
     {
         QTemporaryDir dir;
@@ -400,11 +401,12 @@ private slots:
         for (const QString &expected :
              {u"Týden od 9.3.2026 do 15.3.2026"_s, u"Pondělí 9.3.2026"_s,
               u"Svíčková na smetaně, houskový knedlík"_s, u"1, 3, 7, 9"_s,
-              u"Hovězí vývar s nudlemi"_s, u"Chléb s pomazánkou \"Máslo\""_s, u"Alergeny :"_s,
+              u"Hovězí vývar s nudlemi"_s, u"Nevaří se (Sobota)"_s, u"Alergeny :"_s,
               u"Obiloviny obsahující lepek"_s, u"Jádra podzemnice olejné (arašídy)"_s,
               u"Měkkýši"_s})
             QVERIFY2(printed.contains(expected), qPrintable(expected + u"\n"_s + printed));
         QVERIFY2(!printed.contains(u"Velikonoční"_s), qPrintable(printed));
+        QVERIFY2(!printed.contains(u"Chléb s pomazánkou"_s), qPrintable(printed));
     }
 
     void reportWithoutBuffetTables()

@@ -1,5 +1,6 @@
 #include "ReportCommand.h"
 
+#include "orders/TCanteenCalendar.h"
 #include "base/TCanteenClock.h"
 #include "TToolContext.h"
 #include "ToolArguments.h"
@@ -288,6 +289,7 @@ int ReportCommand::Run(TToolContext &context, QStringList arguments)
 
     TCatalogueReport::TOptions options;
     options.calendar = calendar;
+    options.closedDays = &TCanteenCalendar::ClosedDays;
     options.sumOnNewPage = newPage;
     if (landscape)
         options.landscape = true;
