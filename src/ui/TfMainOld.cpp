@@ -1,5 +1,7 @@
 #include "TfMainOld.h"
 
+#include "TFirstRunGuide.h"
+
 #include "orders/TCanteenCalendar.h"
 #include "base/TCanteenClock.h"
 #include "data/TBackgroundWork.h"
@@ -63,6 +65,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -116,6 +119,12 @@ TfMainOld::TfMainOld(TMainVars &vars, QWidget *parent)
     top->addWidget(m_periodGroup);
     top->addWidget(searchGroup, 1);
     layout->addLayout(top);
+
+    // A canteen without boarders is shown what to set up first; hidden once it has some.
+    m_guide = new TFirstRunGuide(central);
+    m_guide->hide();
+    layout->addWidget(m_guide);
+    connect(m_guide, &TFirstRunGuide::StepChosen, this, &TfMainOld::OpenSetupStep);
 
     m_grid = new TDBGridX(central);
     m_grid->SetDataSet(m_list);
@@ -219,7 +228,7 @@ void TfMainOld::BuildMenus()
     m_quitAction->setShortcut(Qt::Key_Escape);
 
     QMenu *settings = menuBar()->addMenu(u"Nastavení"_s);
-    m_codeListsAction = settings->addAction(u"Číselníky"_s, this, &TfMainOld::ShowCodeLists);
+    m_codeListsAction = settings->addAction(u"Číselníky"_s, this, [this] { ShowCodeLists(); });
     m_rightsAction = settings->addAction(u"Uživatelská práva"_s, this, &TfMainOld::ShowRights);
     m_passwordAction = settings->addAction(u"Změna hesla"_s, this, &TfMainOld::ChangePassword);
     m_switchUserAction = settings->addAction(u"Přepnout uživatele"_s, this, &TfMainOld::SwitchUser);
@@ -397,10 +406,48 @@ bool TfMainOld::ListBusy() const
     return m_loader->Busy();
 }
 
+void TfMainOld::UpdateGuide()
+{
+    const bool firstRun = TSetupSteps::FirstRun();
+    if (firstRun)
+        m_guide->Refresh();
+    m_guide->setVisible(firstRun);
+}
+
+void TfMainOld::OpenSetupStep(TSetupSteps::TStepKind kind, int variant)
+{
+    // The code lists' pages where the firm, the courses and the prices are set.
+    constexpr int kCoursesPage = 0;
+    constexpr int kPricesPage = 2;
+    constexpr int kFirmsPage = 4;
+    switch (kind) {
+    case TSetupSteps::Firm:
+        ShowCodeLists(kFirmsPage);
+        break;
+    case TSetupSteps::CodeLists:
+        ShowCodeLists(kCoursesPage);
+        break;
+    case TSetupSteps::Prices:
+        ShowCodeLists(kPricesPage);
+        break;
+    case TSetupSteps::Boarders:
+        if (variant == 0)
+            AddBoarder();
+        else
+            ShowImports();
+        break;
+    case TSetupSteps::Terminals:
+        ShowTerminalWindow();
+        break;
+    }
+    UpdateGuide();
+}
+
 void TfMainOld::OnListLoaded(bool ok, const QString &error)
 {
     // The commands that need a row (and their shortcuts) follow the list.
     UpdateActions();
+    UpdateGuide();
     if (!ok) {
         m_vars.Logger.Log(u"Načtení seznamu strávníků selhalo: "_s + error);
         UpdateStatusBar();
@@ -639,12 +686,13 @@ void TfMainOld::ShowAbout()
     m_about->exec();
 }
 
-void TfMainOld::ShowCodeLists()
+void TfMainOld::ShowCodeLists(int page)
 {
     UpdateActions();
     if (!m_codeListsAction->isEnabled())
         return;
     TFormCiselniky window(m_vars.Rights, m_vars.Prices, m_vars.Status, this);
+    window.Pages()->setCurrentIndex(page);
     window.Run();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/TSetupSteps.h"
+
 #include "chips/TKlavCtecka.h"
 
 #include "base/TCanteenClock.h"
@@ -166,7 +168,10 @@ private:
     void SwitchUser();
     void ChangePassword();
     void ShowRights();
-    void ShowCodeLists();
+    void ShowCodeLists(int page = 0);
+    // The first-run guide shown while the canteen has no boarder, and a step's window.
+    void UpdateGuide();
+    void OpenSetupStep(TSetupSteps::TStepKind kind, int variant);
     // "Terminál - posílání dat, komunikace": the terminal window with the terminals' clock and
     // where the data are.
     void ShowTerminalWindow();
@@ -187,6 +192,7 @@ private:
     TBoarderListLoader *m_loader = nullptr;
     TDBGridX *m_grid = nullptr;
     QGroupBox *m_periodGroup = nullptr;
+    class TFirstRunGuide *m_guide = nullptr;
     QComboBox *m_month = nullptr;
     QSpinBox *m_year = nullptr;
     QComboBox *m_searchColumn = nullptr;
