@@ -312,6 +312,42 @@ private slots:
         QVERIFY2(output.contains(says), qPrintable(output));
     }
 
+    // "velimo calendar add" over days with orders never decides alone: without a choice it
+    // names them and changes nothing; --keep-orders keeps them, --cancel-orders cancels them
+    // with the closure.
+    void commandOverOrders()
+    {
+        QVERIFY(ExecMulti(QStringList{
+                    u"DELETE FROM provozniuzavreni"_s, u"DELETE FROM tobjednavky"_s,
+                    u"INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Vydejna_Id, Kusu) "
+                    "VALUES (1, '2026-11-10', 1, 1, 2)"_s})
+                >= 0);
+        const auto run = [this](const QStringList &arguments) {
+            QProcess tool;
+            tool.start(TestPath(VELIMO_TOOL),
+                       QStringList{u"--dsn"_s, m_db.ConnectionString(), u"calendar"_s, u"add"_s,
+                                   u"--from"_s, u"10.11.2026"_s, u"--reason"_s, u"Sanitace"_s}
+                           + arguments);
+            tool.waitForFinished(60000);
+            return std::pair{tool.exitCode(), QString::fromUtf8(tool.readAllStandardOutput()
+                                                                + tool.readAllStandardError())};
+        };
+        auto [code, output] = run({});
+        QCOMPARE(code, 1);
+        QVERIFY2(output.contains(u"V uzavíraných dnech jsou nevydané objednávky: 1 (jídel: 2, "
+                                 "strávníků: 1). Zadejte --cancel-orders"_s),
+                 qPrintable(output));
+        QCOMPARE(TSQLFuncions().FirstText(u"SELECT COUNT(*) FROM provozniuzavreni"_s), u"0"_s);
+        std::tie(code, output) = run({u"--keep-orders"_s});
+        QCOMPARE(code, 0);
+        QCOMPARE(TSQLFuncions().FirstText(u"SELECT COUNT(*) FROM tobjednavky"_s), u"1"_s);
+        std::tie(code, output) = run({u"--cancel-orders"_s});
+        QCOMPARE(code, 0);
+        QVERIFY2(output.contains(u"Zrušené objednávky: 1."_s), qPrintable(output));
+        QCOMPARE(TSQLFuncions().FirstText(u"SELECT COUNT(*) FROM tobjednavky"_s), u"0"_s);
+        QVERIFY(ExecSQL(u"DELETE FROM provozniuzavreni"_s) >= 0);
+    }
+
 private:
     TProgramDatabase m_db{u"kalendar"_s};
 };

@@ -4,6 +4,7 @@
 #include "TToolContext.h"
 #include "ToolArguments.h"
 #include "orders/TCanteenCalendar.h"
+#include "orders/TDayClosing.h"
 
 #include <QList>
 
@@ -20,12 +21,15 @@ QString CalendarCommand::Summary() const
 QString CalendarCommand::Help() const
 {
     return u"Použití: velimo [--seat SLOŽKA | --dsn ZDROJ] calendar add --from DATUM [--to DATUM]\n"
-           "            --reason TEXT\n"
+           "            --reason TEXT [--cancel-orders | --keep-orders]\n"
            "        velimo calendar remove --from DATUM [--to DATUM]\n"
            "        velimo calendar list [--year ROK]\n"
            "\n"
            "add uzavře jídelnu ve dnech od --from do --to (bez --to jen v den --from) s důvodem\n"
            "--reason, najednou v jedné transakci; den uzavřený už dříve dostane nový důvod.\n"
+           "Jsou-li v těch dnech nevydané objednávky, je třeba zvolit --cancel-orders (zruší\n"
+           "se v téže transakci a ceny se znovu rozepíší) nebo --keep-orders (zůstanou);\n"
+           "bez volby příkaz objednávky vypíše a skončí kódem 1. Vydané objednávky zůstávají.\n"
            "remove dny zase otevře. list vypíše státní svátky a uzavření roku (bez --year\n"
            "letošního) po dnech: datum, druh, název nebo důvod a kdo uzavření zapsal.\n"
            "Soboty a neděle se nevypisují: nevydává-li se o víkendech (nastavení programu\n"
@@ -55,10 +59,16 @@ int CalendarCommand::Change(TToolContext &context, QStringList arguments, bool a
     if (missing)
         return BadUsage(u"volbě --to chybí datum"_s);
     std::optional<QString> reason;
+    bool cancelOrders = false;
+    bool keepOrders = false;
     if (add) {
         reason = TakeOption(arguments, u"--reason"_s, missing);
         if (missing || !reason)
             return BadUsage(u"chybí --reason TEXT"_s);
+        cancelOrders = TakeFlag(arguments, u"--cancel-orders"_s);
+        keepOrders = TakeFlag(arguments, u"--keep-orders"_s);
+        if (cancelOrders && keepOrders)
+            return BadUsage(u"--cancel-orders a --keep-orders se vylučují"_s);
     }
     if (!arguments.isEmpty())
         return BadUsage(u"nečekaný argument %1"_s.arg(arguments.first()));
@@ -76,18 +86,44 @@ int CalendarCommand::Change(TToolContext &context, QStringList arguments, bool a
     }
     if (!context.Connect())
         return ToolFailure;
-    const TCanteenCalendar::TChange change
-        = add ? TCanteenCalendar::AddClosure(*from, *to, *reason, context.Operator())
-              : TCanteenCalendar::RemoveClosure(*from, *to);
+    if (add) {
+        // Orders standing on the days are never cancelled or kept without being asked for.
+        const TDayClosing::TOrders standing = TDayClosing::OrdersOn(*from, *to);
+        if (!standing.ok)
+            return ToolFailure;
+        if (standing.orders > 0 && !cancelOrders && !keepOrders) {
+            TToolContext::PrintError(
+                u"V uzavíraných dnech jsou nevydané objednávky: %1 (jídel: %2, strávníků: %3). "
+                "Zadejte --cancel-orders (zrušit) nebo --keep-orders (ponechat); nic nebylo "
+                "změněno."_s.arg(standing.orders)
+                    .arg(standing.pieces)
+                    .arg(standing.boarders));
+            return ToolFailure;
+        }
+        const TDayClosing::TResult closed = TDayClosing(context.MainSetFile())
+                                                .Close(*from, *to, *reason, context.Operator(),
+                                                       cancelOrders && standing.orders > 0);
+        if (!closed.ok) {
+            TToolContext::PrintError(closed.message);
+            return ToolFailure;
+        }
+        TToolContext::PrintLine(closed.message);
+        QString line = u"Provozní kalendář: uzavřeno %1 - %2 (%3)"_s.arg(
+            from->toString(u"d.M.yyyy"_s), to->toString(u"d.M.yyyy"_s), reason->simplified());
+        if (closed.cancelled > 0)
+            line += u", zrušeno objednávek: %1"_s.arg(closed.cancelled);
+        else if (standing.orders > 0)
+            line += u", objednávky ponechány: %1"_s.arg(standing.orders);
+        context.Log(line);
+        return closed.splitOk ? ToolSuccess : ToolFailure;
+    }
+    const TCanteenCalendar::TChange change = TCanteenCalendar::RemoveClosure(*from, *to);
     if (!change.ok) {
         TToolContext::PrintError(change.message);
         return ToolFailure;
     }
     TToolContext::PrintLine(change.message);
-    if (add)
-        context.Log(u"Provozní kalendář: uzavřeno %1 - %2 (%3)"_s.arg(
-            from->toString(u"d.M.yyyy"_s), to->toString(u"d.M.yyyy"_s), reason->simplified()));
-    else if (change.removed > 0)
+    if (change.removed > 0)
         context.Log(u"Provozní kalendář: otevřeno %1 - %2"_s.arg(from->toString(u"d.M.yyyy"_s),
                                                                  to->toString(u"d.M.yyyy"_s)));
     return ToolSuccess;
