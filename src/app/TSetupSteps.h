@@ -19,6 +19,8 @@ public:
         bool done = false;
     };
 
+    // The steps, none done yet: what they are, without asking the database.
+    static QList<TStep> Steps();
     // The steps with their state on the calling thread's connection; a step whose state could
     // not be read counts as not done.
     static QList<TStep> Read();

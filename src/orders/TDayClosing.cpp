@@ -33,9 +33,8 @@ TDayClosing::TDayClosing(QString mainSetFile)
     : m_mainSetFile(std::move(mainSetFile))
 {}
 
-TDayClosing::TResult TDayClosing::Close(const QDate &from, const QDate &to,
-                                        const QString &reason, const QString &enteredBy,
-                                        bool cancelOrders)
+TDayClosing::TResult TDayClosing::Close(const QDate &from, const QDate &to, const QString &reason,
+                                        const QString &enteredBy, bool cancelOrders)
 {
     TZmenaObjednavek orders(m_mainSetFile);
     TZmenaObjednavek::TFilter filter;

@@ -16,7 +16,7 @@ public:
     struct TOrders
     {
         bool ok = false;
-        int orders = 0;    // not yet dispensed: what closing cancels
+        int orders = 0; // not yet dispensed: what closing cancels
         int pieces = 0;
         int boarders = 0;
         int dispensed = 0; // orders with something dispensed: kept whatever is chosen

@@ -13,7 +13,7 @@ TFirstRunGuide::TFirstRunGuide(QWidget *parent)
     setObjectName(u"FirstRunGuide"_s);
     auto *grid = new QGridLayout(this);
     grid->setColumnStretch(2, 1);
-    m_steps = TSetupSteps::Read();
+    m_steps = TSetupSteps::Steps();
     for (qsizetype i = 0; i < m_steps.size(); ++i) {
         const TSetupSteps::TStep &step = m_steps.at(i);
         TRow row;
@@ -41,7 +41,6 @@ TFirstRunGuide::TFirstRunGuide(QWidget *parent)
         grid->addLayout(buttons, int(i), 3);
         m_rows << row;
     }
-    Refresh();
 }
 
 void TFirstRunGuide::Refresh()

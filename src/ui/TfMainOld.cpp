@@ -447,7 +447,8 @@ void TfMainOld::OnListLoaded(bool ok, const QString &error)
 {
     // The commands that need a row (and their shortcuts) follow the list.
     UpdateActions();
-    UpdateGuide();
+    if (ok)
+        UpdateGuide();
     if (!ok) {
         m_vars.Logger.Log(u"Načtení seznamu strávníků selhalo: "_s + error);
         UpdateStatusBar();

@@ -111,8 +111,7 @@ private slots:
                                        u"○Strávníci"_s, u"○Terminály a čipy"_s}));
         int page = -1;
         WhenReady(
-            this,
-            [] { return qobject_cast<TFormCiselniky *>(QApplication::activeModalWidget()); },
+            this, [] { return qobject_cast<TFormCiselniky *>(QApplication::activeModalWidget()); },
             [&page] {
                 auto *window = qobject_cast<TFormCiselniky *>(QApplication::activeModalWidget());
                 page = window->Pages()->currentIndex();
