@@ -677,8 +677,14 @@ TWebApp::TResponse TWebApp::Month(const TRequest &request, const QByteArray &tok
     if (const auto balance = account.AccountBalance(session.boarderId))
         content += u" · zůstatek na kontě <strong>"_s + Money(*balance) + u"</strong>"_s;
     content += u"</p>"_s;
-    if (told)
-        content += u"<p class=\"zprava\" role=\"status\">"_s + Html(session.notice) + u"</p>"_s;
+    const QString notice
+        = told ? u"<p class=\"zprava\" role=\"status\">"_s + Html(session.notice) + u"</p>"_s
+               : QString();
+    // The notice of a change goes to its day (the redirect names it); any other to the top.
+    const int noticeDay
+        = told && !orders.Columns().isEmpty() ? request.query.queryItemValue(u"den"_s).toInt() : 0;
+    if (noticeDay < 1 || noticeDay > orders.Days())
+        content += notice;
     content += u"<nav><a href=\"/mesic?m="_s + MonthKey(month.addMonths(-1))
                + u"\">‹ předchozí měsíc</a><a href=\"/mesic?m="_s + MonthKey(month.addMonths(1))
                + u"\">další měsíc ›</a></nav>"_s;
@@ -702,6 +708,10 @@ TWebApp::TResponse TWebApp::Month(const TRequest &request, const QByteArray &tok
                            .arg(closed.isEmpty() ? QString() : u" zavreno"_s)
                            .arg(day)
                            .arg(Html(TObjednavky::RowHeader(date)));
+            // The page opens at the day changed: its notice is read there, not at the top a
+            // phone has scrolled away from.
+            if (day == noticeDay)
+                content += notice;
             if (!closed.isEmpty()) {
                 content += u"<p>Nevaří se – "_s + Html(closed) + u"</p>"_s;
                 // Orders the desk kept on a closed day are still shown, without changes.
@@ -818,8 +828,8 @@ TWebApp::TResponse TWebApp::Order(const TRequest &request, const QByteArray &tok
         return Error(400, u"Chybný požadavek."_s);
     const QDate date = month.addDays(day - 1);
     const TOrderDeadline deadline = Deadline();
-    // Back to the month at the changed day.
-    const QString back = u"/mesic?m="_s + MonthKey(month) + u"#d"_s + QString::number(day);
+    // Back to the month at the changed day, which shows the notice.
+    const QString back = u"/mesic?m=%1&den=%2#d%2"_s.arg(MonthKey(month)).arg(day);
 
     AboutToRead(boarderId);
     // One change of a boarder's orders at a time, so that two pages open at once cannot both
