@@ -642,6 +642,11 @@ QString ChangeButton(int day, int courseId, int pieces, const QString &label, co
         .arg(Html(title), label);
 }
 
+QString DayText(const QDate &date)
+{
+    return date.toString(u"d.M.yyyy"_s);
+}
+
 } // namespace
 
 TWebApp::TResponse TWebApp::Month(const TRequest &request, const QByteArray &token,
@@ -700,9 +705,9 @@ TWebApp::TResponse TWebApp::Month(const TRequest &request, const QByteArray &tok
         for (int day = 1; day <= orders.Days(); ++day) {
             const QDate date = view.Day(day);
             const QString closed = view.ClosedReason(date);
+            // Changes end at the deadline; on a closed day pieces may only be given back.
             const bool editable
-                = closed.isEmpty()
-                  && TObjednavky::DayEditable(TObjednavky::Ordered, true, false, date, now.date())
+                = TObjednavky::DayEditable(TObjednavky::Ordered, true, false, date, now.date())
                   && deadline.Allows(date, now);
             content += u"<section class=\"den%1\" id=\"d%2\"><h2>%3</h2>"_s
                            .arg(closed.isEmpty() ? QString() : u" zavreno"_s)
@@ -712,56 +717,55 @@ TWebApp::TResponse TWebApp::Month(const TRequest &request, const QByteArray &tok
             // phone has scrolled away from.
             if (day == noticeDay)
                 content += notice;
-            if (!closed.isEmpty()) {
+            if (!closed.isEmpty())
                 content += u"<p>Nevaří se – "_s + Html(closed) + u"</p>"_s;
-                // Orders the desk kept on a closed day are still shown, without changes.
-                bool any = false;
-                for (int column = 0; column < orders.Columns().size(); ++column)
-                    any = any || orders.OrderAt(column, day);
-                if (!any) {
-                    content += u"</section>"_s;
-                    continue;
-                }
-            }
-            content += u"<table><tbody>"_s;
+            QString rows;
             for (int column = 0; column < orders.Columns().size(); ++column) {
                 const TObjednavky::TColumn &course = orders.Columns().at(column);
                 const TObjednavky::TOrder *order = orders.OrderAt(column, day);
                 const int pieces = order ? order->kusu : 0;
+                const bool offered = closed.isEmpty();
+                // A closed day shows only what is ordered, to give back.
+                if (!offered && pieces == 0)
+                    continue;
+                const bool more = editable && offered;
+                const bool fewer = editable && pieces > 0;
+                const QString &name = course.title;
                 const TJidelnicek::TMenuEntry *meal = view.Meal(date, course.courseId);
                 const TWebMonth::TPriceText price = view.Price(column, day);
                 byCount = byCount || price.byCount;
-                content += u"<tr><th scope=\"row\">"_s + Html(course.title) + u"</th><td class=\"jidlo\">"_s;
+                rows += u"<tr><th scope=\"row\">"_s + Html(name) + u"</th><td class=\"jidlo\">"_s;
                 if (meal) {
-                    content += Html(meal->name);
+                    rows += Html(meal->name);
                     if (!meal->allergens.isEmpty()) {
-                        content += u" <abbr title=\""_s + Html(AllergenNames(meal->allergens))
-                                   + u"\">("_s + AllergenNumbers(meal->allergens) + u")</abbr>"_s;
+                        rows += u" <abbr title=\""_s + Html(AllergenNames(meal->allergens))
+                                + u"\">("_s + AllergenNumbers(meal->allergens) + u")</abbr>"_s;
                         for (const int number : meal->allergens)
                             if (!allergensUsed.contains(number))
                                 allergensUsed.append(number);
                     }
                 }
-                content += u"</td><td class=\"cena\">"_s + Html(price.text)
-                           + (price.byCount ? u"*"_s : QString()) + u"</td><td class=\"obj\">"_s;
-                content += u"<span class=\"kusy\">"_s + QString::number(pieces) + u"</span>"_s;
-                if (editable) {
+                rows += u"</td><td class=\"cena\">"_s + Html(price.text)
+                        + (price.byCount ? u"*"_s : QString()) + u"</td><td class=\"obj\">"_s;
+                rows += u"<span class=\"kusy\">"_s + QString::number(pieces) + u"</span>"_s;
+                if (fewer)
+                    rows += ChangeButton(day, course.courseId, pieces - 1, u"−"_s,
+                                         u"Odhlásit jedno jídlo"_s);
+                if (more) {
                     const bool alternative = !view.Alternatives(column).isEmpty();
-                    if (pieces > 0)
-                        content += ChangeButton(day, course.courseId, pieces - 1, u"−"_s,
-                                                u"Odhlásit jedno jídlo"_s);
-                    content += ChangeButton(
-                        day, course.courseId, pieces + 1, u"+"_s,
-                        alternative && pieces == 0
-                            ? u"Zvolit %1 (ostatní volby dne se zruší)"_s.arg(course.title)
-                            : u"Objednat jedno jídlo"_s);
+                    rows += ChangeButton(day, course.courseId, pieces + 1, u"+"_s,
+                                         alternative && pieces == 0
+                                             ? u"Zvolit %1 (ostatní volby dne se zruší)"_s.arg(name)
+                                             : u"Objednat jedno jídlo"_s);
                 }
                 if (order && order->vydano > 0)
-                    content += u"<span class=\"vydano\">vydáno "_s + QString::number(order->vydano)
-                               + u"</span>"_s;
-                content += u"</td></tr>"_s;
+                    rows += u"<span class=\"vydano\">vydáno "_s + QString::number(order->vydano)
+                            + u"</span>"_s;
+                rows += u"</td></tr>"_s;
             }
-            content += u"</tbody></table></section>"_s;
+            if (!rows.isEmpty())
+                content += u"<table><tbody>"_s + rows + u"</tbody></table>"_s;
+            content += u"</section>"_s;
         }
         content += u"</form>"_s;
     }
@@ -851,18 +855,20 @@ TWebApp::TResponse TWebApp::Order(const TRequest &request, const QByteArray &tok
     }
     if (column < 0)
         return Error(400, u"Toto jídlo si v tomto měsíci objednat nemůžete."_s);
-    if (const QString closed = view.ClosedReason(date); !closed.isEmpty()) {
-        tell(u"Dne %1 se nevaří (%2), objednat nelze."_s.arg(date.toString(u"d.M.yyyy"_s), closed));
+    const TObjednavky::TOrder *current = orders.OrderAt(column, day);
+    const int before = current ? current->kusu : 0;
+    const bool more = pieces > before;
+    // A closed day takes nothing new; what was ordered may still be given back.
+    if (const QString closed = view.ClosedReason(date); more && !closed.isEmpty()) {
+        tell(u"Dne %1 se nevaří (%2), objednat nelze."_s.arg(DayText(date), closed));
         return Redirect(back);
     }
     if (!TObjednavky::DayEditable(TObjednavky::Ordered, true, false, date, now.date())
         || !deadline.Allows(date, now)) {
         tell(u"Objednávku na %1 už nelze změnit: uzávěrka byla %2."_s.arg(
-            date.toString(u"d.M.yyyy"_s), deadline.For(date).toString(u"d.M.yyyy H:mm"_s)));
+            DayText(date), deadline.For(date).toString(u"d.M.yyyy H:mm"_s)));
         return Redirect(back);
     }
-    const TObjednavky::TOrder *current = orders.OrderAt(column, day);
-    const int before = current ? current->kusu : 0;
     TObjednavkyList changes;
     changes.Resize(int(orders.Columns().size()));
     changes.Record(column, day, QString::number(pieces));
@@ -877,7 +883,7 @@ TWebApp::TResponse TWebApp::Order(const TRequest &request, const QByteArray &tok
                 continue;
             if (chosen->vydano > 0) {
                 tell(u"Dne %1 už bylo vydáno jiné jídlo této volby, změnit je nelze."_s.arg(
-                    date.toString(u"d.M.yyyy"_s)));
+                    DayText(date)));
                 return Redirect(back);
             }
             changes.Record(other, day, u"0"_s);
@@ -900,8 +906,7 @@ TWebApp::TResponse TWebApp::Order(const TRequest &request, const QByteArray &tok
             const double delta = view.Quote().Delta(quoted);
             if (const double missing = rule->Missing(stav->zustatek - delta); missing > 0) {
                 tell(u"Objednávku na %1 nelze uložit: na kontě chybí %2. Zaplaťte prosím "
-                     "(odkaz Zaplatit nahoře)."_s.arg(date.toString(u"d.M.yyyy"_s),
-                                                      TWebMonth::Money(missing)));
+                     "(odkaz Zaplatit nahoře)."_s.arg(DayText(date), TWebMonth::Money(missing)));
                 return Redirect(back);
             }
         }
@@ -910,11 +915,11 @@ TWebApp::TResponse TWebApp::Order(const TRequest &request, const QByteArray &tok
     if (orders.Save(changes, TObjednavky::Ordered, m_context.orderEvents) > 0)
         return Error(500, u"Objednávku se nepodařilo uložit."_s);
     if (pieces > 0 && replaced)
-        tell(u"Uloženo: %1 – %2, ostatní volby dne zrušeny."_s.arg(date.toString(u"d.M.yyyy"_s),
-                                                                   orders.Columns().at(column).title));
+        tell(u"Uloženo: %1 – %2, ostatní volby dne zrušeny."_s.arg(
+            DayText(date), orders.Columns().at(column).title));
     else
-        tell(pieces > 0 ? u"Uloženo: %1 – %2 ks."_s.arg(date.toString(u"d.M.yyyy"_s)).arg(pieces)
-                        : u"Odhlášeno: %1."_s.arg(date.toString(u"d.M.yyyy"_s)));
+        tell(pieces > 0 ? u"Uloženo: %1 – %2 ks."_s.arg(DayText(date)).arg(pieces)
+                        : u"Odhlášeno: %1."_s.arg(DayText(date)));
     return Redirect(back);
 }
 

@@ -1,0 +1,260 @@
+#include "TProgramDatabase.h"
+#include "base/TWebCredentials.h"
+#include "data/SqlRoutines.h"
+#include "data/TDbConnection.h"
+#include "data/TSQLFuncions.h"
+#include "orders/TObjednavky.h"
+#include "orders/TObjednavkyList.h"
+#include "web/TWebApp.h"
+
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTest>
+#include <QUrlQuery>
+
+using namespace Qt::StringLiterals;
+
+// The month's order page of a canteen like the demo one (lunch 1 and lunch 2 of one slot with a
+// subsidised and a full price, a snack served on Mondays, categories of pupils, staff, outsiders
+// and one with a monthly allowance), driven through the web's request handler: a closed day
+// takes cancellations only.
+class TstWebOrders : public QObject
+{
+    Q_OBJECT
+
+private:
+    struct TPage
+    {
+        int status = 0;
+        QString location;
+        QString body;
+    };
+
+    TPage Call(const QByteArray &method, const QString &target, const QString &form = {},
+               const QByteArray &session = {})
+    {
+        TWebApp::TRequest request;
+        request.method = method;
+        const QUrl url(target);
+        request.path = url.path();
+        request.query = QUrlQuery(url.query());
+        request.form = QUrlQuery(form);
+        request.address = u"127.0.0.1"_s;
+        request.host = "localhost";
+        if (!session.isEmpty())
+            request.cookies.insert(TWebApp::CookieName, session);
+        const TWebApp::TResponse response = m_app->Handle(request);
+        TPage page;
+        page.status = response.status;
+        for (const auto &[name, value] : response.headers) {
+            if (name == "Location")
+                page.location = QString::fromUtf8(value);
+        }
+        page.body = QString::fromUtf8(response.body);
+        return page;
+    }
+
+    QByteArray LogIn(const QString &name, const QString &password)
+    {
+        TWebApp::TRequest request;
+        request.method = "GET";
+        request.path = u"/prihlaseni"_s;
+        request.address = u"127.0.0.1"_s;
+        const TWebApp::TResponse form = m_app->Handle(request);
+        QByteArray token;
+        for (const auto &[header, value] : form.headers) {
+            if (header == "Set-Cookie")
+                token = value.mid(value.indexOf('=') + 1,
+                                  value.indexOf(';') - value.indexOf('=') - 1);
+        }
+        request.method = "POST";
+        request.cookies.insert(TWebApp::LoginCookieName, token);
+        request.form = QUrlQuery(
+            u"csrf=%1&jmeno=%2&heslo=%3"_s.arg(QString::fromLatin1(token), name, password));
+        const TWebApp::TResponse answer = m_app->Handle(request);
+        for (const auto &[header, value] : answer.headers) {
+            if (header == "Set-Cookie" && value.startsWith(TWebApp::CookieName))
+                return value.mid(value.indexOf('=') + 1,
+                                 value.indexOf(';') - value.indexOf('=') - 1);
+        }
+        return {};
+    }
+
+    static QString Csrf(const QString &page)
+    {
+        static const QRegularExpression field(u"name=\"csrf\" value=\"([0-9a-f]+)\""_s);
+        return field.match(page).captured(1);
+    }
+
+    static QString Section(const QString &page, int day)
+    {
+        const qsizetype from = page.indexOf(u"id=\"d%1\""_s.arg(day));
+        if (from < 0)
+            return {};
+        return page.mid(from, page.indexOf(u"</section>"_s, from) - from);
+    }
+
+    // The boarder's orders as the desk types them ("7:1x2,7:3x1": day, course, pieces of
+    // December 2026), saved and split as the desk saves them.
+    void Start(int boarderId, const QString &orders)
+    {
+        QVERIFY(ExecSQLFmt(u"DELETE FROM tobjednavky WHERE Stravnik_Id = %0:d"_s, {boarderId})
+                >= 0);
+        if (orders.isEmpty())
+            return;
+        TObjednavky desk(m_db.MainSetFile());
+        QVERIFY(desk.Load(boarderId, 1, QDate(2026, 12, 1), false));
+        TObjednavkyList typed;
+        typed.Resize(int(desk.Columns().size()));
+        for (const QString &cell : orders.split(u',')) {
+            const int day = cell.section(u':', 0, 0).toInt();
+            const int course = cell.section(u':', 1).section(u'x', 0, 0).toInt();
+            int column = -1;
+            for (int i = 0; i < desk.Columns().size(); ++i)
+                if (desk.Columns().at(i).courseId == course)
+                    column = i;
+            QVERIFY2(column >= 0, qPrintable(cell));
+            QVERIFY(typed.Record(column, day, cell.section(u'x', 1)));
+        }
+        QCOMPARE(desk.Save(typed, TObjednavky::Ordered, nullptr), 0);
+    }
+
+    static QString Pieces(int boarderId, const QString &day)
+    {
+        return TSQLFuncions().FirstText(
+            FormatSql(u"SELECT IFNULL(GROUP_CONCAT(CONCAT(Chod_Id, 'x', Kusu) ORDER BY Chod_Id), "
+                      "'') FROM tobjednavky WHERE Stravnik_Id = %0:d AND Datum = '%1:s'"_s,
+                      {boarderId, day}));
+    }
+
+    // The notice the page tells, read from where it stands: inside the day's section or at the
+    // top (day 0).
+    static QString Notice(const QString &page, int day)
+    {
+        const QString area = day > 0 ? Section(page, day) : page.left(page.indexOf(u"<section"_s));
+        const qsizetype at = area.indexOf(u"role=\"status\">"_s);
+        return at < 0 ? QString() : area.mid(at + 14, area.indexOf(u"</p>"_s, at) - at - 14);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_db.OpenWithTables(), qPrintable(m_db.ErrorText()));
+        QVERIFY(
+            ExecMulti(QStringList{
+                u"INSERT INTO tchody (Chod_Id, ChodTxt, ZkratkaChodu, PoradiChodu, CisloChodu, "
+                "SymbolTerminalu, TypChodu, ZobrazitChod) VALUES "
+                "(1, 'Oběd 1', 'O1', 1, 1, 'O', 1, 1), (2, 'Oběd 2', 'O2', 2, 2, 'O', 1, 1), "
+                "(3, 'Přesnídávka', 'PR', 3, 1, 'S', 2, 1), (5, 'Polévka', 'PO', 0, 0, '', 4, 1)"_s,
+                u"INSERT INTO tkategorie (Kategorie_Id, KategorieTxt, PocetDot, DM) VALUES "
+                "(1, 'Žáci 7–10 let', 1, 0), (4, 'Zaměstnanci', 1, 0), "
+                "(5, 'Cizí strávníci', 0, 0), (6, 'Dotace na měsíc', 2, 1)"_s,
+                u"INSERT INTO tcenik (Kategorie_Id, Chod_Id, PlatnostCenyOd, DotChod, "
+                "PocetKusuDo, Cena1VcetneDPH, Cena2VcetneDPH) VALUES "
+                "(1, 1, '2026-01-01', 1, 1, 29, 78), (1, 2, '2026-01-01', 1, 1, 29, 78), "
+                "(1, 3, '2026-01-01', 1, 1, 12, 25), (4, 1, '2026-01-01', 1, 1, 45, 89), "
+                "(4, 2, '2026-01-01', 1, 1, 45, 89), (5, 1, '2026-01-01', 0, 1, 95, 95), "
+                "(5, 2, '2026-01-01', 0, 1, 95, 95), (6, 1, '2026-01-01', 1, 2, 29, 78), "
+                "(6, 2, '2026-01-01', 1, 2, 29, 78)"_s,
+                u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni, StravnikJmeno, "
+                "StravnikLoginName, defaultVydejna) VALUES (1, 'Nováková', 'Eliška', 'zak', 1), "
+                "(2, 'Svoboda', 'Petr', 'ucitel', 1), (3, 'Dvořák', 'Jan', 'host', 1), "
+                "(4, 'Černá', 'Anna', 'mesic', 1)"_s,
+                u"INSERT INTO tstravnici (Stravnik_Id, PlatnostOd, Kategorie_Id) VALUES "
+                "(1, '2026-01-01', 1), (2, '2026-01-01', 4), (3, '2026-01-01', 5), "
+                "(4, '2026-01-01', 6)"_s,
+                // December's menu: the soup and both lunches every working day, the snack
+                // on Mondays.
+                u"INSERT INTO jidlo (datum, cid, str, id_misto, schvaleno, poradi) "
+                "SELECT '2026-12-01' + INTERVAL s.seq DAY, c.Chod_Id, CONCAT('Jídlo ', "
+                "c.Chod_Id, ' dne ', s.seq + 1), 1, 1, c.Chod_Id FROM seq_0_to_30 s "
+                "JOIN tchody c ON c.Chod_Id IN (1, 2, 5) OR (c.Chod_Id = 3 AND "
+                "WEEKDAY('2026-12-01' + INTERVAL s.seq DAY) = 0) "
+                "WHERE WEEKDAY('2026-12-01' + INTERVAL s.seq DAY) < 5"_s})
+            >= 0);
+        for (const QString &login : {u"zak"_s, u"ucitel"_s, u"host"_s, u"mesic"_s})
+            QCOMPARE(ExecSQLFmt(u"UPDATE tstravnicistat SET StravnikPassword = '%0:s' WHERE "
+                                "StravnikLoginName = '%1:s'"_s,
+                                {TWebCredentials::Hash(u"heslo-"_s + login), login}),
+                     1);
+        TWebApp::TContext context;
+        context.mainSetFile = m_db.MainSetFile();
+        context.source = TWebApp::EnsureSource();
+        context.clock = [this] { return m_now; };
+        m_app = std::make_unique<TWebApp>(context);
+    }
+
+    void cleanupTestCase()
+    {
+        m_app.reset();
+        TDbConnection::SetProgram(nullptr);
+    }
+
+    void init() { m_now = QDateTime(QDate(2026, 11, 30), QTime(10, 0)); }
+
+    // A closed day: fewer pieces and a cancellation go through as on any day (the deadline
+    // holds as for any change); more, or another course of the slot, are refused. The notice
+    // stands in the changed day's section, where the page opens.
+    void closedDayTakesCancellations_data()
+    {
+        QTest::addColumn<QString>("orders");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<QString>("after");
+        const QDateTime before(QDate(2026, 11, 30), QTime(10, 0));
+        const QString refused = u"Dne 17.12.2026 se nevaří (Sanitární den), objednat nelze."_s;
+        QTest::newRow("cancelled")
+            << u"17:1x1"_s << u"17:1:0"_s << before << u"Odhlášeno: 17.12.2026."_s << QString();
+        QTest::newRow("fewer pieces")
+            << u"17:1x2"_s << u"17:1:1"_s << before << u"Uloženo: 17.12.2026 – 1 ks."_s << u"1x1"_s;
+        QTest::newRow("more pieces") << u"17:1x1"_s << u"17:1:2"_s << before << refused << u"1x1"_s;
+        QTest::newRow("first piece") << QString() << u"17:1:1"_s << before << refused << QString();
+        QTest::newRow("the other lunch")
+            << u"17:1x1"_s << u"17:2:1"_s << before << refused << u"1x1"_s;
+        QTest::newRow("cancelled past the deadline")
+            << u"17:1x1"_s << u"17:1:0"_s << QDateTime(QDate(2026, 12, 16), QTime(14, 30))
+            << u"Objednávku na 17.12.2026 už nelze změnit: uzávěrka byla 16.12.2026 14:00."_s
+            << u"1x1"_s;
+    }
+    void closedDayTakesCancellations()
+    {
+        QFETCH(QString, orders);
+        QFETCH(QString, change);
+        QFETCH(QDateTime, now);
+        QFETCH(QString, notice);
+        QFETCH(QString, after);
+        QVERIFY(ExecSQL(u"INSERT INTO provozniuzavreni (Datum, Duvod) VALUES ('2026-12-17', "
+                        "'Sanitární den')"_s)
+                >= 0);
+        const auto open = qScopeGuard([] { ExecSQL(u"DELETE FROM provozniuzavreni"_s); });
+        // Logged in at the moment of the change: a session idles out after half an hour.
+        m_now = now;
+        const QByteArray session = LogIn(u"zak"_s, u"heslo-zak"_s);
+        Start(1, orders);
+        const QString page = Call("GET", u"/mesic?m=2026-12"_s, {}, session).body;
+        const QString section = Section(page, 17);
+        QVERIFY(section.contains(u"Nevaří se – Sanitární den"_s));
+        // Only the way down is offered, and only before the deadline.
+        QVERIFY(!section.contains(u">+</button>"_s));
+        QCOMPARE(section.contains(u">−</button>"_s),
+                 !orders.isEmpty() && now.date() < QDate(2026, 12, 16));
+        const TPage answer = Call("POST", u"/objednavka"_s,
+                                  u"m=2026-12&z=%1&csrf=%2"_s.arg(change, Csrf(page)), session);
+        QCOMPARE(answer.status, 303);
+        QVERIFY2(answer.location.endsWith(u"#d17"_s), qPrintable(answer.location));
+        const QString shown = Call("GET", answer.location, {}, session).body;
+        QCOMPARE(Notice(shown, 17), notice);
+        QCOMPARE(Notice(shown, 0), QString());
+        QCOMPARE(Pieces(1, u"2026-12-17"_s), after);
+        QVERIFY(ExecSQL(u"DELETE FROM tobjednavky"_s) >= 0);
+    }
+
+private:
+    TProgramDatabase m_db{u"weborders"_s};
+    std::unique_ptr<TWebApp> m_app;
+    QDateTime m_now;
+};
+
+QTEST_GUILESS_MAIN(TstWebOrders)
+#include "tst_weborders.moc"
