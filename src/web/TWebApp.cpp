@@ -723,14 +723,14 @@ TWebApp::TResponse TWebApp::Month(const TRequest &request, const QByteArray &tok
             for (int column = 0; column < orders.Columns().size(); ++column) {
                 const TObjednavky::TColumn &course = orders.Columns().at(column);
                 const TObjednavky::TOrder *order = orders.OrderAt(column, day);
-                const int pieces = order ? order->kusu : 0;
-                const bool offered = closed.isEmpty();
-                // A closed day shows only what is ordered, to give back.
+                const int pieces = view.Pieces(column, day);
+                const bool offered = closed.isEmpty() && view.Offered(column, day);
+                // A course the day does not serve shows only what is ordered of it, to give back.
                 if (!offered && pieces == 0)
                     continue;
                 const bool more = editable && offered;
                 const bool fewer = editable && pieces > 0;
-                const QString &name = course.title;
+                const QString name = view.CourseName(column);
                 const TJidelnicek::TMenuEntry *meal = view.Meal(date, course.courseId);
                 const TWebMonth::TPriceText price = view.Price(column, day);
                 byCount = byCount || price.byCount;
@@ -855,10 +855,10 @@ TWebApp::TResponse TWebApp::Order(const TRequest &request, const QByteArray &tok
     }
     if (column < 0)
         return Error(400, u"Toto jídlo si v tomto měsíci objednat nemůžete."_s);
-    const TObjednavky::TOrder *current = orders.OrderAt(column, day);
-    const int before = current ? current->kusu : 0;
+    const int before = view.Pieces(column, day);
     const bool more = pieces > before;
-    // A closed day takes nothing new; what was ordered may still be given back.
+    // A closed day, or one whose menu does not serve the course, takes nothing new; what was
+    // ordered may still be given back.
     if (const QString closed = view.ClosedReason(date); more && !closed.isEmpty()) {
         tell(u"Dne %1 se nevaří (%2), objednat nelze."_s.arg(DayText(date), closed));
         return Redirect(back);
@@ -867,6 +867,11 @@ TWebApp::TResponse TWebApp::Order(const TRequest &request, const QByteArray &tok
         || !deadline.Allows(date, now)) {
         tell(u"Objednávku na %1 už nelze změnit: uzávěrka byla %2."_s.arg(
             DayText(date), deadline.For(date).toString(u"d.M.yyyy H:mm"_s)));
+        return Redirect(back);
+    }
+    if (more && !view.Offered(column, day)) {
+        tell(u"Dne %1 není %2 na jídelníčku, objednat nelze."_s.arg(DayText(date),
+                                                                    view.CourseName(column)));
         return Redirect(back);
     }
     TObjednavkyList changes;
@@ -915,8 +920,8 @@ TWebApp::TResponse TWebApp::Order(const TRequest &request, const QByteArray &tok
     if (orders.Save(changes, TObjednavky::Ordered, m_context.orderEvents) > 0)
         return Error(500, u"Objednávku se nepodařilo uložit."_s);
     if (pieces > 0 && replaced)
-        tell(u"Uloženo: %1 – %2, ostatní volby dne zrušeny."_s.arg(
-            DayText(date), orders.Columns().at(column).title));
+        tell(u"Uloženo: %1 – %2, ostatní volby dne zrušeny."_s.arg(DayText(date),
+                                                                   view.CourseName(column)));
     else
         tell(pieces > 0 ? u"Uloženo: %1 – %2 ks."_s.arg(DayText(date)).arg(pieces)
                         : u"Odhlášeno: %1."_s.arg(DayText(date)));

@@ -897,17 +897,18 @@ private slots:
         const QByteArray cookie = LogIn("jan", "tajne");
         const QByteArray csrf = Csrf(cookie);
         QVERIFY(QString::fromUtf8(Get(u"/mesic?m=2026-12"_s, cookie).body)
-                    .contains(u"Zvolit O2 (ostatní volby dne se zruší)"_s));
+                    .contains(u"Zvolit Oběd 2 (ostatní volby dne se zruší)"_s));
         // Three of lunch 1 take the day's two subsidised pieces; lunch 2 chosen instead would be
         // the only lunch of the day, so it is offered at the subsidised price.
         QCOMPARE(Post(u"/objednavka"_s, "m=2026-12&z=10:1:3&csrf=" + csrf, cookie).status, 303);
         const QString page = QString::fromUtf8(Get(u"/mesic?m=2026-12"_s, cookie).body);
         const qsizetype day10 = page.indexOf(u"id=\"d10\""_s);
-        QCOMPARE(page.indexOf(u"<th scope=\"row\">O2</th><td class=\"jidlo\"></td><td class=\"cena\">"
-                              "30,00 Kč</td>"_s,
-                              day10),
-                 page.indexOf(u"<th scope=\"row\">O2</th>"_s, day10));
-        QVERIFY(page.indexOf(u"<th scope=\"row\">O2</th>"_s, day10) > day10);
+        QCOMPARE(page.indexOf(
+                     u"<th scope=\"row\">Oběd 2</th><td class=\"jidlo\"></td><td class=\"cena\">"
+                     "30,00 Kč</td>"_s,
+                     day10),
+                 page.indexOf(u"<th scope=\"row\">Oběd 2</th>"_s, day10));
+        QVERIFY(page.indexOf(u"<th scope=\"row\">Oběd 2</th>"_s, day10) > day10);
         QCOMPARE(Post(u"/objednavka"_s, "m=2026-12&z=10:31:1&csrf=" + csrf, cookie).status, 303);
         const auto courses = [] {
             return TSQLFuncions().FirstText(
@@ -916,7 +917,7 @@ private slots:
         };
         QCOMPARE(courses(), u"10:31x1"_s);
         QVERIFY(QString::fromUtf8(Get(u"/mesic?m=2026-12"_s, cookie).body)
-                    .contains(u"Uloženo: 10.12.2026 – O2, ostatní volby dne zrušeny."_s));
+                    .contains(u"Uloženo: 10.12.2026 – Oběd 2, ostatní volby dne zrušeny."_s));
         // The desk orders both for an adult who pays both.
         TObjednavky desk(m_db.MainSetFile());
         QVERIFY(desk.Load(1, 1, QDate(2026, 12, 1), false));

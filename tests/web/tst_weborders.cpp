@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 // The month's order page of a canteen like the demo one (lunch 1 and lunch 2 of one slot with a
 // subsidised and a full price, a snack served on Mondays, categories of pupils, staff, outsiders
 // and one with a monthly allowance), driven through the web's request handler: a closed day
-// takes cancellations only.
+// takes cancellations only; courses by their names and only on the days the menu serves them.
 class TstWebOrders : public QObject
 {
     Q_OBJECT
@@ -247,6 +247,61 @@ private slots:
         QCOMPARE(Notice(shown, 17), notice);
         QCOMPARE(Notice(shown, 0), QString());
         QCOMPARE(Pieces(1, u"2026-12-17"_s), after);
+        QVERIFY(ExecSQL(u"DELETE FROM tobjednavky"_s) >= 0);
+    }
+
+    // Courses by their names; a course the menu names in the month is offered on its menu days
+    // only (the snack on Mondays), one it never names is offered every day, and so is every
+    // course on a day the menu is not written for yet. An order on a day without the meal stays
+    // shown and may be cancelled, a new one is refused.
+    void coursesOfTheMenu()
+    {
+        const QByteArray session = LogIn(u"zak"_s, u"heslo-zak"_s);
+        Start(1, u"8:3x1"_s);
+        QVERIFY(ExecSQL(u"DELETE FROM jidlo WHERE datum = '2026-12-15'"_s) >= 0);
+        const auto restore = qScopeGuard([] {
+            ExecSQL(u"INSERT INTO jidlo (datum, cid, str, id_misto, schvaleno, poradi) SELECT "
+                    "'2026-12-15', Chod_Id, CONCAT('Jídlo ', Chod_Id, ' dne 15'), 1, 1, Chod_Id "
+                    "FROM tchody WHERE Chod_Id IN (1, 2, 5)"_s);
+        });
+        QString page = Call("GET", u"/mesic?m=2026-12"_s, {}, session).body;
+        for (const QString &name : {u"Oběd 1"_s, u"Oběd 2"_s, u"Přesnídávka"_s})
+            QVERIFY2(page.contains(u"<th scope=\"row\">%1</th>"_s.arg(name)), qPrintable(name));
+        for (const QString &code : {u"O1"_s, u"O2"_s, u"PR"_s})
+            QVERIFY2(!page.contains(u">%1<"_s.arg(code)), qPrintable(code));
+        QVERIFY(page.contains(u"Zvolit Oběd 2 (ostatní volby dne se zruší)"_s));
+        const auto offered = [](const QString &section, int course) {
+            return section.contains(QRegularExpression(u"value=\"\\d+:%1:1[:\"]"_s.arg(course)));
+        };
+        // Monday the 7th and the 14th: the snack; Wednesday the 9th: not even a row of it.
+        QVERIFY(offered(Section(page, 7), 3));
+        QVERIFY(offered(Section(page, 14), 3));
+        QVERIFY(!Section(page, 9).contains(u"Přesnídávka"_s));
+        QVERIFY(offered(Section(page, 9), 1));
+        // Tuesday the 15th has no menu yet: everything, the snack too.
+        QVERIFY(offered(Section(page, 15), 1));
+        QVERIFY(offered(Section(page, 15), 3));
+        // Tuesday the 8th: the snack the desk ordered, to cancel only.
+        const QString tuesday = Section(page, 8);
+        QVERIFY(tuesday.contains(u"Přesnídávka"_s));
+        QVERIFY(tuesday.contains(u"value=\"8:3:0"_s));
+        QVERIFY(!offered(tuesday, 3));
+
+        TPage answer = Call("POST", u"/objednavka"_s,
+                            u"m=2026-12&z=9:3:1&csrf=%1"_s.arg(Csrf(page)), session);
+        QCOMPARE(answer.status, 303);
+        QCOMPARE(Notice(Call("GET", answer.location, {}, session).body, 9),
+                 u"Dne 9.12.2026 není Přesnídávka na jídelníčku, objednat nelze."_s);
+        QCOMPARE(Pieces(1, u"2026-12-09"_s), QString());
+        answer = Call("POST", u"/objednavka"_s, u"m=2026-12&z=8:3:0&csrf=%1"_s.arg(Csrf(page)),
+                      session);
+        QCOMPARE(answer.status, 303);
+        QCOMPARE(Pieces(1, u"2026-12-08"_s), QString());
+
+        // January has no menu at all: every course every working day.
+        page = Call("GET", u"/mesic?m=2027-01"_s, {}, session).body;
+        QVERIFY(offered(Section(page, 5), 3));
+        QVERIFY(offered(Section(page, 5), 1));
         QVERIFY(ExecSQL(u"DELETE FROM tobjednavky"_s) >= 0);
     }
 
