@@ -113,6 +113,7 @@ section.zavreno h2,section.zavreno p{color:#6b4f1d}
 section.den table th{width:5em;text-align:left;background:#e3efe6}
 td.jidlo{text-align:left}
 td.cena{white-space:nowrap;width:7em}
+td.cena .co{display:block;white-space:normal;font-size:.85em;color:#555}
 td.obj{white-space:nowrap;width:8.5em}
 abbr{text-decoration:underline dotted}
 .pozn{font-size:.9em}
@@ -632,13 +633,29 @@ QString AllergenNames(const QList<int> &allergens)
     return names.join(u", "_s);
 }
 
-// The button of one change: day, course and the pieces wanted, in the month's one form.
-QString ChangeButton(int day, int courseId, int pieces, const QString &label, const QString &title)
+// An amount in hellers, as the save compares what a button said with what it costs now.
+qint64 Hellers(double amount)
 {
-    return u"<button name=\"z\" value=\"%1:%2:%3\" title=\"%4\" aria-label=\"%4\">%5</button>"_s
+    return qRound64(amount * 100);
+}
+
+// A difference of the account: "+5,00 Kč", "−5,00 Kč", "0,00 Kč".
+QString SignedMoney(double amount)
+{
+    const qint64 hellers = Hellers(amount);
+    return (hellers > 0 ? u"+"_s : QString()) + Money(double(hellers) / 100);
+}
+
+// The button of one change in the month's one form: day, course and the pieces wanted, and for
+// more pieces what the page said they cost (hellers), which the save holds the price to.
+QString ChangeButton(int day, int courseId, int pieces, std::optional<qint64> cost,
+                     const QString &label, const QString &title)
+{
+    return u"<button name=\"z\" value=\"%1:%2:%3%4\" title=\"%5\" aria-label=\"%5\">%6</button>"_s
         .arg(day)
         .arg(courseId)
         .arg(pieces)
+        .arg(cost ? u":"_s + QString::number(*cost) : QString())
         .arg(Html(title), label);
 }
 
@@ -732,8 +749,6 @@ TWebApp::TResponse TWebApp::Month(const TRequest &request, const QByteArray &tok
                 const bool fewer = editable && pieces > 0;
                 const QString name = view.CourseName(column);
                 const TJidelnicek::TMenuEntry *meal = view.Meal(date, course.courseId);
-                const TWebMonth::TPriceText price = view.Price(column, day);
-                byCount = byCount || price.byCount;
                 rows += u"<tr><th scope=\"row\">"_s + Html(name) + u"</th><td class=\"jidlo\">"_s;
                 if (meal) {
                     rows += Html(meal->name);
@@ -745,18 +760,60 @@ TWebApp::TResponse TWebApp::Month(const TRequest &request, const QByteArray &tok
                                 allergensUsed.append(number);
                     }
                 }
-                rows += u"</td><td class=\"cena\">"_s + Html(price.text)
-                        + (price.byCount ? u"*"_s : QString()) + u"</td><td class=\"obj\">"_s;
-                rows += u"<span class=\"kusy\">"_s + QString::number(pieces) + u"</span>"_s;
+                // Beside the buttons stands what "+" costs, exactly as the split will charge it:
+                // the next piece (a further one at the full price when the allowance is used),
+                // or the difference when it replaces the other course of the slot.
+                QString label;
+                QString amount;
+                bool priceByCount = false;
+                std::optional<TWebMonth::TChange> up;
+                std::optional<TWebMonth::TChange> down;
+                if (more)
+                    up = view.Change(column, day, pieces + 1);
                 if (fewer)
-                    rows += ChangeButton(day, course.courseId, pieces - 1, u"−"_s,
-                                         u"Odhlásit jedno jídlo"_s);
-                if (more) {
+                    down = view.Change(column, day, pieces - 1);
+                if (up) {
+                    if (!up->replaced.isEmpty()) {
+                        QStringList replaced;
+                        for (const int other : std::as_const(up->replaced))
+                            replaced.append(view.CourseName(other));
+                        label = u"místo %1:"_s.arg(replaced.join(u", "_s));
+                        amount = SignedMoney(up->cost);
+                    } else {
+                        if (pieces > 0)
+                            label = u"další kus"_s;
+                        amount = Money(double(Hellers(up->cost)) / 100);
+                    }
+                    priceByCount = view.Quote()
+                                       .Next(date, course.courseId, view.ServingPoint())
+                                       .byMonthCount;
+                } else if (down) {
+                    label = u"vrátí se"_s;
+                    amount = Money(double(Hellers(-down->cost)) / 100);
+                } else {
+                    const TWebMonth::TPriceText price = view.Price(column, day);
+                    amount = Html(price.text);
+                    priceByCount = price.byCount;
+                }
+                byCount = byCount || priceByCount;
+                rows += u"</td><td class=\"cena\">"_s
+                        + (label.isEmpty() ? QString()
+                                           : u"<span class=\"co\">"_s + Html(label) + u"</span>"_s)
+                        + amount + (priceByCount ? u"*"_s : QString())
+                        + u"</td><td class=\"obj\">"_s;
+                rows += u"<span class=\"kusy\">"_s + QString::number(pieces) + u"</span>"_s;
+                if (down)
+                    rows += ChangeButton(day, course.courseId, pieces - 1, std::nullopt, u"−"_s,
+                                         u"Odhlásit jedno jídlo, vrátí se %1"_s.arg(
+                                             Money(double(Hellers(-down->cost)) / 100)));
+                if (up) {
                     const bool alternative = !view.Alternatives(column).isEmpty();
-                    rows += ChangeButton(day, course.courseId, pieces + 1, u"+"_s,
-                                         alternative && pieces == 0
-                                             ? u"Zvolit %1 (ostatní volby dne se zruší)"_s.arg(name)
-                                             : u"Objednat jedno jídlo"_s);
+                    rows
+                        += ChangeButton(day, course.courseId, pieces + 1, Hellers(up->cost), u"+"_s,
+                                        alternative && pieces == 0
+                                            ? u"Zvolit %1 (ostatní volby dne se zruší)"_s.arg(name)
+                                        : pieces > 0 ? u"Objednat další kus (s potvrzením)"_s
+                                                     : u"Objednat jedno jídlo"_s);
                 }
                 if (order && order->vydano > 0)
                     rows += u"<span class=\"vydano\">vydáno "_s + QString::number(order->vydano)
@@ -817,19 +874,23 @@ TWebApp::TResponse TWebApp::Order(const TRequest &request, const QByteArray &tok
     };
     const QDateTime now = m_context.clock();
     const QDate month = MonthOf(request.form.queryItemValue(u"m"_s));
-    // The month's form sends "day:course:pieces" in the button pressed; the three fields apart
-    // are read as well.
+    // The month's form sends "day:course:pieces" in the button pressed, for more pieces with what
+    // the page said they cost; the three fields apart are read as well.
     QStringList parts = request.form.queryItemValue(u"z"_s, QUrl::FullyDecoded).split(u':');
-    if (parts.size() != 3)
+    if (parts.size() != 3 && parts.size() != 4)
         parts = {request.form.queryItemValue(u"den"_s), request.form.queryItemValue(u"chod"_s),
                  request.form.queryItemValue(u"kusy"_s)};
-    bool dayOk = false, courseOk = false, piecesOk = false;
+    bool dayOk = false, courseOk = false, piecesOk = false, shownOk = true;
     const int day = parts.at(0).toInt(&dayOk);
     const int course = parts.at(1).toInt(&courseOk);
     const int pieces = parts.at(2).toInt(&piecesOk);
-    if (!month.isValid() || !dayOk || !courseOk || !piecesOk || day < 1 || day > month.daysInMonth()
-        || pieces < 0 || pieces > 99)
+    std::optional<qint64> shown;
+    if (parts.size() == 4)
+        shown = parts.at(3).toLongLong(&shownOk);
+    if (!month.isValid() || !dayOk || !courseOk || !piecesOk || !shownOk || day < 1
+        || day > month.daysInMonth() || pieces < 0 || pieces > 99)
         return Error(400, u"Chybný požadavek."_s);
+    const bool confirmed = request.form.queryItemValue(u"potvrzeno"_s) == u"1"_s;
     const QDate date = month.addDays(day - 1);
     const TOrderDeadline deadline = Deadline();
     // Back to the month at the changed day, which shows the notice.
@@ -874,30 +935,22 @@ TWebApp::TResponse TWebApp::Order(const TRequest &request, const QByteArray &tok
                                                                     view.CourseName(column)));
         return Redirect(back);
     }
+    const TWebMonth::TChange change = view.Change(column, day, pieces);
     TObjednavkyList changes;
     changes.Resize(int(orders.Columns().size()));
     changes.Record(column, day, QString::number(pieces));
-    QList<TOrderQuote::TChange> quoted{{date, course, view.ServingPoint(), pieces}};
     // Lunch 1 and lunch 2 are alternatives of one slot: choosing one cancels the others of the
     // day in the same save.
-    bool replaced = false;
-    if (pieces > 0) {
-        for (const int other : view.Alternatives(column)) {
-            const TObjednavky::TOrder *chosen = orders.OrderAt(other, day);
-            if (!chosen || chosen->kusu == 0)
-                continue;
-            if (chosen->vydano > 0) {
-                tell(u"Dne %1 už bylo vydáno jiné jídlo této volby, změnit je nelze."_s.arg(
-                    DayText(date)));
-                return Redirect(back);
-            }
-            changes.Record(other, day, u"0"_s);
-            quoted.append({date, orders.Columns().at(other).courseId, chosen->servingPoint, 0});
-            replaced = true;
+    for (const int other : change.replaced) {
+        if (orders.OrderAt(other, day)->vydano > 0) {
+            tell(u"Dne %1 už bylo vydáno jiné jídlo této volby, změnit je nelze."_s.arg(
+                DayText(date)));
+            return Redirect(back);
         }
+        changes.Record(other, day, u"0"_s);
     }
     // Cancelling is always allowed; an order must leave the month's balance within the rule.
-    if (pieces > before || replaced) {
+    if (more) {
         const std::optional<TCreditRule> rule = TCreditRule::Read();
         if (!rule)
             return Error(500, u"Nastavení objednávek se nepodařilo načíst."_s);
@@ -908,24 +961,82 @@ TWebApp::TResponse TWebApp::Order(const TRequest &request, const QByteArray &tok
                                               month.addDays(month.daysInMonth() - 1));
             if (!stav)
                 return Error(500, u"Konto se nepodařilo spočítat."_s);
-            const double delta = view.Quote().Delta(quoted);
-            if (const double missing = rule->Missing(stav->zustatek - delta); missing > 0) {
+            if (const double missing = rule->Missing(stav->zustatek - change.cost); missing > 0) {
                 tell(u"Objednávku na %1 nelze uložit: na kontě chybí %2. Zaplaťte prosím "
                      "(odkaz Zaplatit nahoře)."_s.arg(DayText(date), TWebMonth::Money(missing)));
                 return Redirect(back);
             }
         }
     }
+    // A further piece of one course is seldom meant (a double tap, a child's one meal): the
+    // parent confirms it. And no more pieces are ordered at a price other than the one the
+    // page said: when the month changed meanwhile (the desk, another window), the page asks
+    // again with the price of now.
+    const bool furtherPiece = more && pieces >= 2;
+    const bool priceMoved = more && shown && *shown != Hellers(change.cost);
+    if ((furtherPiece && !confirmed) || priceMoved)
+        return Confirmation(request, view, column, day, pieces, change, priceMoved, back);
     orders.SetSource(m_context.source);
     if (orders.Save(changes, TObjednavky::Ordered, m_context.orderEvents) > 0)
         return Error(500, u"Objednávku se nepodařilo uložit."_s);
-    if (pieces > 0 && replaced)
+    if (pieces > 0 && !change.replaced.isEmpty())
         tell(u"Uloženo: %1 – %2, ostatní volby dne zrušeny."_s.arg(DayText(date),
                                                                    view.CourseName(column)));
     else
         tell(pieces > 0 ? u"Uloženo: %1 – %2 ks."_s.arg(DayText(date)).arg(pieces)
                         : u"Odhlášeno: %1."_s.arg(DayText(date)));
     return Redirect(back);
+}
+
+TWebApp::TResponse TWebApp::Confirmation(const TRequest &request, const TWebMonth &view, int column,
+                                         int day, int pieces, const TWebMonth::TChange &change,
+                                         bool priceMoved, const QString &back) const
+{
+    const QDate date = view.Day(day);
+    const QString name = view.CourseName(column);
+    const int before = view.Pieces(column, day);
+    QString content = u"<h1>Potvrzení objednávky</h1>"_s;
+    if (priceMoved)
+        content += u"<p class=\"chyba\" role=\"alert\">Cena se mezitím změnila: objednávky "
+                   "měsíce se změnily v jiném okně nebo v kanceláři jídelny. Zkontrolujte ji "
+                   "prosím.</p>"_s;
+    content += u"<p>"_s + Html(QLocale(QLocale::Czech).toString(date, u"dddd d.M.yyyy"_s))
+               + u" – "_s + Html(name) + (before > 0 ? u": objednáno %1 ks."_s.arg(before) : u"."_s)
+               + u"</p><p>"_s;
+    if (before > 0 && pieces > before)
+        content += u"Objednat další kus? Celkem %1 ks."_s.arg(pieces);
+    else if (!change.replaced.isEmpty()) {
+        QStringList replaced;
+        for (const int other : change.replaced)
+            replaced.append(view.CourseName(other));
+        content += Html(u"Zvolit %1 místo %2?"_s.arg(name, replaced.join(u", "_s)));
+    } else
+        content += Html(u"Objednat %1 ks?"_s.arg(pieces));
+    content += u"</p>"_s;
+    const int courseId = view.Orders().Columns().at(column).courseId;
+    const TOrderQuote::TPrice next
+        = view.Quote().Next(date, courseId, view.ServingPoint(), change.quoted.mid(1));
+    if (before > 0 && next.subsidisable && !next.Fixed() && !next.nextSubsidised)
+        content += u"<p>Další kus už není dotovaný, platí se za něj plná cena.</p>"_s;
+    content += (change.cost >= 0 ? u"<p>Zůstatek konta se tím sníží o <strong>"_s
+                                 : u"<p>Zůstatek konta se tím zvýší o <strong>"_s)
+               + Money(double(qAbs(Hellers(change.cost))) / 100) + u"</strong>.</p>"_s;
+    const auto hidden = [](const QString &field, const QString &value) {
+        return u"<input type=\"hidden\" name=\"%1\" value=\"%2\">"_s.arg(field, Html(value));
+    };
+    content
+        += u"<form method=\"post\" action=\"/objednavka\">"_s
+           + hidden(u"csrf"_s, request.form.queryItemValue(u"csrf"_s))
+           + hidden(u"m"_s, MonthKey(view.Day(1)))
+           + hidden(u"z"_s,
+                    u"%1:%2:%3:%4"_s.arg(day).arg(courseId).arg(pieces).arg(Hellers(change.cost)))
+           + hidden(u"potvrzeno"_s, u"1"_s)
+           + u"<p><button class=\"hlavni\" type=\"submit\">Ano, objednat</button> "
+             "<a href=\""_s
+           + Html(back) + u"\">Ne, zpět</a></p></form>"_s;
+    TResponse response;
+    response.body = Utf8(Page(u"Potvrzení objednávky"_s, content));
+    return response;
 }
 
 TWebApp::TResponse TWebApp::Payment(const TRequest &request,

@@ -109,6 +109,26 @@ int TWebMonth::Pieces(int column, int day) const
     return order ? order->kusu : 0;
 }
 
+TWebMonth::TChange TWebMonth::Change(int column, int day, int pieces) const
+{
+    const QDate date = Day(day);
+    TChange change;
+    change.quoted.append({date, m_orders.Columns().at(column).courseId, m_servingPoint, pieces});
+    // Giving pieces back chooses nothing: the slot's other courses stay.
+    if (pieces > Pieces(column, day)) {
+        for (const int other : Alternatives(column)) {
+            const TObjednavky::TOrder *chosen = m_orders.OrderAt(other, day);
+            if (!chosen || chosen->kusu == 0)
+                continue;
+            change.replaced.append(other);
+            change.quoted.append(
+                {date, m_orders.Columns().at(other).courseId, chosen->servingPoint, 0});
+        }
+    }
+    change.cost = m_quote.Delta(change.quoted);
+    return change;
+}
+
 TWebMonth::TPriceText TWebMonth::Price(int column, int day) const
 {
     const int courseId = m_orders.Columns().at(column).courseId;

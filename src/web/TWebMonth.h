@@ -12,8 +12,8 @@
 
 // A boarder's month as the web shows it and decides on it: his orders (the order grid's own
 // logic), the courses by their names, the menu of each day and course and so which courses a day
-// offers, the price the split would charge, the days the canteen does not serve, and which
-// courses are alternatives of one slot (the terminals' symbol: lunch 1 and lunch 2 of "O").
+// offers, what each change would cost by the split, the days the canteen does not serve, and
+// which courses are alternatives of one slot (the terminals' symbol: lunch 1 and lunch 2 of "O").
 class TWebMonth
 {
 public:
@@ -47,6 +47,16 @@ public:
     // The price of one piece: as charged for pieces ordered, else what the next piece would cost.
     TPriceText Price(int column, int day) const;
 
+    // What setting the column's pieces on a day does, as the save writes it.
+    struct TChange
+    {
+        QList<TOrderQuote::TChange> quoted; // the column, and the alternatives it cancels
+        QList<int> replaced;                // the columns of the slot it cancels
+        // What the month costs more by the split (less when negative): what the account loses.
+        double cost = 0;
+    };
+    // Choosing more pieces of a course cancels the other courses of its slot on the day.
+    TChange Change(int column, int day, int pieces) const;
     // The pieces of the column on the day now.
     int Pieces(int column, int day) const;
 

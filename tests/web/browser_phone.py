@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """A parent on a phone (390 pixels wide): orders a meal near the end of the month, a second piece
-of it, and gives one back. After each press the page's notice must be in view where the page
-opens. Screenshots of each step. Headless Chromium through WebDriver. Arguments: the
+of it through the confirmation page, and gives one back. After each press the page's notice must
+be in view where the page opens, and the price the confirmation names must be the one shown
+beside the button. Screenshots of each step. Headless Chromium through WebDriver. Arguments: the
 pages' address, the month (yyyy-mm), the day, the screenshot folder, the log-in name and
 password."""
 import sys
@@ -62,6 +63,11 @@ def button(driver, day, sign):
     raise AssertionError("no %s button on day %d: %s" % (sign, day, section.text))
 
 
+def price_beside(driver, day):
+    section = driver.find_element(By.ID, "d%d" % day)
+    return section.find_element(By.CSS_SELECTOR, "td.cena").text
+
+
 def main():
     base, month, day, shots, name, password = sys.argv[1:7]
     day = int(day)
@@ -86,12 +92,19 @@ def main():
         press(driver, button(driver, day, "+"))
         notice_in_view(driver, "Uloženo", shots + "/web_telefon_1_objednano.png")
 
+        shown = price_beside(driver, day)
         press(driver, button(driver, day, "+"))
+        heading_says(driver, "Potvrzení objednávky")
+        asked = driver.find_element(By.TAG_NAME, "main").text
+        price = shown.split()[-2] + " Kč"
+        assert "další kus" in shown and price in asked, shown + " / " + asked
+        driver.save_screenshot(shots + "/web_telefon_2_potvrzeni.png")
+        press(driver, driver.find_element(By.CSS_SELECTOR, "button.hlavni"))
         notice_in_view(driver, "2 ks", shots + "/web_telefon_3_druhy_kus.png")
 
         press(driver, button(driver, day, "−"))
         notice_in_view(driver, "1 ks", shots + "/web_telefon_4_odhlaseno.png")
-        print("ok")
+        print("ok", shown)
     finally:
         driver.quit()
 

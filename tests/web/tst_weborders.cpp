@@ -5,6 +5,7 @@
 #include "data/TSQLFuncions.h"
 #include "orders/TObjednavky.h"
 #include "orders/TObjednavkyList.h"
+#include "prices/TKonto.h"
 #include "web/TWebApp.h"
 
 #include <QRegularExpression>
@@ -16,8 +17,10 @@ using namespace Qt::StringLiterals;
 
 // The month's order page of a canteen like the demo one (lunch 1 and lunch 2 of one slot with a
 // subsidised and a full price, a snack served on Mondays, categories of pupils, staff, outsiders
-// and one with a monthly allowance), driven through the web's request handler: a closed day
-// takes cancellations only; courses by their names and only on the days the menu serves them.
+// and one with a monthly allowance), driven through the web's request handler: what each button
+// says it costs is what the account loses when it is pressed; a further piece of one course is
+// confirmed first; a closed day takes cancellations only; courses by their names and only on
+// the days the menu serves them.
 class TstWebOrders : public QObject
 {
     Q_OBJECT
@@ -28,6 +31,16 @@ private:
         int status = 0;
         QString location;
         QString body;
+    };
+
+    // One button of a day: its value ("day:course:pieces…"), its sign and the amount it says a
+    // press costs (a refund negative), in hellers.
+    struct TButton
+    {
+        QString value;
+        int courseId = 0;
+        bool plus = false;
+        qint64 shown = 0;
     };
 
     TPage Call(const QByteArray &method, const QString &target, const QString &form = {},
@@ -86,12 +99,66 @@ private:
         return field.match(page).captured(1);
     }
 
+    // "78,00 Kč", "+0,00 Kč", "−78,00 Kč" (the last number of the text) in hellers.
+    static qint64 Hellers(const QString &text, bool *found = nullptr)
+    {
+        static const QRegularExpression money(
+            u"([+−-]?)(\\d[\\d\\x{a0} ]*),(\\d\\d)\\x{a0}?\\s?Kč"_s);
+        QRegularExpressionMatch last;
+        for (const QRegularExpressionMatch &match : money.globalMatch(text))
+            last = match;
+        if (found)
+            *found = last.hasMatch();
+        if (!last.hasMatch())
+            return 0;
+        QString whole = last.captured(2);
+        whole.remove(QChar(0xa0)).remove(u' ');
+        const qint64 hellers = whole.toLongLong() * 100 + last.captured(3).toLongLong();
+        return last.captured(1).isEmpty() || last.captured(1) == u"+"_s ? hellers : -hellers;
+    }
+
     static QString Section(const QString &page, int day)
     {
         const qsizetype from = page.indexOf(u"id=\"d%1\""_s.arg(day));
         if (from < 0)
             return {};
         return page.mid(from, page.indexOf(u"</section>"_s, from) - from);
+    }
+
+    // The buttons of the day's section with what each says a press costs: a "+" the price
+    // beside it, a "−" the refund its title names.
+    static QList<TButton> Buttons(const QString &section)
+    {
+        static const QRegularExpression row(u"<tr>(.*?)</tr>"_s);
+        static const QRegularExpression price(u"<td class=\"cena\">(.*?)</td>"_s);
+        static const QRegularExpression button(
+            u"<button name=\"z\" value=\"([^\"]+)\" title=\"([^\"]*)\"[^>]*>([^<]*)</button>"_s);
+        QList<TButton> buttons;
+        for (const QRegularExpressionMatch &r : row.globalMatch(section)) {
+            const QString cells = r.captured(1);
+            const QString cena = price.match(cells).captured(1);
+            for (const QRegularExpressionMatch &b : button.globalMatch(cells)) {
+                TButton found;
+                found.value = b.captured(1);
+                found.courseId = found.value.section(u':', 1, 1).toInt();
+                found.plus = b.captured(3) == u"+"_s;
+                bool said = false;
+                found.shown = found.plus ? Hellers(cena, &said) : -Hellers(b.captured(2), &said);
+                if (!said)
+                    found.shown = 999999;
+                buttons.append(found);
+            }
+        }
+        return buttons;
+    }
+
+    static std::optional<qint64> Balance(int boarderId, const QString &mainSet)
+    {
+        TKonto account(mainSet);
+        const auto balance = account.AccountBalance(boarderId);
+        if (!balance)
+            return std::nullopt;
+        return qRound64(*balance * 100);
     }
 
     // The boarder's orders as the desk types them ("7:1x2,7:3x1": day, course, pieces of
@@ -191,6 +258,122 @@ private slots:
     }
 
     void init() { m_now = QDateTime(QDate(2026, 11, 30), QTime(10, 0)); }
+
+    // Every button of a day, pressed from the same orders each time: the account changes by
+    // exactly what the page said beside it (a "−" by the refund its title names), through the
+    // confirmation a further piece of one course asks for. The amounts expected are the split's
+    // ("1+78": course 1's "+" costs 78 Kč, "1-29": its "−" returns 29 Kč).
+    void pricesAreWhatAPressCosts_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<int>("boarder");
+        QTest::addColumn<int>("day");
+        QTest::addColumn<QString>("orders");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("pupil, nothing ordered")
+            << u"zak"_s << 1 << 7 << QString() << u"1+29 2+29 3+12"_s;
+        // The day's one subsidised piece is taken: a further lunch and the snack are full ones.
+        QTest::newRow("pupil, lunch 1")
+            << u"zak"_s << 1 << 7 << u"7:1x1"_s << u"1-29 1+78 2+0 3+25"_s;
+        QTest::newRow("pupil, two of lunch 1 and the snack")
+            << u"zak"_s << 1 << 7 << u"7:1x2,7:3x1"_s << u"1-78 1+78 2+-78 3-25 3+25"_s;
+        QTest::newRow("staff, lunch 2")
+            << u"ucitel"_s << 2 << 8 << u"8:2x1"_s << u"1+0 2-45 2+89"_s;
+        QTest::newRow("outsider, not subsidised")
+            << u"host"_s << 3 << 8 << u"8:1x1"_s << u"1-95 1+95 2+0"_s;
+        // Two subsidised pieces a month, taken by the days first in the month: an earlier day
+        // pushes a later one to the full price.
+        QTest::newRow("monthly allowance, later days ordered")
+            << u"mesic"_s << 4 << 14 << u"21:1x1,22:1x1"_s << u"1+78 2+78"_s;
+        QTest::newRow("monthly allowance, the day too")
+            << u"mesic"_s << 4 << 14 << u"14:1x1,21:1x1,22:1x1"_s << u"1-78 1+78 2+0"_s;
+    }
+    void pricesAreWhatAPressCosts()
+    {
+        QFETCH(QString, login);
+        QFETCH(int, boarder);
+        QFETCH(int, day);
+        QFETCH(QString, orders);
+        QFETCH(QString, expected);
+        const QString dayText = QDate(2026, 12, day).toString(Qt::ISODate);
+        const QByteArray session = LogIn(login, u"heslo-"_s + login);
+        QVERIFY(!session.isEmpty());
+        Start(boarder, orders);
+        const QString page = Call("GET", u"/mesic?m=2026-12"_s, {}, session).body;
+        const QList<TButton> buttons = Buttons(Section(page, day));
+        QStringList said;
+        for (const TButton &button : buttons)
+            said.append(u"%1%2%3"_s.arg(button.courseId)
+                            .arg(button.plus ? u"+"_s : u"-"_s)
+                            .arg(QString::number(double(button.plus ? button.shown : -button.shown)
+                                                 / 100)));
+        QCOMPARE(said.join(u' '), expected);
+        const QString csrf = Csrf(page);
+        for (const TButton &button : buttons) {
+            Start(boarder, orders);
+            const std::optional<qint64> before = Balance(boarder, m_db.MainSetFile());
+            QVERIFY(before);
+            TPage answer = Call("POST", u"/objednavka"_s,
+                                u"m=2026-12&z=%1&csrf=%2"_s.arg(button.value, csrf), session);
+            const int wanted = button.value.section(u':', 2, 2).toInt();
+            const int had = Pieces(boarder, dayText)
+                                .split(u',')
+                                .filter(QRegularExpression(u"^%1x"_s.arg(button.courseId)))
+                                .value(0)
+                                .section(u'x', 1)
+                                .toInt();
+            if (button.plus && wanted >= 2) {
+                // A further piece: asked first, nothing written until the parent says yes, at the
+                // price the page said.
+                QCOMPARE(answer.status, 200);
+                QVERIFY2(answer.body.contains(u"Objednat další kus?"_s), qPrintable(answer.body));
+                QCOMPARE(Balance(boarder, m_db.MainSetFile()), before);
+                static const QRegularExpression stated(u"<strong>([^<]*Kč)</strong>"_s);
+                QCOMPARE(Hellers(stated.match(answer.body).captured(1)), button.shown);
+                static const QRegularExpression hidden(
+                    u"<input type=\"hidden\" name=\"(\\w+)\" value=\"([^\"]*)\">"_s);
+                QUrlQuery confirmed;
+                for (const QRegularExpressionMatch &field : hidden.globalMatch(answer.body))
+                    confirmed.addQueryItem(field.captured(1), field.captured(2));
+                QVERIFY(confirmed.hasQueryItem(u"potvrzeno"_s));
+                answer = Call("POST", u"/objednavka"_s, confirmed.toString(QUrl::FullyEncoded),
+                              session);
+            }
+            QCOMPARE(answer.status, 303);
+            const QString notice = Notice(Call("GET", answer.location, {}, session).body, day);
+            QVERIFY2(notice.startsWith(u"Uloženo"_s) || notice.startsWith(u"Odhlášeno"_s),
+                     qPrintable(button.value + u" → "_s + notice));
+            const std::optional<qint64> after = Balance(boarder, m_db.MainSetFile());
+            QVERIFY(after);
+            QVERIFY2(*before - *after == button.shown,
+                     qPrintable(u"%1 (from %2 pieces): shown %3, charged %4"_s.arg(button.value)
+                                    .arg(had)
+                                    .arg(button.shown)
+                                    .arg(*before - *after)));
+        }
+        QVERIFY(ExecSQLFmt(u"DELETE FROM tobjednavky WHERE Stravnik_Id = %0:d"_s, {boarder}) >= 0);
+    }
+
+    // The price a button showed is what the parent agreed to: when the desk changed the month
+    // meanwhile and the press would cost more, the page asks again at the new price.
+    void priceChangedMeanwhile()
+    {
+        const QByteArray session = LogIn(u"mesic"_s, u"heslo-mesic"_s);
+        Start(4, {});
+        const QString page = Call("GET", u"/mesic?m=2026-12"_s, {}, session).body;
+        const QList<TButton> buttons = Buttons(Section(page, 14));
+        QVERIFY(!buttons.isEmpty());
+        const TButton first = buttons.first();
+        QCOMPARE(first.shown, 2900);
+        Start(4, u"21:1x1,22:1x1"_s);
+        const TPage asked = Call("POST", u"/objednavka"_s,
+                                 u"m=2026-12&z=%1&csrf=%2"_s.arg(first.value, Csrf(page)), session);
+        QCOMPARE(asked.status, 200);
+        QVERIFY2(asked.body.contains(u"Cena se mezitím změnila"_s), qPrintable(asked.body));
+        QVERIFY(asked.body.contains(u"<strong>78,00 Kč</strong>"_s));
+        QCOMPARE(Pieces(4, u"2026-12-14"_s), QString());
+        QVERIFY(ExecSQL(u"DELETE FROM tobjednavky"_s) >= 0);
+    }
 
     // A closed day: fewer pieces and a cancellation go through as on any day (the deadline
     // holds as for any change); more, or another course of the slot, are refused. The notice
