@@ -120,7 +120,7 @@ abbr{text-decoration:underline dotted}
 .qr svg{max-width:100%;height:auto}
 @media(max-width:520px){section.den table,section.den tbody{display:block}
 section.den tr{display:grid;grid-template-columns:auto 1fr auto;border:1px solid #c9c2ae;background:#fff;margin-bottom:2px}
-section.den th,section.den td{border:0;width:auto}
+section.den table th,section.den td{border:0;width:auto}
 section.den td.jidlo{grid-column:2/4}
 section.den td.cena{grid-column:1/3;text-align:left}}
 )css";
@@ -639,11 +639,12 @@ qint64 Hellers(double amount)
     return qRound64(amount * 100);
 }
 
-// A difference of the account: "+5,00 Kč", "−5,00 Kč", "0,00 Kč".
+// A difference of the account: "+5,00 Kč", "−5,00 Kč", "0,00 Kč"; the minus as wide as the plus.
 QString SignedMoney(double amount)
 {
     const qint64 hellers = Hellers(amount);
-    return (hellers > 0 ? u"+"_s : QString()) + Money(double(hellers) / 100);
+    const QString sign = hellers > 0 ? u"+"_s : hellers < 0 ? u"−"_s : QString();
+    return sign + Money(double(qAbs(hellers)) / 100);
 }
 
 // The button of one change in the month's one form: day, course and the pieces wanted, and for
