@@ -113,13 +113,14 @@ section.zavreno h2,section.zavreno p{color:#6b4f1d}
 section.den table th{width:5em;text-align:left;background:#e3efe6}
 td.jidlo{text-align:left}
 td.cena{white-space:nowrap;width:7em}
+td.cena .co{display:block;white-space:normal;font-size:.85em;color:#555}
 td.obj{white-space:nowrap;width:8.5em}
 abbr{text-decoration:underline dotted}
 .pozn{font-size:.9em}
 .qr svg{max-width:100%;height:auto}
 @media(max-width:520px){section.den table,section.den tbody{display:block}
 section.den tr{display:grid;grid-template-columns:auto 1fr auto;border:1px solid #c9c2ae;background:#fff;margin-bottom:2px}
-section.den th,section.den td{border:0;width:auto}
+section.den table th,section.den td{border:0;width:auto}
 section.den td.jidlo{grid-column:2/4}
 section.den td.cena{grid-column:1/3;text-align:left}}
 )css";
@@ -632,14 +633,36 @@ QString AllergenNames(const QList<int> &allergens)
     return names.join(u", "_s);
 }
 
-// The button of one change: day, course and the pieces wanted, in the month's one form.
-QString ChangeButton(int day, int courseId, int pieces, const QString &label, const QString &title)
+// An amount in hellers, as the save compares what a button said with what it costs now.
+qint64 Hellers(double amount)
 {
-    return u"<button name=\"z\" value=\"%1:%2:%3\" title=\"%4\" aria-label=\"%4\">%5</button>"_s
+    return qRound64(amount * 100);
+}
+
+// A difference of the account: "+5,00 Kč", "−5,00 Kč", "0,00 Kč"; the minus as wide as the plus.
+QString SignedMoney(double amount)
+{
+    const qint64 hellers = Hellers(amount);
+    const QString sign = hellers > 0 ? u"+"_s : hellers < 0 ? u"−"_s : QString();
+    return sign + Money(double(qAbs(hellers)) / 100);
+}
+
+// The button of one change in the month's one form: day, course and the pieces wanted, and for
+// more pieces what the page said they cost (hellers), which the save holds the price to.
+QString ChangeButton(int day, int courseId, int pieces, std::optional<qint64> cost,
+                     const QString &label, const QString &title)
+{
+    return u"<button name=\"z\" value=\"%1:%2:%3%4\" title=\"%5\" aria-label=\"%5\">%6</button>"_s
         .arg(day)
         .arg(courseId)
         .arg(pieces)
+        .arg(cost ? u":"_s + QString::number(*cost) : QString())
         .arg(Html(title), label);
+}
+
+QString DayText(const QDate &date)
+{
+    return date.toString(u"d.M.yyyy"_s);
 }
 
 } // namespace
@@ -677,8 +700,14 @@ TWebApp::TResponse TWebApp::Month(const TRequest &request, const QByteArray &tok
     if (const auto balance = account.AccountBalance(session.boarderId))
         content += u" · zůstatek na kontě <strong>"_s + Money(*balance) + u"</strong>"_s;
     content += u"</p>"_s;
-    if (told)
-        content += u"<p class=\"zprava\" role=\"status\">"_s + Html(session.notice) + u"</p>"_s;
+    const QString notice
+        = told ? u"<p class=\"zprava\" role=\"status\">"_s + Html(session.notice) + u"</p>"_s
+               : QString();
+    // The notice of a change goes to its day (the redirect names it); any other to the top.
+    const int noticeDay
+        = told && !orders.Columns().isEmpty() ? request.query.queryItemValue(u"den"_s).toInt() : 0;
+    if (noticeDay < 1 || noticeDay > orders.Days())
+        content += notice;
     content += u"<nav><a href=\"/mesic?m="_s + MonthKey(month.addMonths(-1))
                + u"\">‹ předchozí měsíc</a><a href=\"/mesic?m="_s + MonthKey(month.addMonths(1))
                + u"\">další měsíc ›</a></nav>"_s;
@@ -694,64 +723,107 @@ TWebApp::TResponse TWebApp::Month(const TRequest &request, const QByteArray &tok
         for (int day = 1; day <= orders.Days(); ++day) {
             const QDate date = view.Day(day);
             const QString closed = view.ClosedReason(date);
+            // Changes end at the deadline; on a closed day pieces may only be given back.
             const bool editable
-                = closed.isEmpty()
-                  && TObjednavky::DayEditable(TObjednavky::Ordered, true, false, date, now.date())
+                = TObjednavky::DayEditable(TObjednavky::Ordered, true, false, date, now.date())
                   && deadline.Allows(date, now);
             content += u"<section class=\"den%1\" id=\"d%2\"><h2>%3</h2>"_s
                            .arg(closed.isEmpty() ? QString() : u" zavreno"_s)
                            .arg(day)
                            .arg(Html(TObjednavky::RowHeader(date)));
-            if (!closed.isEmpty()) {
+            // The page opens at the day changed: its notice is read there, not at the top a
+            // phone has scrolled away from.
+            if (day == noticeDay)
+                content += notice;
+            if (!closed.isEmpty())
                 content += u"<p>Nevaří se – "_s + Html(closed) + u"</p>"_s;
-                // Orders the desk kept on a closed day are still shown, without changes.
-                bool any = false;
-                for (int column = 0; column < orders.Columns().size(); ++column)
-                    any = any || orders.OrderAt(column, day);
-                if (!any) {
-                    content += u"</section>"_s;
-                    continue;
-                }
-            }
-            content += u"<table><tbody>"_s;
+            QString rows;
             for (int column = 0; column < orders.Columns().size(); ++column) {
                 const TObjednavky::TColumn &course = orders.Columns().at(column);
                 const TObjednavky::TOrder *order = orders.OrderAt(column, day);
-                const int pieces = order ? order->kusu : 0;
+                const int pieces = view.Pieces(column, day);
+                const bool offered = closed.isEmpty() && view.Offered(column, day);
+                // A course the day does not serve shows only what is ordered of it, to give back.
+                if (!offered && pieces == 0)
+                    continue;
+                const bool more = editable && offered;
+                const bool fewer = editable && pieces > 0;
+                const QString name = view.CourseName(column);
                 const TJidelnicek::TMenuEntry *meal = view.Meal(date, course.courseId);
-                const TWebMonth::TPriceText price = view.Price(column, day);
-                byCount = byCount || price.byCount;
-                content += u"<tr><th scope=\"row\">"_s + Html(course.title) + u"</th><td class=\"jidlo\">"_s;
+                rows += u"<tr><th scope=\"row\">"_s + Html(name) + u"</th><td class=\"jidlo\">"_s;
                 if (meal) {
-                    content += Html(meal->name);
+                    rows += Html(meal->name);
                     if (!meal->allergens.isEmpty()) {
-                        content += u" <abbr title=\""_s + Html(AllergenNames(meal->allergens))
-                                   + u"\">("_s + AllergenNumbers(meal->allergens) + u")</abbr>"_s;
+                        rows += u" <abbr title=\""_s + Html(AllergenNames(meal->allergens))
+                                + u"\">("_s + AllergenNumbers(meal->allergens) + u")</abbr>"_s;
                         for (const int number : meal->allergens)
                             if (!allergensUsed.contains(number))
                                 allergensUsed.append(number);
                     }
                 }
-                content += u"</td><td class=\"cena\">"_s + Html(price.text)
-                           + (price.byCount ? u"*"_s : QString()) + u"</td><td class=\"obj\">"_s;
-                content += u"<span class=\"kusy\">"_s + QString::number(pieces) + u"</span>"_s;
-                if (editable) {
+                // Beside the buttons stands what "+" costs, exactly as the split will charge it:
+                // the next piece (a further one at the full price when the allowance is used),
+                // or the difference when it replaces the other course of the slot.
+                QString label;
+                QString amount;
+                bool priceByCount = false;
+                std::optional<TWebMonth::TChange> up;
+                std::optional<TWebMonth::TChange> down;
+                if (more)
+                    up = view.Change(column, day, pieces + 1);
+                if (fewer)
+                    down = view.Change(column, day, pieces - 1);
+                if (up) {
+                    if (!up->replaced.isEmpty()) {
+                        QStringList replaced;
+                        for (const int other : std::as_const(up->replaced))
+                            replaced.append(view.CourseName(other));
+                        label = u"místo %1:"_s.arg(replaced.join(u", "_s));
+                        amount = SignedMoney(up->cost);
+                    } else {
+                        if (pieces > 0)
+                            label = u"další kus"_s;
+                        amount = Money(double(Hellers(up->cost)) / 100);
+                    }
+                    priceByCount = view.Quote()
+                                       .Next(date, course.courseId, view.ServingPoint())
+                                       .byMonthCount;
+                } else if (down) {
+                    label = u"vrátí se"_s;
+                    amount = Money(double(Hellers(-down->cost)) / 100);
+                } else {
+                    const TWebMonth::TPriceText price = view.Price(column, day);
+                    amount = Html(price.text);
+                    priceByCount = price.byCount;
+                }
+                byCount = byCount || priceByCount;
+                rows += u"</td><td class=\"cena\">"_s
+                        + (label.isEmpty() ? QString()
+                                           : u"<span class=\"co\">"_s + Html(label) + u"</span>"_s)
+                        + amount + (priceByCount ? u"*"_s : QString())
+                        + u"</td><td class=\"obj\">"_s;
+                rows += u"<span class=\"kusy\">"_s + QString::number(pieces) + u"</span>"_s;
+                if (down)
+                    rows += ChangeButton(day, course.courseId, pieces - 1, std::nullopt, u"−"_s,
+                                         u"Odhlásit jedno jídlo, vrátí se %1"_s.arg(
+                                             Money(double(Hellers(-down->cost)) / 100)));
+                if (up) {
                     const bool alternative = !view.Alternatives(column).isEmpty();
-                    if (pieces > 0)
-                        content += ChangeButton(day, course.courseId, pieces - 1, u"−"_s,
-                                                u"Odhlásit jedno jídlo"_s);
-                    content += ChangeButton(
-                        day, course.courseId, pieces + 1, u"+"_s,
-                        alternative && pieces == 0
-                            ? u"Zvolit %1 (ostatní volby dne se zruší)"_s.arg(course.title)
-                            : u"Objednat jedno jídlo"_s);
+                    rows
+                        += ChangeButton(day, course.courseId, pieces + 1, Hellers(up->cost), u"+"_s,
+                                        alternative && pieces == 0
+                                            ? u"Zvolit %1 (ostatní volby dne se zruší)"_s.arg(name)
+                                        : pieces > 0 ? u"Objednat další kus (s potvrzením)"_s
+                                                     : u"Objednat jedno jídlo"_s);
                 }
                 if (order && order->vydano > 0)
-                    content += u"<span class=\"vydano\">vydáno "_s + QString::number(order->vydano)
-                               + u"</span>"_s;
-                content += u"</td></tr>"_s;
+                    rows += u"<span class=\"vydano\">vydáno "_s + QString::number(order->vydano)
+                            + u"</span>"_s;
+                rows += u"</td></tr>"_s;
             }
-            content += u"</tbody></table></section>"_s;
+            if (!rows.isEmpty())
+                content += u"<table><tbody>"_s + rows + u"</tbody></table>"_s;
+            content += u"</section>"_s;
         }
         content += u"</form>"_s;
     }
@@ -803,23 +875,27 @@ TWebApp::TResponse TWebApp::Order(const TRequest &request, const QByteArray &tok
     };
     const QDateTime now = m_context.clock();
     const QDate month = MonthOf(request.form.queryItemValue(u"m"_s));
-    // The month's form sends "day:course:pieces" in the button pressed; the three fields apart
-    // are read as well.
+    // The month's form sends "day:course:pieces" in the button pressed, for more pieces with what
+    // the page said they cost; the three fields apart are read as well.
     QStringList parts = request.form.queryItemValue(u"z"_s, QUrl::FullyDecoded).split(u':');
-    if (parts.size() != 3)
+    if (parts.size() != 3 && parts.size() != 4)
         parts = {request.form.queryItemValue(u"den"_s), request.form.queryItemValue(u"chod"_s),
                  request.form.queryItemValue(u"kusy"_s)};
-    bool dayOk = false, courseOk = false, piecesOk = false;
+    bool dayOk = false, courseOk = false, piecesOk = false, shownOk = true;
     const int day = parts.at(0).toInt(&dayOk);
     const int course = parts.at(1).toInt(&courseOk);
     const int pieces = parts.at(2).toInt(&piecesOk);
-    if (!month.isValid() || !dayOk || !courseOk || !piecesOk || day < 1 || day > month.daysInMonth()
-        || pieces < 0 || pieces > 99)
+    std::optional<qint64> shown;
+    if (parts.size() == 4)
+        shown = parts.at(3).toLongLong(&shownOk);
+    if (!month.isValid() || !dayOk || !courseOk || !piecesOk || !shownOk || day < 1
+        || day > month.daysInMonth() || pieces < 0 || pieces > 99)
         return Error(400, u"Chybný požadavek."_s);
+    const bool confirmed = request.form.queryItemValue(u"potvrzeno"_s) == u"1"_s;
     const QDate date = month.addDays(day - 1);
     const TOrderDeadline deadline = Deadline();
-    // Back to the month at the changed day.
-    const QString back = u"/mesic?m="_s + MonthKey(month) + u"#d"_s + QString::number(day);
+    // Back to the month at the changed day, which shows the notice.
+    const QString back = u"/mesic?m=%1&den=%2#d%2"_s.arg(MonthKey(month)).arg(day);
 
     AboutToRead(boarderId);
     // One change of a boarder's orders at a time, so that two pages open at once cannot both
@@ -841,42 +917,41 @@ TWebApp::TResponse TWebApp::Order(const TRequest &request, const QByteArray &tok
     }
     if (column < 0)
         return Error(400, u"Toto jídlo si v tomto měsíci objednat nemůžete."_s);
-    if (const QString closed = view.ClosedReason(date); !closed.isEmpty()) {
-        tell(u"Dne %1 se nevaří (%2), objednat nelze."_s.arg(date.toString(u"d.M.yyyy"_s), closed));
+    const int before = view.Pieces(column, day);
+    const bool more = pieces > before;
+    // A closed day, or one whose menu does not serve the course, takes nothing new; what was
+    // ordered may still be given back.
+    if (const QString closed = view.ClosedReason(date); more && !closed.isEmpty()) {
+        tell(u"Dne %1 se nevaří (%2), objednat nelze."_s.arg(DayText(date), closed));
         return Redirect(back);
     }
     if (!TObjednavky::DayEditable(TObjednavky::Ordered, true, false, date, now.date())
         || !deadline.Allows(date, now)) {
         tell(u"Objednávku na %1 už nelze změnit: uzávěrka byla %2."_s.arg(
-            date.toString(u"d.M.yyyy"_s), deadline.For(date).toString(u"d.M.yyyy H:mm"_s)));
+            DayText(date), deadline.For(date).toString(u"d.M.yyyy H:mm"_s)));
         return Redirect(back);
     }
-    const TObjednavky::TOrder *current = orders.OrderAt(column, day);
-    const int before = current ? current->kusu : 0;
+    if (more && !view.Offered(column, day)) {
+        tell(u"Dne %1 není %2 na jídelníčku, objednat nelze."_s.arg(DayText(date),
+                                                                    view.CourseName(column)));
+        return Redirect(back);
+    }
+    const TWebMonth::TChange change = view.Change(column, day, pieces);
     TObjednavkyList changes;
     changes.Resize(int(orders.Columns().size()));
     changes.Record(column, day, QString::number(pieces));
-    QList<TOrderQuote::TChange> quoted{{date, course, view.ServingPoint(), pieces}};
     // Lunch 1 and lunch 2 are alternatives of one slot: choosing one cancels the others of the
     // day in the same save.
-    bool replaced = false;
-    if (pieces > 0) {
-        for (const int other : view.Alternatives(column)) {
-            const TObjednavky::TOrder *chosen = orders.OrderAt(other, day);
-            if (!chosen || chosen->kusu == 0)
-                continue;
-            if (chosen->vydano > 0) {
-                tell(u"Dne %1 už bylo vydáno jiné jídlo této volby, změnit je nelze."_s.arg(
-                    date.toString(u"d.M.yyyy"_s)));
-                return Redirect(back);
-            }
-            changes.Record(other, day, u"0"_s);
-            quoted.append({date, orders.Columns().at(other).courseId, chosen->servingPoint, 0});
-            replaced = true;
+    for (const int other : change.replaced) {
+        if (orders.OrderAt(other, day)->vydano > 0) {
+            tell(u"Dne %1 už bylo vydáno jiné jídlo této volby, změnit je nelze."_s.arg(
+                DayText(date)));
+            return Redirect(back);
         }
+        changes.Record(other, day, u"0"_s);
     }
     // Cancelling is always allowed; an order must leave the month's balance within the rule.
-    if (pieces > before || replaced) {
+    if (more) {
         const std::optional<TCreditRule> rule = TCreditRule::Read();
         if (!rule)
             return Error(500, u"Nastavení objednávek se nepodařilo načíst."_s);
@@ -887,25 +962,82 @@ TWebApp::TResponse TWebApp::Order(const TRequest &request, const QByteArray &tok
                                               month.addDays(month.daysInMonth() - 1));
             if (!stav)
                 return Error(500, u"Konto se nepodařilo spočítat."_s);
-            const double delta = view.Quote().Delta(quoted);
-            if (const double missing = rule->Missing(stav->zustatek - delta); missing > 0) {
+            if (const double missing = rule->Missing(stav->zustatek - change.cost); missing > 0) {
                 tell(u"Objednávku na %1 nelze uložit: na kontě chybí %2. Zaplaťte prosím "
-                     "(odkaz Zaplatit nahoře)."_s.arg(date.toString(u"d.M.yyyy"_s),
-                                                      TWebMonth::Money(missing)));
+                     "(odkaz Zaplatit nahoře)."_s.arg(DayText(date), TWebMonth::Money(missing)));
                 return Redirect(back);
             }
         }
     }
+    // A further piece of one course is seldom meant (a double tap, a child's one meal): the
+    // parent confirms it. And no more pieces are ordered at a price other than the one the
+    // page said: when the month changed meanwhile (the desk, another window), the page asks
+    // again with the price of now.
+    const bool furtherPiece = more && pieces >= 2;
+    const bool priceMoved = more && shown && *shown != Hellers(change.cost);
+    if ((furtherPiece && !confirmed) || priceMoved)
+        return Confirmation(request, view, column, day, pieces, change, priceMoved, back);
     orders.SetSource(m_context.source);
     if (orders.Save(changes, TObjednavky::Ordered, m_context.orderEvents) > 0)
         return Error(500, u"Objednávku se nepodařilo uložit."_s);
-    if (pieces > 0 && replaced)
-        tell(u"Uloženo: %1 – %2, ostatní volby dne zrušeny."_s.arg(date.toString(u"d.M.yyyy"_s),
-                                                                   orders.Columns().at(column).title));
+    if (pieces > 0 && !change.replaced.isEmpty())
+        tell(u"Uloženo: %1 – %2, ostatní volby dne zrušeny."_s.arg(DayText(date),
+                                                                   view.CourseName(column)));
     else
-        tell(pieces > 0 ? u"Uloženo: %1 – %2 ks."_s.arg(date.toString(u"d.M.yyyy"_s)).arg(pieces)
-                        : u"Odhlášeno: %1."_s.arg(date.toString(u"d.M.yyyy"_s)));
+        tell(pieces > 0 ? u"Uloženo: %1 – %2 ks."_s.arg(DayText(date)).arg(pieces)
+                        : u"Odhlášeno: %1."_s.arg(DayText(date)));
     return Redirect(back);
+}
+
+TWebApp::TResponse TWebApp::Confirmation(const TRequest &request, const TWebMonth &view, int column,
+                                         int day, int pieces, const TWebMonth::TChange &change,
+                                         bool priceMoved, const QString &back) const
+{
+    const QDate date = view.Day(day);
+    const QString name = view.CourseName(column);
+    const int before = view.Pieces(column, day);
+    QString content = u"<h1>Potvrzení objednávky</h1>"_s;
+    if (priceMoved)
+        content += u"<p class=\"chyba\" role=\"alert\">Cena se mezitím změnila: objednávky "
+                   "měsíce se změnily v jiném okně nebo v kanceláři jídelny. Zkontrolujte ji "
+                   "prosím.</p>"_s;
+    content += u"<p>"_s + Html(QLocale(QLocale::Czech).toString(date, u"dddd d.M.yyyy"_s))
+               + u" – "_s + Html(name) + (before > 0 ? u": objednáno %1 ks."_s.arg(before) : u"."_s)
+               + u"</p><p>"_s;
+    if (before > 0 && pieces > before)
+        content += u"Objednat další kus? Celkem %1 ks."_s.arg(pieces);
+    else if (!change.replaced.isEmpty()) {
+        QStringList replaced;
+        for (const int other : change.replaced)
+            replaced.append(view.CourseName(other));
+        content += Html(u"Zvolit %1 místo %2?"_s.arg(name, replaced.join(u", "_s)));
+    } else
+        content += Html(u"Objednat %1 ks?"_s.arg(pieces));
+    content += u"</p>"_s;
+    const int courseId = view.Orders().Columns().at(column).courseId;
+    const TOrderQuote::TPrice next
+        = view.Quote().Next(date, courseId, view.ServingPoint(), change.quoted.mid(1));
+    if (before > 0 && next.subsidisable && !next.Fixed() && !next.nextSubsidised)
+        content += u"<p>Další kus už není dotovaný, platí se za něj plná cena.</p>"_s;
+    content += (change.cost >= 0 ? u"<p>Zůstatek konta se tím sníží o <strong>"_s
+                                 : u"<p>Zůstatek konta se tím zvýší o <strong>"_s)
+               + Money(double(qAbs(Hellers(change.cost))) / 100) + u"</strong>.</p>"_s;
+    const auto hidden = [](const QString &field, const QString &value) {
+        return u"<input type=\"hidden\" name=\"%1\" value=\"%2\">"_s.arg(field, Html(value));
+    };
+    content
+        += u"<form method=\"post\" action=\"/objednavka\">"_s
+           + hidden(u"csrf"_s, request.form.queryItemValue(u"csrf"_s))
+           + hidden(u"m"_s, MonthKey(view.Day(1)))
+           + hidden(u"z"_s,
+                    u"%1:%2:%3:%4"_s.arg(day).arg(courseId).arg(pieces).arg(Hellers(change.cost)))
+           + hidden(u"potvrzeno"_s, u"1"_s)
+           + u"<p><button class=\"hlavni\" type=\"submit\">Ano, objednat</button> "
+             "<a href=\""_s
+           + Html(back) + u"\">Ne, zpět</a></p></form>"_s;
+    TResponse response;
+    response.body = Utf8(Page(u"Potvrzení objednávky"_s, content));
+    return response;
 }
 
 TWebApp::TResponse TWebApp::Payment(const TRequest &request,

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "TWebMonth.h"
 #include "TWebSessions.h"
-#include "base/TCanteenClock.h"
 #include "TWebThrottle.h"
+#include "base/TCanteenClock.h"
 #include "orders/TOrderDeadline.h"
 
 #include <QByteArray>
@@ -25,7 +26,9 @@ class TOrderEvents;
 // Ordering over the internet for boarders and parents, without the HTTP server: a request in, a
 // page or a redirect out. The orders go through the order grid's own logic (TObjednavky) with the
 // web as their source, then the boarder's price split; the boarder comes from the session, never
-// from the request. Log-in names are compared folded (TWebCredentials::FoldName), passwords
+// from the request. Beside each button stands what pressing it costs by that split; a further
+// piece of one course, or more pieces at a price the page did not show, wait for the parent's
+// confirmation. Log-in names are compared folded (TWebCredentials::FoldName), passwords
 // against their Argon2id hashes, failed log-ins are throttled per account and per client address
 // (TWebThrottle) and logged; a boarder may change his password. Sessions and the throttle live in
 // the database, so several processes serve one canteen; GET /zdravi tells a load balancer
@@ -115,6 +118,11 @@ private:
     // The save lets events run while the split works (more requests may come in): the session is
     // found again by its token afterwards, never held across it.
     TResponse Order(const TRequest &request, const QByteArray &token, int boarderId);
+    // The page that asks before more pieces are ordered (a further piece of one course, or a
+    // price other than the one shown), with the change, its cost and the form that confirms it.
+    TResponse Confirmation(const TRequest &request, const TWebMonth &view, int column, int day,
+                           int pieces, const TWebMonth::TChange &change, bool priceMoved,
+                           const QString &back) const;
     // The canteen's account, the boarder's symbol and the amount missing for next month, with
     // the "QR Platba" code; the amount may be chosen.
     TResponse Payment(const TRequest &request, const TWebSessions::TSession &session);

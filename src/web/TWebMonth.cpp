@@ -50,19 +50,38 @@ bool TWebMonth::Load()
     const auto menu = TJidelnicek::Read(m_month, last);
     if (!menu)
         return false;
+    QSet<int> ordered;
+    for (const TObjednavky::TColumn &column : m_orders.Columns())
+        ordered.insert(column.courseId);
     m_menu.clear();
-    for (const TJidelnicek::TMenuEntry &entry : *menu)
+    m_menuCourses.clear();
+    m_menuDays.clear();
+    for (const TJidelnicek::TMenuEntry &entry : *menu) {
         m_menu.insert(MenuKey(entry.day, entry.courseId), entry);
+        m_menuCourses.insert(entry.courseId);
+        if (ordered.contains(entry.courseId))
+            m_menuDays.insert(entry.day);
+    }
     m_slotOf.clear();
+    m_names.clear();
     TADOQueryX courses(nullptr, u"WebChody"_s);
-    if (!courses.OpenText(u"SELECT Chod_Id, SymbolTerminalu FROM tchody"_s))
+    if (!courses.OpenText(u"SELECT Chod_Id, ChodTxt, SymbolTerminalu FROM tchody"_s))
         return false;
     for (courses.First(); !courses.Eof(); courses.Next()) {
+        const int courseId = int(courses.AsInteger(u"Chod_Id"_s));
         const QString symbol = courses.AsString(u"SymbolTerminalu"_s).trimmed().toUpper();
         if (!symbol.isEmpty())
-            m_slotOf.insert(int(courses.AsInteger(u"Chod_Id"_s)), symbol);
+            m_slotOf.insert(courseId, symbol);
+        if (const QString name = courses.AsString(u"ChodTxt"_s).trimmed(); !name.isEmpty())
+            m_names.insert(courseId, name);
     }
     return m_quote.Load(m_boarderId, m_month);
+}
+
+QString TWebMonth::CourseName(int column) const
+{
+    const TObjednavky::TColumn &course = m_orders.Columns().at(column);
+    return m_names.value(course.courseId, course.title);
 }
 
 QString TWebMonth::ClosedReason(const QDate &day) const
@@ -74,6 +93,40 @@ const TJidelnicek::TMenuEntry *TWebMonth::Meal(const QDate &day, int courseId) c
 {
     const auto found = m_menu.constFind(MenuKey(day, courseId));
     return found == m_menu.constEnd() ? nullptr : &*found;
+}
+
+bool TWebMonth::Offered(int column, int day) const
+{
+    const int courseId = m_orders.Columns().at(column).courseId;
+    const QDate date = Day(day);
+    return !m_menuCourses.contains(courseId) || !m_menuDays.contains(date)
+           || Meal(date, courseId) != nullptr;
+}
+
+int TWebMonth::Pieces(int column, int day) const
+{
+    const TObjednavky::TOrder *order = m_orders.OrderAt(column, day);
+    return order ? order->kusu : 0;
+}
+
+TWebMonth::TChange TWebMonth::Change(int column, int day, int pieces) const
+{
+    const QDate date = Day(day);
+    TChange change;
+    change.quoted.append({date, m_orders.Columns().at(column).courseId, m_servingPoint, pieces});
+    // Giving pieces back chooses nothing: the slot's other courses stay.
+    if (pieces > Pieces(column, day)) {
+        for (const int other : Alternatives(column)) {
+            const TObjednavky::TOrder *chosen = m_orders.OrderAt(other, day);
+            if (!chosen || chosen->kusu == 0)
+                continue;
+            change.replaced.append(other);
+            change.quoted.append(
+                {date, m_orders.Columns().at(other).courseId, chosen->servingPoint, 0});
+        }
+    }
+    change.cost = m_quote.Delta(change.quoted);
+    return change;
 }
 
 TWebMonth::TPriceText TWebMonth::Price(int column, int day) const

@@ -142,7 +142,7 @@ bool TSoakWebClient::Order(int index, int pieces)
     const qint64 began = m_ledger.Now();
     const QByteArray form = "m=" + MonthKey(day) + "&z=" + QByteArray::number(day.day()) + ':'
                             + QByteArray::number(courseId) + ':' + QByteArray::number(pieces)
-                            + "&csrf=" + m_tokens.value(index);
+                            + "&potvrzeno=1&csrf=" + m_tokens.value(index);
     const int value = pieces == 0 ? -1 : pieces;
     qint64 start = m_model.Stamp();
     TReply reply = Post(u"/objednavka"_s, form, cookie);

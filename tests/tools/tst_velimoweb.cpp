@@ -195,8 +195,8 @@ private slots:
         const QByteArray csrf = page.mid(at + 19, 64);
         const QByteArray order
             = Post("/objednavka",
-                   "m=" + day.toString(u"yyyy-MM"_s).toLatin1()
-                       + "&den=" + QByteArray::number(day.day()) + "&chod=1&kusy=2&csrf=" + csrf,
+                   "m=" + day.toString(u"yyyy-MM"_s).toLatin1() + "&den="
+                       + QByteArray::number(day.day()) + "&chod=1&kusy=2&potvrzeno=1&csrf=" + csrf,
                    cookie);
         QVERIFY2(order.startsWith("HTTP/1.1 303"), order.constData());
         QVERIFY(Get(month, cookie).contains("Uloženo:"));

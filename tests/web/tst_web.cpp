@@ -703,11 +703,13 @@ private slots:
         TReply page = GetAt(port, u"/mesic?m=2026-12"_s, cookie);
         QCOMPARE(page.status, 200);
         QVERIFY(QString::fromUtf8(page.body).contains(u"Janek Adam"_s));
-        QCOMPARE(Send(PostText(u"/objednavka"_s,
-                               "m=2026-12&den=17&chod=1&kusy=2&csrf=" + CsrfOf(page.body), cookie),
-                      port)
-                     .status,
-                 303);
+        QCOMPARE(
+            Send(PostText(u"/objednavka"_s,
+                          "m=2026-12&den=17&chod=1&kusy=2&potvrzeno=1&csrf=" + CsrfOf(page.body),
+                          cookie),
+                 port)
+                .status,
+            303);
         QCOMPARE(Orders(1), u"17:2=2+0@%1"_s.arg(m_source));
         QCOMPARE(TSQLFuncions().FirstText(
                      u"SELECT COUNT(*) FROM `%1`.tobjednavky"_s.arg(copy)),
@@ -737,7 +739,7 @@ private slots:
         const QByteArray cookie = LogIn("jan", "tajne");
         const QByteArray csrf = Csrf(cookie);
         QCOMPARE(csrf.size(), 64);
-        const QByteArray order = "m=2026-12&den=10&chod=1&kusy=3&stravnik=2";
+        const QByteArray order = "m=2026-12&den=10&chod=1&kusy=3&potvrzeno=1&stravnik=2";
         QCOMPARE(Post(u"/objednavka"_s, order, cookie).status, 403);
         QCOMPARE(Post(u"/objednavka"_s, order + "&csrf=" + QByteArray(64, '0'), cookie).status,
                  403);
@@ -783,9 +785,10 @@ private slots:
         QCOMPARE(
             Post(u"/objednavka"_s, "m=2026-12&den=11&chod=1&kusy=1&csrf=" + csrf, cookie).status,
             303);
-        QCOMPARE(
-            Post(u"/objednavka"_s, "m=2026-12&den=14&chod=1&kusy=3&csrf=" + csrf, cookie).status,
-            303);
+        QCOMPARE(Post(u"/objednavka"_s, "m=2026-12&den=14&chod=1&kusy=3&potvrzeno=1&csrf=" + csrf,
+                      cookie)
+                     .status,
+                 303);
         // The desk saves what it typed over the month it loaded before the web's change.
         QCOMPARE(desk.Save(typed, TObjednavky::Ordered, nullptr), 0);
         QTRY_COMPARE(Orders(1), u"11:2=2+0@%1,14:3=2+1@%1"_s.arg(m_source));
@@ -796,8 +799,8 @@ private slots:
     }
 
     // What a parent decides by: the meal's name and allergens (named in a legend and on hover),
-    // and the price the split would charge: subsidised while the day's allowance lasts, as
-    // charged once ordered; the balance now and after the month's orders; a month of four courses
+    // and what the next piece costs by the split: subsidised while the day's allowance lasts,
+    // then the full price; the balance now and after the month's orders; a month of four courses
     // with their menu stays a small page.
     void menuPricesAndBalance()
     {
@@ -817,12 +820,16 @@ private slots:
         QVERIFY(page.contains(u"zůstatek na kontě <strong>0,00 Kč</strong>"_s));
 
         // As a browser sends the button's value: the colons encoded.
-        QCOMPARE(Post(u"/objednavka"_s, "m=2026-12&z=10%3A1%3A3&csrf=" + csrf, cookie).status, 303);
+        QCOMPARE(Post(u"/objednavka"_s, "m=2026-12&z=10%3A1%3A3&potvrzeno=1&csrf=" + csrf, cookie)
+                     .status,
+                 303);
         QTRY_COMPARE(Orders(1), u"10:3=2+1@%1"_s.arg(m_source));
         page = QString::fromUtf8(Get(u"/mesic?m=2026-12"_s, cookie).body);
-        // Two of the three pieces subsidised: both prices.
+        // The day's two subsidised pieces are taken: a fourth is a full one.
         const qsizetype day10 = page.indexOf(u"id=\"d10\""_s);
-        QVERIFY(page.indexOf(u"30,00 / 60,00 Kč"_s, day10) > day10);
+        QVERIFY(page.indexOf(
+                    u"<td class=\"cena\"><span class=\"co\">další kus</span>60,00 Kč</td>"_s, day10)
+                > day10);
         QVERIFY(page.contains(u"<dt>Zůstatek po objednávkách měsíce</dt><dd>−120,00 Kč</dd>"_s)
                 || page.contains(u"<dt>Zůstatek po objednávkách měsíce</dt><dd>-120,00 Kč</dd>"_s));
 
@@ -897,17 +904,20 @@ private slots:
         const QByteArray cookie = LogIn("jan", "tajne");
         const QByteArray csrf = Csrf(cookie);
         QVERIFY(QString::fromUtf8(Get(u"/mesic?m=2026-12"_s, cookie).body)
-                    .contains(u"Zvolit O2 (ostatní volby dne se zruší)"_s));
-        // Three of lunch 1 take the day's two subsidised pieces; lunch 2 chosen instead would be
-        // the only lunch of the day, so it is offered at the subsidised price.
-        QCOMPARE(Post(u"/objednavka"_s, "m=2026-12&z=10:1:3&csrf=" + csrf, cookie).status, 303);
+                    .contains(u"Zvolit Oběd 2 (ostatní volby dne se zruší)"_s));
+        // Three of lunch 1 take the day's two subsidised pieces (30 + 30 + 60); lunch 2 chosen
+        // instead would be the only lunch of the day, at the subsidised price: 90 less.
+        QCOMPARE(
+            Post(u"/objednavka"_s, "m=2026-12&z=10:1:3&potvrzeno=1&csrf=" + csrf, cookie).status,
+            303);
         const QString page = QString::fromUtf8(Get(u"/mesic?m=2026-12"_s, cookie).body);
         const qsizetype day10 = page.indexOf(u"id=\"d10\""_s);
-        QCOMPARE(page.indexOf(u"<th scope=\"row\">O2</th><td class=\"jidlo\"></td><td class=\"cena\">"
-                              "30,00 Kč</td>"_s,
-                              day10),
-                 page.indexOf(u"<th scope=\"row\">O2</th>"_s, day10));
-        QVERIFY(page.indexOf(u"<th scope=\"row\">O2</th>"_s, day10) > day10);
+        const qsizetype lunch2 = page.indexOf(u"<th scope=\"row\">Oběd 2</th>"_s, day10);
+        QVERIFY(lunch2 > day10);
+        static const QRegularExpression difference(
+            u"^<th scope=\"row\">Oběd 2</th><td class=\"jidlo\"></td><td class=\"cena\">"
+            "<span class=\"co\">místo Oběd:</span>[−-]90,00 Kč</td>"_s);
+        QVERIFY2(difference.match(page.mid(lunch2)).hasMatch(), qPrintable(page.mid(lunch2, 200)));
         QCOMPARE(Post(u"/objednavka"_s, "m=2026-12&z=10:31:1&csrf=" + csrf, cookie).status, 303);
         const auto courses = [] {
             return TSQLFuncions().FirstText(
@@ -916,7 +926,7 @@ private slots:
         };
         QCOMPARE(courses(), u"10:31x1"_s);
         QVERIFY(QString::fromUtf8(Get(u"/mesic?m=2026-12"_s, cookie).body)
-                    .contains(u"Uloženo: 10.12.2026 – O2, ostatní volby dne zrušeny."_s));
+                    .contains(u"Uloženo: 10.12.2026 – Oběd 2, ostatní volby dne zrušeny."_s));
         // The desk orders both for an adult who pays both.
         TObjednavky desk(m_db.MainSetFile());
         QVERIFY(desk.Load(1, 1, QDate(2026, 12, 1), false));
@@ -935,13 +945,16 @@ private slots:
 
     // "Objednávat přes internet jen při kladném zůstatku": an order that would take the balance
     // after the month's orders below the tolerated debt is refused with the amount missing (the
-    // split's prices: the third piece of a day is a full one); a cancellation always passes.
+    // split's prices: the third piece of a day is a full one), before any confirmation is asked;
+    // a cancellation always passes.
     void creditRule()
     {
         const QByteArray cookie = LogIn("jan", "tajne");
         const QByteArray csrf = Csrf(cookie);
         const auto order = [&](const QByteArray &change) {
-            return Post(u"/objednavka"_s, "m=2026-12&z=" + change + "&csrf=" + csrf, cookie).status;
+            return Post(u"/objednavka"_s, "m=2026-12&z=" + change + "&potvrzeno=1&csrf=" + csrf,
+                        cookie)
+                .status;
         };
         const auto notice = [&] {
             const QString page = QString::fromUtf8(Get(u"/mesic?m=2026-12"_s, cookie).body);

@@ -16,8 +16,8 @@
 using namespace Qt::StringLiterals;
 
 // The pages in a real browser: headless Chromium driven through WebDriver by
-// browser_order.py, against the server of this test on a loopback port: an order and a change of
-// the password.
+// browser_order.py and browser_phone.py, against the server of this test on a loopback port: an
+// order and a change of the password; a parent's orders on a phone, each notice in view.
 class TstWebBrowser : public QObject
 {
     Q_OBJECT
@@ -102,6 +102,43 @@ private slots:
             TSQLFuncions().FirstText(
                 u"SELECT StravnikPassword FROM tstravnicistat WHERE Stravnik_Id = 1"_s),
             u"nové heslo 2026"_s));
+    }
+
+    // A parent on a phone orders on a day at the end of a month and changes it: the notice of
+    // each press is where the page opens. The canteen's clock is fixed at the month's start.
+    void noticeInViewOnAPhone()
+    {
+        QVERIFY(ExecSQLFmt(u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni, "
+                           "StravnikJmeno, StravnikLoginName, StravnikPassword, defaultVydejna) "
+                           "VALUES (2, 'Bílá', 'Eva', 'rodic', '%0:s', 1)"_s,
+                           {TWebCredentials::Hash(u"heslo rodiče"_s)})
+                == 1);
+        QVERIFY(ExecSQL(u"INSERT INTO tstravnici (Stravnik_Id, PlatnostOd, Kategorie_Id) VALUES "
+                        "(2, '2020-01-01', 1)"_s)
+                == 1);
+        TWebApp::TContext context;
+        context.mainSetFile = m_db.MainSetFile();
+        context.source = TWebApp::EnsureSource();
+        context.clock = [] { return QDateTime(QDate(2027, 3, 1), QTime(8, 0)); };
+        TWebServer server(context);
+        const quint16 port = server.Listen(QHostAddress::LocalHost, 0);
+        QVERIFY(port != 0);
+        QProcess browser;
+        browser.setProcessChannelMode(QProcess::MergedChannels);
+        QSignalSpy finished(&browser, &QProcess::finished);
+        browser.start(u"/usr/bin/python3"_s,
+                      {TestPath(SRCDIR) + u"browser_phone.py"_s, u"http://127.0.0.1:%1"_s.arg(port),
+                       u"2027-03"_s, u"30"_s, QCoreApplication::applicationDirPath(), u"rodic"_s,
+                       u"heslo rodiče"_s});
+        QVERIFY(browser.waitForStarted());
+        QVERIFY(finished.wait(120000));
+        const QString output = QString::fromUtf8(browser.readAll());
+        QVERIFY2(browser.exitStatus() == QProcess::NormalExit && browser.exitCode() == 0,
+                 qPrintable(output));
+        QCOMPARE(TSQLFuncions().FirstText(u"SELECT CONCAT(Kusu, '=', KusuC1, '+', KusuC2) FROM "
+                                          "tobjednavky WHERE Stravnik_Id = 2 AND Datum = "
+                                          "'2027-03-30'"_s),
+                 u"1=1+0"_s);
     }
 
 private:

@@ -286,7 +286,7 @@ private slots:
                                            "m=" + next.toString(u"yyyy-MM"_s).toLatin1()
                                                + "&den=" + QByteArray::number(days.at(round % 4))
                                                + "&chod=1&kusy=" + QByteArray::number(1 + round % 3)
-                                               + "&csrf=" + CsrfOf(page.body),
+                                               + "&potvrzeno=1&csrf=" + CsrfOf(page.body),
                                            login.cookie));
                     ++done;
                     if (order.status != 303 || !order.location.startsWith("/mesic"))
