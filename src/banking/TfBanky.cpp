@@ -692,7 +692,8 @@ void TfBanky::AssignItem(const QString &boarder)
     // Money out of the canteen's account given to a boarder lowers his balance: say so first.
     if (m_list->AsFloatDef(u"Castka"_s) < 0
         && !AskQuestion(u"Položka je platba z účtu jídelny. Zapsat ji strávníkovi %1 jako "
-                        "vrácení přeplatku ?"_s.arg(boarderId)))
+                        "vrácení přeplatku ?"_s.arg(boarderId),
+                        TDefaultAnswer::No))
         return;
     const QString mainSet = m_context.mainSetFile;
     const int pokladna = m_context.Number(m_context.pokladnaId);
@@ -748,7 +749,8 @@ void TfBanky::RemoveStatement()
     if (m_busy || !m_remove->isEnabled() || itemId <= 0)
         return;
     if (!AskQuestion(
-            u"Skutečně odstranit výpis ze dne %1 ?"_s.arg(m_selectedDate.toString(u"d.M.yyyy"_s))))
+            u"Skutečně odstranit výpis ze dne %1 ?"_s.arg(m_selectedDate.toString(u"d.M.yyyy"_s)),
+            TDefaultAnswer::No))
         return;
     const QString mainSet = m_context.mainSetFile;
     const auto result = RunBanking(

@@ -123,7 +123,8 @@ void TFormNastaveni::OpenServisEditor()
         return;
     if (!WarnYesNo(u"Tato funkce otevře servisní nastavení programu. Některé funkce v této sekci "
                    "mohou způsobit neobvyklé chování programu nebo ztrátu dat. Postupujte, prosím, "
-                   "jako v minovém poli!\r\n\r\nOpravdu otevřít servisní nastavení programu ?"_s))
+                   "jako v minovém poli!\r\n\r\nOpravdu otevřít servisní nastavení programu ?"_s,
+                   TDefaultAnswer::No))
         return;
     if (!m_servisEditor)
         m_servisEditor = std::make_unique<TFormServisEditor>(m_vars, this);
@@ -419,8 +420,9 @@ void TFormNastaveni::RunListImport(const QString &what, const TListWrite &write)
     if (result.keysRefused) {
         // The question lists the rows; declined, nothing more is shown.
         const bool skip = AskQuestion(result.Summary().join(u'\n')
-                                      + u"\n\nVynechat strávníky uvedených řádků a importovat "
-                                        "ostatní ?"_s);
+                                          + u"\n\nVynechat strávníky uvedených řádků a importovat "
+                                            "ostatní ?"_s,
+                                      TDefaultAnswer::No);
         m_vars.Logger.Log(what + u": "_s + result.Summary().join(u"; "_s));
         if (!skip)
             return;
@@ -562,7 +564,7 @@ TStrukturaDB::TStatus QueuedStatus(TGlobalStatus &status)
 
 void TFormNastaveni::UpgradeStructures()
 {
-    if (!AskQuestion(u"Opravdu spustit aktualizaci struktur ?"_s))
+    if (!AskQuestion(u"Opravdu spustit aktualizaci struktur ?"_s, TDefaultAnswer::No))
         return;
     bool ok = false;
     QStringList failures;
@@ -589,7 +591,8 @@ void TFormNastaveni::UpgradeStructures()
 
 void TFormNastaveni::SaveStructures()
 {
-    if (!AskWarningQuestion(u"Uložit struktury do MainSet.dat ? NENÁVRATNÁ OPERACE."_s))
+    if (!AskWarningQuestion(u"Uložit struktury do MainSet.dat ? NENÁVRATNÁ OPERACE."_s,
+                            TDefaultAnswer::No))
         return;
     const QString mainSet = m_vars.MainSetFile;
     TStrukturaDB::TStatus status = QueuedStatus(m_vars.Status);

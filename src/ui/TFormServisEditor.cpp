@@ -41,6 +41,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -458,7 +460,8 @@ void TFormServisEditor::WriteOutPeriod()
     if (!NoPendingChanges()
         || !ConfirmYesNo(FormatText(u"Opravdu smazat objednávky od %0:s do %1:s a rozepsat je ze "
                                     "šablon ?"_s,
-                                    {first.toString(u"d.M.yyyy"_s), last.toString(u"d.M.yyyy"_s)})))
+                                    {first.toString(u"d.M.yyyy"_s), last.toString(u"d.M.yyyy"_s)}),
+                         TDefaultAnswer::No))
         return;
     TObdobi::TResult result;
     const QString mainSet = m_vars.MainSetFile;
@@ -515,7 +518,9 @@ void TFormServisEditor::RunRepair(const std::function<QStringList(QString *)> &l
     QStringList shown = lines.mid(0, 25);
     if (lines.size() > shown.size())
         shown.append(FormatText(u"… a dalších %0:d"_s, {int(lines.size() - shown.size())}));
-    if (!ConfirmYesNo(shown.join(u'\n') + FormatText(u"\n\nOpravit (%0:d) ?"_s, {int(lines.size())})))
+    if (!ConfirmYesNo(shown.join(u'\n')
+                          + FormatText(u"\n\nOpravit (%0:d) ?"_s, {int(lines.size())}),
+                      TDefaultAnswer::No))
         return;
     int done = -1;
     SetBusy(true, u"Probíhá zpracování dat na serveru..."_s);
@@ -658,9 +663,8 @@ void TFormServisEditor::SetBusy(bool busy, const QString &status)
 void TFormServisEditor::ShowStatements()
 {
     const QString text = m_editor->toPlainText();
+    // Showing only reads (the session refuses a changing statement): nothing to confirm.
     if (text.trimmed().isEmpty() || !EnsureWorker())
-        return;
-    if (!AskQuestion(u"Skutečně provést zobrazení ?"_s))
         return;
     m_lastCommand = u"show"_s;
     SetBusy(true, u"Čekáme na data ze serveru..."_s);
@@ -672,7 +676,12 @@ void TFormServisEditor::ExecuteStatements()
     const QString text = m_editor->toPlainText();
     if (text.trimmed().isEmpty() || !EnsureWorker())
         return;
-    if (!AskQuestion(u"Skutečně provést příkaz ?"_s))
+    // Only a statement that changes data is worth a question; a reading one runs at once.
+    const QStringList statements = TSqlScript::Split(text);
+    const bool changing = std::any_of(statements.cbegin(), statements.cend(), [](const QString &s) {
+        return TSqlScript::Classify(s) != TStatementKind::Reading;
+    });
+    if (changing && !AskQuestion(u"Skutečně provést příkaz ?"_s, TDefaultAnswer::No))
         return;
     m_lastCommand = u"execute"_s;
     m_lastText = text;
@@ -684,7 +693,7 @@ void TFormServisEditor::RunForEachRow()
 {
     if (!EnsureWorker() || m_field->currentIndex() < 0)
         return;
-    if (!ConfirmYesNo(u"Opravdu spustit úpravy ?"_s))
+    if (!ConfirmYesNo(u"Opravdu spustit úpravy ?"_s, TDefaultAnswer::No))
         return;
     m_lastCommand = u"each"_s;
     SetBusy(true, u"Příprava příkazů..."_s);
@@ -695,7 +704,7 @@ void TFormServisEditor::Finished(const TServisRun &run)
 {
     SetBusy(false);
     if (run.needsSelfCommitConfirmation) {
-        if (ConfirmYesNo(run.error)) {
+        if (ConfirmYesNo(run.error, TDefaultAnswer::No)) {
             SetBusy(true, u"Probíhá zpracování dat na serveru..."_s);
             m_worker->Execute(m_lastText, true);
             return;

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QMessageBox::Icon IconOf(TMsgDlgType kind)
@@ -104,6 +106,14 @@ TDialogAnswer TWidgetDialogPresenter::Message(const TDialogRequest &request)
     if (!buttons.isEmpty())
         box.setDefaultButton(qobject_cast<QPushButton *>(
             buttons.at(qBound(0, request.defaultButton, int(buttons.size()) - 1))));
+    // Escape (and the window's close button) leaves things as they are: "Storno" where there is
+    // one, else "Ne"; never a yes, whichever button Enter presses.
+    for (const TMsgDlgBtn refusal : {TMsgDlgBtn::Cancel, TMsgDlgBtn::No}) {
+        if (const qsizetype index = request.buttons.indexOf(refusal); index >= 0) {
+            box.setEscapeButton(buttons.at(index));
+            break;
+        }
+    }
     QCheckBox *check = nullptr;
     if (request.showCheckBox) {
         check = new QCheckBox(request.checkBoxText, &box);
@@ -141,6 +151,9 @@ std::optional<QString> TWidgetDialogPresenter::Input(const QString &caption, con
     edit->selectAll();
     auto *buttons =
         new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    // The program's own captions: Czech even where Qt's translations are missing.
+    buttons->button(QDialogButtonBox::Ok)->setText(u"OK"_s);
+    buttons->button(QDialogButtonBox::Cancel)->setText(u"Zrušit"_s);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(label);

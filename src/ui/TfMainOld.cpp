@@ -570,7 +570,7 @@ void TfMainOld::Quit()
 
 void TfMainOld::closeEvent(QCloseEvent *event)
 {
-    if (!AskQuestion(u"Skutečně ukončit program Velimo - modul stravné ?"_s)) {
+    if (!AskQuestion(u"Skutečně ukončit program Velimo - modul stravné ?"_s, TDefaultAnswer::No)) {
         event->ignore();
         return;
     }

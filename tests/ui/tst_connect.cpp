@@ -138,6 +138,8 @@ private slots:
         window.reject();
         QVERIFY(window.isVisible());
         QVERIFY(script.Done());
+        // Going past a failed connection is a risky question: Enter answers "Ne".
+        QCOMPARE(script.LastRequest().defaultButton, 1);
 
         // "D" removes it.
         script.Expect(u"Opravdu smazat připojení \"pokladna2\"?"_s, u"Ano"_s);

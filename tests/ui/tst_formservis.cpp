@@ -161,6 +161,8 @@ private slots:
         TDialogScript script;
         script.Expect(u"Skutečně provést příkaz ?"_s, u"Ano"_s);
         QVERIFY2(Run(u"Provést (F6)"_s, script), qPrintable(script.Failures().join(u'\n')));
+        // A changing statement is a risky question: Enter answers "Ne".
+        QCOMPARE(script.LastRequest().defaultButton, 1);
         QCOMPARE(m_editor->ResultText(), u"Změněno řádků : 3"_s);
         QCOMPARE(m_editor->PendingText(), u"Neuložené změny, změněno řádků : 3"_s);
         QCOMPARE(OtherSeat(u"SELECT SUM(Kusu) FROM tobjednavky"_s), 4);
@@ -179,9 +181,11 @@ private slots:
 
     void showThenDeleteEachRow()
     {
+        // Reading asks nothing, whichever button runs it.
         m_editor->Editor()->setPlainText(u"SELECT Objednavka_Id, Kusu FROM tobjednavky WHERE Stravnik_Id = 1"_s);
         TDialogScript script;
-        script.Expect(u"Skutečně provést zobrazení ?"_s, u"Ano"_s);
+        QVERIFY2(Run(u"Provést (F6)"_s, script), qPrintable(script.Failures().join(u'\n')));
+        QVERIFY(m_editor->PendingText().isEmpty());
         QVERIFY(Run(u"Zobrazit (F5)"_s, script));
         QCOMPARE(m_editor->ResultText(), u"Nalezeno řádků : 3"_s);
         QCOMPARE(m_editor->Result()->rowCount(), 3);
@@ -204,7 +208,6 @@ private slots:
         timer.start(50);
         QSignalSpy answered(m_editor.get(), &TFormServisEditor::Answered);
         TDialogScript script;
-        script.Expect(u"Skutečně provést zobrazení ?"_s, u"Ano"_s);
         // The ended statement is a failure of its run, and is said so.
         script.Expect(u"SELECT SLEEP(30)"_s, u"Ok"_s);
         QElapsedTimer clock;

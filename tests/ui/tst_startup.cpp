@@ -409,6 +409,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(main));
         QTest::keyClick(main->Grid(), Qt::Key_Escape);
         QVERIFY(script.Done());
+        // Escape and then Enter must not end the program: Enter answers "Ne".
+        QCOMPARE(script.LastRequest().defaultButton, 1);
         QVERIFY(main->isVisible());
     }
 
