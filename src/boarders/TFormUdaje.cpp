@@ -128,7 +128,7 @@ void TFormUdaje::SetOrdersPage(TOrdersPage *page)
         page->SetSidePanel(m_finance);
     }
     layout->addWidget(page);
-    // "Uložit objednavky" closes the window: the data page's typed changes are settled first.
+    // "Uložit objednávky" closes the window: the data page's typed changes are settled first.
     connect(page, &TOrdersPage::CloseRequested, this, [this] {
         if (SettlePage(m_dataPage))
             accept();

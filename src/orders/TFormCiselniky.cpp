@@ -462,7 +462,7 @@ QWidget *TFormCiselniky::BuildFirmsPage()
     auto *page = new QWidget;
     auto *layout = new QHBoxLayout(page);
     layout->addWidget(AddGrid(TCiselniky::Firmy, {{u"nazev"_s, u"Název"_s}}), 1);
-    auto *box = new QGroupBox(u" Nastavení fimy "_s);
+    auto *box = new QGroupBox(u" Nastavení firmy "_s);
     auto *form = new QFormLayout(box);
     const QList<QPair<QString, QString>> fields = {
         {u"Název :"_s, u"nazev"_s},        {u"Ulice :"_s, u"ulice"_s},       {u"Obec :"_s, u"obec"_s},

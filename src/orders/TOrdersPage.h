@@ -48,7 +48,7 @@ public:
     bool SettleChanges();
 
     // The commands, callable from tests as from the buttons.
-    // "Uložit objednavky": writes; true when the window may close (see the balance check).
+    // "Uložit objednávky": writes; true when the window may close (see the balance check).
     bool SaveOrders();
     void Recalculate();
     void Communicate();
@@ -77,7 +77,7 @@ signals:
     // The page has read the boarder from the terminals and loaded the grid (opening): orders
     // taken at the terminals may have changed the account, so the finance panels read it again.
     void TerminalRead();
-    // "Uložit objednavky" finished and the window may close.
+    // "Uložit objednávky" finished and the window may close.
     void CloseRequested();
 
 private:

@@ -187,7 +187,7 @@ void TFormNastaveni::BuildProgramPage()
     terminalLayout->addRow(u"Typ komunikace :"_s, m_komunikace);
     m_klavCtecka = new QComboBox;
     m_klavCtecka->addItems({u"Standard"_s, u"Mifare"_s});
-    terminalLayout->addRow(u"Typ klavesnicové čtečky :"_s, m_klavCtecka);
+    terminalLayout->addRow(u"Typ klávesnicové čtečky :"_s, m_klavCtecka);
     layout->addWidget(terminal);
 
     auto *shortcut = new QPushButton(u"Vytvořit zástupce"_s);
@@ -210,7 +210,7 @@ void TFormNastaveni::BuildBackupPage()
     auto *backups = new QGroupBox(u" Zálohy a protokoly "_s);
     auto *backupsLayout = new QFormLayout(backups);
     m_backupFolder = new QLineEdit;
-    m_backupFolder->setPlaceholderText(u"Zalohy ve složce místa"_s);
+    m_backupFolder->setPlaceholderText(u"Zálohy ve složce místa"_s);
     backupsLayout->addRow(u"Složka záloh :"_s, m_backupFolder);
     m_backupKeep = Spin(0, 999);
     m_backupKeep->setSpecialValueText(u"všechny"_s);
@@ -249,7 +249,7 @@ void TFormNastaveni::BuildGeneratorPage()
     invoiceLayout->addWidget(m_fLength, 0, 5);
     invoiceLayout->addWidget(new QLabel(u"Přípona :"_s), 1, 0);
     invoiceLayout->addWidget(m_fSuffix, 1, 1);
-    invoiceLayout->addWidget(new QLabel(u"Counter :"_s), 1, 2);
+    invoiceLayout->addWidget(new QLabel(u"Počítadlo :"_s), 1, 2);
     invoiceLayout->addWidget(m_fCounter, 1, 3, 1, 3);
     invoiceLayout->addWidget(new QLabel(u"Test čísla faktury :"_s), 2, 0, 1, 3);
     invoiceLayout->addWidget(m_fPreview, 2, 3, 1, 3);
@@ -268,7 +268,7 @@ void TFormNastaveni::BuildGeneratorPage()
     auto *last = new QPushButton(u"Poslední"_s);
     symbolLayout->addWidget(new QLabel(u"Předpona :"_s), 0, 0);
     symbolLayout->addWidget(m_vPrefix, 0, 1);
-    symbolLayout->addWidget(new QLabel(u"Counter :"_s), 0, 2);
+    symbolLayout->addWidget(new QLabel(u"Počítadlo :"_s), 0, 2);
     symbolLayout->addWidget(m_vCounter, 0, 3, 1, 3);
     symbolLayout->addWidget(new QLabel(u"Znak :"_s), 1, 0);
     symbolLayout->addWidget(m_vFill, 1, 1);
@@ -337,7 +337,7 @@ void TFormNastaveni::BuildServicePage()
         edit->setDisplayFormat(u"d.M.yyyy"_s);
     }
     auto *split = new QPushButton(u"Rozpis"_s);
-    auto *renumber = new QPushButton(u"Rozpis cisel dokladu v platbach"_s);
+    auto *renumber = new QPushButton(u"Rozpis čísel dokladů v platbách"_s);
     datesLayout->addWidget(new QLabel(u"Od :"_s), 0, 0);
     datesLayout->addWidget(m_serviceFrom, 0, 1);
     datesLayout->addWidget(new QLabel(u"Do :"_s), 0, 2);
@@ -618,7 +618,7 @@ void TFormNastaveni::SplitPrices()
         return;
     bool ok = false;
     const QString mainSet = m_vars.MainSetFile;
-    RunLong(u"Probiha rozpis"_s, [&] { ok = TDotCeny(mainSet).Prepare(0, first, last); });
+    RunLong(u"Probíhá rozpis"_s, [&] { ok = TDotCeny(mainSet).Prepare(0, first, last); });
     if (ok)
         ShowInfo(u"Ok"_s);
     else
@@ -629,7 +629,7 @@ void TFormNastaveni::SplitPrices()
 void TFormNastaveni::RenumberDocuments()
 {
     const QDate from = m_serviceFrom->date();
-    if (!AskQuestion(u"Cislovat od data : "_s + from.toString(u"d.M.yyyy"_s)))
+    if (!AskQuestion(u"Číslovat od data : "_s + from.toString(u"d.M.yyyy"_s)))
         return;
     int renumbered = -1;
     RunLong(u"Číslování dokladů..."_s, [&] {

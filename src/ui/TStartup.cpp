@@ -309,7 +309,7 @@ void TStartup::AskServiceCode()
     QString code;
     const QString prompt = u"Zadejte heslo servisního technika oprávněného\n"
                            "zasahovat do interního nastavení programu.\n"
-                           "Servisní postupy v editoru budou zaznamemány !!!"_s;
+                           "Servisní postupy v editoru budou zaznamenány !!!"_s;
     if (!InputBox(u"..."_s, prompt, u'*', code))
         return;
     if (code != ServiceCode(TCanteenClock::Now())) {

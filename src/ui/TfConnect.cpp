@@ -87,7 +87,7 @@ TfConnect::TfConnect(TGlobalStatus *status, QWidget *parent)
     m_password = new QLineEdit(databaseBox);
     m_password->setEchoMode(QLineEdit::Password);
     auto *createButton = new QPushButton(u"Vytvořit"_s, databaseBox);
-    m_utf = new QCheckBox(u"Kodování UTF"_s, databaseBox);
+    m_utf = new QCheckBox(u"Kódování UTF"_s, databaseBox);
     m_utf->setChecked(true);
     databaseGrid->addWidget(new QLabel(u"Databáze :"_s, databaseBox), 0, 0);
     databaseGrid->addWidget(m_database, 0, 1);

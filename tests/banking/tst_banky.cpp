@@ -192,6 +192,8 @@ private slots:
         QVERIFY(window.width() <= 1024 && window.height() <= 768);
         QVERIFY(window.grab().save(shot));
         QVERIFY2(ClippedTexts(&window).isEmpty(), qPrintable(ClippedTexts(&window).join(u"; "_s)));
+        QVERIFY2(MisspelledTexts(&window).isEmpty(),
+                 qPrintable(MisspelledTexts(&window).join(u"; "_s)));
 
         {
             TDialogScript script;
@@ -458,6 +460,8 @@ private slots:
                                        + (page == 1 ? u"/tst_banky_inkaso.png"_s
                                                     : u"/tst_banky_uhrada.png"_s)));
             QVERIFY2(ClippedTexts(&window).isEmpty(), qPrintable(ClippedTexts(&window).join(u"; "_s)));
+            QVERIFY2(MisspelledTexts(&window).isEmpty(),
+                     qPrintable(MisspelledTexts(&window).join(u"; "_s)));
         }
 
         // Collection: the copy before the dialog, the file where the operator saves it.

@@ -145,6 +145,8 @@ private slots:
             QTest::qWait(50);
             QVERIFY(window.grab().save(folder + u"ciselniky_%1.png"_s.arg(i + 1)));
             QVERIFY2(ClippedTexts(&window).isEmpty(), qPrintable(ClippedTexts(&window).join(u"; "_s)));
+            QVERIFY2(MisspelledTexts(&window).isEmpty(),
+                     qPrintable(MisspelledTexts(&window).join(u"; "_s)));
         }
         window.Pages()->setCurrentIndex(2);
         // The pupils' lunch has two price rows; the shots show the current one.
@@ -157,11 +159,15 @@ private slots:
             QTest::qWait(50);
             QVERIFY(window.grab().save(folder + u"ciselniky_3_%1.png"_s.arg(i + 1)));
             QVERIFY2(ClippedTexts(&window).isEmpty(), qPrintable(ClippedTexts(&window).join(u"; "_s)));
+            QVERIFY2(MisspelledTexts(&window).isEmpty(),
+                     qPrintable(MisspelledTexts(&window).join(u"; "_s)));
         }
         window.Pages()->setCurrentIndex(3);
         QTRY_COMPARE(window.OwnerList()->count(), 2);
         QVERIFY(window.grab().save(folder + u"ciselniky_4.png"_s));
         QVERIFY2(ClippedTexts(&window).isEmpty(), qPrintable(ClippedTexts(&window).join(u"; "_s)));
+        QVERIFY2(MisspelledTexts(&window).isEmpty(),
+                 qPrintable(MisspelledTexts(&window).join(u"; "_s)));
     }
 
     // A category shows its courses, a course its price rows; the fields show the price row.

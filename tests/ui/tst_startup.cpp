@@ -354,6 +354,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(main));
         QVERIFY(main->grab().save(QCoreApplication::applicationDirPath() + u"/mainwindow.png"_s));
         QVERIFY2(ClippedTexts(main).isEmpty(), qPrintable(ClippedTexts(main).join(u"; "_s)));
+        QVERIFY2(MisspelledTexts(main).isEmpty(), qPrintable(MisspelledTexts(main).join(u"; "_s)));
         QVERIFY(main->List()->Locate(u"Stravnik_Id"_s, 12));
 
         // Narrowed by surname prefix: the selected boarder stays selected.
@@ -434,8 +435,9 @@ private slots:
         }
         TStartup startup({u"Obrisk"_s, u"noup"_s, u"norep"_s, u"debug"_s, u"serwin"_s});
         TDialogScript script;
-        script.ExpectInput(u"Servisní postupy v editoru budou zaznamemány !!!"_s,
-                           right ? TStartup::ServiceCode(QDateTime::currentDateTime()) : u"0000x"_s);
+        script.ExpectInput(u"Servisní postupy v editoru budou zaznamenány !!!"_s,
+                           right ? TStartup::ServiceCode(QDateTime::currentDateTime())
+                                 : u"0000x"_s);
         if (!right)
             script.Expect(u"Zadané vstupní heslo je neplatné."_s, u"Ok"_s);
         LogInAs(startup, u"Správce"_s);
@@ -448,6 +450,8 @@ private slots:
             QVERIFY(startup.ServisEditor()->grab().save(QCoreApplication::applicationDirPath()
                                                          + u"/servis_serwin.png"_s));
             QVERIFY2(ClippedTexts(startup.ServisEditor()).isEmpty(), qPrintable(ClippedTexts(startup.ServisEditor()).join(u"; "_s)));
+            QVERIFY2(MisspelledTexts(startup.ServisEditor()).isEmpty(),
+                     qPrintable(MisspelledTexts(startup.ServisEditor()).join(u"; "_s)));
         }
     }
 
