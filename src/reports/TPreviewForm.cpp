@@ -366,7 +366,9 @@ void TPreviewForm::PrintReport()
 QString TPreviewForm::ChooseTarget(const QString &caption, const QString &filter,
                                    const QString &suffix)
 {
-    QString file = ChooseSaveFile(caption, QDir::homePath(), QString(), filter);
+    // The report's own name is offered, "Faktura_2026-001.pdf", never an empty field.
+    QString file
+        = ChooseSaveFile(caption, QDir::homePath(), m_report.SuggestedFileName(suffix), filter);
     if (!file.isEmpty() && !file.endsWith(suffix, Qt::CaseInsensitive)
         && !QFileInfo(file).fileName().contains(u'.'))
         file += suffix;

@@ -239,6 +239,8 @@ private slots:
             });
             other.Action(u"Uložit jako PDF"_s)->trigger();
             QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+            // The chooser offers the report's name, not an empty field.
+            QCOMPARE(script.LastFileRequest().fileName, u"Přehled objednávek.pdf"_s);
             QVERIFY(disabledWhileWriting);
             QCOMPARE(panelsWhileWriting.value(4), u"Ukládání :"_s);
             QVERIFY(other.isEnabled());

@@ -122,6 +122,11 @@ private slots:
         QTest::newRow("whole negative half") << -0.5 << u"0"_s << 0 << u"-1"_s;
         QTest::newRow("small negative") << -0.04 << u"0.00"_s << 2 << u"-0,04"_s;
         QTest::newRow("empty format, decimal default") << 3.1 << QString() << 2 << u"3,10"_s;
+        QTest::newRow("thousands apart")
+            << 12345678.9 << u"#,##0.00"_s << 2 << u"12\u00A0345\u00A0678,90"_s;
+        QTest::newRow("grouped, negative, with currency")
+            << -4450.0 << u"#,##0.00 Kč"_s << 2 << u"-4\u00A0450,00 Kč"_s;
+        QTest::newRow("grouped below a thousand") << 999.0 << u"#,##0"_s << 0 << u"999"_s;
     }
     void numbers()
     {
