@@ -212,20 +212,20 @@ private slots:
         QTest::newRow("semicolon, decimal comma")
             << QChar(u';')
             << QStringList{u"Řádek;Skupina 1;Skupina 2;osoba;jmeno;castka"_s,
-                           u";Žáci;Oběd;Jan;'=SUM(A1);1,50"_s,
-                           u";Žáci;Oběd;;'-b;2,00"_s,
+                           u"položka;Žáci;Oběd;Jan;'=SUM(A1);1,50"_s,
+                           u"položka;Žáci;Oběd;;'-b;2,00"_s,
                            u"součet;Žáci;Oběd;Za skupinu;;3,50"_s,
-                           u";Žáci;\"Večeře; pozdní\";Eva;c;-4,25"_s,
+                           u"položka;Žáci;\"Večeře; pozdní\";Eva;c;-4,25"_s,
                            u"součet;Žáci;\"Večeře; pozdní\";Za skupinu;;-4,25"_s,
                            u"součet;Žáci;;Za skupinu;;-0,75"_s,
                            u"součet;;;Celkem;;-0,75"_s};
         QTest::newRow("comma, decimal point")
             << QChar(u',')
             << QStringList{u"Řádek,Skupina 1,Skupina 2,osoba,jmeno,castka"_s,
-                           u",Žáci,Oběd,Jan,'=SUM(A1),1.50"_s,
-                           u",Žáci,Oběd,,'-b,2.00"_s,
+                           u"položka,Žáci,Oběd,Jan,'=SUM(A1),1.50"_s,
+                           u"položka,Žáci,Oběd,,'-b,2.00"_s,
                            u"součet,Žáci,Oběd,Za skupinu,,3.50"_s,
-                           u",Žáci,Večeře; pozdní,Eva,c,-4.25"_s,
+                           u"položka,Žáci,Večeře; pozdní,Eva,c,-4.25"_s,
                            u"součet,Žáci,Večeře; pozdní,Za skupinu,,-4.25"_s,
                            u"součet,Žáci,,Za skupinu,,-0.75"_s,
                            u"součet,,,Celkem,,-0.75"_s};
