@@ -241,8 +241,8 @@ bool InputBox(const QString &caption, const QString &prompt, QChar mask, QString
 
 QString BrowseFolder(const QString &title, const QString &prompt, const QString &start)
 {
-    const QString shownTitle = title.isEmpty() ? QStringLiteral("Browse for Folder") : title;
-    const QString shownPrompt = prompt.isEmpty() ? QStringLiteral("Select folder") : prompt;
+    const QString shownTitle = title.isEmpty() ? QStringLiteral("Výběr složky") : title;
+    const QString shownPrompt = prompt.isEmpty() ? QStringLiteral("Vyberte složku") : prompt;
     const QString folder = Presenter().Folder(shownTitle, shownPrompt, start);
     TellHook(shownPrompt, folder.isEmpty() ? mrCancel : mrOk,
              folder.isEmpty() ? kCancelCaption : kOkCaption);

@@ -1,5 +1,7 @@
 #include "TWidgetDialogPresenter.h"
 
+#include "TCzechFileModel.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -167,26 +169,42 @@ std::optional<QString> TWidgetDialogPresenter::Input(const QString &caption, con
     return edit->text();
 }
 
+namespace {
+
+// Qt's own chooser, never a desktop's native one (that speaks the language of LANG, not the
+// program's), with its list written in Czech.
+QString RunChooser(QFileDialog &dialog)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setProxyModel(new TCzechFileModel(&dialog));
+    KeepWithParent(&dialog, dialog.parentWidget());
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
+}
+
+} // namespace
+
 QString TWidgetDialogPresenter::Folder(const QString &title, const QString &prompt,
                                        const QString &start)
 {
     Q_UNUSED(prompt);
-    // Qt's own dialog: a desktop's native one speaks the language of LANG, not the program's.
-    return QFileDialog::getExistingDirectory(DialogParent(), title, start,
-                                             QFileDialog::ShowDirsOnly
-                                                 | QFileDialog::DontUseNativeDialog);
+    QFileDialog dialog(DialogParent(), title, start);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    return RunChooser(dialog);
 }
 
 QString TWidgetDialogPresenter::File(const TFileRequest &request)
 {
-    QWidget *parent = DialogParent();
+    QFileDialog dialog(DialogParent(), request.caption, request.folder, request.filter);
     if (request.kind == TFileDialogKind::Save) {
-        const QString start = request.fileName.isEmpty()
-            ? request.folder
-            : request.folder + QLatin1Char('/') + request.fileName;
-        return QFileDialog::getSaveFileName(parent, request.caption, start, request.filter,
-                                            nullptr, QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+    } else {
+        dialog.setFileMode(QFileDialog::ExistingFile);
     }
-    return QFileDialog::getOpenFileName(parent, request.caption, request.folder, request.filter,
-                                        nullptr, QFileDialog::DontUseNativeDialog);
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(request.fileName);
+    return RunChooser(dialog);
 }
