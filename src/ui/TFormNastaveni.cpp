@@ -46,6 +46,7 @@
 #include <QPushButton>
 #include <QDoubleSpinBox>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -76,7 +77,6 @@ TFormNastaveni::TFormNastaveni(TMainVars &vars, QWidget *parent)
 {
     setWindowTitle(u"Systémové nastavení programu"_s);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    setFixedSize(402, 436);
 
     m_pages = new QTabWidget;
     m_pages->setDocumentMode(true);
@@ -108,6 +108,11 @@ TFormNastaveni::TFormNastaveni(TMainVars &vars, QWidget *parent)
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(m_pages, 1);
     layout->addWidget(save);
+    // Every tab in sight at once, the service page's too, so the window never scrolls its tabs
+    // and keeps one size in either mode; the pages are laid out for 436 pixels of height.
+    const QMargins margins = layout->contentsMargins();
+    const int tabs = m_pages->tabBar()->sizeHint().width() + margins.left() + margins.right() + 8;
+    setFixedSize(qMax(402, tabs), 436);
     UpdateServiceMode();
 }
 

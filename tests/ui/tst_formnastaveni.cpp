@@ -34,7 +34,9 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimeEdit>
+#include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -142,8 +144,12 @@ private slots:
         ShowAllPages();
         QCOMPARE(m_form->Pages()->count(), 6);
         QVERIFY(m_form->Pages()->isTabVisible(m_form->Pages()->indexOf(m_form->ServicePage())));
-        QCOMPARE(m_form->size(), QSize(402, 436));
         QTabWidget *pages = m_form->Pages();
+        // Every tab in sight, none behind scroll arrows, within a 1024 × 768 screen.
+        QVERIFY(m_form->width() >= 402 && m_form->width() <= 1024 && m_form->height() <= 768);
+        for (const QToolButton *arrow : pages->tabBar()->findChildren<QToolButton *>())
+            QVERIFY(!arrow->isVisible());
+        QVERIFY(pages->tabBar()->sizeHint().width() <= pages->tabBar()->width());
         const QRegularExpression english(
             u"\\b(OK|Cancel|Apply|Close|Yes|No|Save|Help|Reset)\\b"_s);
         for (int i = 0; i < pages->count(); ++i) {

@@ -105,6 +105,10 @@ private slots:
         QVERIFY(TProgram::Started());
         QVERIFY(QFile::exists(m_folder->filePath(u"MainSet.dat"_s)));
         QVERIFY(startup.WindowTitle().endsWith(u")Test"_s));
+        // The title stays the main window's own: as Qt's display name it would be added to
+        // every dialog's title bar and push the dialog's own title out of it.
+        QVERIFY2(!QGuiApplication::applicationDisplayName().contains(u"Velimo"_s),
+                 qPrintable(QGuiApplication::applicationDisplayName()));
         QVERIFY(startup.MainWindow()->isVisible());
         QVERIFY(!startup.ConnectWindow()->isVisible());
         // The first start wrote the encoding entry and created the tables.
