@@ -276,7 +276,7 @@ private slots:
 
         const TResult removed = Run({u"unimport"_s, open});
         QCOMPARE(removed.exit, 0);
-        QVERIFY2(removed.out.contains(u"Výpis odstraněn: 2 položek, celkem 130,00"_s),
+        QVERIFY2(removed.out.contains(u"Výpis odstraněn, položek: 2, celkem 130,00"_s),
                  qPrintable(removed.out));
         QCOMPARE(Rows(), u"0"_s);
     }

@@ -256,7 +256,8 @@ private slots:
         QVERIFY(id > 0);
         const auto built = TTiskFaktury({m_db.MainSetFile(), {}, nullptr}).Build(id, FixedTexts());
         QVERIFY(built);
-        const QString file = m_dir.filePath(u"faktura.pdf"_s);
+        // Kept in the build folder to be looked at.
+        const QString file = QCoreApplication::applicationDirPath() + u"/tst_tiskfaktury.pdf"_s;
         QCOMPARE(TPagePainter::WritePdf(*built, file), QString());
         QProcess text;
         text.start(u"pdftotext"_s, {u"-layout"_s, file, u"-"_s});

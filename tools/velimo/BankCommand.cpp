@@ -256,7 +256,7 @@ int BankCommand::Unimport(TToolContext &context, QStringList arguments) const
         PrintFailure(result.message, result.detail);
         return ToolFailure;
     }
-    TToolContext::PrintLine(u"Výpis odstraněn: %1 položek, celkem %2"_s.arg(
+    TToolContext::PrintLine(u"Výpis odstraněn, položek: %1, celkem %2"_s.arg(
         QString::number(result.count), CzechAmountText(result.hellers)));
     return ToolSuccess;
 }
