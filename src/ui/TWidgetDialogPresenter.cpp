@@ -7,10 +7,12 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -177,6 +179,12 @@ QString RunChooser(QFileDialog &dialog)
 {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setProxyModel(new TCzechFileModel(&dialog));
+    // Room for a name beside its size, type and date, each whole: the detail list's columns
+    // after the name take what their texts need.
+    dialog.resize(qMax(dialog.width(), 820), qMax(dialog.height(), 500));
+    if (auto *details = dialog.findChild<QTreeView *>(u"treeView"_s))
+        for (int column = 1; column <= 3; ++column)
+            details->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     KeepWithParent(&dialog, dialog.parentWidget());
     if (dialog.exec() != QDialog::Accepted)
         return {};
