@@ -15,5 +15,5 @@ void DeclareMainVarsOptions(TNastaveniX &component, TDbConnection *connection);
 // ConnString.
 void DeclareTablesOptions(TNastaveniX &component);
 // The connection window's option KodovaniTextu (true until stored), bound to its check box
-// "Kodování UTF".
+// "Kódování UTF".
 void DeclareConnectionWindowOptions(TNastaveniX &component, QObject *utfCheckBox);

@@ -216,9 +216,9 @@ QString TServisRepairs::Text(const TDuplicate &d)
 
 QString TServisRepairs::Text(const TChipRepair &r)
 {
-    return FormatText(u"kód %0:s: strávník %1:d přijde o čip %2:d%3:s"_s,
-                      {r.code, r.stravnikId, r.cipId,
-                       r.holders > 2 ? u" (Vice nez 2 zaznamy)"_s : QString()});
+    return FormatText(
+        u"kód %0:s: strávník %1:d přijde o čip %2:d%3:s"_s,
+        {r.code, r.stravnikId, r.cipId, r.holders > 2 ? u" (více než 2 záznamy)"_s : QString()});
 }
 
 QString TServisRepairs::Text(const TLoginName &n)

@@ -329,7 +329,8 @@ void TFormSrazky::Book(const QString &fileName)
         return;
     if (*otherwise) {
         if (!AskQuestion(TSrazky::BookedOtherwiseRefusal(TSrazky::Period(params), **otherwise)
-                         + u"\r\nPřesto zapsat ?"_s))
+                             + u"\r\nPřesto zapsat ?"_s,
+                         TDefaultAnswer::No))
             return;
         booked.again = true;
     }

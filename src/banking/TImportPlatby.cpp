@@ -274,6 +274,23 @@ QString TImportPlatby::StoredStatement(const QString &key) const
     return parts.isEmpty() ? QString() : parts.first();
 }
 
+QString TImportPlatby::StatementFileFilter()
+{
+    return u"Bankovní výpisy (*.okm *.gpc);;Formát KB BEST (*.okm);;Formát ČSOB ABO (*.gpc);;"
+           "Všechny soubory (*)"_s;
+}
+
+QString TImportPlatby::PairedText(int count)
+{
+    if (count <= 0)
+        return u"Nebyla spárována žádná platba."_s;
+    if (count == 1)
+        return u"Spárována 1 platba."_s;
+    if (count <= 4)
+        return u"Spárovány %1 platby."_s.arg(count);
+    return u"Spárováno %1 plateb."_s.arg(count);
+}
+
 int TImportPlatby::DetectStatementFormat(const QString &fileName)
 {
     QFile file(fileName);

@@ -46,6 +46,12 @@ public:
 
     // The format of the file: kBankaNeznamy also when it cannot be read.
     static int DetectStatementFormat(const QString &fileName);
+    // The file chooser's filter of the statements this import reads: every format together
+    // first, then each alone, then every file (the format is told by the content, not the name).
+    static QString StatementFileFilter();
+    // The operator's sentence after a pairing: "Spárovány 3 platby.", "Nebyla spárována žádná
+    // platba."
+    static QString PairedText(int count);
     // Reads and parses the file without writing anything.
     static TImportResult ReadStatement(const QString &fileName, const QDate &today);
 

@@ -76,5 +76,5 @@ std::optional<qint64> TVypisyBanky::StatementHellers(const QDate &vypisDatum)
 
 QString TVypisyBanky::AmountText(qint64 hellers)
 {
-    return HellersText(hellers, u'.');
+    return CzechMoneyText(hellers);
 }

@@ -22,6 +22,6 @@ public:
     static QString CheckEdit(const QString &field, const QVariant &value);
     // The sum of the statement's items in hellers; nothing when it cannot be read.
     static std::optional<qint64> StatementHellers(const QDate &vypisDatum);
-    // "1234.50", "-0.05"
+    // "1 234,50 Kč", "-0,05 Kč"
     static QString AmountText(qint64 hellers);
 };

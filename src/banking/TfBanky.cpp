@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMetaProperty>
@@ -135,9 +136,12 @@ TfBanky::TfBanky(TBankyContext context, QWidget *parent)
         column.width = width;
         if (field == u"Castka"_s)
             column.decimals = 2;
+        if (field == u"StavImportu"_s)
+            column.text = &TCatalogueReport::ItemStateText;
         columns.append(column);
     }
     m_grid->SetColumns(columns);
+    m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->SetXDMOptions(TDBGridX::xdmoColorSel);
     m_grid->SetColorSel(QColor(Qt::yellow));
     m_grid->setItemDelegate(new TCheckedDelegate(m_grid));
@@ -410,6 +414,22 @@ bool TfBanky::WriteBatch(const TBankOrders &orders, int typ, const TExportPlateb
     return true;
 }
 
+void TfBanky::FitColumns()
+{
+    // The columns as wide as what they show, none past a third of the window so one long
+    // note cannot push the rest out; the boarder, last, takes what is left.
+    if (!m_list->HasRecords())
+        return;
+    const int widest = qMax(120, width() / 3);
+    for (int column = 0; column < m_grid->model()->columnCount(); ++column) {
+        // The rows as the selected one is painted (bold), the heading as the header draws it.
+        m_grid->FitColumnWidth(column);
+        const int fitted = qMax(m_grid->columnWidth(column),
+                                m_grid->horizontalHeader()->sectionSizeHint(column));
+        m_grid->setColumnWidth(column, qMin(fitted, widest));
+    }
+}
+
 int TfBanky::View() const
 {
     return m_view->currentIndex();
@@ -424,6 +444,7 @@ void TfBanky::SetView(int view)
 void TfBanky::ReadList()
 {
     m_list->OpenText(TVypisyBanky::ViewStatement(View()));
+    FitColumns();
     m_list->First();
     if (m_list->HasRecords())
         m_grid->setCurrentIndex(m_grid->model()->index(0, 0));
@@ -500,9 +521,7 @@ void TfBanky::OpenStatement(const QString &fileName)
         return;
     QString file = fileName;
     if (file.isEmpty())
-        file = ChooseOpenFile(u"Otevřít výpis"_s, QString(),
-                              u"Formát KB BEST (*.okm);;Formát ČSOB ABO (*.gpc);;"
-                              "Všechny soubory (*)"_s);
+        file = ChooseOpenFile(u"Otevřít výpis"_s, QString(), TImportPlatby::StatementFileFilter());
     if (file.isEmpty())
         return;
     if (!QFileInfo(file).isReadable()) {
@@ -587,7 +606,7 @@ void TfBanky::PairPayments()
             ShowError(result.message + u"\n"_s + result.detail);
         return;
     }
-    ShowInfo(FormatText(u"Platby spárovány.(%0:d)"_s, {result.count}));
+    ShowInfo(TImportPlatby::PairedText(result.count));
 }
 
 void TfBanky::Print()
@@ -618,6 +637,22 @@ void TfBanky::Print()
     texts.dateFrom = from.toString(u"d.M.yyyy"_s);
     texts.dateTo = to.toString(u"d.M.yyyy"_s);
     texts.printed = TCanteenClock::Now();
+    // A statement imported although it did not reconcile says so on paper as on the screen.
+    QStringList unreconciled;
+    const int day = m_list->FieldIndex(u"VypisDatum"_s);
+    const int mark = m_list->FieldIndex(u"Neodsouhlasen"_s);
+    for (const QVariantList &row : m_list->Rows()) {
+        const QDate date = row.value(day).toDate();
+        const QString text = date.toString(u"d.M.yyyy"_s);
+        if (row.value(mark).toInt() == 1 && date >= from && date <= to
+            && !unreconciled.contains(text))
+            unreconciled << text;
+    }
+    if (!unreconciled.isEmpty())
+        texts.info = (unreconciled.size() == 1
+                          ? u"Neodsouhlasený výpis ze dne %1, importován bez kontroly."_s
+                          : u"Neodsouhlasené výpisy ze dnů %1, importovány bez kontroly."_s)
+                         .arg(unreconciled.join(u", "_s));
     const bool bezDotace = m_context.bezDotace && m_context.bezDotace();
     TReportBuilder builder(
         {m_context.mainSetFile, [bezDotace] { return bezDotace; }, m_context.status});
@@ -692,7 +727,8 @@ void TfBanky::AssignItem(const QString &boarder)
     // Money out of the canteen's account given to a boarder lowers his balance: say so first.
     if (m_list->AsFloatDef(u"Castka"_s) < 0
         && !AskQuestion(u"Položka je platba z účtu jídelny. Zapsat ji strávníkovi %1 jako "
-                        "vrácení přeplatku ?"_s.arg(boarderId)))
+                        "vrácení přeplatku ?"_s.arg(boarderId),
+                        TDefaultAnswer::No))
         return;
     const QString mainSet = m_context.mainSetFile;
     const int pokladna = m_context.Number(m_context.pokladnaId);
@@ -748,7 +784,8 @@ void TfBanky::RemoveStatement()
     if (m_busy || !m_remove->isEnabled() || itemId <= 0)
         return;
     if (!AskQuestion(
-            u"Skutečně odstranit výpis ze dne %1 ?"_s.arg(m_selectedDate.toString(u"d.M.yyyy"_s))))
+            u"Skutečně odstranit výpis ze dne %1 ?"_s.arg(m_selectedDate.toString(u"d.M.yyyy"_s)),
+            TDefaultAnswer::No))
         return;
     const QString mainSet = m_context.mainSetFile;
     const auto result = RunBanking(

@@ -96,6 +96,7 @@ private:
                     const QDate &due, const QString &target);
     QString ProgramFolder() const;
     void ReadList();
+    void FitColumns();
     void CurrentMoved();
     void UpdateActions();
     qint64 CurrentItemId() const;

@@ -54,3 +54,18 @@ QString HellersText(qint64 hellers, QChar separator)
     return (hellers < 0 ? QStringLiteral("-") : QString()) + QString::number(magnitude / 100)
            + separator + QString::number(magnitude % 100).rightJustified(2, u'0');
 }
+
+QString CzechAmountText(qint64 hellers)
+{
+    QString crowns = QString::number(hellers < 0 ? -(hellers / 100) : hellers / 100);
+    for (qsizetype at = crowns.size() - 3; at > 0; at -= 3)
+        crowns.insert(at, QChar(0x00A0));
+    const qint64 fraction = hellers < 0 ? -(hellers % 100) : hellers % 100;
+    return (hellers < 0 ? QStringLiteral("-") : QString()) + crowns + u','
+           + QString::number(fraction).rightJustified(2, u'0');
+}
+
+QString CzechMoneyText(qint64 hellers)
+{
+    return CzechAmountText(hellers) + QStringLiteral(" Kč");
+}

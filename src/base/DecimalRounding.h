@@ -16,6 +16,11 @@ inline qint64 ToHellers(double amount)
 
 // Whole hellers as an exact amount text with two decimals after `separator` ("-12,05").
 QString HellersText(qint64 hellers, QChar separator);
+// Whole hellers as Czech writes an amount for people to read: decimal comma, thousands set apart
+// by a no-break space ("4 450,00", "-1 234 567,05").
+QString CzechAmountText(qint64 hellers);
+// The same with the currency: "4 450,00 Kč".
+QString CzechMoneyText(qint64 hellers);
 
 // The number rounded by one of the program's rounding modes, as the text templates' macro "O"
 // and the payroll deductions use them: 0 as is, 1 away from zero (-0,45 gives -1, never +1),

@@ -158,11 +158,11 @@ void ShowOk(const QString &message, TMsgDlgType kind)
 }
 
 bool AskYesNo(const QString &message, TMsgDlgType kind, const QString &caption,
-              int defaultButton = 0)
+              TDefaultAnswer enter)
 {
-    const TDialogAnswer answer =
-        ShowDialog(message, kind, {TMsgDlgBtn::Yes, TMsgDlgBtn::No}, {}, false, caption,
-                   {QStringLiteral("Ano"), QStringLiteral("Ne")}, defaultButton);
+    const TDialogAnswer answer = ShowDialog(
+        message, kind, {TMsgDlgBtn::Yes, TMsgDlgBtn::No}, {}, false, caption,
+        {QStringLiteral("Ano"), QStringLiteral("Ne")}, enter == TDefaultAnswer::No ? 1 : 0);
     return answer.result == mrYes;
 }
 
@@ -183,34 +183,34 @@ void ShowError(const QString &message)
     ShowOk(message, TMsgDlgType::Error);
 }
 
-bool AskQuestion(const QString &message)
+bool AskQuestion(const QString &message, TDefaultAnswer enter)
 {
-    return AskYesNo(message, TMsgDlgType::Confirmation, QStringLiteral("Otázka"));
+    return AskYesNo(message, TMsgDlgType::Confirmation, QStringLiteral("Otázka"), enter);
 }
 
 bool AskRepeatQuestion(const QString &message)
 {
-    return AskYesNo(message, TMsgDlgType::Confirmation, QStringLiteral("Otázka"), 1);
+    return AskQuestion(message, TDefaultAnswer::No);
 }
 
-bool AskWarningQuestion(const QString &message)
+bool AskWarningQuestion(const QString &message, TDefaultAnswer enter)
 {
-    return AskYesNo(message, TMsgDlgType::Warning, QStringLiteral("Otázka"));
+    return AskYesNo(message, TMsgDlgType::Warning, QStringLiteral("Otázka"), enter);
 }
 
 bool AskErrorQuestion(const QString &message)
 {
-    return AskYesNo(message, TMsgDlgType::Error, QStringLiteral("Otázka"));
+    return AskYesNo(message, TMsgDlgType::Error, QStringLiteral("Otázka"), TDefaultAnswer::Yes);
 }
 
-bool ConfirmYesNo(const QString &message)
+bool ConfirmYesNo(const QString &message, TDefaultAnswer enter)
 {
-    return AskYesNo(message, TMsgDlgType::Confirmation, {});
+    return AskYesNo(message, TMsgDlgType::Confirmation, {}, enter);
 }
 
-bool WarnYesNo(const QString &message)
+bool WarnYesNo(const QString &message, TDefaultAnswer enter)
 {
-    return AskYesNo(message, TMsgDlgType::Warning, {});
+    return AskYesNo(message, TMsgDlgType::Warning, {}, enter);
 }
 
 TChangesChoice AskAboutChanges(const QString &message)
@@ -241,8 +241,8 @@ bool InputBox(const QString &caption, const QString &prompt, QChar mask, QString
 
 QString BrowseFolder(const QString &title, const QString &prompt, const QString &start)
 {
-    const QString shownTitle = title.isEmpty() ? QStringLiteral("Browse for Folder") : title;
-    const QString shownPrompt = prompt.isEmpty() ? QStringLiteral("Select folder") : prompt;
+    const QString shownTitle = title.isEmpty() ? QStringLiteral("Výběr složky") : title;
+    const QString shownPrompt = prompt.isEmpty() ? QStringLiteral("Vyberte složku") : prompt;
     const QString folder = Presenter().Folder(shownTitle, shownPrompt, start);
     TellHook(shownPrompt, folder.isEmpty() ? mrCancel : mrOk,
              folder.isEmpty() ? kCancelCaption : kOkCaption);

@@ -95,16 +95,23 @@ TDialogAnswer ShowDialog(const QString &message, TMsgDlgType kind, const QList<T
 void ShowInfo(const QString &message);
 void ShowWarning(const QString &message);
 void ShowError(const QString &message);
+
+// Which answer of an "Ano"/"Ne" question Enter gives. Escape and the window's close button
+// always answer "Ne". A question whose "Ano" deletes, cancels, overwrites, ends the program or
+// a running work, opens the technician's settings, writes money or data a second time or goes
+// past a check is risky: Enter must not say yes to it by accident.
+enum class TDefaultAnswer { Yes, No };
+
 // Confirmation captioned "Otázka" with "Ano" and "Ne"; true on "Ano".
-bool AskQuestion(const QString &message);
-bool AskWarningQuestion(const QString &message);
-// As AskQuestion, but Enter answers "Ne": for a question whose "Ano" writes money or data a
-// second time, replaces what is there, or goes past a check.
+bool AskQuestion(const QString &message, TDefaultAnswer enter = TDefaultAnswer::Yes);
+bool AskWarningQuestion(const QString &message, TDefaultAnswer enter = TDefaultAnswer::Yes);
+// The risky question of a second run (money or data written again, a replacement): AskQuestion
+// with Enter answering "Ne".
 bool AskRepeatQuestion(const QString &message);
 bool AskErrorQuestion(const QString &message);
 // "Ano"/"Ne" under the kind's own caption; true on "Ano".
-bool ConfirmYesNo(const QString &message);
-bool WarnYesNo(const QString &message);
+bool ConfirmYesNo(const QString &message, TDefaultAnswer enter = TDefaultAnswer::Yes);
+bool WarnYesNo(const QString &message, TDefaultAnswer enter = TDefaultAnswer::Yes);
 
 // The question about changes not written before they are left, captioned "Změna údajů !!!",
 // with "Zrušit" (drop them), "Uložit" (write them) and "Storno" (stay with them).

@@ -82,8 +82,8 @@ QString TProgram::WindowTitle(const QStringList &arguments, bool serviceMode)
     return title;
 }
 
-QString TProgram::WindowTitle()
+QString TProgram::PrintedTitle()
 {
     return WindowTitle(QCoreApplication::instance() ? QCoreApplication::arguments() : QStringList(),
-                       ServiceMode());
+                       false);
 }

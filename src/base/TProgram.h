@@ -25,8 +25,10 @@ public:
     static QString Folder();
     static void SetFolder(const QString &folder);
     // The main window's title: name and version, the text of switch "cpt", " DBG" in service
-    // mode. Reports print it in their footer, so the program and the command tool agree.
+    // mode.
     static QString WindowTitle(const QStringList &arguments, bool serviceMode);
-    // The same for this process's arguments and mode.
-    static QString WindowTitle();
+    // The program and version as paper carries them in the report footer, the same from the
+    // program and the command tool: the title of this process's arguments without the service
+    // mark, which a technician's session must never leave on a customer's document.
+    static QString PrintedTitle();
 };

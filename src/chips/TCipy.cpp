@@ -353,14 +353,15 @@ int TCipy::SaveChip(int periodId, const TChip &chip)
     if (OpenFmtInteger(u"SELECT Cip_id FROM tcipy WHERE CipKod = \"%0:s\" AND Cip_id <> %1:d"_s,
                        u"Cip_id"_s, {chip.code, chip.cipId})
             > 0
-        && !ConfirmYesNo(u"Byl nalezen duplicitní kód čipu\nPokračovat ?"_s))
+        && !ConfirmYesNo(u"Byl nalezen duplicitní kód čipu\nPokračovat ?"_s, TDefaultAnswer::No))
         return 0;
     if (!chip.number.isEmpty()
         && OpenFmtInteger(
                u"SELECT Cip_id FROM tcipy WHERE CipPoradCislo = \"%0:s\" AND Cip_id <> %1:d"_s,
                u"Cip_id"_s, {chip.number, chip.cipId})
                > 0
-        && !ConfirmYesNo(u"Bylo nalezeno duplicitní číslo čipu\nPokračovat ?"_s))
+        && !ConfirmYesNo(u"Bylo nalezeno duplicitní číslo čipu\nPokračovat ?"_s,
+                         TDefaultAnswer::No))
         return 0;
     if (chip.cipId > 0) {
         const std::optional<TChip> before = ReadChip(chip.cipId);

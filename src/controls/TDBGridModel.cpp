@@ -97,6 +97,8 @@ QString TDBGridModel::DisplayText(int row, int column) const
     if (!m_query || field < 0 || row < 0 || row >= m_query->RecordCount())
         return {};
     const QVariant &value = m_query->Rows().at(row).at(field);
+    if (Column(column).text)
+        return Column(column).text(value);
     const int decimals = Column(column).decimals;
     if (decimals >= 0 && value.isValid() && !value.isNull()) {
         bool number = false;
@@ -198,7 +200,8 @@ QVariant TDBGridModel::data(const QModelIndex &index, int role) const
         // Numbers line up on the right, as the lists of amounts and ids are read.
         const int field = FieldIndex(index.column());
         bool number = Column(index.column()).IsRecordNumber();
-        if (field >= 0 && m_query) {
+        // A code shown as its name is read as text.
+        if (field >= 0 && m_query && !Column(index.column()).text) {
             const QMetaType::Type type = m_query->Field(field).type;
             number = type == QMetaType::Int || type == QMetaType::LongLong
                      || type == QMetaType::UInt || type == QMetaType::ULongLong

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QPointer>
 
+#include <functional>
+
 class TQueryModel;
 
 // One column of the data grid: the field it shows (empty for none), its title, width in pixels
@@ -17,6 +19,8 @@ struct TDBGridColumn
     int width = 0; // 0: not yet sized
     bool visible = true;
     int decimals = -1; // an amount's places ("100,00"); -1: the value as read
+    // The text shown for a stored code (a state's name for its number); none: the value as read.
+    std::function<QString(const QVariant &value)> text = nullptr;
 
     bool IsRecordNumber() const;
 };

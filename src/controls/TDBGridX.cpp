@@ -650,7 +650,10 @@ int TDBGridX::DefaultWidth(int column) const
     // As wide as the title or the field's declared size (up to 30 characters), whichever is
     // more, the way a new list first shows.
     const QFontMetrics metrics(CellFont());
-    int width = metrics.horizontalAdvance(m_model->Column(column).title) + 8;
+    // The heading as the header draws it (its font, margins and sort mark), whole even over an
+    // empty list.
+    int width = qMax(metrics.horizontalAdvance(m_model->Column(column).title) + 8,
+                     horizontalHeader()->sectionSizeHint(column));
     const int field = m_model->FieldIndex(column);
     if (m_query && field >= 0) {
         const int chars = qBound(4, m_query->Field(field).size, 30);

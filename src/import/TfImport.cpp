@@ -650,7 +650,8 @@ void TfImport::EditChipLine(QListWidgetItem *item)
 void TfImport::DeleteChipLines()
 {
     const QList<QListWidgetItem *> selected = m_chipList->selectedItems();
-    if (selected.isEmpty() || !ConfirmYesNo(u"Skutečně smazat vybrané řádky ?"_s))
+    if (selected.isEmpty()
+        || !ConfirmYesNo(u"Skutečně smazat vybrané řádky ?"_s, TDefaultAnswer::No))
         return;
     qDeleteAll(selected);
     m_chipErrorLines.clear();

@@ -270,7 +270,7 @@ void TfImportTvk::ImportPayments()
 
 void TfImportTvk::Prepare()
 {
-    if (m_running || !ConfirmYesNo(u"Run ?"_s))
+    if (m_running || !ConfirmYesNo(u"Spustit přípravu převodu z TVK ?"_s))
         return;
     const TTvkImport::TResult result = RunStep(
         u"Příprava"_s, [this](const TTvkImport::TProgress &, const TTvkImport::TCancelled &) {
@@ -307,7 +307,7 @@ void TfImportTvk::ImportFreeChips()
 
 void TfImportTvk::Cancel()
 {
-    if (m_running && ConfirmYesNo(u"Skutečně ukončit import ?"_s))
+    if (m_running && ConfirmYesNo(u"Skutečně ukončit import ?"_s, TDefaultAnswer::No))
         m_cancelled = true;
 }
 

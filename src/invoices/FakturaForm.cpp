@@ -6,6 +6,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Amounts on a customer's document: thousands apart, as Czech writes them.
+const QString kAmount = u"#,##0.00"_s;
+
 TReportItem Label(double x, double y, double w, const QString &text, bool bold = false)
 {
     return ItemLabel(x, y, w, text, bold);
@@ -78,7 +81,6 @@ TReportPart Head(bool platceDph)
     const QList<std::pair<QString, QString>> left = {
         {u"Variabilní symbol :"_s, u"VSymbol"_s},
         {u"Konstantní symbol :"_s, u"CSymbol"_s},
-        {u"Způsob platby :"_s, u"ZpusobPlatby"_s},
         {u"Za období :"_s, u"Obdobi"_s},
     };
     const QList<std::pair<QString, QString>> right = {
@@ -94,7 +96,11 @@ TReportPart Head(bool platceDph)
             head.items << Label(100, y + 5 * i, 65, right.at(i).first)
                        << Field(165, y + 5 * i, 25, right.at(i).second, false, TColumnType::Date);
     }
-    y += 5 * left.size();
+    // The payment method is the invoice's own text: without one its line stays empty, last in
+    // the column, so no gap opens between the lines above.
+    head.items << Field(0, y + 5 * left.size(), 40, u"ZpusobPlatbyNadpis"_s)
+               << Field(40, y + 5 * left.size(), 55, u"ZpusobPlatby"_s);
+    y += 5 * (left.size() + 1);
     head.items << Field(0, y, 190, u"KategorieRadek"_s);
     y += 5;
     head.items << Field(0, y, 190, u"Zahlavi"_s);
@@ -110,9 +116,9 @@ TReportPart Lines(bool platceDph)
                   << Column(u"Kategorie"_s, u"KategorieTxt"_s, 28)
                   << Column(u"Položka"_s, u"Polozka"_s, 33)
                   << Column(u"Kusů"_s, u"Kusu"_s, 15, TColumnType::Whole, u"0"_s)
-                  << Column(u"Cena za kus"_s, u"Cena"_s, 22, TColumnType::Decimal, u"0.00"_s)
+                  << Column(u"Cena za kus"_s, u"Cena"_s, 22, TColumnType::Decimal, kAmount)
                   << Column(u"DPH"_s, u"SazbaText"_s, 18)
-                  << Column(u"Částka"_s, u"Castka"_s, 26, TColumnType::Decimal, u"0.00"_s,
+                  << Column(u"Částka"_s, u"Castka"_s, 26, TColumnType::Decimal, kAmount,
                             TTotalKind::Sum);
     lines.columns[5].align = TColumnAlign::Right;
     // An issuer who pays no VAT bills no rates.
@@ -128,10 +134,10 @@ TReportPart Recapitulation()
     vat.dataSet = u"FakturaDPH"_s;
     vat.title = u"Rekapitulace DPH"_s;
     vat.columns << Column(u"Sazba DPH"_s, u"SazbaText"_s, 30)
-                << Column(u"Základ"_s, u"Zaklad"_s, 30, TColumnType::Decimal, u"0.00"_s,
+                << Column(u"Základ"_s, u"Zaklad"_s, 30, TColumnType::Decimal, kAmount,
                           TTotalKind::Sum)
-                << Column(u"DPH"_s, u"Dph"_s, 30, TColumnType::Decimal, u"0.00"_s, TTotalKind::Sum)
-                << Column(u"Celkem"_s, u"Celkem"_s, 30, TColumnType::Decimal, u"0.00"_s,
+                << Column(u"DPH"_s, u"Dph"_s, 30, TColumnType::Decimal, kAmount, TTotalKind::Sum)
+                << Column(u"Celkem"_s, u"Celkem"_s, 30, TColumnType::Decimal, kAmount,
                           TTotalKind::Sum);
     vat.columns[0].align = TColumnAlign::Right;
     vat.summaryLabel = u"Celkem"_s;
@@ -144,7 +150,7 @@ TReportPart Due(bool platceDph, const QString &note)
     due.dataSet = u"Faktura"_s;
     double y = 3;
     due.items << Rule(1) << Label(0, y, 60, u"Celkem k úhradě :"_s, true)
-              << Field(60, y, 50, u"Celkem"_s, true, TColumnType::Decimal, u"0.00 Kč"_s);
+              << Field(60, y, 50, u"Celkem"_s, true, TColumnType::Decimal, kAmount + u" Kč"_s);
     y += 6;
     due.items << Label(0, y, 20, u"Slovy :"_s) << Field(20, y, 170, u"Slovy"_s);
     y += 6;
@@ -176,8 +182,8 @@ TReportPart Attachment(const QString &cislo)
     attachment.columns << Column(u"Chod"_s, u"ChodTxt"_s, 50)
                        << Column(u"Kategorie"_s, u"KategorieTxt"_s, 40)
                        << Column(u"Kusů"_s, u"Kusu"_s, 20, TColumnType::Whole, u"0"_s)
-                       << Column(u"Částka"_s, u"PlatbaCelkem"_s, 30, TColumnType::Decimal,
-                                 u"0.00"_s, TTotalKind::Sum);
+                       << Column(u"Částka"_s, u"PlatbaCelkem"_s, 30, TColumnType::Decimal, kAmount,
+                                 TTotalKind::Sum);
     attachment.summaryLabel = u"Celkem"_s;
     return attachment;
 }
@@ -193,6 +199,9 @@ TReportDefinition FakturaForm(const QString &cislo, bool platceDph, const QStrin
                     : platceDph     ? u"Faktura - daňový doklad "_s
                                     : u"Faktura "_s)
                    + cislo;
+    // "Faktura_2026-001.pdf": the kind of document and its number name the saved copy.
+    report.fileName
+        = QString(kind.isEmpty() ? u"Faktura"_s : kind).replace(u' ', u'_') + u'_' + cislo;
     report.showPeriod = false;
     report.showAddress = false;
     report.showFilter = false;

@@ -222,7 +222,7 @@ void TFormFaktury::DeleteInvoice()
     const int id = CurrentId();
     if (id <= 0)
         return;
-    if (!AskQuestion(u"Opravdu smazat vybranou fakturu ?"_s))
+    if (!AskQuestion(u"Opravdu smazat vybranou fakturu ?"_s, TDefaultAnswer::No))
         return;
     Report(TFakturace(m_context.mainSetFile, m_context.localSetFile).Delete(id), QString());
 }
@@ -267,7 +267,8 @@ void TFormFaktury::CancelInvoice()
     const int id = CurrentId();
     if (id <= 0)
         return;
-    if (!AskQuestion(FormatText(u"Stornovat fakturu číslo %0:s ?"_s, {CurrentNumber()})))
+    if (!AskQuestion(FormatText(u"Stornovat fakturu číslo %0:s ?"_s, {CurrentNumber()}),
+                     TDefaultAnswer::No))
         return;
     const TFakturace::TResult result
         = TFakturace(m_context.mainSetFile, m_context.localSetFile).Cancel(id);
@@ -281,7 +282,8 @@ void TFormFaktury::CreditInvoice()
         return;
     if (!AskQuestion(FormatText(u"Vystavit k faktuře číslo %0:s opravný daňový doklad a vrátit "
                                 "její zaúčtované platby ?"_s,
-                                {CurrentNumber()})))
+                                {CurrentNumber()}),
+                     TDefaultAnswer::No))
         return;
     const int userId = m_context.userId ? m_context.userId() : 0;
     const TFakturace::TResult result = TFakturace(m_context.mainSetFile, m_context.localSetFile)

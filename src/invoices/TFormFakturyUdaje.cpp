@@ -68,24 +68,24 @@ TFormFakturyUdaje::TFormFakturyUdaje(TFakturyContext context, int id, QWidget *p
         m_platce->addItem(choice.name, choice.id);
 
     auto *form = new QFormLayout;
-    form->addRow(u"Číslo faktury :"_s, m_cislo);
-    form->addRow(u"Variabilní symbol :"_s, m_vSymbol);
-    form->addRow(u"Konstantní symbol :"_s, m_cSymbol);
-    form->addRow(u"Dodavatel :"_s, m_vystavitel);
-    form->addRow(u"Oděratel :"_s, m_platce);
-    form->addRow(u"Kategorie :"_s, m_kategorie);
-    form->addRow(u"Datum vystavení :"_s, m_vystaveni);
-    form->addRow(u"Datum plnění :"_s, m_plneni);
-    form->addRow(u"Datum splatnosti :"_s, m_splatnost);
+    form->addRow(u"Číslo faktury:"_s, m_cislo);
+    form->addRow(u"Variabilní symbol:"_s, m_vSymbol);
+    form->addRow(u"Konstantní symbol:"_s, m_cSymbol);
+    form->addRow(u"Dodavatel:"_s, m_vystavitel);
+    form->addRow(u"Odběratel:"_s, m_platce);
+    form->addRow(u"Kategorie:"_s, m_kategorie);
+    form->addRow(u"Datum vystavení:"_s, m_vystaveni);
+    form->addRow(u"Datum plnění:"_s, m_plneni);
+    form->addRow(u"Datum splatnosti:"_s, m_splatnost);
     auto *period = new QHBoxLayout;
     period->addWidget(m_od);
-    period->addWidget(new QLabel(u"do :"_s, this));
+    period->addWidget(new QLabel(u"do:"_s, this));
     period->addWidget(m_do);
     period->addStretch();
-    form->addRow(u"Období od :"_s, period);
-    form->addRow(u"Způsob platby :"_s, m_zpusobPlatby);
-    form->addRow(u"Poznámka záhlaví :"_s, m_zahlavi);
-    form->addRow(u"Poznámka zápatí :"_s, m_zapati);
+    form->addRow(u"Období od:"_s, period);
+    form->addRow(u"Způsob platby:"_s, m_zpusobPlatby);
+    form->addRow(u"Poznámka záhlaví:"_s, m_zahlavi);
+    form->addRow(u"Poznámka zápatí:"_s, m_zapati);
 
     auto *save = new QPushButton(u"Uložit změny"_s, this);
     save->setDefault(true);

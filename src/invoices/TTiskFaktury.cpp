@@ -91,6 +91,10 @@ void TTiskFaktury::AddComputedFields(QHash<QString, TReportDataSet> &dataSets,
             parts << u"E-mail: "_s + Text(head, row, u"v_email"_s);
         return parts.join(u", "_s);
     });
+    // The line "Způsob platby :" prints only with the invoice's payment method.
+    AddField(head, u"ZpusobPlatbyNadpis"_s, [&](int row) {
+        return Text(head, row, u"zpusobplatby"_s).isEmpty() ? QString() : u"Způsob platby :"_s;
+    });
     AddField(head, u"Obdobi"_s, [&](int row) {
         return Value(head, row, u"datumod"_s).toDate().toString(u"d.M.yyyy"_s) + u" - "_s
                + Value(head, row, u"datumdo"_s).toDate().toString(u"d.M.yyyy"_s);

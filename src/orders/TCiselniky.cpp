@@ -327,7 +327,7 @@ bool TCiselniky::DeleteRow(TList list)
             return false;
         }
     }
-    if (!AskQuestion(u"Smazat záznam ?"_s))
+    if (!AskQuestion(u"Smazat záznam ?"_s, TDefaultAnswer::No))
         return false;
     if (key.isEmpty())
         return query->Delete();
@@ -430,7 +430,8 @@ bool TCiselniky::ApplyCreditLimit(const QString &limitText, bool freeAccount)
         return false;
     }
     if (!AskQuestion(u"Skutečně promítnout nastavení pro kategorii \""_s
-                     + kategorie->AsStringDef(u"KategorieTxt"_s) + u"\" ?"_s))
+                         + kategorie->AsStringDef(u"KategorieTxt"_s) + u"\" ?"_s,
+                     TDefaultAnswer::No))
         return false;
     const qint64 category = kategorie->AsIntegerDef(u"Kategorie_Id"_s, 0);
     // A period that has ended belongs to the past: its limit changes only when the operator

@@ -11,6 +11,7 @@
 #include "data/TADOQueryX.h"
 #include "users/TRightsManager.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,7 +20,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -106,9 +107,9 @@ TFormCiselniky::~TFormCiselniky()
         m_lists->Close();
 }
 
-TDBGridX *TFormCiselniky::AddGrid(TCiselniky::TList list,
-                                  const QList<QPair<QString, QString>> &columns,
-                                  const QStringList &readOnly, const QStringList &checkBoxes)
+QWidget *TFormCiselniky::AddGrid(TCiselniky::TList list,
+                                 const QList<QPair<QString, QString>> &columns,
+                                 const QStringList &readOnly, const QStringList &checkBoxes)
 {
     auto *grid = new TCiselnikGrid;
     grid->SetDataSet(m_lists->Query(list));
@@ -128,9 +129,47 @@ TDBGridX *TFormCiselniky::AddGrid(TCiselniky::TList list,
     grid->SetCheckBoxesOnBoolean(true);
     grid->SetXDMOptions(TDBGridX::xdmoColorSel | TDBGridX::xdmoHintCell);
     grid->setProperty("list", int(list));
-    grid->installEventFilter(this);
+    // A name standing last takes the grid's width, so a firm's name is not cut beside empty
+    // space; a short code last (a symbol, a flag) keeps its own width.
+    const QString last = columns.isEmpty() ? QString() : columns.last().first;
+    grid->horizontalHeader()->setStretchLastSection(last.endsWith(u"Txt"_s, Qt::CaseInsensitive)
+                                                    || last == u"nazev"_s || last == u"Chod"_s);
     m_grids.insert(list, grid);
-    return grid;
+
+    // One action each for the button, the context menu and the key, so the three never
+    // disagree. The keys work in the grid only: in a cell being typed Ctrl+Delete deletes a word.
+    auto *add = new QAction(u"Přidat"_s, grid);
+    add->setShortcut(QKeySequence(Qt::Key_Insert));
+    auto *remove = new QAction(u"Smazat"_s, grid);
+    remove->setShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_Delete));
+    for (QAction *action : {add, remove}) {
+        action->setShortcutContext(Qt::WidgetShortcut);
+        action->setToolTip(u"%1 (%2)"_s.arg(action == add ? u"Přidat řádek"_s : u"Smazat řádek"_s,
+                                            action->shortcut().toString(QKeySequence::NativeText)));
+        grid->addAction(action);
+    }
+    grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(add, &QAction::triggered, this, [this, list] { AddRow(list); });
+    connect(remove, &QAction::triggered, this, [this, list] { DeleteRow(list); });
+    m_addActions.insert(list, add);
+    m_deleteActions.insert(list, remove);
+
+    auto *panel = new QWidget;
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(grid, 1);
+    auto *buttons = new QHBoxLayout;
+    for (QAction *action : {add, remove}) {
+        auto *button = new QPushButton(action->text(), panel);
+        button->setAutoDefault(false);
+        button->setToolTip(action->toolTip());
+        connect(button, &QPushButton::clicked, action, &QAction::trigger);
+        connect(action, &QAction::enabledChanged, button, &QPushButton::setEnabled);
+        buttons->addWidget(button);
+    }
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+    return panel;
 }
 
 QLineEdit *TFormCiselniky::BindText(TCiselniky::TList list, const QString &field, bool number)
@@ -462,7 +501,7 @@ QWidget *TFormCiselniky::BuildFirmsPage()
     auto *page = new QWidget;
     auto *layout = new QHBoxLayout(page);
     layout->addWidget(AddGrid(TCiselniky::Firmy, {{u"nazev"_s, u"Název"_s}}), 1);
-    auto *box = new QGroupBox(u" Nastavení fimy "_s);
+    auto *box = new QGroupBox(u" Nastavení firmy "_s);
     auto *form = new QFormLayout(box);
     const QList<QPair<QString, QString>> fields = {
         {u"Název :"_s, u"nazev"_s},        {u"Ulice :"_s, u"ulice"_s},       {u"Obec :"_s, u"obec"_s},
@@ -683,6 +722,9 @@ void TFormCiselniky::UpdateActions()
         const bool editable = TCiselniky::CanEdit(m_rights, TCiselniky::TList(list));
         if (TDBGridX *grid = m_grids.value(list))
             grid->SetReadOnly(!editable);
+        for (QAction *action : {m_addActions.value(list), m_deleteActions.value(list)})
+            if (action)
+                action->setEnabled(editable);
     }
     for (auto it = m_guarded.cbegin(); it != m_guarded.cend(); ++it) {
         const bool editable = it.key() == 0 || m_rights.HasRight(it.key());
@@ -740,29 +782,17 @@ void TFormCiselniky::Recalculate()
     m_recalculate->setEnabled(true);
 }
 
+void TFormCiselniky::AddRow(TCiselniky::TList list)
+{
+    // The new row is typed into at once, also after a click on the button.
+    if (m_lists->AddRow(list))
+        if (TDBGridX *grid = m_grids.value(list))
+            grid->setFocus();
+}
+
 void TFormCiselniky::DeleteRow(TCiselniky::TList list)
 {
     m_lists->DeleteRow(list);
-}
-
-bool TFormCiselniky::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        auto *grid = qobject_cast<TDBGridX *>(watched);
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (grid && !grid->ReadOnly()) {
-            const auto list = TCiselniky::TList(grid->property("list").toInt());
-            if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier) {
-                m_lists->AddRow(list);
-                return true;
-            }
-            if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::ControlModifier) {
-                DeleteRow(list);
-                return true;
-            }
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TFormCiselniky::TestFormat()

@@ -7,6 +7,7 @@
 #include <QList>
 
 class QAbstractButton;
+class QAction;
 class QButtonGroup;
 class QComboBox;
 class QDateEdit;
@@ -42,6 +43,10 @@ public:
     TCiselniky &Lists() { return *m_lists; }
     QTabWidget *Pages() const { return m_pages; }
     TDBGridX *Grid(TCiselniky::TList list) const { return m_grids.value(list); }
+    // "Přidat" (Insert) and "Smazat" (Ctrl+Delete) of the list: the buttons under its grid, its
+    // context menu and its keys.
+    QAction *AddAction(TCiselniky::TList list) const { return m_addActions.value(list); }
+    QAction *DeleteAction(TCiselniky::TList list) const { return m_deleteActions.value(list); }
     // The field bound to the list's column, nullptr when there is none.
     QWidget *Field(TCiselniky::TList list, const QString &field) const;
     QComboBox *OwnerList() const { return m_owner; }
@@ -62,7 +67,6 @@ public:
 
 protected:
     void done(int result) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     enum class TKind { Text, Number, Combo, Radio, Check };
@@ -85,8 +89,9 @@ private:
     QWidget *BuildMoreTab();
     QWidget *BuildToolsTab();
 
-    TDBGridX *AddGrid(TCiselniky::TList list, const QList<QPair<QString, QString>> &columns,
-                      const QStringList &readOnly = {}, const QStringList &checkBoxes = {});
+    // The list's grid with its buttons "Přidat" and "Smazat" under it.
+    QWidget *AddGrid(TCiselniky::TList list, const QList<QPair<QString, QString>> &columns,
+                     const QStringList &readOnly = {}, const QStringList &checkBoxes = {});
     QLineEdit *BindText(TCiselniky::TList list, const QString &field, bool number = false);
     QComboBox *BindCombo(TCiselniky::TList list, const QString &field,
                          const TCiselniky::TCodeList &items, bool allowEmpty = false);
@@ -100,6 +105,7 @@ private:
     void Refresh(TCiselniky::TList list);
     void Commit(const TBinding &binding);
     void OnOwnersLoaded(int kind, const TCiselniky::TCodeList &owners, bool ok);
+    void AddRow(TCiselniky::TList list);
     void DeleteRow(TCiselniky::TList list);
 
     TRightsManager &m_rights;
@@ -109,6 +115,8 @@ private:
     TVlastniciLoader *m_ownerLoader = nullptr;
     QTabWidget *m_pages = nullptr;
     QHash<int, TDBGridX *> m_grids;
+    QHash<int, QAction *> m_addActions;
+    QHash<int, QAction *> m_deleteActions;
     QList<TBinding> m_bindings;
     // Everything a right enables, by list: the grid's fields and panels.
     QHash<int, QList<QWidget *>> m_guarded;

@@ -43,7 +43,7 @@ TOrdersPage::TOrdersPage(TContext context, QWidget *parent)
     choices->addRow(u"Typ objednávek :"_s, m_viewBox);
     choices->addRow(u"Výdejna :"_s, m_pointBox);
 
-    m_save = new QPushButton(u"Uložit objednavky"_s, m_gridPanel);
+    m_save = new QPushButton(u"Uložit objednávky"_s, m_gridPanel);
     m_recalculate = new QPushButton(u"Přepočítat"_s, m_gridPanel);
     m_communicate = new QPushButton(u"Komunikace"_s, m_gridPanel);
     auto *buttons = new QHBoxLayout;
@@ -292,7 +292,8 @@ bool TOrdersPage::DebtAccepted()
         return false;
     if (*balance - costs >= 0)
         return true;
-    return ConfirmYesNo(u"Konto strávníka je záporné. Přejete si pokračovat ?"_s);
+    return ConfirmYesNo(u"Konto strávníka je záporné. Přejete si pokračovat ?"_s,
+                        TDefaultAnswer::No);
 }
 
 void TOrdersPage::Recalculate()
@@ -320,7 +321,7 @@ bool TOrdersPage::SettleChanges()
     if (!m_changes.HasChanges())
         return true;
     switch (AskAboutChanges(
-        u"Objenávky byly změněny ! Vyberte akci ?\n\nZrušit - zruší provedené změny\n"
+        u"Objednávky byly změněny ! Vyberte akci ?\n\nZrušit - zruší provedené změny\n"
         "Uložit - provedené změny uloží do databáze\nStorno - navrátí zpět k editaci objednávek"_s)) {
     case TChangesChoice::Discard:
         m_changes.Clear();

@@ -48,7 +48,7 @@ public:
     bool SettleChanges();
 
     // The commands, callable from tests as from the buttons.
-    // "Uložit objednavky": writes the typed changes, after asking when they would take the
+    // "Uložit objednávky": writes the typed changes, after asking when they would take the
     // account below zero ("Ne" writes nothing); true when they were written.
     bool SaveOrders();
     void Recalculate();

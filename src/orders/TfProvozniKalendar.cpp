@@ -248,7 +248,8 @@ bool TfProvozniKalendar::Add(const QDate &from, const QDate &to, const QString &
             question, TMsgDlgType::Confirmation,
             {TMsgDlgBtn::Yes, TMsgDlgBtn::No, TMsgDlgBtn::Cancel}, {}, false,
             u"Objednávky v uzavíraných dnech"_s,
-            {u"Zrušit objednávky"_s, u"Ponechat objednávky"_s, u"Storno"_s});
+            {u"Zrušit objednávky"_s, u"Ponechat objednávky"_s, u"Storno"_s},
+            2); // Enter closes nothing: both other answers change what is charged
         if (answer.result != mrYes && answer.result != mrNo)
             return false;
         cancel = answer.result == mrYes;

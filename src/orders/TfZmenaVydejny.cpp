@@ -149,7 +149,8 @@ void TfZmenaVydejny::Execute()
         ShowWarning(u"Výdejna, ze které a do které se převádí, musí být různá."_s);
         return;
     }
-    if (!AskQuestion(move ? u"Skutečně převést objednávky ?"_s : u"Skutečně provést odhlášky ?"_s))
+    if (!AskQuestion(move ? u"Skutečně převést objednávky ?"_s : u"Skutečně provést odhlášky ?"_s,
+                     TDefaultAnswer::No))
         return;
     const bool fixed = m_fixed->isChecked();
     const QString mainSet = m_context.mainSetFile;

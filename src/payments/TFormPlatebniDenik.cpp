@@ -302,7 +302,7 @@ void TFormPlatebniDenik::DeletePayment()
         ShowWarning(*owned);
         return;
     }
-    if (!AskQuestion(u"Skutečně zrušit vybranou platbu ?"_s))
+    if (!AskQuestion(u"Skutečně zrušit vybranou platbu ?"_s, TDefaultAnswer::No))
         return;
     const TPlatebniDenik::TDeleteResult deleted = TPlatebniDenik::DeletePayment(id);
     if (deleted.outcome == TPlatebniDenik::TDeletion::Refused)

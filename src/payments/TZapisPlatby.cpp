@@ -131,7 +131,8 @@ TZapisPlatby::TOutcome TZapisPlatby::Save(const TBoarder &boarder, const TPaymen
     outcome.stavKonta = *balance;
     if (TKonto::RoundHellers(*amount + *balance) < 0
         && !AskQuestion(
-            u"Zapsáním platby zůstane záporné konto strávníka !!!\r\nSkutečně zapsat ?"_s)) {
+            u"Zapsáním platby zůstane záporné konto strávníka !!!\r\nSkutečně zapsat ?"_s,
+            TDefaultAnswer::No)) {
         outcome.result = TResult::Declined;
         return outcome;
     }

@@ -23,6 +23,19 @@ static QString RoleName(TFontRole role)
     return {};
 }
 
+QString TBuiltReport::SuggestedFileName(const QString &suffix) const
+{
+    QString name = (fileName.isEmpty() ? title : fileName).simplified();
+    // What no file system of a seat takes in a name, and the folder separators.
+    static const QString forbidden = u"/\\:*?\"<>|"_s;
+    for (QChar &c : name)
+        if (forbidden.contains(c) || c.unicode() < 32)
+            c = u'-';
+    if (name.isEmpty())
+        name = u"Sestava"_s;
+    return name + suffix;
+}
+
 QString TBuiltReport::ModelText() const
 {
     QString out = landscape ? u"landscape\n"_s : QString();

@@ -64,6 +64,8 @@ struct TBuiltReport
     static constexpr int PageHeight = 2970;
 
     QString title;
+    // The name a saved copy is offered under, without its suffix; empty: the title's.
+    QString fileName;
     bool landscape = false;
     QVector<TReportPage> pages;
     // The width of each sheet column in millimetres, and the sheet's rows.
@@ -73,6 +75,9 @@ struct TBuiltReport
     // One line per item ("text x y w h role align |text|"), pages headed "page N": what the
     // pages hold, as text to compare.
     QString ModelText() const;
+    // The name offered for a saved copy with the suffix (".pdf"): the file name or the title,
+    // without the characters a file name cannot hold.
+    QString SuggestedFileName(const QString &suffix) const;
     // The sheet's size as laid out, in tenths of a millimetre.
     int Width() const { return landscape ? PageHeight : PageWidth; }
     int Height() const { return landscape ? PageWidth : PageHeight; }

@@ -103,11 +103,9 @@ void AddStateTexts(TReportDataSet &set, bool grouped)
     set.fields << u"StavTxt"_s;
     for (QVector<QVariant> &row : set.rows) {
         const int rank = StateRank(row.value(state));
-        QString text;
-        if (rank < int(std::size(ItemStates)))
-            text = QString::fromUtf16(grouped ? ItemStates[rank].group : ItemStates[rank].text);
-        else
-            text = row.value(state).toString(); // a state this program never writes
+        const QString text = grouped && rank < int(std::size(ItemStates))
+                                 ? QString::fromUtf16(ItemStates[rank].group)
+                                 : TCatalogueReport::ItemStateText(row.value(state));
         row.resize(set.fields.size() - 1);
         row << text;
     }
@@ -218,6 +216,13 @@ TReportDefinition TCatalogueReport::Definition(const TCatalogueEntry &entry,
     if (options.landscape)
         report.landscape = *options.landscape;
     return report;
+}
+
+QString TCatalogueReport::ItemStateText(const QVariant &state)
+{
+    const int rank = StateRank(state);
+    return rank < int(std::size(ItemStates)) ? QString::fromUtf16(ItemStates[rank].text)
+                                             : state.toString();
 }
 
 TReportDataSet TCatalogueReport::PaymentSums(const TReportDataSet &payments)

@@ -44,6 +44,9 @@ public:
     static void Prepare(const TCatalogueEntry &entry, QHash<QString, TReportDataSet> &dataSets,
                         const TOptions &options);
 
+    // A bank statement item's state (StavImportu) as the statement prints it: "Spárováno",
+    // "Nespárováno", "Nezpracováno"; a state no seat writes as its number.
+    static QString ItemStateText(const QVariant &state);
     // The payments' "Příjmy :", "Výdaje :", "Rozdíl :" of the printed amounts.
     static TReportDataSet PaymentSums(const TReportDataSet &payments);
     // The settlement lines of the buffet settlement from its rows.

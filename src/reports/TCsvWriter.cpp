@@ -9,6 +9,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The first column "Řádek" says what each row is, so a reader can filter the rows it sums.
+const QString kDetailMark = u"položka"_s;
 const QString kTotalMark = u"součet"_s;
 const QString kNoteMark = u"poznámka"_s;
 
@@ -106,7 +108,7 @@ QString TCsvWriter::Text(const TBuiltReport &report, const TOptions &options)
             }
             break;
         case TSheetRow::Detail:
-            line(QString(), keys, row);
+            line(kDetailMark, keys, row);
             break;
         case TSheetRow::Note:
             line(kNoteMark, keys, row);

@@ -7,8 +7,9 @@
 
 // Writes a built report as a table a spreadsheet can sum: each part under its own heading row,
 // one line per detail row with the keys of the groups it stands in as columns of their own, the
-// totals marked "součet" in the first column (a group's with its keys), values printed once per
-// run stay once. Group header lines add no line of their own: their keys are on every row.
+// first column "Řádek" naming the row: "položka", "součet" (a group's with its keys), "poznámka";
+// values printed once per run stay once. Group header lines add no line of their own: their keys
+// are on every row.
 class TCsvWriter
 {
 public:

@@ -242,10 +242,10 @@ QWidget *TFormPrint::MakePeriod()
         layout->addWidget(edit);
         return edit;
     };
-    m_day = make(u"Určení dne :"_s, u"d.MMMM yyyy"_s);
+    m_day = make(u"Určení dne :"_s, u"d. MMMM yyyy"_s);
     m_month = make(u"Výběr měsíce :"_s, u"MMMM yyyy"_s);
-    m_from = make(u"Od data :"_s, u"d.MMMM yyyy"_s);
-    m_to = make(u"Do data :"_s, u"d.MMMM yyyy"_s);
+    m_from = make(u"Od data :"_s, u"d. MMMM yyyy"_s);
+    m_to = make(u"Do data :"_s, u"d. MMMM yyyy"_s);
     layout->addWidget(new QLabel(u"Vybraný rozsah :"_s, page));
     m_range = new QLabel(page);
     layout->addWidget(m_range);

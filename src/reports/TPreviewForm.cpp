@@ -19,6 +19,7 @@
 #include <QPrinterInfo>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -83,7 +84,12 @@ void TPageView::SetPage(const TReportPage *page, int zoom, QSize sheet)
 int TPageView::PageWidthZoom() const
 {
     const double unitAt100 = TPageSheet::Unit(100, m_sheet);
-    const int width = viewport()->width() - 4;
+    // A page as wide as the view is taller than it: the vertical scroll bar will take its part
+    // of the width.
+    const int bar = verticalScrollBar()->isVisible()
+                        ? 0
+                        : style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const int width = viewport()->width() - 4 - bar;
     return int(100.0 * width / (m_sheetSize.width() * unitAt100));
 }
 
@@ -202,16 +208,16 @@ TPreviewForm::TPreviewForm(TBuiltReport report, TReportTexts texts, QWidget *par
     toolBar->addWidget(m_pageField);
     connect(m_pageField, &QSpinBox::valueChanged, this, [this](int page) { ShowPage(page - 1); });
     QAction *zoomIn = add(u"Zvětšit"_s, QKeySequence(Qt::KeypadModifier | Qt::Key_Plus),
-                          [this] { SetZoom(m_zoom + 20); });
+                          [this] { ZoomStep(1); });
     zoomIn->setShortcuts({QKeySequence(Qt::KeypadModifier | Qt::Key_Plus),
                           QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::Key_Plus)});
     QAction *zoomOut = add(u"Zmenšit"_s, QKeySequence(Qt::KeypadModifier | Qt::Key_Minus),
-                           [this] { SetZoom(m_zoom - 20); });
+                           [this] { ZoomStep(-1); });
     zoomOut->setShortcuts({QKeySequence(Qt::KeypadModifier | Qt::Key_Minus),
                            QKeySequence(Qt::CTRL | Qt::Key_Minus), QKeySequence(Qt::Key_Minus)});
     add(u"Přizpůsobit šířce"_s, QKeySequence(), [this] { SetZoom(m_view->PageWidthZoom()); });
     add(u"Celá stránka"_s, QKeySequence(), [this] { SetZoom(m_view->WholePageZoom()); });
-    connect(m_view, &TPageView::ZoomSteps, this, [this](int steps) { SetZoom(m_zoom + 20 * steps); });
+    connect(m_view, &TPageView::ZoomSteps, this, [this](int steps) { ZoomStep(steps); });
     add(u"Zavřít náhled"_s, QKeySequence(Qt::Key_Escape), [this] { reject(); });
     toolBar = fileBar;
     m_search = new QLineEdit(this);
@@ -270,6 +276,38 @@ void TPreviewForm::ShowPage(int index)
         m_view->SetHighlight({});
     m_page = page;
     Refresh();
+}
+
+void TPreviewForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // A page wider than the window (a report across) opens in its whole width: its right edge
+    // carries the period's dates and the columns that end each row.
+    if (!m_fitted) {
+        m_fitted = true;
+        if (const int fit = m_view->PageWidthZoom(); fit > 0 && fit < m_zoom)
+            SetZoom(fit);
+    }
+}
+
+int TPreviewForm::NextZoom(int zoom, int steps)
+{
+    // The sizes a reader expects: half, three quarters, the page's own, and on to twice it.
+    static constexpr int kSteps[] = {20, 25, 33, 50, 75, 100, 125, 150, 200, 300, 400};
+    for (; steps > 0; --steps) {
+        const int *next = std::upper_bound(std::begin(kSteps), std::end(kSteps), zoom);
+        zoom = next == std::end(kSteps) ? kSteps[std::size(kSteps) - 1] : *next;
+    }
+    for (; steps < 0; ++steps) {
+        const int *below = std::lower_bound(std::begin(kSteps), std::end(kSteps), zoom);
+        zoom = below == std::begin(kSteps) ? kSteps[0] : *(below - 1);
+    }
+    return zoom;
+}
+
+void TPreviewForm::ZoomStep(int steps)
+{
+    SetZoom(NextZoom(m_zoom, steps));
 }
 
 void TPreviewForm::SetZoom(int zoom)
@@ -366,7 +404,9 @@ void TPreviewForm::PrintReport()
 QString TPreviewForm::ChooseTarget(const QString &caption, const QString &filter,
                                    const QString &suffix)
 {
-    QString file = ChooseSaveFile(caption, QDir::homePath(), QString(), filter);
+    // The report's own name is offered, "Faktura_2026-001.pdf", never an empty field.
+    QString file
+        = ChooseSaveFile(caption, QDir::homePath(), m_report.SuggestedFileName(suffix), filter);
     if (!file.isEmpty() && !file.endsWith(suffix, Qt::CaseInsensitive)
         && !QFileInfo(file).fileName().contains(u'.'))
         file += suffix;

@@ -73,6 +73,10 @@ public:
 
     void ShowPage(int index);
     void SetZoom(int zoom);
+    // "Zvětšit" (positive steps) and "Zmenšit": from step to step of 25, 50, 75, 100, 125,
+    // 150, 200 … %; a zoom between the steps goes to the nearest one in that direction.
+    void ZoomStep(int steps);
+    static int NextZoom(int zoom, int steps);
     void PrintReport();
     void PrinterSetup();
     void OpenReport();
@@ -85,6 +89,9 @@ public:
     bool FindText(bool forward = true);
     QLineEdit *SearchField() const { return m_search; }
     QSpinBox *PageField() const { return m_pageField; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     void Refresh();
@@ -107,4 +114,5 @@ private:
     QPrinter *m_printer = nullptr;
     bool m_printerChosen = false;
     bool m_printed = false;
+    bool m_fitted = false;
 };

@@ -209,7 +209,7 @@ QString TPrintSelection::PeriodError() const
 
 QString TPrintSelection::DayText(const QDate &day)
 {
-    return u"%1.%2 %3"_s.arg(day.day())
+    return u"%1. %2 %3"_s.arg(day.day())
         .arg(ProgramLocale().monthName(day.month(), QLocale::LongFormat))
         .arg(day.year());
 }

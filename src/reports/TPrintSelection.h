@@ -99,7 +99,7 @@ public:
     // The operator's message when the period cannot be used, else empty.
     QString PeriodError() const;
 
-    // "Vybraný rozsah :": "1.března 2026 - 31.března 2026".
+    // "Vybraný rozsah :": "1. března 2026 - 31. března 2026".
     QString RangeText() const;
     // "(1.3.2026 - 31.3.2026, Třída, Kategorie)": the lists enabled, switched on and ticked.
     QString CaptionSummary() const;
@@ -116,7 +116,7 @@ public:
     // The ticked ids of a list, in list order.
     QList<qint64> TickedIds(TFilterList list) const;
 
-    // A day in the genitive form of its month ("1.března 2026"), a month in the nominative
+    // A day in the genitive form of its month ("1. března 2026"), a month in the nominative
     // ("březen 2026").
     static QString DayText(const QDate &day);
     static QString MonthText(const QDate &month);

@@ -105,7 +105,7 @@ std::optional<TBuiltReport> TReportBuilder::Build(const TReportDefinition &defin
         if (!filled.printed.isValid())
             filled.printed = TCanteenClock::Now();
         if (filled.version.isEmpty())
-            filled.version = TProgram::WindowTitle();
+            filled.version = TProgram::PrintedTitle();
         if (definition.header == THeaderKind::Standard && definition.showAddress)
             filled.address = PrintAddress();
         for (const TStatement &statement : statements) {

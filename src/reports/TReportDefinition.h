@@ -21,7 +21,8 @@ struct TReportColumn
     int spanCount = 1;
     QString field;
     TColumnType type = TColumnType::Text;
-    // "0", "0.00", "0.0000", "0.00 Kč", "0 %", "(0)", "d.M.yyyy"; empty: the type's plain form.
+    // "0", "0.00", "0.0000", "0.00 Kč", "0 %", "(0)", "d.M.yyyy"; "#,##0.00": thousands set
+    // apart; empty: the type's plain form.
     QString format;
     TColumnAlign align = TColumnAlign::Left;
     double widthMm = 20;
@@ -93,6 +94,9 @@ struct TReportDefinition
     // The name the command tool knows the report by.
     QString name;
     QString title;
+    // The name a saved copy is offered under, without its suffix ("Faktura_2026-001"); empty:
+    // the title's.
+    QString fileName;
     int pageColumns = 1;
     THeaderKind header = THeaderKind::Standard;
     bool showPeriod = true;

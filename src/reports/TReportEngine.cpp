@@ -120,7 +120,7 @@ int DefaultDecimals(TColumnType type)
 
 QString NumberFormatCode(const TReportNumberFormat &format)
 {
-    QString code = u"0"_s;
+    QString code = format.grouped ? u"#,##0"_s : u"0"_s;
     if (format.decimals > 0)
         code += u'.' + QString(format.decimals, u'0');
     QString suffix = format.suffix;
@@ -298,6 +298,7 @@ TReportEngine::TFitted TReportEngine::FitText(TFontRole role, const QString &tex
 TBuiltReport TLayout::Build()
 {
     m_report.title = m_def.title;
+    m_report.fileName = m_def.fileName;
     MakeHeader();
     m_footerHeight = m_def.footer == TFooterKind::Standard ? LineHeight(TFontRole::Normal) + 30 : 0;
     m_bodyTop = TReportEngine::Margin + m_headerHeight;
@@ -811,6 +812,8 @@ void TLayout::LayPart(const TReportPart &part, int &rowsDone, int rowsTotal)
     QVector<QString> groupKeys(part.groups.size());
     QHash<QString, QVariant> previousKeys;
     bool firstRow = true;
+    // A group closed with its totals line stands apart from the next group's name.
+    bool afterFooter = false;
 
     auto groupKey = [&](const TReportGroup &group, int row) {
         QStringList values;
@@ -827,6 +830,7 @@ void TLayout::LayPart(const TReportPart &part, int &rowsDone, int rowsTotal)
                 PlaceBand(TotalsBand(group.footerLabel, part, groupTotals.at(g), sheet));
                 sheet.level = int(g);
                 m_report.sheetRows << sheet;
+                afterFooter = true;
             }
             groupTotals[g].fill(0);
             m_openGroups = m_openGroups.mid(0, g);
@@ -937,10 +941,16 @@ void TLayout::LayPart(const TReportPart &part, int &rowsDone, int rowsTotal)
             m_openGroups = m_openGroups.mid(0, g);
             if (group.newPage && !(m_column == 0 && m_columnEmpty))
                 NewPage();
+            const TBandLine header = TextLine(TFontRole::Bold, groupKeys.at(g), 0, m_columnWidth);
+            if (afterFooter && !m_columnEmpty) {
+                const int gap = LineHeight(TFontRole::Normal) / 2;
+                if (gap + header.height + band.first().height <= Remaining())
+                    m_y += gap;
+            }
+            afterFooter = false;
             // A group header never stands alone at the foot of a column: it keeps with the
             // first line of its first row.
-            PlaceBand({TextLine(TFontRole::Bold, groupKeys.at(g), 0, m_columnWidth)},
-                      band.first().height);
+            PlaceBand({header}, band.first().height);
             m_openGroups << groupKeys.at(g);
             TSheetRow groupRow;
             groupRow.kind = TSheetRow::Group;

@@ -270,7 +270,8 @@ void TFormTerminal::Block(bool block)
         return;
     // The whole canteen stops ordering and dispensing, or starts again.
     if (!ConfirmYesNo(block ? u"Opravdu zablokovat všechny terminály ?"_s
-                            : u"Opravdu odblokovat všechny terminály ?"_s))
+                            : u"Opravdu odblokovat všechny terminály ?"_s,
+                      TDefaultAnswer::No))
         return;
     RunExchange([&] { m_terminals.SetBlocking(block ? 1 : 0); });
 }

@@ -46,6 +46,7 @@
 #include <QPushButton>
 #include <QDoubleSpinBox>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -76,7 +77,6 @@ TFormNastaveni::TFormNastaveni(TMainVars &vars, QWidget *parent)
 {
     setWindowTitle(u"Systémové nastavení programu"_s);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    setFixedSize(402, 436);
 
     m_pages = new QTabWidget;
     m_pages->setDocumentMode(true);
@@ -108,6 +108,11 @@ TFormNastaveni::TFormNastaveni(TMainVars &vars, QWidget *parent)
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(m_pages, 1);
     layout->addWidget(save);
+    // Every tab in sight at once, the service page's too, so the window never scrolls its tabs
+    // and keeps one size in either mode; the pages are laid out for 436 pixels of height.
+    const QMargins margins = layout->contentsMargins();
+    const int tabs = m_pages->tabBar()->sizeHint().width() + margins.left() + margins.right() + 8;
+    setFixedSize(qMax(402, tabs), 436);
     UpdateServiceMode();
 }
 
@@ -123,7 +128,8 @@ void TFormNastaveni::OpenServisEditor()
         return;
     if (!WarnYesNo(u"Tato funkce otevře servisní nastavení programu. Některé funkce v této sekci "
                    "mohou způsobit neobvyklé chování programu nebo ztrátu dat. Postupujte, prosím, "
-                   "jako v minovém poli!\r\n\r\nOpravdu otevřít servisní nastavení programu ?"_s))
+                   "jako v minovém poli!\r\n\r\nOpravdu otevřít servisní nastavení programu ?"_s,
+                   TDefaultAnswer::No))
         return;
     if (!m_servisEditor)
         m_servisEditor = std::make_unique<TFormServisEditor>(m_vars, this);
@@ -186,7 +192,7 @@ void TFormNastaveni::BuildProgramPage()
     terminalLayout->addRow(u"Typ komunikace :"_s, m_komunikace);
     m_klavCtecka = new QComboBox;
     m_klavCtecka->addItems({u"Standard"_s, u"Mifare"_s});
-    terminalLayout->addRow(u"Typ klavesnicové čtečky :"_s, m_klavCtecka);
+    terminalLayout->addRow(u"Typ klávesnicové čtečky :"_s, m_klavCtecka);
     layout->addWidget(terminal);
 
     auto *shortcut = new QPushButton(u"Vytvořit zástupce"_s);
@@ -209,7 +215,7 @@ void TFormNastaveni::BuildBackupPage()
     auto *backups = new QGroupBox(u" Zálohy a protokoly "_s);
     auto *backupsLayout = new QFormLayout(backups);
     m_backupFolder = new QLineEdit;
-    m_backupFolder->setPlaceholderText(u"Zalohy ve složce místa"_s);
+    m_backupFolder->setPlaceholderText(u"Zálohy ve složce místa"_s);
     backupsLayout->addRow(u"Složka záloh :"_s, m_backupFolder);
     m_backupKeep = Spin(0, 999);
     m_backupKeep->setSpecialValueText(u"všechny"_s);
@@ -248,7 +254,7 @@ void TFormNastaveni::BuildGeneratorPage()
     invoiceLayout->addWidget(m_fLength, 0, 5);
     invoiceLayout->addWidget(new QLabel(u"Přípona :"_s), 1, 0);
     invoiceLayout->addWidget(m_fSuffix, 1, 1);
-    invoiceLayout->addWidget(new QLabel(u"Counter :"_s), 1, 2);
+    invoiceLayout->addWidget(new QLabel(u"Počítadlo :"_s), 1, 2);
     invoiceLayout->addWidget(m_fCounter, 1, 3, 1, 3);
     invoiceLayout->addWidget(new QLabel(u"Test čísla faktury :"_s), 2, 0, 1, 3);
     invoiceLayout->addWidget(m_fPreview, 2, 3, 1, 3);
@@ -267,7 +273,7 @@ void TFormNastaveni::BuildGeneratorPage()
     auto *last = new QPushButton(u"Poslední"_s);
     symbolLayout->addWidget(new QLabel(u"Předpona :"_s), 0, 0);
     symbolLayout->addWidget(m_vPrefix, 0, 1);
-    symbolLayout->addWidget(new QLabel(u"Counter :"_s), 0, 2);
+    symbolLayout->addWidget(new QLabel(u"Počítadlo :"_s), 0, 2);
     symbolLayout->addWidget(m_vCounter, 0, 3, 1, 3);
     symbolLayout->addWidget(new QLabel(u"Znak :"_s), 1, 0);
     symbolLayout->addWidget(m_vFill, 1, 1);
@@ -336,7 +342,7 @@ void TFormNastaveni::BuildServicePage()
         edit->setDisplayFormat(u"d.M.yyyy"_s);
     }
     auto *split = new QPushButton(u"Rozpis"_s);
-    auto *renumber = new QPushButton(u"Rozpis cisel dokladu v platbach"_s);
+    auto *renumber = new QPushButton(u"Rozpis čísel dokladů v platbách"_s);
     datesLayout->addWidget(new QLabel(u"Od :"_s), 0, 0);
     datesLayout->addWidget(m_serviceFrom, 0, 1);
     datesLayout->addWidget(new QLabel(u"Do :"_s), 0, 2);
@@ -419,8 +425,9 @@ void TFormNastaveni::RunListImport(const QString &what, const TListWrite &write)
     if (result.keysRefused) {
         // The question lists the rows; declined, nothing more is shown.
         const bool skip = AskQuestion(result.Summary().join(u'\n')
-                                      + u"\n\nVynechat strávníky uvedených řádků a importovat "
-                                        "ostatní ?"_s);
+                                          + u"\n\nVynechat strávníky uvedených řádků a importovat "
+                                            "ostatní ?"_s,
+                                      TDefaultAnswer::No);
         m_vars.Logger.Log(what + u": "_s + result.Summary().join(u"; "_s));
         if (!skip)
             return;
@@ -562,7 +569,7 @@ TStrukturaDB::TStatus QueuedStatus(TGlobalStatus &status)
 
 void TFormNastaveni::UpgradeStructures()
 {
-    if (!AskQuestion(u"Opravdu spustit aktualizaci struktur ?"_s))
+    if (!AskQuestion(u"Opravdu spustit aktualizaci struktur ?"_s, TDefaultAnswer::No))
         return;
     bool ok = false;
     QStringList failures;
@@ -589,7 +596,8 @@ void TFormNastaveni::UpgradeStructures()
 
 void TFormNastaveni::SaveStructures()
 {
-    if (!AskWarningQuestion(u"Uložit struktury do MainSet.dat ? NENÁVRATNÁ OPERACE."_s))
+    if (!AskWarningQuestion(u"Uložit struktury do MainSet.dat ? NENÁVRATNÁ OPERACE."_s,
+                            TDefaultAnswer::No))
         return;
     const QString mainSet = m_vars.MainSetFile;
     TStrukturaDB::TStatus status = QueuedStatus(m_vars.Status);
@@ -615,7 +623,7 @@ void TFormNastaveni::SplitPrices()
         return;
     bool ok = false;
     const QString mainSet = m_vars.MainSetFile;
-    RunLong(u"Probiha rozpis"_s, [&] { ok = TDotCeny(mainSet).Prepare(0, first, last); });
+    RunLong(u"Probíhá rozpis"_s, [&] { ok = TDotCeny(mainSet).Prepare(0, first, last); });
     if (ok)
         ShowInfo(u"Ok"_s);
     else
@@ -626,7 +634,7 @@ void TFormNastaveni::SplitPrices()
 void TFormNastaveni::RenumberDocuments()
 {
     const QDate from = m_serviceFrom->date();
-    if (!AskQuestion(u"Cislovat od data : "_s + from.toString(u"d.M.yyyy"_s)))
+    if (!AskQuestion(u"Číslovat od data : "_s + from.toString(u"d.M.yyyy"_s)))
         return;
     int renumbered = -1;
     RunLong(u"Číslování dokladů..."_s, [&] {

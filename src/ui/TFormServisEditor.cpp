@@ -29,6 +29,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -40,6 +41,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -225,13 +228,15 @@ void TFormServisEditor::BuildEditorPage()
                           u"INSERT INTO"_s, u"UPDATE"_s});
     m_template->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_template->setMinimumContentsLength(30);
+    // A statement longer than the field reads from its start: its command is what matters.
+    m_template->lineEdit()->setCursorPosition(0);
     m_field = new QComboBox;
     m_field->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_field->setMinimumContentsLength(12);
     auto *runEach = Button(u"Spustit"_s);
-    auto *insert = Button(u"Insert"_s);
-    auto *copy = Button(u"Kopie slouce"_s);
-    bulk->addWidget(new QLabel(u"Přímé úpravy slave :"_s));
+    auto *insert = Button(u"Kopie jako INSERT"_s);
+    auto *copy = Button(u"Kopie sloupce"_s);
+    bulk->addWidget(new QLabel(u"Příkaz pro každý řádek :"_s));
     bulk->addWidget(m_template, 1);
     bulk->addWidget(m_field);
     bulk->addWidget(runEach);
@@ -324,7 +329,7 @@ void TFormServisEditor::BuildQueriesPage()
                     RefreshQueries();
                 }
             });
-    m_pages->addTab(page, u"tsComp"_s);
+    m_pages->addTab(page, u"Datové sady"_s);
 }
 
 void TFormServisEditor::BuildSpecialsPage()
@@ -332,18 +337,17 @@ void TFormServisEditor::BuildSpecialsPage()
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
     auto *duplicates = Button(u"Duplicita strav v importu"_s);
-    auto *logins = Button(u"-diakritika prihl"_s);
-    auto *emptyAll = Button(u"DELLALL"_s);
-    auto *templates
-        = Button(u"Aktualizace Sablon - Vydejna_id podle nastaveni defaultVydejna u stravnika"_s);
+    auto *logins = Button(u"Přihlašovací jména bez diakritiky"_s);
+    auto *emptyAll = Button(u"Vyprázdnit tabulky"_s);
+    auto *templates = Button(u"Aktualizace šablon – výdejna podle výchozí výdejny strávníka"_s);
     m_specialFrom = new QDateEdit(TCanteenClock::Today());
     m_specialTo = new QDateEdit(TCanteenClock::Today().addDays(7));
     for (QDateEdit *edit : {m_specialFrom, m_specialTo}) {
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(u"d.M.yyyy"_s);
     }
-    auto *period = Button(u"Rozpis obdobi od do"_s);
-    auto *dayList = Button(u"RozpisWeekSabl Od Do"_s);
+    auto *period = Button(u"Rozpis období od–do"_s);
+    auto *dayList = Button(u"Rozpis týdenních šablon od–do"_s);
     layout->addWidget(emptyAll, 0, Qt::AlignLeft);
     layout->addWidget(duplicates, 0, Qt::AlignLeft);
     layout->addWidget(logins, 0, Qt::AlignLeft);
@@ -363,10 +367,11 @@ void TFormServisEditor::BuildSpecialsPage()
     connect(period, &QPushButton::clicked, this, &TFormServisEditor::WriteOutPeriod);
     connect(dayList, &QPushButton::clicked, this, &TFormServisEditor::RebuildDayList);
     connect(duplicates, &QPushButton::clicked, this, [this] {
-        if (!ConfirmYesNo(u"Ostranit duplicity ?"_s))
+        if (!ConfirmYesNo(u"Odstranit duplicity ?"_s, TDefaultAnswer::No))
             return;
         QString text;
-        if (!InputBox(u"Datum importu - datum od"_s, u"SQL FORMAT !:"_s, QChar(), text)
+        if (!InputBox(u"Datum importu - datum od"_s, u"Datum ve tvaru rrrr-mm-dd :"_s, QChar(),
+                      text)
             || text.trimmed().isEmpty())
             return;
         const QDate day = QDate::fromString(text.trimmed(), u"yyyy-MM-dd"_s);
@@ -393,7 +398,7 @@ void TFormServisEditor::BuildSpecialsPage()
             },
             [](QString *error) { return TServisRepairs::FixLoginNames(error); });
     });
-    m_pages->addTab(page, u"tsSpecials"_s);
+    m_pages->addTab(page, u"Zvláštní úpravy"_s);
 }
 
 bool TFormServisEditor::NoPendingChanges()
@@ -414,12 +419,13 @@ void TFormServisEditor::RunBackground(const QString &status, const std::function
 
 void TFormServisEditor::EmptyAllTables()
 {
-    if (!NoPendingChanges() || !ConfirmYesNo(u"Skutecne ?"_s))
+    if (!NoPendingChanges()
+        || !ConfirmYesNo(u"Skutečně vyprázdnit tabulky programu ?"_s, TDefaultAnswer::No))
         return;
     const QString mainSet = m_vars.MainSetFile;
     QString refusal;
     RunBackground(u"Probíhá zpracování dat na serveru..."_s, [this, &mainSet, &refusal] {
-        refusal = m_vars.BackupBefore(u"vyprázdnění tabulek (DELLALL)"_s);
+        refusal = m_vars.BackupBefore(u"vyprázdnění tabulek"_s);
         if (refusal.isEmpty())
             TStrukturaDB(mainSet).EmptyTables(0);
     });
@@ -448,7 +454,7 @@ void TFormServisEditor::TemplateServingPoints()
         return;
     m_vars.Logger.Log(FormatText(u"Servis editor (%0:s): výdejny šablon podle strávníků, řádků %1:d"_s,
                                  {m_vars.Rights.UserName(), rows}));
-    ShowInfo(u"ok"_s);
+    ShowInfo(u"Hotovo"_s);
 }
 
 void TFormServisEditor::WriteOutPeriod()
@@ -458,7 +464,8 @@ void TFormServisEditor::WriteOutPeriod()
     if (!NoPendingChanges()
         || !ConfirmYesNo(FormatText(u"Opravdu smazat objednávky od %0:s do %1:s a rozepsat je ze "
                                     "šablon ?"_s,
-                                    {first.toString(u"d.M.yyyy"_s), last.toString(u"d.M.yyyy"_s)})))
+                                    {first.toString(u"d.M.yyyy"_s), last.toString(u"d.M.yyyy"_s)}),
+                         TDefaultAnswer::No))
         return;
     TObdobi::TResult result;
     const QString mainSet = m_vars.MainSetFile;
@@ -515,7 +522,9 @@ void TFormServisEditor::RunRepair(const std::function<QStringList(QString *)> &l
     QStringList shown = lines.mid(0, 25);
     if (lines.size() > shown.size())
         shown.append(FormatText(u"… a dalších %0:d"_s, {int(lines.size() - shown.size())}));
-    if (!ConfirmYesNo(shown.join(u'\n') + FormatText(u"\n\nOpravit (%0:d) ?"_s, {int(lines.size())})))
+    if (!ConfirmYesNo(shown.join(u'\n')
+                          + FormatText(u"\n\nOpravit (%0:d) ?"_s, {int(lines.size())}),
+                      TDefaultAnswer::No))
         return;
     int done = -1;
     SetBusy(true, u"Probíhá zpracování dat na serveru..."_s);
@@ -538,7 +547,7 @@ void TFormServisEditor::BuildTerminalPage()
 {
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
-    auto *chips = Button(u"Oprava cipu"_s);
+    auto *chips = Button(u"Oprava čipů"_s);
     layout->addWidget(chips, 0, Qt::AlignLeft);
     connect(chips, &QPushButton::clicked, this, [this] {
         RunRepair(
@@ -557,7 +566,7 @@ void TFormServisEditor::BuildTerminalPage()
             [this](int value) { SetWindowTransparency(this, value); });
     layout->addWidget(slider);
     layout->addStretch();
-    m_pages->addTab(page, u"tsTerminal"_s);
+    m_pages->addTab(page, u"Čipy a okno"_s);
 }
 
 void TFormServisEditor::RefreshQueries()
@@ -658,9 +667,8 @@ void TFormServisEditor::SetBusy(bool busy, const QString &status)
 void TFormServisEditor::ShowStatements()
 {
     const QString text = m_editor->toPlainText();
+    // Showing only reads (the session refuses a changing statement): nothing to confirm.
     if (text.trimmed().isEmpty() || !EnsureWorker())
-        return;
-    if (!AskQuestion(u"Skutečně provést zobrazení ?"_s))
         return;
     m_lastCommand = u"show"_s;
     SetBusy(true, u"Čekáme na data ze serveru..."_s);
@@ -672,7 +680,12 @@ void TFormServisEditor::ExecuteStatements()
     const QString text = m_editor->toPlainText();
     if (text.trimmed().isEmpty() || !EnsureWorker())
         return;
-    if (!AskQuestion(u"Skutečně provést příkaz ?"_s))
+    // Only a statement that changes data is worth a question; a reading one runs at once.
+    const QStringList statements = TSqlScript::Split(text);
+    const bool changing = std::any_of(statements.cbegin(), statements.cend(), [](const QString &s) {
+        return TSqlScript::Classify(s) != TStatementKind::Reading;
+    });
+    if (changing && !AskQuestion(u"Skutečně provést příkaz ?"_s, TDefaultAnswer::No))
         return;
     m_lastCommand = u"execute"_s;
     m_lastText = text;
@@ -684,7 +697,7 @@ void TFormServisEditor::RunForEachRow()
 {
     if (!EnsureWorker() || m_field->currentIndex() < 0)
         return;
-    if (!ConfirmYesNo(u"Opravdu spustit úpravy ?"_s))
+    if (!ConfirmYesNo(u"Opravdu spustit úpravy ?"_s, TDefaultAnswer::No))
         return;
     m_lastCommand = u"each"_s;
     SetBusy(true, u"Příprava příkazů..."_s);
@@ -695,7 +708,7 @@ void TFormServisEditor::Finished(const TServisRun &run)
 {
     SetBusy(false);
     if (run.needsSelfCommitConfirmation) {
-        if (ConfirmYesNo(run.error)) {
+        if (ConfirmYesNo(run.error, TDefaultAnswer::No)) {
             SetBusy(true, u"Probíhá zpracování dat na serveru..."_s);
             m_worker->Execute(m_lastText, true);
             return;

@@ -127,7 +127,9 @@ void TStartup::RunSteps()
 {
     const TSwitches switches(m_arguments);
     TProgram::SetServiceMode(switches.Has(u"debug"_s));
-    QApplication::setApplicationDisplayName(u"Velimo - stravné"_s);
+    // No display name: Qt would add it to every window's title ("Bankovní operace — Velimo -
+    // stravné (1.0.0.1) DBG"), which the title bars of the dialogs then cut. The program's name
+    // and version stand in the main window's title only.
 
     // Neuvo replaces the program's files while it holds its lock: starting now would run half
     // of an old and half of a new program.
@@ -193,7 +195,6 @@ void TStartup::RunSteps()
         throw TStartupStop{};
 
     Step(u"Check default"_s);
-    QApplication::setApplicationDisplayName(m_title);
     if (!m_tables->Connect())
         throw TStartupStop{u"Připojení k databázi se nezdařilo.\n"_s + m_tables->LastError()};
     TVersionSteps steps(m_vars->MainSetFile, TVersionInfo::OfProgram().Text());
@@ -309,7 +310,7 @@ void TStartup::AskServiceCode()
     QString code;
     const QString prompt = u"Zadejte heslo servisního technika oprávněného\n"
                            "zasahovat do interního nastavení programu.\n"
-                           "Servisní postupy v editoru budou zaznamemány !!!"_s;
+                           "Servisní postupy v editoru budou zaznamenány !!!"_s;
     if (!InputBox(u"..."_s, prompt, u'*', code))
         return;
     if (code != ServiceCode(TCanteenClock::Now())) {

@@ -1,15 +1,21 @@
 #include "TWidgetDialogPresenter.h"
 
+#include "TCzechFileModel.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTreeView>
 #include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -104,6 +110,14 @@ TDialogAnswer TWidgetDialogPresenter::Message(const TDialogRequest &request)
     if (!buttons.isEmpty())
         box.setDefaultButton(qobject_cast<QPushButton *>(
             buttons.at(qBound(0, request.defaultButton, int(buttons.size()) - 1))));
+    // Escape (and the window's close button) leaves things as they are: "Storno" where there is
+    // one, else "Ne"; never a yes, whichever button Enter presses.
+    for (const TMsgDlgBtn refusal : {TMsgDlgBtn::Cancel, TMsgDlgBtn::No}) {
+        if (const qsizetype index = request.buttons.indexOf(refusal); index >= 0) {
+            box.setEscapeButton(buttons.at(index));
+            break;
+        }
+    }
     QCheckBox *check = nullptr;
     if (request.showCheckBox) {
         check = new QCheckBox(request.checkBoxText, &box);
@@ -141,6 +155,9 @@ std::optional<QString> TWidgetDialogPresenter::Input(const QString &caption, con
     edit->selectAll();
     auto *buttons =
         new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    // The program's own captions: Czech even where Qt's translations are missing.
+    buttons->button(QDialogButtonBox::Ok)->setText(u"OK"_s);
+    buttons->button(QDialogButtonBox::Cancel)->setText(u"Zrušit"_s);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(label);
@@ -154,26 +171,48 @@ std::optional<QString> TWidgetDialogPresenter::Input(const QString &caption, con
     return edit->text();
 }
 
+namespace {
+
+// Qt's own chooser, never a desktop's native one (that speaks the language of LANG, not the
+// program's), with its list written in Czech.
+QString RunChooser(QFileDialog &dialog)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setProxyModel(new TCzechFileModel(&dialog));
+    // Room for a name beside its size, type and date, each whole: the detail list's columns
+    // after the name take what their texts need.
+    dialog.resize(qMax(dialog.width(), 820), qMax(dialog.height(), 500));
+    if (auto *details = dialog.findChild<QTreeView *>(u"treeView"_s))
+        for (int column = 1; column <= 3; ++column)
+            details->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    KeepWithParent(&dialog, dialog.parentWidget());
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
+}
+
+} // namespace
+
 QString TWidgetDialogPresenter::Folder(const QString &title, const QString &prompt,
                                        const QString &start)
 {
     Q_UNUSED(prompt);
-    // Qt's own dialog: a desktop's native one speaks the language of LANG, not the program's.
-    return QFileDialog::getExistingDirectory(DialogParent(), title, start,
-                                             QFileDialog::ShowDirsOnly
-                                                 | QFileDialog::DontUseNativeDialog);
+    QFileDialog dialog(DialogParent(), title, start);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    return RunChooser(dialog);
 }
 
 QString TWidgetDialogPresenter::File(const TFileRequest &request)
 {
-    QWidget *parent = DialogParent();
+    QFileDialog dialog(DialogParent(), request.caption, request.folder, request.filter);
     if (request.kind == TFileDialogKind::Save) {
-        const QString start = request.fileName.isEmpty()
-            ? request.folder
-            : request.folder + QLatin1Char('/') + request.fileName;
-        return QFileDialog::getSaveFileName(parent, request.caption, start, request.filter,
-                                            nullptr, QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+    } else {
+        dialog.setFileMode(QFileDialog::ExistingFile);
     }
-    return QFileDialog::getOpenFileName(parent, request.caption, request.folder, request.filter,
-                                        nullptr, QFileDialog::DontUseNativeDialog);
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(request.fileName);
+    return RunChooser(dialog);
 }

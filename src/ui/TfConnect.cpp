@@ -87,7 +87,7 @@ TfConnect::TfConnect(TGlobalStatus *status, QWidget *parent)
     m_password = new QLineEdit(databaseBox);
     m_password->setEchoMode(QLineEdit::Password);
     auto *createButton = new QPushButton(u"Vytvořit"_s, databaseBox);
-    m_utf = new QCheckBox(u"Kodování UTF"_s, databaseBox);
+    m_utf = new QCheckBox(u"Kódování UTF"_s, databaseBox);
     m_utf->setChecked(true);
     databaseGrid->addWidget(new QLabel(u"Databáze :"_s, databaseBox), 0, 0);
     databaseGrid->addWidget(m_database, 0, 1);
@@ -246,7 +246,8 @@ void TfConnect::DeleteSelected()
     const QString name = SelectedName();
     if (name.isEmpty())
         return;
-    if (!AskQuestion(FormatText(u"Opravdu smazat připojení \"%0:s\"?"_s, {name})))
+    if (!AskQuestion(FormatText(u"Opravdu smazat připojení \"%0:s\"?"_s, {name}),
+                     TDefaultAnswer::No))
         return;
     if (!TConnectionSetup::RemoveDataSource(name))
         ShowError(u"Připojení nelze smazat ..."_s);
@@ -317,7 +318,7 @@ void TfConnect::FillDatabases()
 
 void TfConnect::SaveDefinitions()
 {
-    if (!ConfirmYesNo(u"Uložit struktury ?"_s))
+    if (!ConfirmYesNo(u"Uložit struktury ?"_s, TDefaultAnswer::No))
         return;
     QListWidgetItem *chosen = m_tables->currentItem();
     TStrukturaDB structure(MainSetFileName());
@@ -339,7 +340,7 @@ void TfConnect::done(int result)
     }
     // The window closes when the selected data source connects, or when the operator insists.
     if (!TConnectionSetup::TestConnectionString(SelectedConnectionString(), m_status)
-        && !WarnYesNo(u"Připojení nelze navázat. Skutečně pokračovat."_s))
+        && !WarnYesNo(u"Připojení nelze navázat. Skutečně pokračovat."_s, TDefaultAnswer::No))
         return;
     QDialog::done(result);
 }

@@ -98,7 +98,7 @@ TfMainOld::TfMainOld(TMainVars &vars, QWidget *parent)
     m_year->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     m_year->findChild<QLineEdit *>()->setReadOnly(true);
     auto *previous = new QPushButton(u"<< - Předchozí"_s, m_periodGroup);
-    auto *next = new QPushButton(u"Nasledující - >>"_s, m_periodGroup);
+    auto *next = new QPushButton(u"Následující - >>"_s, m_periodGroup);
     periodLayout->addWidget(m_month);
     periodLayout->addWidget(m_year);
     periodLayout->addWidget(previous);
@@ -283,7 +283,7 @@ void TfMainOld::BuildMenus()
         UpdateActions();
         QMenu menu(this);
         QAction *previousMonth = menu.addAction(u"<< - Předchozí"_s, this, &TfMainOld::PreviousMonth);
-        QAction *nextMonth = menu.addAction(u"Nasledující - >>"_s, this, &TfMainOld::NextMonth);
+        QAction *nextMonth = menu.addAction(u"Následující - >>"_s, this, &TfMainOld::NextMonth);
         previousMonth->setEnabled(m_periodGroup->isEnabled());
         nextMonth->setEnabled(m_periodGroup->isEnabled());
         menu.addSeparator();
@@ -619,7 +619,7 @@ void TfMainOld::Quit()
 
 void TfMainOld::closeEvent(QCloseEvent *event)
 {
-    if (!AskQuestion(u"Skutečně ukončit program Velimo - modul stravné ?"_s)) {
+    if (!AskQuestion(u"Skutečně ukončit program Velimo - modul stravné ?"_s, TDefaultAnswer::No)) {
         event->ignore();
         return;
     }

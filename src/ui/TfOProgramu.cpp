@@ -1,6 +1,7 @@
 #include "TfOProgramu.h"
 
 #include "base/TCanteenClock.h"
+#include "base/TProgram.h"
 #include "base/TVersionInfo.h"
 
 #include <QApplication>
@@ -39,7 +40,8 @@ TfOProgramu::TfOProgramu(QWidget *parent)
 
 void TfOProgramu::showEvent(QShowEvent *event)
 {
-    m_title->setText(QApplication::applicationDisplayName());
+    // The main window's title: the program's name, version and the seat's caption.
+    m_title->setText(TProgram::WindowTitle(QCoreApplication::arguments(), TProgram::ServiceMode()));
     m_version->setText(TVersionInfo::OfProgram().Text());
     Tick();
     m_timer->start(1000);

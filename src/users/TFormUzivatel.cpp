@@ -67,7 +67,7 @@ bool TFormUzivatel::Acceptable()
     if (m_name->text().trimmed().isEmpty() || m_password->text() != m_repeat->text())
         return false;
     if (m_password->text().isEmpty()
-        && !ConfirmYesNo(u"Heslo uživatele je prázdné. Skutečně uložit ?"_s))
+        && !ConfirmYesNo(u"Heslo uživatele je prázdné. Skutečně uložit ?"_s, TDefaultAnswer::No))
         return false;
     return true;
 }

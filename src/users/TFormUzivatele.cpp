@@ -252,7 +252,8 @@ void TFormUzivatele::DeleteOperator()
     if (!m_query->HasRecords())
         return;
     const QString name = m_query->AsString(u"jmeno"_s);
-    if (!ConfirmYesNo(FormatText(u"Skutečně odstranit uživatele : \"%0:s\" ?"_s, {name})))
+    if (!ConfirmYesNo(FormatText(u"Skutečně odstranit uživatele : \"%0:s\" ?"_s, {name}),
+                      TDefaultAnswer::No))
         return;
     TOperators::Delete(CurrentId());
     ReadOperators();

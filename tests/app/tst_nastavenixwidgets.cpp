@@ -170,13 +170,13 @@ private slots:
         QCOMPARE(component.AsInteger(u"BezDotace"_s), reading ? 0 : 1);
     }
 
-    // The connection window's check box "Kodování UTF" shows true until the seat stores it.
+    // The connection window's check box "Kódování UTF" shows true until the seat stores it.
     void connectionWindowCheckBox()
     {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         TProgram::SetFolder(dir.path());
-        QCheckBox utf(u"Kodování UTF"_s);
+        QCheckBox utf(u"Kódování UTF"_s);
         TNastaveniX component;
         DeclareConnectionWindowOptions(component, &utf);
         QVERIFY(component.LoadConf());

@@ -171,13 +171,16 @@ private slots:
         QCOMPARE(check.exit, 0);
         QVERIFY2(check.out.contains(u"Výpis 2026-03-02, formát ČSOB ABO"_s), qPrintable(check.out));
         QVERIFY2(check.out.contains(u"Nováková"_s), qPrintable(check.out));
-        QVERIFY2(check.out.contains(u"Položek: 2, celkem 150.00"_s), qPrintable(check.out));
+        QVERIFY2(check.out.contains(u"Položek: 2, celkem 150,00"_s), qPrintable(check.out));
+        // The listed items' amounts are written the Czech way too.
+        QVERIFY2(check.out.contains(u"  100,00  "_s) && !check.out.contains(u"100.00"_s),
+                 qPrintable(check.out));
         QCOMPARE(Rows(), u"0"_s);
 
         const TResult import = Run({u"import"_s, file});
         QCOMPARE(import.exit, 0);
         QVERIFY2(import.out.contains(u"Výpis 2026-03-02, formát ČSOB ABO"_s), qPrintable(import.out));
-        QVERIFY2(import.out.contains(u"Položek: 2, celkem 150.00"_s), qPrintable(import.out));
+        QVERIFY2(import.out.contains(u"Položek: 2, celkem 150,00"_s), qPrintable(import.out));
         QCOMPARE(Rows(), u"3"_s);
         const TResult again = Run({u"import"_s, file});
         QCOMPARE(again.exit, 1);
@@ -194,8 +197,8 @@ private slots:
                         "ZpusobPlabtyHotovost) VALUES (1, 'Banka', 4)"_s) == 1);
         const TResult pair = Run({u"pair"_s, u"2026-03-02"_s});
         QCOMPARE(pair.exit, 0);
-        QVERIFY2(pair.out.contains(u"Platby spárovány.(1)"_s), qPrintable(pair.out));
-        QVERIFY2(pair.out.contains(u"Celkem 100.00"_s), qPrintable(pair.out));
+        QVERIFY2(pair.out.contains(u"Spárována 1 platba."_s), qPrintable(pair.out));
+        QVERIFY2(pair.out.contains(u"Celkem 100,00"_s), qPrintable(pair.out));
         QCOMPARE(Text(u"SELECT CONCAT(Stravnik_Id, ' ', Castka, ' ', U_id) FROM tplatby"_s),
                  u"1 100 0"_s);
 
@@ -203,11 +206,11 @@ private slots:
         QVERIFY(ExecSQL(u"UPDATE tstravnici SET StravnikVarSymbol = '999'"_s) == 1);
         const TResult plain = Run({u"pair"_s, u"2026-03-02"_s});
         QCOMPARE(plain.exit, 0);
-        QVERIFY2(plain.out.contains(u"Platby spárovány.(0)"_s), qPrintable(plain.out));
+        QVERIFY2(plain.out.contains(u"Nebyla spárována žádná platba."_s), qPrintable(plain.out));
         const TResult retry = Run({u"pair"_s, u"2026-03-02"_s, u"--retry"_s});
         QCOMPARE(retry.exit, 0);
-        QVERIFY2(retry.out.contains(u"Platby spárovány.(1)"_s), qPrintable(retry.out));
-        QVERIFY2(retry.out.contains(u"Celkem 50.00"_s), qPrintable(retry.out));
+        QVERIFY2(retry.out.contains(u"Spárována 1 platba."_s), qPrintable(retry.out));
+        QVERIFY2(retry.out.contains(u"Celkem 50,00"_s), qPrintable(retry.out));
         QCOMPARE(Text(u"SELECT COUNT(*) FROM tplatby"_s), u"2"_s);
     }
 
@@ -243,7 +246,7 @@ private slots:
         const TResult waiting = Run({u"list"_s, u"--unpaired"_s});
         QCOMPARE(waiting.exit, 0);
         QCOMPARE(waiting.out.trimmed(),
-                 u"%1  %2  2026-03-05  2026-03-02         30.00  4711  0000001234567890/0100  "
+                 u"%1  %2  2026-03-05  2026-03-02         30,00  4711  0000001234567890/0100  "
                  "nespárována"_s.arg(open, statement));
 
         const TResult assign = Run({u"assign"_s, open, u"2"_s});
@@ -264,7 +267,7 @@ private slots:
         QCOMPARE(Text(balances), u"2:30"_s);
         const TResult rest = Run({u"unpair"_s, u"--statement"_s, statement});
         QCOMPARE(rest.exit, 0);
-        QVERIFY2(rest.out.contains(u"Zrušeno: 1, celkem 30.00"_s), qPrintable(rest.out));
+        QVERIFY2(rest.out.contains(u"Zrušeno: 1, celkem 30,00"_s), qPrintable(rest.out));
         QCOMPARE(Text(balances), QString());
         const TResult none = Run({u"unpair"_s, paid});
         QCOMPARE(none.exit, 1);
@@ -273,7 +276,7 @@ private slots:
 
         const TResult removed = Run({u"unimport"_s, open});
         QCOMPARE(removed.exit, 0);
-        QVERIFY2(removed.out.contains(u"Výpis odstraněn: 2 položek, celkem 130.00"_s),
+        QVERIFY2(removed.out.contains(u"Výpis odstraněn, položek: 2, celkem 130,00"_s),
                  qPrintable(removed.out));
         QCOMPARE(Rows(), u"0"_s);
     }

@@ -132,6 +132,11 @@ private slots:
             window.SetView(TfBanky::ViewAll);
             window.OpenButton()->click();
             QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+            // Every format the import reads is offered at once, the ABO files not hidden.
+            QVERIFY2(
+                script.LastFileRequest().filter.startsWith(u"Bankovní výpisy (*.okm *.gpc);;"_s),
+                qPrintable(script.LastFileRequest().filter));
+            QVERIFY(script.LastFileRequest().filter.endsWith(u";;Všechny soubory (*)"_s));
         }
         QCOMPARE(window.View(), int(TfBanky::ViewImported));
         QCOMPARE(window.CountText(), u"  Počet zobrazených řádků : 4"_s);
@@ -161,7 +166,7 @@ private slots:
         TProgram::SetServiceMode(true);
         window.SetView(TfBanky::ViewImported);
         window.Grid()->setCurrentIndex(window.Grid()->model()->index(3, 0));
-        QCOMPARE(window.windowTitle(), u"Bankovní operace  150.00"_s);
+        QCOMPARE(window.windowTitle(), u"Bankovní operace  150,00 Kč"_s);
         TProgram::SetServiceMode(false);
 
         // "Tisk" on the view "Importované platby" previews the selected statement only; on the
@@ -192,11 +197,13 @@ private slots:
         QVERIFY(window.width() <= 1024 && window.height() <= 768);
         QVERIFY(window.grab().save(shot));
         QVERIFY2(ClippedTexts(&window).isEmpty(), qPrintable(ClippedTexts(&window).join(u"; "_s)));
+        QVERIFY2(MisspelledTexts(&window).isEmpty(),
+                 qPrintable(MisspelledTexts(&window).join(u"; "_s)));
 
         {
             TDialogScript script;
             script.Expect(u"Skutečně provést spárování plateb ?"_s, u"Ano"_s);
-            script.Expect(u"Platby spárovány.(1)"_s, u"Ok"_s);
+            script.Expect(u"Spárována 1 platba."_s, u"Ok"_s);
             window.PairButton()->click();
             QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
         }
@@ -220,7 +227,7 @@ private slots:
         {
             TDialogScript script;
             script.Expect(u"Skutečně provést spárování plateb ?"_s, u"Ano"_s);
-            script.Expect(u"Platby spárovány.(1)"_s, u"Ok"_s);
+            script.Expect(u"Spárována 1 platba."_s, u"Ok"_s);
             window.PairPayments();
             QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
         }
@@ -264,6 +271,10 @@ private slots:
         const auto editors = [&window] {
             return window.Grid()->viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
         };
+        // The state reads as its meaning, not its number.
+        QVERIFY(window.List()->Locate(u"VypisDatum"_s, QDate(2026, 4, 1)));
+        QCOMPARE(window.Grid()->model()->index(window.List()->RecNo() - 1, 7).data().toString(),
+                 u"Nespárováno"_s);
         const QModelIndex state = window.Grid()->model()->index(0, 7);
         window.Grid()->setCurrentIndex(state);
         window.Grid()->edit(state);
@@ -311,7 +322,7 @@ private slots:
         {
             TDialogScript script;
             script.Expect(u"Skutečně provést spárování plateb ?"_s, u"Ano"_s);
-            script.Expect(u"Platby spárovány.(1)"_s, u"Ok"_s);
+            script.Expect(u"Spárována 1 platba."_s, u"Ok"_s);
             window.PairPayments();
             QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
         }
@@ -357,7 +368,7 @@ private slots:
                     chooser->AssignButton()->click();
             });
             TDialogScript script;
-            script.Expect(u"Platba 50.00 zapsána strávníkovi 1."_s, u"Ok"_s);
+            script.Expect(u"Platba 50,00 Kč zapsána strávníkovi 1."_s, u"Ok"_s);
             window.AssignButton()->click();
             QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
             QCOMPARE(seen, (QStringList{
@@ -458,6 +469,8 @@ private slots:
                                        + (page == 1 ? u"/tst_banky_inkaso.png"_s
                                                     : u"/tst_banky_uhrada.png"_s)));
             QVERIFY2(ClippedTexts(&window).isEmpty(), qPrintable(ClippedTexts(&window).join(u"; "_s)));
+            QVERIFY2(MisspelledTexts(&window).isEmpty(),
+                     qPrintable(MisspelledTexts(&window).join(u"; "_s)));
         }
 
         // Collection: the copy before the dialog, the file where the operator saves it.
@@ -586,6 +599,23 @@ private slots:
         QVERIFY(window.List()->Locate(u"VypisDatum"_s, QDate(2026, 5, 4)));
         window.Grid()->setCurrentIndex(window.Grid()->model()->index(window.List()->RecNo() - 1, 0));
         QCOMPARE(window.DateText(), u"4.5.2026  – neodsouhlasený, importován bez kontroly"_s);
+        // So does its print, under the statement's day as the period.
+        window.SetView(TfBanky::ViewImported);
+        QVERIFY(window.List()->Locate(u"VypisDatum"_s, QDate(2026, 5, 4)));
+        window.Grid()->setCurrentIndex(
+            window.Grid()->model()->index(window.List()->RecNo() - 1, 0));
+        const std::optional<TBuiltReport> printed = PrintedReport(
+            window, QCoreApplication::applicationDirPath() + u"/tst_banky_neodsouhlaseny.png"_s);
+        QVERIFY(printed);
+        const QString model = printed->ModelText();
+        QVERIFY2(
+            model.contains(u"|Neodsouhlasený výpis ze dne 4.5.2026, importován bez kontroly.|"_s)
+                && model.contains(u"|Do :|\ntext 2540 136 330 36 header right |4.5.2026|"_s),
+            qPrintable(model));
+        window.SetView(TfBanky::ViewAll);
+        QVERIFY(window.List()->Locate(u"VypisDatum"_s, QDate(2026, 5, 4)));
+        window.Grid()->setCurrentIndex(
+            window.Grid()->model()->index(window.List()->RecNo() - 1, 0));
         QVERIFY(ExecSQL(u"UPDATE timportplatby SET SysInfo = '' WHERE VypisDatum = '2026-05-04'"_s)
                 > 0);
         window.SetView(TfBanky::ViewAll);

@@ -121,7 +121,7 @@ private slots:
     void choosersGoThroughTheScript()
     {
         TDialogScript script;
-        script.ExpectFolder(u"Select folder"_s, u"/tmp/vypisy"_s)
+        script.ExpectFolder(u"Vyberte složku"_s, u"/tmp/vypisy"_s)
             .ExpectFile(u"Otevřít výpis"_s, u"/tmp/vypis.gpc"_s)
             .ExpectFile(u"Uložit příkaz"_s, QString());
         QCOMPARE(BrowseFolder(), u"/tmp/vypisy"_s);

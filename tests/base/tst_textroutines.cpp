@@ -262,6 +262,26 @@ private slots:
         QFETCH(qint64, hellers);
         QCOMPARE(ToHellers(amount), hellers);
     }
+
+    // Money for people to read: thousands apart by a no-break space, the sign before them all.
+    void czechMoney_data()
+    {
+        QTest::addColumn<qint64>("hellers");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("below a thousand") << qint64(99999) << u"999,99 Kč"_s;
+        QTest::newRow("thousands") << qint64(445000) << u"4\u00A0450,00 Kč"_s;
+        QTest::newRow("millions") << qint64(123456705) << u"1\u00A0234\u00A0567,05 Kč"_s;
+        QTest::newRow("negative") << qint64(-123405) << u"-1\u00A0234,05 Kč"_s;
+        QTest::newRow("negative hellers only") << qint64(-5) << u"-0,05 Kč"_s;
+        QTest::newRow("zero") << qint64(0) << u"0,00 Kč"_s;
+    }
+    void czechMoney()
+    {
+        QFETCH(qint64, hellers);
+        QFETCH(QString, text);
+        QCOMPARE(CzechMoneyText(hellers), text);
+        QCOMPARE(CzechAmountText(hellers) + u" Kč"_s, text);
+    }
 };
 
 QTEST_GUILESS_MAIN(TstTextRoutines)

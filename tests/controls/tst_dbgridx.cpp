@@ -294,6 +294,24 @@ private slots:
         QVERIFY(grown.isColumnHidden(kJmeno));
     }
 
+    // Before its list is read (an empty database) every heading stays whole, the sort mark
+    // beside it included: the columns take the header's own measure, not only the title's.
+    void headingsWholeBeforeTheList()
+    {
+        TADOQueryX query;
+        TDBGridX grid;
+        grid.SetDataSet(&query);
+        grid.horizontalHeader()->setSortIndicatorShown(true);
+        grid.horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+        grid.SetColumns({{u"StravnikPrijmeni"_s, u"Příjmení"_s}, {u"StravnikJmeno"_s, u"Jméno"_s}});
+        Show(grid);
+        for (int column = 0; column < 2; ++column)
+            QVERIFY2(grid.columnWidth(column) >= grid.horizontalHeader()->sectionSizeHint(column),
+                     qPrintable(u"%1: %2 < %3"_s.arg(column)
+                                    .arg(grid.columnWidth(column))
+                                    .arg(grid.horizontalHeader()->sectionSizeHint(column))));
+    }
+
     void doubleClickFitsTheColumn()
     {
         TADOQueryX query;

@@ -298,7 +298,7 @@ private slots:
                       "6.3.2026 (50, osobní číslo 999): strávník v evidenci není."_s,
                       u"Ok"_s);
         script.Expect(u"Pokračovat s importem neobsazených čipů ?"_s, u"Ne"_s);
-        script.Expect(u"Run ?"_s, u"Ne"_s);
+        script.Expect(u"Spustit přípravu převodu z TVK ?"_s, u"Ne"_s);
         const QStringList before = Backups();
         TfImport window(Context());
         WhenReady(&window, [&window] { return window.isVisible(); }, [&] {

@@ -50,6 +50,8 @@ private:
         QDir().mkpath(u"screenshots"_s);
         QVERIFY(widget.grab().save(u"screenshots/"_s + name + u".png"_s));
         QVERIFY2(ClippedTexts(&widget).isEmpty(), qPrintable(ClippedTexts(&widget).join(u"; "_s)));
+        QVERIFY2(MisspelledTexts(&widget).isEmpty(),
+                 qPrintable(MisspelledTexts(&widget).join(u"; "_s)));
     }
 
     // Fills the dialog for the payer's March invoice.

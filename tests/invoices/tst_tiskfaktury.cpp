@@ -1,6 +1,7 @@
 #include "../reports/GoldenText.h"
 #include "InvoiceFixture.h"
 #include "TProgramDatabase.h"
+#include "base/TProgram.h"
 #include "data/SqlRoutines.h"
 #include "data/TDbConnection.h"
 #include "data/TSQLFuncions.h"
@@ -92,23 +93,33 @@ private slots:
     }
     void cleanupTestCase() { TDbConnection::SetProgram(nullptr); }
 
+    // The words apart, each numeral agreeing with what it counts, as documents write amounts.
     void words_data()
     {
         QTest::addColumn<double>("amount");
         QTest::addColumn<QString>("words");
-        QTest::newRow("below the receipts' limit")
-            << 99999.0 << u"Devadesátdevěttisícdevětsetdevadesátdevětkorun"_s;
-        QTest::newRow("hundred thousand") << 100000.0 << u"Jednostotisíckorun"_s;
-        QTest::newRow("thousands over a hundred")
-            << 123456.0 << u"Jednostodvacettřitisícčtyřistapadesátšestkorun"_s;
-        QTest::newRow("two hundred thousand") << 200000.0 << u"Dvěstětisíckorun"_s;
-        QTest::newRow("with one and two thousands")
-            << 321000.5 << u"Třistadvacetjedentisíckorunpadesát"_s;
-        QTest::newRow("one million") << 1000000.0 << u"Jedenmilionkorun"_s;
-        QTest::newRow("two millions") << 2000000.0 << u"Dvamilionykorun"_s;
-        QTest::newRow("five millions and some")
-            << 5000102.25 << u"Pětmilionůjednostodvěkorundvacetpět"_s;
-        QTest::newRow("small") << 145.05 << u"Jednostočtyřicetpětkorunpět"_s;
+        QTest::newRow("thousands and hundreds")
+            << 4800.0 << u"čtyři tisíce osm set korun českých"_s;
+        QTest::newRow("one crown") << 1.0 << u"jedna koruna česká"_s;
+        QTest::newRow("two crowns") << 2.0 << u"dvě koruny české"_s;
+        QTest::newRow("twelve") << 12.0 << u"dvanáct korun českých"_s;
+        QTest::newRow("ending in one") << 21.0 << u"dvacet jedna korun českých"_s;
+        QTest::newRow("ending in two") << 22.0 << u"dvacet dvě koruny české"_s;
+        QTest::newRow("one heller") << 0.01 << u"nula korun českých a jeden haléř"_s;
+        QTest::newRow("hellers") << 1.5 << u"jedna koruna česká a padesát haléřů"_s;
+        QTest::newRow("two hellers") << 7.02 << u"sedm korun českých a dva haléře"_s;
+        QTest::newRow("a thousand") << 1000.0 << u"tisíc korun českých"_s;
+        QTest::newRow("thousands agree with their last numeral")
+            << 123456.0 << u"sto dvacet tři tisíce čtyři sta padesát šest korun českých"_s;
+        QTest::newRow("hundreds of thousands") << 200000.0 << u"dvě stě tisíc korun českých"_s;
+        QTest::newRow("thousands ending in one")
+            << 321000.5 << u"tři sta dvacet jedna tisíc korun českých a padesát haléřů"_s;
+        QTest::newRow("one million") << 1000000.0 << u"jeden milion korun českých"_s;
+        QTest::newRow("two millions") << 2000000.0 << u"dva miliony korun českých"_s;
+        QTest::newRow("millions and some")
+            << 5000102.25 << u"pět milionů sto dvě koruny české a dvacet pět haléřů"_s;
+        QTest::newRow("credit note") << -200.0 << u"minus dvě stě korun českých"_s;
+        QTest::newRow("hellers round up to a crown") << 9.999 << u"deset korun českých"_s;
     }
     void words()
     {
@@ -207,6 +218,32 @@ private slots:
         QCOMPARE(print.Title(), title);
         const QString difference = CompareGolden(expected, built->ModelText());
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        // The saved copy is offered under the invoice's number.
+        QCOMPARE(built->SuggestedFileName(u".pdf"_s),
+                 u"Faktura_2026-%1.pdf"_s.arg(m_invoices, 3, 10, QChar(u'0')));
+    }
+
+    // What belongs to the invoice only: no line "Způsob platby" without a method, and never the
+    // mark of a technician's session in the program's name under the page.
+    void customersDocument()
+    {
+        QVERIFY(ExecMulti(QStringList{u"DELETE FROM tfaktury"_s, u"DELETE FROM tfakturyradky"_s})
+                >= 0);
+        const int id = SaveNew(kIssuer, kEmployer, 0);
+        QVERIFY(id > 0);
+        QVERIFY(ExecSQL(FormatSql(
+                    u"UPDATE tfaktury SET ZpusobPlatby = '' WHERE Faktury_Id = %0:d"_s, {id}))
+                == 1);
+        TReportTexts texts = FixedTexts();
+        texts.version.clear();
+        TProgram::SetServiceMode(true);
+        const auto built = TTiskFaktury({m_db.MainSetFile(), {}, nullptr}).Build(id, texts);
+        TProgram::SetServiceMode(false);
+        QVERIFY(built);
+        const QString model = built->ModelText();
+        QVERIFY2(!model.contains(u"Způsob platby"_s), qPrintable(model));
+        QVERIFY2(model.contains(u"|Velimo - stravné ("_s), qPrintable(model));
+        QVERIFY2(!model.contains(u"DBG"_s), qPrintable(model));
     }
 
     // The window-free PDF output: two pages, the amount due and the attachment readable.
@@ -219,14 +256,15 @@ private slots:
         QVERIFY(id > 0);
         const auto built = TTiskFaktury({m_db.MainSetFile(), {}, nullptr}).Build(id, FixedTexts());
         QVERIFY(built);
-        const QString file = m_dir.filePath(u"faktura.pdf"_s);
+        // Kept in the build folder to be looked at.
+        const QString file = QCoreApplication::applicationDirPath() + u"/tst_tiskfaktury.pdf"_s;
         QCOMPARE(TPagePainter::WritePdf(*built, file), QString());
         QProcess text;
         text.start(u"pdftotext"_s, {u"-layout"_s, file, u"-"_s});
         QVERIFY(text.waitForFinished(30000));
         const QString out = QString::fromUtf8(text.readAllStandardOutput());
         QVERIFY2(out.contains(u"145,05 Kč"_s), qPrintable(out));
-        QVERIFY2(out.contains(u"Jednostočtyřicetpětkorunpět"_s), qPrintable(out));
+        QVERIFY2(out.contains(u"sto čtyřicet pět korun českých a pět haléřů"_s), qPrintable(out));
         QVERIFY2(out.contains(u"Příloha k faktuře číslo"_s), qPrintable(out));
         QCOMPARE(out.count(u'\f'), 2);
     }

@@ -16,6 +16,7 @@
 #include "TDialogScript.h"
 #include "TProgramDatabase.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -146,6 +147,8 @@ private slots:
             QTest::qWait(50);
             QVERIFY(window.grab().save(folder + u"ciselniky_%1.png"_s.arg(i + 1)));
             QVERIFY2(ClippedTexts(&window).isEmpty(), qPrintable(ClippedTexts(&window).join(u"; "_s)));
+            QVERIFY2(MisspelledTexts(&window).isEmpty(),
+                     qPrintable(MisspelledTexts(&window).join(u"; "_s)));
         }
         window.Pages()->setCurrentIndex(2);
         // The pupils' lunch has two price rows; the shots show the current one.
@@ -158,11 +161,15 @@ private slots:
             QTest::qWait(50);
             QVERIFY(window.grab().save(folder + u"ciselniky_3_%1.png"_s.arg(i + 1)));
             QVERIFY2(ClippedTexts(&window).isEmpty(), qPrintable(ClippedTexts(&window).join(u"; "_s)));
+            QVERIFY2(MisspelledTexts(&window).isEmpty(),
+                     qPrintable(MisspelledTexts(&window).join(u"; "_s)));
         }
         window.Pages()->setCurrentIndex(3);
         QTRY_COMPARE(window.OwnerList()->count(), 2);
         QVERIFY(window.grab().save(folder + u"ciselniky_4.png"_s));
         QVERIFY2(ClippedTexts(&window).isEmpty(), qPrintable(ClippedTexts(&window).join(u"; "_s)));
+        QVERIFY2(MisspelledTexts(&window).isEmpty(),
+                 qPrintable(MisspelledTexts(&window).join(u"; "_s)));
     }
 
     // A category shows its courses, a course its price rows; the fields show the price row.
@@ -252,6 +259,57 @@ private slots:
         QVERIFY(!lists.Query(TCiselniky::Vydejny)->Active());
     }
 
+    // Each grid shows "Přidat" and "Smazat" under it, offers them in its context menu with their
+    // keys, and the button, the menu and the key do the same.
+    void rowButtonsAndKeys()
+    {
+        TFormCiselniky window(m_all, m_prices, m_status);
+        QVERIFY(window.OpenLists());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        TSQLFuncions f;
+        const auto classes = [&f] { return f.FirstText(u"SELECT COUNT(*) FROM ttridy"_s).toInt(); };
+        const int before = classes();
+        TDBGridX *grid = window.Grid(TCiselniky::Tridy);
+        QStringList buttons;
+        for (const QPushButton *button : grid->parentWidget()->findChildren<QPushButton *>())
+            buttons << button->text() + u" – "_s + button->toolTip();
+        QCOMPARE(buttons, (QStringList{u"Přidat – Přidat řádek (Ins)"_s,
+                                       u"Smazat – Smazat řádek (Ctrl+Del)"_s}));
+        QCOMPARE(grid->contextMenuPolicy(), Qt::ActionsContextMenu);
+        QCOMPARE(grid->actions(), (QList<QAction *>{window.AddAction(TCiselniky::Tridy),
+                                                    window.DeleteAction(TCiselniky::Tridy)}));
+
+        grid->parentWidget()->findChildren<QPushButton *>().first()->click();
+        QCOMPARE(classes(), before + 1);
+        QCOMPARE(QApplication::focusWidget(), grid);
+        QTest::keyClick(grid, Qt::Key_Insert);
+        QCOMPARE(classes(), before + 2);
+        TADOQueryX *query = window.Lists().Query(TCiselniky::Tridy);
+        const auto newest = [&] {
+            return query->Locate(u"Trida_Id"_s,
+                                 f.FirstText(u"SELECT MAX(Trida_Id) FROM ttridy"_s).toInt());
+        };
+        QVERIFY(newest());
+        {
+            // Deleting is a risky question: Enter answers "Ne".
+            TDialogScript script;
+            script.Expect(u"Smazat záznam ?"_s, u"Ano"_s);
+            QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+            QCOMPARE(script.LastRequest().defaultButton, 1);
+        }
+        QCOMPARE(classes(), before + 1);
+        QVERIFY(newest());
+        {
+            TDialogScript script;
+            script.Expect(u"Smazat záznam ?"_s, u"Ano"_s);
+            window.DeleteAction(TCiselniky::Tridy)->trigger();
+            QVERIFY(script.Done());
+        }
+        QCOMPARE(classes(), before);
+    }
+
     // Each right opens its lists for editing; without it the grid is read-only and the fields
     // disabled. The tools stay usable.
     void rights_data()
@@ -283,6 +341,10 @@ private slots:
             if (!grid)
                 continue;
             QCOMPARE(grid->ReadOnly(), lists.contains(list));
+            // Neither the buttons nor the keys add or delete a row of a read-only list.
+            QCOMPARE(window.AddAction(TCiselniky::TList(list))->isEnabled(), !lists.contains(list));
+            QCOMPARE(window.DeleteAction(TCiselniky::TList(list))->isEnabled(),
+                     !lists.contains(list));
         }
         QWidget *field = window.Field(TCiselniky::TList(lists.first()), lists.first() == TCiselniky::Kategorie
                                                                               ? u"PocetDot"_s

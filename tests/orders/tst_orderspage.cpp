@@ -96,7 +96,7 @@ private slots:
         QVERIFY(page.HasChanges());
         {
             TDialogScript script;
-            script.Expect(u"Objenávky byly změněny ! Vyberte akci ?"_s, u"Storno"_s);
+            script.Expect(u"Objednávky byly změněny ! Vyberte akci ?"_s, u"Storno"_s);
             page.SetView(1);
             QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
             QCOMPARE(page.View(), 0);
@@ -104,7 +104,7 @@ private slots:
             QVERIFY(page.HasChanges());
         }
         TDialogScript script;
-        script.Expect(u"Objenávky byly změněny ! Vyberte akci ?"_s, u"Zrušit"_s);
+        script.Expect(u"Objednávky byly změněny ! Vyberte akci ?"_s, u"Zrušit"_s);
         page.SetView(1);
         QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
         QCOMPARE(page.View(), 1);

@@ -6,6 +6,7 @@
 #include "reports/TFormPrint.h"
 #include "reports/TPreviewForm.h"
 
+#include "FittingTexts.h"
 #include "FixtureCanteen.h"
 #include "TDialogScript.h"
 #include "TProgramDatabase.h"
@@ -74,6 +75,9 @@ private slots:
             form.ChooseGroup(TReportGroupKind(group));
             QVERIFY(form.windowTitle().startsWith(u"Tiskové sestavy - "_s));
             QVERIFY(form.grab().save(QDir::currentPath() + u"/formprint_group%1.png"_s.arg(group)));
+            // The dates as Czech writes them: "14. prosince 2026".
+            QVERIFY2(MisspelledTexts(&form).isEmpty(),
+                     qPrintable(MisspelledTexts(&form).join(u"; "_s)));
         }
         QVERIFY(form.width() <= 1024 && form.height() <= 768);
     }

@@ -94,7 +94,7 @@ private slots:
         QTest::keyClick(&form, Qt::Key_Home);
         QCOMPARE(form.PageIndex(), 0);
         QTest::keyClick(&form, Qt::Key_Plus, Qt::KeypadModifier);
-        QCOMPARE(form.PanelTexts().at(3), u"120 %"_s);
+        QCOMPARE(form.PanelTexts().at(3), u"125 %"_s);
         for (int i = 0; i < 30; ++i)
             QTest::keyClick(&form, Qt::Key_Plus, Qt::KeypadModifier);
         QCOMPARE(form.Zoom(), 400);
@@ -150,6 +150,44 @@ private slots:
                  qPrintable(u"%1 px at %2 %, %3 at 100 %"_s.arg(zoomed).arg(zoom).arg(atHundred)));
     }
 
+    // A report across opens in its whole width: the period at its right edge is in sight.
+    void landscapeOpensInItsWidth()
+    {
+        TReportDefinition across = TqrPrehledObj();
+        across.landscape = true;
+        TPreviewForm form(TReportEngine::Build(across, {}, Texts()), Texts());
+        form.resize(1024, 768);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(form.Zoom() < 100);
+        QVERIFY(form.PageView()->widget()->width() <= form.PageView()->viewport()->width());
+        QVERIFY(form.grab().save(QDir::currentPath() + u"/preview_landscape.png"_s));
+    }
+
+    // The steps pass the sizes a reader asks for; a size between them (fit to the width) goes
+    // to the next step in the direction asked.
+    void zoomSteps_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<int>("to");
+        QTest::newRow("up from the page's own") << 100 << 1 << 125;
+        QTest::newRow("up to twice") << 150 << 1 << 200;
+        QTest::newRow("down to half") << 75 << -1 << 50;
+        QTest::newRow("down from the page's own") << 100 << -2 << 50;
+        QTest::newRow("between the steps, up") << 137 << 1 << 150;
+        QTest::newRow("between the steps, down") << 137 << -1 << 125;
+        QTest::newRow("at the top") << 400 << 1 << 400;
+        QTest::newRow("at the bottom") << 20 << -1 << 20;
+    }
+    void zoomSteps()
+    {
+        QFETCH(int, from);
+        QFETCH(int, steps);
+        QFETCH(int, to);
+        QCOMPARE(TPreviewForm::NextZoom(from, steps), to);
+    }
+
     void zoomPageFieldAndSearch()
     {
         TPreviewForm form(Report(), Texts());
@@ -166,9 +204,11 @@ private slots:
         QWheelEvent up(QPointF(100, 100), QPointF(100, 100), QPoint(), QPoint(0, 120), Qt::NoButton,
                        Qt::ControlModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(form.PageView()->viewport(), &up);
-        QCOMPARE(form.Zoom(), whole + 20);
+        QCOMPARE(form.Zoom(), TPreviewForm::NextZoom(whole, 1));
+        QVERIFY(form.Zoom() > whole);
         QTest::keyClick(&form, Qt::Key_Minus, Qt::ControlModifier);
-        QCOMPARE(form.Zoom(), whole);
+        QCOMPARE(form.Zoom(), TPreviewForm::NextZoom(TPreviewForm::NextZoom(whole, 1), -1));
+        QVERIFY(form.Zoom() < TPreviewForm::NextZoom(whole, 1));
 
         form.PageField()->setValue(3);
         QCOMPARE(form.PageIndex(), 2);
@@ -239,6 +279,8 @@ private slots:
             });
             other.Action(u"Uložit jako PDF"_s)->trigger();
             QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+            // The chooser offers the report's name, not an empty field.
+            QCOMPARE(script.LastFileRequest().fileName, u"Přehled objednávek.pdf"_s);
             QVERIFY(disabledWhileWriting);
             QCOMPARE(panelsWhileWriting.value(4), u"Ukládání :"_s);
             QVERIFY(other.isEnabled());

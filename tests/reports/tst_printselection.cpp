@@ -136,7 +136,7 @@ private slots:
         s.PickDay(QDate(2026, 3, 1));
         QCOMPARE(s.From(), QDate(2026, 3, 1));
         QCOMPARE(s.To(), QDate(2026, 3, 1));
-        QCOMPARE(s.RangeText(), u"1.března 2026 - 1.března 2026"_s);
+        QCOMPARE(s.RangeText(), u"1. března 2026 - 1. března 2026"_s);
         QCOMPARE(TPrintSelection::MonthText(QDate(2026, 3, 1)), u"březen 2026"_s);
         QCOMPARE(s.PeriodError(), QString());
         s.SetFrom(QDate(2026, 3, 2));

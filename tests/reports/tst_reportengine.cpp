@@ -122,6 +122,11 @@ private slots:
         QTest::newRow("whole negative half") << -0.5 << u"0"_s << 0 << u"-1"_s;
         QTest::newRow("small negative") << -0.04 << u"0.00"_s << 2 << u"-0,04"_s;
         QTest::newRow("empty format, decimal default") << 3.1 << QString() << 2 << u"3,10"_s;
+        QTest::newRow("thousands apart")
+            << 12345678.9 << u"#,##0.00"_s << 2 << u"12\u00A0345\u00A0678,90"_s;
+        QTest::newRow("grouped, negative, with currency")
+            << -4450.0 << u"#,##0.00 Kč"_s << 2 << u"-4\u00A0450,00 Kč"_s;
+        QTest::newRow("grouped below a thousand") << 999.0 << u"#,##0"_s << 0 << u"999"_s;
     }
     void numbers()
     {
@@ -207,20 +212,20 @@ private slots:
         QTest::newRow("semicolon, decimal comma")
             << QChar(u';')
             << QStringList{u"Řádek;Skupina 1;Skupina 2;osoba;jmeno;castka"_s,
-                           u";Žáci;Oběd;Jan;'=SUM(A1);1,50"_s,
-                           u";Žáci;Oběd;;'-b;2,00"_s,
+                           u"položka;Žáci;Oběd;Jan;'=SUM(A1);1,50"_s,
+                           u"položka;Žáci;Oběd;;'-b;2,00"_s,
                            u"součet;Žáci;Oběd;Za skupinu;;3,50"_s,
-                           u";Žáci;\"Večeře; pozdní\";Eva;c;-4,25"_s,
+                           u"položka;Žáci;\"Večeře; pozdní\";Eva;c;-4,25"_s,
                            u"součet;Žáci;\"Večeře; pozdní\";Za skupinu;;-4,25"_s,
                            u"součet;Žáci;;Za skupinu;;-0,75"_s,
                            u"součet;;;Celkem;;-0,75"_s};
         QTest::newRow("comma, decimal point")
             << QChar(u',')
             << QStringList{u"Řádek,Skupina 1,Skupina 2,osoba,jmeno,castka"_s,
-                           u",Žáci,Oběd,Jan,'=SUM(A1),1.50"_s,
-                           u",Žáci,Oběd,,'-b,2.00"_s,
+                           u"položka,Žáci,Oběd,Jan,'=SUM(A1),1.50"_s,
+                           u"položka,Žáci,Oběd,,'-b,2.00"_s,
                            u"součet,Žáci,Oběd,Za skupinu,,3.50"_s,
-                           u",Žáci,Večeře; pozdní,Eva,c,-4.25"_s,
+                           u"položka,Žáci,Večeře; pozdní,Eva,c,-4.25"_s,
                            u"součet,Žáci,Večeře; pozdní,Za skupinu,,-4.25"_s,
                            u"součet,Žáci,,Za skupinu,,-0.75"_s,
                            u"součet,,,Celkem,,-0.75"_s};

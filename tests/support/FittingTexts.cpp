@@ -1,6 +1,11 @@
 #include "FittingTexts.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QTabWidget>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -79,4 +84,72 @@ QStringList ClippedTexts(const QWidget *window)
         }
     }
     return clipped;
+}
+
+const QList<TMisspelling> &KnownMisspellings()
+{
+    static const QString months = u"(ledna|února|března|dubna|května|června|července|srpna|"
+                                  "září|října|listopadu|prosince)"_s;
+    static const QList<TMisspelling> list = {
+        {QRegularExpression(u"Nasledující"_s), u"Následující"_s},
+        {QRegularExpression(u"Uložit objednavky"_s), u"Uložit objednávky"_s},
+        {QRegularExpression(u"Objenávky"_s), u"Objednávky"_s},
+        {QRegularExpression(u"zaznamemány"_s), u"zaznamenány"_s},
+        {QRegularExpression(u"Kopie slouce"_s), u"Kopie sloupce"_s},
+        {QRegularExpression(u"\\bts(Comp|Specials|Terminal)\\b"_s), u"české jméno záložky"_s},
+        {QRegularExpression(u"Oděratel"_s), u"Odběratel"_s},
+        {QRegularExpression(u"Ostranit"_s), u"Odstranit"_s},
+        {QRegularExpression(u"Nastavení fimy"_s), u"Nastavení firmy"_s},
+        {QRegularExpression(u"Kodování"_s), u"Kódování"_s},
+        {QRegularExpression(u"\\b\\d{1,2}\\."_s + months), u"mezera za tečkou dne"_s},
+        // "září" is the same in both.
+        {QRegularExpression(u"měsíce (leden|únor|březen|duben|květen|červen|červenec|srpen|"
+                            "říjen|listopad|prosinec)\\b"_s),
+         u"měsíc ve 2. pádě"_s},
+    };
+    return list;
+}
+
+QStringList Misspellings(const QString &text)
+{
+    QStringList found;
+    for (const TMisspelling &misspelling : KnownMisspellings()) {
+        const QRegularExpressionMatch match = misspelling.wrong.match(text);
+        if (match.hasMatch())
+            found << u"„%1“ (správně „%2“)"_s.arg(match.captured(), misspelling.right);
+    }
+    return found;
+}
+
+QStringList MisspelledTexts(const QWidget *window)
+{
+    QStringList misspelled;
+    const auto check = [&misspelled](const QObject *owner, const QString &text) {
+        for (const QString &found : Misspellings(text))
+            misspelled << u"%1 „%2“: %3"_s.arg(
+                QString::fromLatin1(owner->metaObject()->className()), text, found);
+    };
+    check(window, window->windowTitle());
+    for (const QWidget *widget : window->findChildren<QWidget *>()) {
+        if (!widget->isVisibleTo(window))
+            continue;
+        if (const auto *label = qobject_cast<const QLabel *>(widget))
+            check(label, label->text());
+        else if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+            check(button, button->text());
+        else if (const auto *group = qobject_cast<const QGroupBox *>(widget))
+            check(group, group->title());
+        else if (const auto *edit = qobject_cast<const QLineEdit *>(widget))
+            check(edit, edit->text());
+        else if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(widget))
+            check(spin, spin->text());
+        if (const auto *tabs = qobject_cast<const QTabWidget *>(widget))
+            for (int i = 0; i < tabs->count(); ++i)
+                check(tabs, tabs->tabText(i));
+        if (const auto *view = qobject_cast<const QAbstractItemView *>(widget);
+            view && view->model())
+            for (int c = 0; c < view->model()->columnCount(); ++c)
+                check(view, view->model()->headerData(c, Qt::Horizontal).toString());
+    }
+    return misspelled;
 }

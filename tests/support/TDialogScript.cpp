@@ -161,6 +161,7 @@ QString TDialogScript::Folder(const QString &title, const QString &prompt, const
 
 QString TDialogScript::File(const TFileRequest &request)
 {
+    m_lastFileRequest = request;
     const std::optional<Step> step = Take(Kind::File, {request.caption});
     return step ? step->answer : QString();
 }

@@ -38,6 +38,8 @@ public:
     QStringList Shown() const { return m_shown; }
     // The last message request seen, for checks of its caption, kind and buttons.
     TDialogRequest LastRequest() const { return m_lastRequest; }
+    // The last file chooser asked for: its proposed name and its filter.
+    TFileRequest LastFileRequest() const { return m_lastFileRequest; }
 
     TDialogAnswer Message(const TDialogRequest &request) override;
     std::optional<QString> Input(const QString &caption, const QString &prompt, QChar mask,
@@ -65,5 +67,6 @@ private:
     QStringList m_failures;
     QStringList m_shown;
     TDialogRequest m_lastRequest;
+    TFileRequest m_lastFileRequest;
     TDialogPresenter *m_previous = nullptr;
 };

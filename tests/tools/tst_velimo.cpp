@@ -212,12 +212,13 @@ private slots:
         QVERIFY2(bytes.startsWith("\xEF\xBB\xBF"), bytes.constData());
         const QString text = QString::fromUtf8(bytes.mid(3));
         QVERIFY2(text.startsWith(u"Řádek;Datum;Číslo;Jméno;"_s), qPrintable(text));
-        QVERIFY2(text.contains(u";2.3.2026;P1;Novák Jan;A;Zaměstnanci;Stravné;Hotově;100,00;záloha;"
-                               "Správce\r\n"_s),
+        QVERIFY2(text.contains(
+                     u"položka;2.3.2026;P1;Novák Jan;A;Zaměstnanci;Stravné;Hotově;100,00;záloha;"
+                     "Správce\r\n"_s),
                  qPrintable(text));
         // The sums are a part of their own, under a heading row of its own.
-        QVERIFY2(text.endsWith(u"Řádek;;\r\n;Příjmy :;100,00\r\n;Výdaje :;-30,00\r\n"
-                               ";Rozdíl :;70,00\r\n"_s),
+        QVERIFY2(text.endsWith(u"Řádek;;\r\npoložka;Příjmy :;100,00\r\npoložka;Výdaje :;-30,00\r\n"
+                               "položka;Rozdíl :;70,00\r\n"_s),
                  qPrintable(text));
     }
 
@@ -303,7 +304,7 @@ private slots:
                 total = fields;
                 continue;
             }
-            QCOMPARE(fields.first(), QString());
+            QCOMPARE(fields.first(), u"položka"_s);
             for (qsizetype c = 1; c < fields.size() && c < sums.size(); ++c)
                 sums[c] += amount(fields.at(c));
         }

@@ -6,6 +6,7 @@
 #include "data/TDbConnection.h"
 #include "platform/OdbcInstaller.h"
 
+#include "FittingTexts.h"
 #include "TDialogScript.h"
 #include "TTestDatabase.h"
 
@@ -128,6 +129,11 @@ private slots:
         window.DatabaseList()->setCurrentText(m_db.DatabaseName());
         script.Expect(u"Připojení bylo úspěšné"_s, u"Ok"_s);
         QVERIFY(window.Test());
+        QTest::qWait(20);
+        QVERIFY(window.grab().save(QCoreApplication::applicationDirPath() + u"/tst_connect.png"_s));
+        QVERIFY2(ClippedTexts(&window).isEmpty(), qPrintable(ClippedTexts(&window).join(u"; "_s)));
+        QVERIFY2(MisspelledTexts(&window).isEmpty(),
+                 qPrintable(MisspelledTexts(&window).join(u"; "_s)));
         QCOMPARE(TConnectionSetup::Settings(u"pokladna2"_s).database, m_db.DatabaseName());
         QVERIFY(script.Done());
 
@@ -138,6 +144,8 @@ private slots:
         window.reject();
         QVERIFY(window.isVisible());
         QVERIFY(script.Done());
+        // Going past a failed connection is a risky question: Enter answers "Ne".
+        QCOMPARE(script.LastRequest().defaultButton, 1);
 
         // "D" removes it.
         script.Expect(u"Opravdu smazat připojení \"pokladna2\"?"_s, u"Ano"_s);

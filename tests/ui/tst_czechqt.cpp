@@ -7,9 +7,13 @@
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTreeView>
 #include <QTest>
 #include <QTimer>
 
@@ -30,10 +34,18 @@ private slots:
 
     void fileDialog()
     {
+        QTemporaryDir folder;
+        QVERIFY(QDir(folder.path()).mkdir(u"vypisy"_s));
+        QFile file(folder.filePath(u"vypis.gpc"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("07400") == 5);
+        file.close();
         TWidgetDialogPresenter presenter;
         SetDialogPresenter(&presenter);
         QStringList buttons;
         QStringList labels;
+        QStringList headers;
+        QHash<QString, QStringList> rows;
+        bool loaded = false;
         QTimer::singleShot(0, [&] {
             auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
             if (!dialog)
@@ -44,10 +56,23 @@ private slots:
             for (QLabel *label : dialog->findChildren<QLabel *>())
                 if (!label->text().isEmpty())
                     labels << label->text().remove(u'&');
+            // The list in detail, as the operator switches to it; the folder is read behind.
+            dialog->setViewMode(QFileDialog::Detail);
+            auto *view = dialog->findChild<QTreeView *>(u"treeView"_s);
+            QAbstractItemModel *model = view->model();
+            loaded = QTest::qWaitFor([&] { return model->rowCount(view->rootIndex()) >= 2; }, 5000);
+            for (int c = 0; c < model->columnCount(view->rootIndex()); ++c)
+                headers << model->headerData(c, Qt::Horizontal).toString();
+            for (int r = 0; r < model->rowCount(view->rootIndex()); ++r) {
+                QStringList row;
+                for (int c = 0; c < model->columnCount(view->rootIndex()); ++c)
+                    row << model->index(r, c, view->rootIndex()).data().toString();
+                rows.insert(row.value(0), row);
+            }
             dialog->grab().save(QCoreApplication::applicationDirPath() + u"/tst_czechqt_file.png"_s);
             dialog->reject();
         });
-        ChooseOpenFile(u"Otevřít výpis"_s, QDir::tempPath(), u"Všechny soubory (*)"_s);
+        ChooseOpenFile(u"Otevřít výpis"_s, folder.path(), u"Všechny soubory (*)"_s);
         SetDialogPresenter(nullptr);
         buttons.sort();
         QCOMPARE(buttons, (QStringList{u"Otevřít"_s, u"Zrušit"_s}));
@@ -55,6 +80,17 @@ private slots:
         for (const QString &english : {u"Look in:"_s, u"File name:"_s, u"Files of type:"_s,
                                        u"Folder"_s})
             QVERIFY2(!labels.contains(english), qPrintable(labels.join(u" | "_s)));
+        // Qt's model says "Folder", "5 bytes" and "14 Dec 2026" whatever its translations.
+        QVERIFY(loaded);
+        QCOMPARE(headers, (QStringList{u"Název"_s, u"Velikost"_s, u"Typ"_s, u"Datum změny"_s}));
+        const QRegularExpression czechDate(u"^\\d{1,2}\\.\\d{1,2}\\.\\d{4} \\d{1,2}:\\d{2}$"_s);
+        const QStringList folderRow = rows.value(u"vypisy"_s);
+        QCOMPARE(folderRow.value(2), u"Složka"_s);
+        QVERIFY2(czechDate.match(folderRow.value(3)).hasMatch(),
+                 qPrintable(folderRow.join(u" | "_s)));
+        const QStringList fileRow = rows.value(u"vypis.gpc"_s);
+        QCOMPARE(fileRow.value(1), u"5 B"_s);
+        QVERIFY2(czechDate.match(fileRow.value(3)).hasMatch(), qPrintable(fileRow.join(u" | "_s)));
     }
 
     void monthPicker()

@@ -34,7 +34,9 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimeEdit>
+#include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -142,8 +144,12 @@ private slots:
         ShowAllPages();
         QCOMPARE(m_form->Pages()->count(), 6);
         QVERIFY(m_form->Pages()->isTabVisible(m_form->Pages()->indexOf(m_form->ServicePage())));
-        QCOMPARE(m_form->size(), QSize(402, 436));
         QTabWidget *pages = m_form->Pages();
+        // Every tab in sight, none behind scroll arrows, within a 1024 × 768 screen.
+        QVERIFY(m_form->width() >= 402 && m_form->width() <= 1024 && m_form->height() <= 768);
+        for (const QToolButton *arrow : pages->tabBar()->findChildren<QToolButton *>())
+            QVERIFY(!arrow->isVisible());
+        QVERIFY(pages->tabBar()->sizeHint().width() <= pages->tabBar()->width());
         const QRegularExpression english(
             u"\\b(OK|Cancel|Apply|Close|Yes|No|Save|Help|Reset)\\b"_s);
         for (int i = 0; i < pages->count(); ++i) {
@@ -152,6 +158,8 @@ private slots:
             QVERIFY(m_form->grab().save(QCoreApplication::applicationDirPath()
                                         + u"/nastaveni_%1.png"_s.arg(i)));
             QVERIFY2(ClippedTexts(m_form.get()).isEmpty(), qPrintable(ClippedTexts(m_form.get()).join(u"; "_s)));
+            QVERIFY2(MisspelledTexts(m_form.get()).isEmpty(),
+                     qPrintable(MisspelledTexts(m_form.get()).join(u"; "_s)));
         }
         for (QAbstractButton *b : m_form->findChildren<QAbstractButton *>())
             QVERIFY2(!english.match(b->text()).hasMatch(), qPrintable(b->text()));
@@ -186,7 +194,7 @@ private slots:
         QFETCH(QString, preview);
         m_form->Fill();
         Labelled<QLineEdit>(u"Předpona :"_s)->setText(prefix);
-        Labelled<QSpinBox>(u"Counter :"_s)->setValue(counter);
+        Labelled<QSpinBox>(u"Počítadlo :"_s)->setValue(counter);
         Labelled<QLineEdit>(u"Znak :"_s)->setText(fill);
         Labelled<QSpinBox>(u"Délka :"_s)->setValue(length);
         Labelled<QLineEdit>(u"Přípona :"_s)->setText(suffix);
@@ -221,13 +229,13 @@ private slots:
             Labelled<QSpinBox>(u"Data (s) :"_s)->setValue(420);
             Labelled<QLineEdit>(u"Cesta k programu GRouter :"_s)->setText(m_folder.path());
             Labelled<QComboBox>(u"Typ komunikace :"_s)->setCurrentIndex(1);
-            Labelled<QComboBox>(u"Typ klavesnicové čtečky :"_s)->setCurrentIndex(1);
+            Labelled<QComboBox>(u"Typ klávesnicové čtečky :"_s)->setCurrentIndex(1);
             Labelled<QLineEdit>(u"Předpona :"_s)->setText(u"F"_s);
             Labelled<QLineEdit>(u"Přípona :"_s)->setText(u"/24"_s);
-            Labelled<QSpinBox>(u"Counter :"_s)->setValue(7);
+            Labelled<QSpinBox>(u"Počítadlo :"_s)->setValue(7);
             Labelled<QSpinBox>(u"Délka :"_s)->setValue(5);
             Labelled<QLineEdit>(u"Předpona :"_s, 1)->setText(u"26"_s);
-            Labelled<QSpinBox>(u"Counter :"_s, 1)->setValue(15);
+            Labelled<QSpinBox>(u"Počítadlo :"_s, 1)->setValue(15);
             Labelled<QSpinBox>(u"Délka :"_s, 1)->setValue(6);
             Box(u"Použít generátor"_s)->setChecked(true);
             Box(u"Bez dotací"_s)->setChecked(true);
@@ -418,9 +426,9 @@ private slots:
         }
         {
             TDialogScript script;
-            script.Expect(u"Cislovat od data : 1.3.2026"_s, u"Ano"_s);
+            script.Expect(u"Číslovat od data : 1.3.2026"_s, u"Ano"_s);
             script.Expect(u"Ok"_s, u"Ok"_s);
-            Button(u"Rozpis cisel dokladu v platbach"_s)->click();
+            Button(u"Rozpis čísel dokladů v platbách"_s)->click();
             QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
             QCOMPARE(TSQLFuncions().FirstText(u"SELECT CisloDokladu FROM tplatby"_s), u"P7"_s);
         }

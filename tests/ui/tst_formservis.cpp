@@ -107,6 +107,8 @@ private slots:
             QVERIFY(m_editor->grab().save(QCoreApplication::applicationDirPath()
                                           + u"/servis_%1.png"_s.arg(i)));
             QVERIFY2(ClippedTexts(m_editor.get()).isEmpty(), qPrintable(ClippedTexts(m_editor.get()).join(u"; "_s)));
+            QVERIFY2(MisspelledTexts(m_editor.get()).isEmpty(),
+                     qPrintable(MisspelledTexts(m_editor.get()).join(u"; "_s)));
         }
         pages->setCurrentIndex(0);
         QVERIFY2(m_editor->minimumSizeHint().width() <= 1024
@@ -161,6 +163,8 @@ private slots:
         TDialogScript script;
         script.Expect(u"Skutečně provést příkaz ?"_s, u"Ano"_s);
         QVERIFY2(Run(u"Provést (F6)"_s, script), qPrintable(script.Failures().join(u'\n')));
+        // A changing statement is a risky question: Enter answers "Ne".
+        QCOMPARE(script.LastRequest().defaultButton, 1);
         QCOMPARE(m_editor->ResultText(), u"Změněno řádků : 3"_s);
         QCOMPARE(m_editor->PendingText(), u"Neuložené změny, změněno řádků : 3"_s);
         QCOMPARE(OtherSeat(u"SELECT SUM(Kusu) FROM tobjednavky"_s), 4);
@@ -179,9 +183,11 @@ private slots:
 
     void showThenDeleteEachRow()
     {
+        // Reading asks nothing, whichever button runs it.
         m_editor->Editor()->setPlainText(u"SELECT Objednavka_Id, Kusu FROM tobjednavky WHERE Stravnik_Id = 1"_s);
         TDialogScript script;
-        script.Expect(u"Skutečně provést zobrazení ?"_s, u"Ano"_s);
+        QVERIFY2(Run(u"Provést (F6)"_s, script), qPrintable(script.Failures().join(u'\n')));
+        QVERIFY(m_editor->PendingText().isEmpty());
         QVERIFY(Run(u"Zobrazit (F5)"_s, script));
         QCOMPARE(m_editor->ResultText(), u"Nalezeno řádků : 3"_s);
         QCOMPARE(m_editor->Result()->rowCount(), 3);
@@ -204,7 +210,6 @@ private slots:
         timer.start(50);
         QSignalSpy answered(m_editor.get(), &TFormServisEditor::Answered);
         TDialogScript script;
-        script.Expect(u"Skutečně provést zobrazení ?"_s, u"Ano"_s);
         // The ended statement is a failure of its run, and is said so.
         script.Expect(u"SELECT SLEEP(30)"_s, u"Ok"_s);
         QElapsedTimer clock;
@@ -266,20 +271,20 @@ private slots:
         {
             TDialogScript no;
             no.Expect(u"strávník 1: Řeháček -> Rehacek"_s, u"Ne"_s);
-            Button(u"-diakritika prihl"_s)->click();
+            Button(u"Přihlašovací jména bez diakritiky"_s)->click();
             QVERIFY2(no.Done(), qPrintable(no.Failures().join(u'\n')));
             QCOMPARE(OtherSeat(u"SELECT COUNT(*) FROM tstravnicistat WHERE StravnikLoginName = 'Rehacek'"_s), 0);
         }
         TDialogScript yes;
         yes.Expect(u"Opravit (1) ?"_s, u"Ano"_s);
         yes.Expect(u"Hotovo, opraveno : 1"_s, u"Ok"_s);
-        Button(u"-diakritika prihl"_s)->click();
+        Button(u"Přihlašovací jména bez diakritiky"_s)->click();
         QVERIFY2(yes.Done(), qPrintable(yes.Failures().join(u'\n')));
         QCOMPARE(OtherSeat(u"SELECT COUNT(*) FROM tstravnicistat WHERE StravnikLoginName = 'Rehacek'"_s), 1);
 
         TDialogScript badDate;
-        badDate.Expect(u"Ostranit duplicity ?"_s, u"Ano"_s);
-        badDate.ExpectInput(u"SQL FORMAT !:"_s, u"31.2.2026"_s);
+        badDate.Expect(u"Odstranit duplicity ?"_s, u"Ano"_s);
+        badDate.ExpectInput(u"Datum ve tvaru rrrr-mm-dd :"_s, u"31.2.2026"_s);
         badDate.Expect(u"Zadejte platné datum"_s, u"Ok"_s);
         Button(u"Duplicita strav v importu"_s)->click();
         QVERIFY2(badDate.Done(), qPrintable(badDate.Failures().join(u'\n')));
@@ -302,14 +307,14 @@ private slots:
             no.Expect(u"Opravdu smazat objednávky od 2.3.2026 do 9.3.2026 a rozepsat je ze "
                       "šablon ?"_s,
                       u"Ne"_s);
-            Button(u"Rozpis obdobi od do"_s)->click();
+            Button(u"Rozpis období od–do"_s)->click();
             QVERIFY2(no.Done(), qPrintable(no.Failures().join(u'\n')));
             QCOMPARE(OtherSeat(u"SELECT COUNT(*) FROM tobjednavky"_s), 4);
         }
         TDialogScript yes;
         yes.Expect(u"Opravdu smazat objednávky"_s, u"Ano"_s);
         yes.Expect(u"Hotovo, smazáno : 3"_s, u"Ok"_s);
-        Button(u"Rozpis obdobi od do"_s)->click();
+        Button(u"Rozpis období od–do"_s)->click();
         QVERIFY2(yes.Done(), qPrintable(yes.Failures().join(u'\n')));
         // Boarder 1 has week cells: his orders of the range were written anew from them.
         QCOMPARE(OtherSeat(u"SELECT COUNT(*) FROM tobjednavky WHERE Stravnik_Id = 2"_s), 1);
@@ -317,14 +322,13 @@ private slots:
 
         TDialogScript days;
         days.Expect(u"Hotovo, dnů : 8"_s, u"Ok"_s);
-        Button(u"RozpisWeekSabl Od Do"_s)->click();
+        Button(u"Rozpis týdenních šablon od–do"_s)->click();
         QVERIFY2(days.Done(), qPrintable(days.Failures().join(u'\n')));
         QCOMPARE(OtherSeat(u"SELECT COUNT(*) FROM tsabl WHERE CisloDne = 0"_s), 8);
 
         TDialogScript points;
-        points.Expect(u"ok"_s, u"Ok"_s);
-        Button(u"Aktualizace Sablon - Vydejna_id podle nastaveni defaultVydejna u stravnika"_s)
-            ->click();
+        points.Expect(u"Hotovo"_s, u"Ok"_s);
+        Button(u"Aktualizace šablon – výdejna podle výchozí výdejny strávníka"_s)->click();
         QVERIFY2(points.Done(), qPrintable(points.Failures().join(u'\n')));
         QCOMPARE(OtherSeat(u"SELECT Vydejna_Id FROM tsabl WHERE Stravnik_Id = 11"_s), 3);
         // Without a default serving point the cell keeps its own.
@@ -336,15 +340,15 @@ private slots:
     {
         {
             TDialogScript no;
-            no.Expect(u"Skutecne ?"_s, u"Ne"_s);
-            Button(u"DELLALL"_s)->click();
+            no.Expect(u"Skutečně vyprázdnit tabulky programu ?"_s, u"Ne"_s);
+            Button(u"Vyprázdnit tabulky"_s)->click();
             QVERIFY2(no.Done(), qPrintable(no.Failures().join(u'\n')));
             QVERIFY(OtherSeat(u"SELECT COUNT(*) FROM tobjednavky"_s) > 0);
         }
         const int orders = OtherSeat(u"SELECT COUNT(*) FROM tobjednavky"_s);
         TDialogScript yes;
-        yes.Expect(u"Skutecne ?"_s, u"Ano"_s);
-        Button(u"DELLALL"_s)->click();
+        yes.Expect(u"Skutečně vyprázdnit tabulky programu ?"_s, u"Ano"_s);
+        Button(u"Vyprázdnit tabulky"_s)->click();
         QVERIFY2(yes.Done(), qPrintable(yes.Failures().join(u'\n')));
         QCOMPARE(OtherSeat(u"SELECT COUNT(*) FROM tobjednavky"_s), 0);
         QCOMPARE(OtherSeat(u"SELECT COUNT(*) FROM tsabl"_s), 0);

@@ -105,6 +105,10 @@ private slots:
         QVERIFY(TProgram::Started());
         QVERIFY(QFile::exists(m_folder->filePath(u"MainSet.dat"_s)));
         QVERIFY(startup.WindowTitle().endsWith(u")Test"_s));
+        // The title stays the main window's own: as Qt's display name it would be added to
+        // every dialog's title bar and push the dialog's own title out of it.
+        QVERIFY2(!QGuiApplication::applicationDisplayName().contains(u"Velimo"_s),
+                 qPrintable(QGuiApplication::applicationDisplayName()));
         QVERIFY(startup.MainWindow()->isVisible());
         QVERIFY(!startup.ConnectWindow()->isVisible());
         // The first start wrote the encoding entry and created the tables.
@@ -354,6 +358,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(main));
         QVERIFY(main->grab().save(QCoreApplication::applicationDirPath() + u"/mainwindow.png"_s));
         QVERIFY2(ClippedTexts(main).isEmpty(), qPrintable(ClippedTexts(main).join(u"; "_s)));
+        QVERIFY2(MisspelledTexts(main).isEmpty(), qPrintable(MisspelledTexts(main).join(u"; "_s)));
         QVERIFY(main->List()->Locate(u"Stravnik_Id"_s, 12));
 
         // Narrowed by surname prefix: the selected boarder stays selected.
@@ -409,6 +414,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(main));
         QTest::keyClick(main->Grid(), Qt::Key_Escape);
         QVERIFY(script.Done());
+        // Escape and then Enter must not end the program: Enter answers "Ne".
+        QCOMPARE(script.LastRequest().defaultButton, 1);
         QVERIFY(main->isVisible());
     }
 
@@ -432,8 +439,9 @@ private slots:
         }
         TStartup startup({u"Obrisk"_s, u"noup"_s, u"norep"_s, u"debug"_s, u"serwin"_s});
         TDialogScript script;
-        script.ExpectInput(u"Servisní postupy v editoru budou zaznamemány !!!"_s,
-                           right ? TStartup::ServiceCode(QDateTime::currentDateTime()) : u"0000x"_s);
+        script.ExpectInput(u"Servisní postupy v editoru budou zaznamenány !!!"_s,
+                           right ? TStartup::ServiceCode(QDateTime::currentDateTime())
+                                 : u"0000x"_s);
         if (!right)
             script.Expect(u"Zadané vstupní heslo je neplatné."_s, u"Ok"_s);
         LogInAs(startup, u"Správce"_s);
@@ -446,6 +454,8 @@ private slots:
             QVERIFY(startup.ServisEditor()->grab().save(QCoreApplication::applicationDirPath()
                                                          + u"/servis_serwin.png"_s));
             QVERIFY2(ClippedTexts(startup.ServisEditor()).isEmpty(), qPrintable(ClippedTexts(startup.ServisEditor()).join(u"; "_s)));
+            QVERIFY2(MisspelledTexts(startup.ServisEditor()).isEmpty(),
+                     qPrintable(MisspelledTexts(startup.ServisEditor()).join(u"; "_s)));
         }
     }
 

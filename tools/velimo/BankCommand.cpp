@@ -157,12 +157,12 @@ int BankCommand::Import(TToolContext &context, QStringList arguments) const
                 continue;
             TToolContext::PrintLine(u"%1  %2  %3  %4  %5/%6  %7"_s.arg(
                 QString::number(line.lineNumber), line.datum.toString(u"yyyy-MM-dd"_s),
-                HellersText(line.hellers, u'.').rightJustified(12, u' '), line.variabilniSymbol,
+                CzechAmountText(line.hellers).rightJustified(12, u' '), line.variabilniSymbol,
                 line.ucet.trimmed(), line.kodBanky, line.text.trimmed()));
         }
     }
     TToolContext::PrintLine(u"Položek: %1, celkem %2%3"_s.arg(
-        QString::number(parsed.ItemCount()), HellersText(parsed.ItemHellers(), u'.'),
+        QString::number(parsed.ItemCount()), CzechAmountText(parsed.ItemHellers()),
         check ? u" (jen kontrola, nic nezapsáno)"_s : QString()));
     return ToolSuccess;
 }
@@ -198,8 +198,8 @@ int BankCommand::Pair(TToolContext &context, QStringList arguments) const
         PrintFailure(result.message, result.detail);
         return ToolFailure;
     }
-    TToolContext::PrintLine(u"Platby spárovány.(%1)"_s.arg(result.count));
-    TToolContext::PrintLine(u"Celkem %1"_s.arg(HellersText(result.hellers, u'.')));
+    TToolContext::PrintLine(TImportPlatby::PairedText(result.count));
+    TToolContext::PrintLine(u"Celkem %1"_s.arg(CzechAmountText(result.hellers)));
     return ToolSuccess;
 }
 
@@ -256,8 +256,8 @@ int BankCommand::Unimport(TToolContext &context, QStringList arguments) const
         PrintFailure(result.message, result.detail);
         return ToolFailure;
     }
-    TToolContext::PrintLine(u"Výpis odstraněn: %1 položek, celkem %2"_s.arg(
-        QString::number(result.count), HellersText(result.hellers, u'.')));
+    TToolContext::PrintLine(u"Výpis odstraněn, položek: %1, celkem %2"_s.arg(
+        QString::number(result.count), CzechAmountText(result.hellers)));
     return ToolSuccess;
 }
 
@@ -290,7 +290,7 @@ int BankCommand::Unpair(TToolContext &context, QStringList arguments) const
     for (const QString &line : result.lines)
         TToolContext::PrintLine(u"Spárování zrušeno: "_s + line);
     TToolContext::PrintLine(u"Zrušeno: %1, celkem %2"_s.arg(QString::number(result.count),
-                                                            HellersText(result.hellers, u'.')));
+                                                            CzechAmountText(result.hellers)));
     return ToolSuccess;
 }
 
@@ -316,7 +316,7 @@ int BankCommand::Assign(TToolContext &context, QStringList arguments) const
         return ToolFailure;
     }
     TToolContext::PrintLine(u"Položka %1 zapsána strávníkovi %2: %3"_s.arg(
-        QString::number(*item), QString::number(*boarder), HellersText(result.hellers, u'.')));
+        QString::number(*item), QString::number(*boarder), CzechAmountText(result.hellers)));
     return ToolSuccess;
 }
 
@@ -339,7 +339,7 @@ int BankCommand::List(TToolContext &context, QStringList arguments) const
         TToolContext::PrintLine(u"%1  %2  %3  %4  %5  %6  %7/%8  %9"_s.arg(
             QString::number(item.itemId), QString::number(item.statementId),
             item.vypisDatum.toString(u"yyyy-MM-dd"_s), item.datum.toString(u"yyyy-MM-dd"_s),
-            HellersText(item.hellers, u'.').rightJustified(12, u' '), item.symbol, item.account,
+            CzechAmountText(item.hellers).rightJustified(12, u' '), item.symbol, item.account,
             item.bankCode,
             states.value(item.state)
                 + (item.unreconciled ? u" (neodsouhlasený výpis)"_s : QString())));
@@ -441,7 +441,7 @@ int BankCommand::Collection(TToolContext &context, QStringList arguments) const
     }
     TToolContext::PrintLine(u"Soubor inkasa uložen: %1 (záloha %2)"_s.arg(target, copy));
     TToolContext::PrintLine(u"Příkazů: %1, celkem %2"_s.arg(QString::number(file.count),
-                                                             HellersText(file.totalHellers, u',')));
+                                                            CzechAmountText(file.totalHellers)));
     return ToolSuccess;
 }
 
@@ -483,7 +483,7 @@ int BankCommand::Transfer(TToolContext &context, QStringList arguments) const
     }
     for (const QString &line : file.pending)
         TToolContext::PrintError(line);
-    TToolContext::PrintLine(u"Úhrady celkem : %1"_s.arg(HellersText(file.totalHellers, u',')));
+    TToolContext::PrintLine(u"Úhrady celkem : %1"_s.arg(CzechAmountText(file.totalHellers)));
     for (const QString &problem : file.problems)
         TToolContext::PrintError(problem);
     if (!yes) {
@@ -506,7 +506,7 @@ int BankCommand::Transfer(TToolContext &context, QStringList arguments) const
     }
     TToolContext::PrintLine(u"Soubor úhrad uložen: %1"_s.arg(target));
     TToolContext::PrintLine(u"Úhrad: %1, celkem %2"_s.arg(QString::number(file.count),
-                                                           HellersText(file.totalHellers, u',')));
+                                                          CzechAmountText(file.totalHellers)));
     return ToolSuccess;
 }
 
@@ -542,6 +542,6 @@ int BankCommand::Batches(TToolContext &context, QStringList arguments) const
             QString::number(batch.davkaId),
             batch.typ == TBankOrders::Inkaso ? u"inkaso"_s : u"úhrada"_s,
             batch.datum.toString(u"yyyy-MM-dd"_s), QString::number(batch.count),
-            HellersText(batch.hellers, u','), states.value(batch.stav), batch.soubor));
+            CzechAmountText(batch.hellers), states.value(batch.stav), batch.soubor));
     return ToolSuccess;
 }

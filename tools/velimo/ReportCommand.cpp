@@ -113,9 +113,10 @@ QString ReportCommand::Help() const
            "filtruje (--list). --zustatek omezí uzávěrku zůstatkem (\"> 100\"; =, >, <, <>).\n"
            "--landscape položí stránky na šířku.\n"
            "CSV je u sestavy kvs exportní soubor dotovaných jídel, jinak tabulka sestavy: řádek\n"
-           "za každý řádek sestavy, klíče skupin ve vlastních sloupcích, součty označené\n"
-           "\"součet\" v prvním sloupci; UTF-8 (--encoding cp1250 pro starší tabulkové\n"
-           "programy), oddělovač středník a desetinná čárka (--separator ,  dá desetinnou tečku).\n"
+           "za každý řádek sestavy, klíče skupin ve vlastních sloupcích, první sloupec „Řádek“\n"
+           "říká, co řádek je: \"položka\", \"součet\" nebo \"poznámka\"; UTF-8 (--encoding\n"
+           "cp1250 pro starší tabulkové programy), oddělovač středník a desetinná čárka\n"
+           "(--separator ,  dá desetinnou tečku).\n"
            "Bez dotace podle LocalSet.dat místa. Na terminály se neptá.\n"
            "--read-dsn čte data sestavy ze zadaného zdroje dat (jiný uzel clusteru), stejnou\n"
            "databázi, pokud zdroj neurčí jinou; seznamy filtrů a adresa se čtou z hlavního.\n"_s;

@@ -18,15 +18,16 @@ TReportDefinition TqrJmenKxC(const QString &title)
     TReportColumn pieces = NumberColumn(u"Počet"_s, u"PocetChodu"_s, u"0"_s, 10);
     pieces.spanHeading = u"Počet"_s;
     pieces.spanCount = 2;
-    pieces.heading.clear();
-    TReportColumn typ = NumberColumn(QString(), u"PocetTyp"_s, u"(0)"_s, 10);
+    pieces.heading = u"chod"_s;
+    // In parentheses, once per run: the pieces and the price of all courses of the type.
+    TReportColumn typ = NumberColumn(u"(typ)"_s, u"PocetTyp"_s, u"(0)"_s, 10);
     typ.repeatKey = u"KlicTypu"_s;
     TReportColumn prisp = NumberColumn(u"za ks"_s, u"prispzaks"_s, u"0.00"_s, 14);
     prisp.spanHeading = u"Příspěvek"_s;
     prisp.spanCount = 2;
     TReportColumn price = NumberColumn(u"za ks"_s, u"cenazaks"_s, u"0.00"_s, 14);
     price.spanHeading = u"Cena"_s;
-    TReportColumn typePrice = NumberColumn(QString(), u"cenaxtyp"_s, u"(0.00)"_s, 17);
+    TReportColumn typePrice = NumberColumn(u"(za typ)"_s, u"cenaxtyp"_s, u"(0.00)"_s, 17);
     typePrice.repeatKey = u"KlicTypu"_s;
     part.columns << name << number << TextColumn(u"Chod"_s, u"ChodTxt"_s, 22) << pieces << typ
                  << prisp << NumberColumn(u"celkem"_s, u"prispxks"_s, u"0.00"_s, 14) << price

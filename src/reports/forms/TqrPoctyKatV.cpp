@@ -17,7 +17,8 @@ TReportDefinition TqrPoctyKatV()
     group.keyFields = {u"KategorieTxt"_s};
     group.keyChars = 30;
     part.groups << group;
-    TReportColumn typ = NumberColumn(QString(), u"Kusuc"_s, u"(0)"_s, 15);
+    // In parentheses, once per run: the pieces of all courses of the type.
+    TReportColumn typ = NumberColumn(u"(za typ)"_s, u"Kusuc"_s, u"(0)"_s, 15);
     typ.repeatKey = u"KlicTypu"_s;
     part.columns << TextColumn(u"Kategorie, chody"_s, u"ChodTxt"_s, 50)
                  << NumberColumn(u"Počet"_s, u"Kusu"_s, u"0"_s, 15) << typ;
@@ -25,6 +26,7 @@ TReportDefinition TqrPoctyKatV()
     sums.dataSet = u"PoctyOdDoSoucty"_s;
     sums.title = u"Součty chodů :"_s;
     typ.repeatKey = u"typchodu"_s;
+    typ.heading.clear(); // the sums print without headings
     sums.columns << TextColumn(QString(), u"ChodTxt"_s, 50)
                  << NumberColumn(QString(), u"Kusu"_s, u"0"_s, 15) << typ;
     report.parts << part << sums;

@@ -41,6 +41,28 @@ private slots:
         box->resize(box->sizeHint());
         QCOMPARE(ClippedTexts(&window), QStringList());
     }
+
+    // The spelling check finds the known misspellings in what a window shows, generated texts
+    // included, and lets the right forms pass.
+    void findsWhatIsMisspelled()
+    {
+        QWidget window;
+        window.setWindowTitle(u"Údaje"_s);
+        auto *layout = new QVBoxLayout(&window);
+        auto *button = new QPushButton(u"Nasledující - >>"_s);
+        auto *date = new QLabel(u"Do konce měsíce leden 2027, nejpozději 14.prosince 2026"_s);
+        auto *right = new QLabel(u"Do konce měsíce ledna 2027, nejpozději 14. prosince 2026, "
+                                 "září 2026"_s);
+        for (QWidget *widget : {static_cast<QWidget *>(button), static_cast<QWidget *>(date),
+                                static_cast<QWidget *>(right)})
+            layout->addWidget(widget);
+        window.show();
+        const QStringList found = MisspelledTexts(&window);
+        QCOMPARE(found.size(), 3);
+        QVERIFY2(found.at(0).contains(u"(správně „Následující“)"_s), qPrintable(found.join(u'\n')));
+        QVERIFY2(found.at(1).contains(u"„14.prosince“"_s), qPrintable(found.join(u'\n')));
+        QVERIFY2(found.at(2).contains(u"„měsíce leden“"_s), qPrintable(found.join(u'\n')));
+    }
 };
 
 QTEST_MAIN(TstFittingTexts)
