@@ -52,7 +52,17 @@ def press(driver, element):
     """Clicks and waits until the page it was on has gone: the click returns before the next
     page is loaded, and the old one still shows the previous notice."""
     element.click()
-    WebDriverWait(driver, 15).until(expected_conditions.staleness_of(element))
+
+    def gone(_):
+        # The driver may say of an element of a page that has gone either that it is stale or
+        # that there is no such element, as its version has it: both mean the page went.
+        try:
+            element.is_enabled()
+            return False
+        except WebDriverException:
+            return True
+
+    WebDriverWait(driver, 15).until(gone)
 
 
 def button(driver, day, sign):
