@@ -33,6 +33,10 @@ namespace {
 const QStringList kMonths
     = {u"leden"_s,    u"únor"_s,  u"březen"_s, u"duben"_s, u"květen"_s,   u"červen"_s,
        u"červenec"_s, u"srpen"_s, u"září"_s,   u"říjen"_s, u"listopad"_s, u"prosinec"_s};
+// After "do konce měsíce" the month is in the genitive.
+const QStringList kMonthsOf
+    = {u"ledna"_s,     u"února"_s,  u"března"_s, u"dubna"_s, u"května"_s,   u"června"_s,
+       u"července"_s, u"srpna"_s, u"září"_s,   u"října"_s, u"listopadu"_s, u"prosince"_s};
 
 QString Html(const QString &text)
 {
@@ -1073,7 +1077,7 @@ TWebApp::TResponse TWebApp::Payment(const TRequest &request,
     content += u"<p>"_s
                + (hellers ? u"Zvolená částka."_s
                           : u"Částka chybějící na objednávky do konce měsíce %1 %2."_s.arg(
-                                kMonths.at(next.month() - 1))
+                                kMonthsOf.at(next.month() - 1))
                                 .arg(next.year()))
                + u"</p><dl><dt>Příjemce</dt><dd>"_s + Html(payment->canteen)
                + u"</dd><dt>Číslo účtu</dt><dd>"_s + Html(payment->account)
