@@ -655,7 +655,8 @@ bool TFormUdaje::ConfirmVarSymbol()
                                                               m_boarder.boarderId);
     // "Ne" writes nothing and keeps the window open with the edits.
     return other.isEmpty()
-           || AskQuestion(u"Byl nalezen duplicitní variabilní symbol. Pokračovat ?\n\n"_s + other);
+           || AskQuestion(u"Byl nalezen duplicitní variabilní symbol. Pokračovat ?\n\n"_s + other,
+                          TDefaultAnswer::No);
 }
 
 bool TFormUdaje::ReloadAfterConflict(const TADOQueryX &query)
@@ -811,7 +812,7 @@ void TFormUdaje::DeletePeriod()
 {
     if (!m_periods->HasRecords() || !m_rights.HasRight(Right::ValidityDelete))
         return;
-    if (!AskQuestion(u"Opravdu zrušit vybranou platnost strávníka ?"_s))
+    if (!AskQuestion(u"Opravdu zrušit vybranou platnost strávníka ?"_s, TDefaultAnswer::No))
         return;
     const int id = SelectedPeriodId();
     switch (TBoarderRecords::DeletePeriod(m_boarder.boarderId, id)) {
@@ -856,7 +857,8 @@ void TFormUdaje::GenerateVarSymbol()
         return;
     }
     if (!m_periods->AsString(u"StravnikVarSymbol"_s).isEmpty()
-        && !AskQuestion(u"Strávník má již variabilní symbol přidělen. Přidělit jiný ?"_s))
+        && !AskQuestion(u"Strávník má již variabilní symbol přidělen. Přidělit jiný ?"_s,
+                         TDefaultAnswer::No))
         return;
     m_periods->SetAsString(u"StravnikVarSymbol"_s, symbol);
     m_showing = true;
@@ -878,7 +880,7 @@ void TFormUdaje::GenerateWebLogin()
         return;
     if ((!m_person->AsString(u"StravnikLoginName"_s).isEmpty()
          || m_person->AsInteger(u"WebHeslo"_s) != 0)
-        && !AskQuestion(u"Opravdu nahradit údaje ?"_s))
+        && !AskQuestion(u"Opravdu nahradit údaje ?"_s, TDefaultAnswer::No))
         return;
     if (!PostPersonFirst())
         return;

@@ -288,7 +288,8 @@ void TfProvozniKalendar::RemoveSelected()
                                              : row.from.toString(u"d.M.yyyy"_s) + u" - "_s
                                                    + row.to.toString(u"d.M.yyyy"_s);
     if (!AskQuestion(
-            u"Odebrat uzavření %1 (%2) ? Jídelna v těch dnech zase vydává."_s.arg(range, row.text)))
+            u"Odebrat uzavření %1 (%2) ? Jídelna v těch dnech zase vydává."_s.arg(range, row.text),
+            TDefaultAnswer::No))
         return;
     const TCanteenCalendar::TChange change = TCanteenCalendar::RemoveClosure(row.from, row.to);
     if (!change.ok) {
