@@ -31,7 +31,7 @@ TMainVars::TMainVars()
     TMoneyLog::SetSink([this](const QString &line) { Logger.Log(line); });
     TMoneyLog::SetOperatorSource([this] { return Rights.UserName(); });
     TLedger::SetOperatorSource([this] { return int(Rights.UserId()); });
-    TVersionSteps::SetAfterStructure(&TLedger::ClassifySources);
+    TVersionSteps::SetAfterStructure([](const QString &) { return TLedger::ClassifySources(); });
     Struktura.SetStatus(StructureStatus());
     Terminals.FollowOrders(OrderEvents);
     DeclareMainVarsOptions(Nastaveni, nullptr);

@@ -2,18 +2,17 @@
 
 #include "TCashDesk.h"
 #include "base/DecimalRounding.h"
-#include "base/NamedTexts.h"
 #include "base/TCanteenClock.h"
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
 #include "data/TFormat.h"
 #include "data/TMoneyLog.h"
 #include "data/TTransaction.h"
+#include "data/TUnitOfWork.h"
 #include "reports/TGenerator.h"
 
 #include <QMap>
 #include <QMutex>
-#include <QRegularExpression>
 #include <QTime>
 
 using namespace Qt::StringLiterals;
@@ -363,22 +362,34 @@ bool TLedger::EmptyForMigration()
     return query.ExecText(u"TRUNCATE TABLE tplatby"_s) >= 0 || Fail(query);
 }
 
-bool TLedger::ClassifySources(const QString &mainSetFile)
+bool TLedger::ClassifySources()
 {
-    const QString script = ReadNamedText(mainSetFile, u"SQLCommand"_s, u"ZdrojePlateb"_s);
-    // Statements end with a semicolon at a line's end; comment lines go first.
-    QStringList lines;
-    for (const QString &line : script.split(u'\n')) {
-        if (!line.trimmed().startsWith(u"--"_s))
-            lines << line;
-    }
-    const QStringList statements
-        = lines.join(u'\n').split(QRegularExpression(u";\\s*(\\r?\\n|$)"_s), Qt::SkipEmptyParts);
-    for (const QString &statement : statements) {
-        if (!statement.trimmed().isEmpty() && ExecSQL(statement) < 0)
+    // The source documents of entries written before the ledger recorded them (Doklad = 0),
+    // read from the links they carry, most particular first: a desk movement (no boarder), a
+    // bank statement item, an invoice or credit note, a payroll booking, else the desk. Each
+    // touches only unclassified rows, so a second run (and rows another program wrote since)
+    // change nothing already classified.
+    static const QStringList statements = {
+        u"UPDATE tplatby SET Doklad = 8, Doklad_Id = 0 WHERE Doklad = 0 AND Stravnik_Id = 0"_s,
+        u"UPDATE tplatby SET Doklad = 2, Doklad_Id = ImportPlatby_Id WHERE Doklad = 0 AND "
+        "ImportPlatby_Id > 0"_s,
+        u"UPDATE tplatby p SET p.Doklad = IF(EXISTS (SELECT 1 FROM tfakturyradky r WHERE "
+        "r.Faktura_Id = p.Faktura_Id AND r.Druh = 0 AND r.Puvodni_Id > 0), 4, 3), p.Doklad_Id = "
+        "p.Faktura_Id WHERE p.Doklad = 0 AND p.Faktura_Id > 0"_s,
+        u"UPDATE tplatby p JOIN tsrazkyradky r ON r.Platba_Id = p.Platba_Id SET p.Doklad = 5, "
+        "p.Doklad_Id = r.Srazka_Id WHERE p.Doklad = 0"_s,
+        u"UPDATE tplatby SET Doklad = 1 WHERE Doklad = 0"_s,
+    };
+    // All or none: a half-classified table would send the rest to the desk on the next run.
+    return TUnitOfWork::Run([] {
+        TTransaction transaction;
+        if (!transaction.Active())
             return false;
-    }
-    return true;
+        for (const QString &statement : statements)
+            if (ExecSQL(statement) < 0)
+                return false;
+        return transaction.Commit();
+    });
 }
 
 std::optional<QString> TLedger::DeleteRefusal(qint64 entryId)

@@ -84,10 +84,9 @@ public:
     bool EmptyForMigration();
 
     // Gives every entry without a recorded source the one its links name (bank item, invoice or
-    // credit note, payroll booking, desk movement), else the desk: the stored statements
-    // "ZdrojePlateb" of the settings file, run after every structure upgrade. False when a
-    // statement failed (its box has been shown).
-    static bool ClassifySources(const QString &mainSetFile);
+    // credit note, payroll booking, desk movement), else the desk, in one transaction; run
+    // after every structure upgrade. False when a statement failed (its box has been shown).
+    static bool ClassifySources();
 
     // Why the journal may not delete the entry on its own ("Platba patří k výpisu … – zrušte
     // spárování."); empty when it may; nothing when the entry could not be read. A missing entry

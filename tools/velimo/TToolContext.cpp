@@ -39,7 +39,7 @@ TToolContext::TToolContext(const QString &seatFolder, const QString &dataSource,
     SetDialogPresenter(&m_dialogs);
     m_status.AttachWindow(m_statusWindow.get());
     // A structure upgrade (velimo setup) gives older payments their source documents.
-    TVersionSteps::SetAfterStructure(&TLedger::ClassifySources);
+    TVersionSteps::SetAfterStructure([](const QString &) { return TLedger::ClassifySources(); });
 }
 
 TToolContext::~TToolContext()
