@@ -7,6 +7,7 @@
 #include "base/TDialogs.h"
 #include "base/TGlobalStatus.h"
 #include "controls/DateField.h"
+#include "controls/TWrappingLineField.h"
 #include "orders/TfAlergeny.h"
 #include "reports/TCatalogueReport.h"
 #include "reports/TPreviewForm.h"
@@ -18,7 +19,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -187,12 +187,11 @@ void TfJidelnicek::BuildGrid()
         grid->addWidget(dayLabel, d + 1, 0);
         for (int c = 0; c < m_courses.size(); ++c) {
             TCell &cell = m_cells[d][c];
-            cell.edit = new QLineEdit(cell.name, host);
+            // A long name wraps over two lines of its field rather than being cut.
+            cell.edit = new TWrappingLineField(cell.name, host);
             cell.edit->setReadOnly(!mayEdit);
             cell.edit->setMaxLength(255);
             cell.edit->setMinimumWidth(120);
-            // A name longer than the field shows from its start, and whole as the tip.
-            cell.edit->setCursorPosition(0);
             cell.edit->setToolTip(cell.name);
             cell.button = new QToolButton(host);
             cell.button->setEnabled(mayEdit);
@@ -229,7 +228,7 @@ void TfJidelnicek::ChooseAllergens(int day, int course)
     ShowAllergens(cell);
 }
 
-QLineEdit *TfJidelnicek::NameEdit(int day, int course) const
+TWrappingLineField *TfJidelnicek::NameEdit(int day, int course) const
 {
     return m_cells.value(day).value(course).edit;
 }

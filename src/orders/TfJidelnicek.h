@@ -12,7 +12,7 @@
 
 class QDateEdit;
 class QLabel;
-class QLineEdit;
+class TWrappingLineField;
 class QPushButton;
 class QScrollArea;
 class QToolButton;
@@ -49,7 +49,7 @@ public:
     QDate Monday() const { return m_monday; }
     int CourseCount() const { return int(m_courses.size()); }
     // The cells of a day (0 Monday … 6 Sunday) and course (in the window's order).
-    QLineEdit *NameEdit(int day, int course) const;
+    TWrappingLineField *NameEdit(int day, int course) const;
     QToolButton *AllergenButton(int day, int course) const;
     QList<int> Allergens(int day, int course) const;
     void SetAllergens(int day, int course, const QList<int> &allergens);
@@ -68,7 +68,7 @@ private:
         QString name;         // as read
         QList<int> allergens; // as read
         QList<int> current;   // as the operator set them
-        QLineEdit *edit = nullptr;
+        TWrappingLineField *edit = nullptr;
         QToolButton *button = nullptr;
     };
 

@@ -267,6 +267,27 @@ bool TDotCeny::ReadEntitlements(const QString &boarderCondition, const QDate &fi
     return true;
 }
 
+bool TDotCeny::ReadEntitlementSpan(const QString &boarderCondition, QDate &first, QDate &last)
+{
+    bool ok = true;
+    // An entitlement is used up over its whole period: the range takes in every period it
+    // touches, and the months that widens it to, until nothing more is touched.
+    m_entitlements.clear();
+    while (ok && first <= last) {
+        m_entitlementFirst = {};
+        m_entitlementLast = {};
+        ok = ReadEntitlements(boarderCondition, first, last);
+        if (!ok || m_entitlements.isEmpty()
+            || (m_entitlementFirst >= first && m_entitlementLast <= last))
+            break;
+        std::tie(first, last) = WidenedRange(qMin(first, m_entitlementFirst),
+                                             qMax(last, m_entitlementLast));
+    }
+    if (ok && !m_entitlements.isEmpty())
+        ok = ReadCourseOrder();
+    return ok;
+}
+
 bool TDotCeny::ReadCourseOrder()
 {
     TADOQueryX query(nullptr, u"RozpisCenPoradi"_s);
@@ -295,22 +316,7 @@ bool TDotCeny::Prepare(int boarderId, const QDate &firstAsked, const QDate &last
     auto [first, last] = WidenedRange(firstAsked, lastAsked);
     const QString condition
         = boarderId != 0 ? FormatSql(u"and (ts.stravnik_id = %0:d)"_s, {boarderId}) : QString();
-    bool ok = true;
-    // An entitlement is used up over its whole period: the range takes in every period it
-    // touches, and the months that widens it to, until nothing more is touched.
-    m_entitlements.clear();
-    while (ok && first <= last) {
-        m_entitlementFirst = {};
-        m_entitlementLast = {};
-        ok = ReadEntitlements(condition, first, last);
-        if (!ok || m_entitlements.isEmpty()
-            || (m_entitlementFirst >= first && m_entitlementLast <= last))
-            break;
-        std::tie(first, last) = WidenedRange(qMin(first, m_entitlementFirst),
-                                             qMax(last, m_entitlementLast));
-    }
-    if (ok && !m_entitlements.isEmpty())
-        ok = ReadCourseOrder();
+    bool ok = ReadEntitlementSpan(condition, first, last);
     m_first = first;
     m_last = last;
     TDbConnection *connection = TDbConnection::ForCurrentThread();

@@ -105,6 +105,13 @@ public:
                                                     const QList<TNarokyWalk::TEntitlement> &entitlements);
     static qint64 DayNumber(const QDate &date);
 
+    // The entitlements of the boarders `boarderCondition` selects that touch first to last,
+    // first and last widened to their whole periods (and the months those reach); false when
+    // a statement failed.
+    bool ReadEntitlementSpan(const QString &boarderCondition, QDate &first, QDate &last);
+    const QList<TNarokyWalk::TEntitlement> &Entitlements() const { return m_entitlements; }
+    const QHash<int, int> &CourseOrder() const { return m_courseOrder; }
+
 private:
     // Reads the entitlements overlapping first to last into m_entitlements.
     bool ReadEntitlements(const QString &boarderCondition, const QDate &first, const QDate &last);

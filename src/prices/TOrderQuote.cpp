@@ -26,11 +26,19 @@ bool TOrderQuote::Load(int boarderId, const QDate &month)
     m_orders.clear();
     m_stretches.clear();
     m_prices.clear();
-    const QDate first(month.year(), month.month(), 1);
-    const QDate last = first.addDays(first.daysInMonth() - 1);
+    m_entitlements.clear();
+    m_courseOrder.clear();
+    QDate first(month.year(), month.month(), 1);
+    QDate last = first.addDays(first.daysInMonth() - 1);
     const QString file = m_mainSetFile.isEmpty() ? MainSetFileName() : m_mainSetFile;
-    const TFmtArgs args
-        = {TSqlFragment{FormatSql(u"and (ts.stravnik_id = %0:d)"_s, {boarderId})}, first, last};
+    const QString boarder = FormatSql(u"and (ts.stravnik_id = %0:d)"_s, {boarderId});
+    // An entitlement's cap counts over its whole period: its months are read with this one.
+    TDotCeny split(m_mainSetFile);
+    if (!split.ReadEntitlementSpan(boarder, first, last))
+        return false;
+    m_entitlements = split.Entitlements();
+    m_courseOrder = split.CourseOrder();
+    const TFmtArgs args = {TSqlFragment{boarder}, first, last};
     TADOQueryTorvik stretches(nullptr, u"RozpisCen1Ceny"_s);
     if (!stretches.DataSQLOpen(file, u"SQLCommand"_s, 3, args, u"RozpisCen1Ceny"_s))
         return false;
@@ -84,15 +92,21 @@ double TOrderQuote::Cost(QList<TRozpisCen::TOrder> orders, qint64 watchedId,
     TRozpisCen::Charge(orders, m_stretches);
     TRozpisCen::Order(orders);
     TRozpisCen walk;
+    for (TRozpisCen::TOrder &order : orders) {
+        const TRozpisCen::TSplit split = walk.Next(order);
+        order.kusuC1 = split.kusuC1;
+        order.kusuC2 = split.kusuC2;
+    }
+    if (!m_entitlements.isEmpty())
+        TNarokyWalk::Cap(m_entitlements, m_courseOrder, orders);
     double cost = 0;
     for (const TRozpisCen::TOrder &order : std::as_const(orders)) {
-        const TRozpisCen::TSplit split = walk.Next(order);
         if (watched && order.objednavkaId == watchedId)
-            *watched = split;
+            *watched = {order.kusuC1, order.kusuC2};
         if (const TPriceRow *price = PriceOf(order.chodId, order.day))
             cost += m_withoutSubsidies
-                        ? (split.kusuC1 + split.kusuC2) * price->c1
-                        : split.kusuC1 * price->c1 + split.kusuC2 * price->c2;
+                        ? (order.kusuC1 + order.kusuC2) * price->c1
+                        : order.kusuC1 * price->c1 + order.kusuC2 * price->c2;
     }
     return cost;
 }

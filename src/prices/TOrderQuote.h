@@ -1,6 +1,9 @@
 #pragma once
 
+#include "TNarokyWalk.h"
 #include "TRozpisCen.h"
+
+#include <QHash>
 
 #include <QDate>
 #include <QList>
@@ -11,9 +14,10 @@
 // What one boarder's orders of one month cost by the subsidised-price split before a change is
 // saved: the price the next piece of a course would be charged at, and what a change adds to the
 // month. It walks the split's own rules (TRozpisCen) over the month's orders as stored, with the
-// change applied, and prices each piece by the price row that charges it. The caps of
-// entitlements ("nároky") are left out: they only lower the subsidised pieces the preparation
-// gives afterwards, and the account always shows the stored split.
+// change applied, and prices each piece by the price row that charges it, capped by the
+// boarder's imported entitlements ("nároky") as the split caps them: the orders of an
+// entitlement's whole period are walked, so a piece that uses up the last subsidised meal is
+// quoted at the full price.
 class TOrderQuote
 {
 public:
@@ -78,4 +82,6 @@ private:
     QList<TRozpisCen::TOrder> m_orders;
     QList<TRozpisCen::TStretch> m_stretches;
     QList<TPriceRow> m_prices;
+    QList<TNarokyWalk::TEntitlement> m_entitlements;
+    QHash<int, int> m_courseOrder;
 };

@@ -354,6 +354,7 @@ void TFormNastaveni::BuildServicePage()
     layout->addWidget(dates);
 
     auto *terminal = new QPushButton(u"Datavterm"_s);
+    terminal->setToolTip(u"Určí, zda platná data jsou v terminálech, nebo v počítači"_s);
     connect(terminal, &QPushButton::clicked, this, &TFormNastaveni::DataInTerminal);
     layout->addWidget(terminal, 0, Qt::AlignLeft);
     m_serviceImports = new QGroupBox(u" Importy "_s);
@@ -378,18 +379,26 @@ void TFormNastaveni::RunLong(const QString &status, const std::function<void()> 
 
 void TFormNastaveni::BuildServiceImports()
 {
-    const auto add
-        = [this](const QString &text, int row, int column, void (TFormNastaveni::*slot)()) {
+    // The buttons keep their technicians' short names; the tip says what each one does.
+    const auto add = [this](const QString &text, int row, int column,
+                            void (TFormNastaveni::*slot)(), const QString &tip) {
               auto *button = new QPushButton(text);
+              button->setToolTip(tip);
               connect(button, &QPushButton::clicked, this, slot);
               m_serviceImportsLayout->addWidget(button, row, column);
           };
-    add(u"Import TVK"_s, 0, 0, &TFormNastaveni::ImportTvkList);
-    add(u"f1"_s, 0, 1, &TFormNastaveni::ImportPrintedList);
-    add(u"f2"_s, 0, 2, &TFormNastaveni::ImportBankData);
-    add(u"Button13"_s, 1, 0, &TFormNastaveni::PrintedListTotals);
-    add(u"f1 TARMO"_s, 1, 1, &TFormNastaveni::ImportTarmoList);
-    add(u"f1 ;"_s, 1, 2, &TFormNastaveni::ImportSemicolonList);
+    add(u"Import TVK"_s, 0, 0, &TFormNastaveni::ImportTvkList,
+        u"Převod strávníků ze souboru sezstrav.dbf programu TVK"_s);
+    add(u"f1"_s, 0, 1, &TFormNastaveni::ImportPrintedList,
+        u"Import strávníků ze seznamu s pevnými sloupci"_s);
+    add(u"f2"_s, 0, 2, &TFormNastaveni::ImportBankData,
+        u"Doplnění bankovních spojení a kódů čipů ze seznamu s pevnými sloupci"_s);
+    add(u"Button13"_s, 1, 0, &TFormNastaveni::PrintedListTotals,
+        u"Součet částek seznamu s pevnými sloupci"_s);
+    add(u"f1 TARMO"_s, 1, 1, &TFormNastaveni::ImportTarmoList,
+        u"Import strávníků ze seznamu odděleného tabulátory"_s);
+    add(u"f1 ;"_s, 1, 2, &TFormNastaveni::ImportSemicolonList,
+        u"Import strávníků ze seznamu odděleného středníky"_s);
 }
 
 namespace {

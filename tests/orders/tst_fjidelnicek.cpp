@@ -13,7 +13,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
-#include <QLineEdit>
+#include "controls/TWrappingLineField.h"
 #include <QPushButton>
 #include <QLabel>
 #include <QTest>
@@ -125,6 +125,11 @@ private slots:
         QVERIFY(
             window.grab().save(QCoreApplication::applicationDirPath() + u"/tst_fjidelnicek.png"_s));
         QVERIFY2(ClippedTexts(&window).isEmpty(), qPrintable(ClippedTexts(&window).join(u"; "_s)));
+        // Every meal of the week shows whole: a long name wraps within its field's two lines.
+        for (int d = 0; d < 5; ++d)
+            for (int c = 0; c < window.CourseCount(); ++c)
+                QVERIFY2(window.NameEdit(d, c)->ShownLines() <= 2,
+                         qPrintable(window.NameEdit(d, c)->text()));
 
         window.NameEdit(0, 3)->setText(u"Rohlík s máslem, kakao"_s);
         WhenModal<TfAlergeny>(

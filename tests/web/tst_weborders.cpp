@@ -226,10 +226,14 @@ private slots:
                 u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni, StravnikJmeno, "
                 "StravnikLoginName, defaultVydejna) VALUES (1, 'Nováková', 'Eliška', 'zak', 1), "
                 "(2, 'Svoboda', 'Petr', 'ucitel', 1), (3, 'Dvořák', 'Jan', 'host', 1), "
-                "(4, 'Černá', 'Anna', 'mesic', 1)"_s,
-                u"INSERT INTO tstravnici (Stravnik_Id, PlatnostOd, Kategorie_Id) VALUES "
-                "(1, '2026-01-01', 1), (2, '2026-01-01', 4), (3, '2026-01-01', 5), "
-                "(4, '2026-01-01', 6)"_s,
+                "(4, 'Černá', 'Anna', 'mesic', 1), (5, 'Malý', 'Ondřej', 'narok', 1)"_s,
+                u"INSERT INTO tstravnici (Stravnik_Id, PlatnostOd, Kategorie_Id, "
+                "StravnikVarSymbol) VALUES (1, '2026-01-01', 1, '101'), "
+                "(2, '2026-01-01', 4, '102'), (3, '2026-01-01', 5, '103'), "
+                "(4, '2026-01-01', 6, '104'), (5, '2026-01-01', 1, '105')"_s,
+                // An imported entitlement of two subsidised meals in December for boarder 5.
+                u"INSERT INTO timport (StravnikVarSymbol, Pocet, DatumOd, DatumDo) VALUES "
+                "('00105', 2, '2026-12-01', '2026-12-31')"_s,
                 // December's menu: the soup and both lunches every working day, the snack
                 // on Mondays.
                 u"INSERT INTO jidlo (datum, cid, str, id_misto, schvaleno, poradi) "
@@ -239,7 +243,7 @@ private slots:
                 "WEEKDAY('2026-12-01' + INTERVAL s.seq DAY) = 0) "
                 "WHERE WEEKDAY('2026-12-01' + INTERVAL s.seq DAY) < 5"_s})
             >= 0);
-        for (const QString &login : {u"zak"_s, u"ucitel"_s, u"host"_s, u"mesic"_s})
+        for (const QString &login : {u"zak"_s, u"ucitel"_s, u"host"_s, u"mesic"_s, u"narok"_s})
             QCOMPARE(ExecSQLFmt(u"UPDATE tstravnicistat SET StravnikPassword = '%0:s' WHERE "
                                 "StravnikLoginName = '%1:s'"_s,
                                 {TWebCredentials::Hash(u"heslo-"_s + login), login}),
@@ -287,6 +291,13 @@ private slots:
             << u"mesic"_s << 4 << 14 << u"21:1x1,22:1x1"_s << u"1+78 2+78"_s;
         QTest::newRow("monthly allowance, the day too")
             << u"mesic"_s << 4 << 14 << u"14:1x1,21:1x1,22:1x1"_s << u"1-78 1+78 2+0"_s;
+        // The entitlement's two subsidised meals are used up earlier in the month: the day's
+        // first lunch is a full one; cancelling an earlier one returns its 29 Kč and the full
+        // price a later day paid above it.
+        QTest::newRow("entitlement used up")
+            << u"narok"_s << 5 << 7 << u"2:1x1,3:1x1"_s << u"1+78 2+78 3+25"_s;
+        QTest::newRow("entitlement, an earlier day cancelled")
+            << u"narok"_s << 5 << 2 << u"2:1x1,3:1x1,7:1x1"_s << u"1-78 1+78 2+0"_s;
     }
     void pricesAreWhatAPressCosts()
     {
