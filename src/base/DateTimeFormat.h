@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 // Formats a date and time with the format letters the operators know from their templates (not
 // Qt's), in the program's Czech locale. Letters are case-insensitive:
 //   d dd ddd dddd   day, two digits, short and long day name;  ddddd dddddd  short, long date
@@ -15,3 +17,8 @@
 //   '...' "..."     copied as they are; any other character is copied too.
 // An empty format means "c".
 QString FormatDateTime(const QString &format, const QDateTime &when);
+
+// A date as people type it into a cell: "1.1.2027", "01.01.27", "1. 1. 2027", "2027-01-01".
+// A two-digit year is of this century. Nothing for any other text or a day that does not exist
+// ("31.2.2027").
+std::optional<QDate> ParseTypedDate(const QString &text);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/DateTimeFormat.h"
+
 #include <QDate>
 #include <QString>
 
@@ -11,9 +13,5 @@ class QWidget;
 // A date field as the windows show it: the short date form and a calendar to pick from.
 QDateEdit *NewDateField(const QDate &date, QWidget *parent);
 
-// A date as people type it into a cell: "1.1.2027", "01.01.27", "1. 1. 2027", "2027-01-01".
-// A two-digit year is of this century. Nothing for any other text or a day that does not exist
-// ("31.2.2027").
-std::optional<QDate> ParseTypedDate(const QString &text);
 // Why a typed text is no date, for the operator.
 QString TypedDateRefusal(const QString &text);

@@ -57,7 +57,8 @@ private slots:
         QTest::newRow("no such day") << u"2026-02-30"_s << QDate();
         QTest::newRow("no such day, czech") << u"31.4.2026"_s << QDate();
         QTest::newRow("american") << u"03/01/2026"_s << QDate();
-        QTest::newRow("two-digit year") << u"1.3.26"_s << QDate();
+        QTest::newRow("two-digit year, this century") << u"1.3.26"_s << QDate(2026, 3, 1);
+        QTest::newRow("blanks after the dots") << u"1. 3. 2026"_s << QDate(2026, 3, 1);
         QTest::newRow("text") << u"zítra"_s << QDate();
     }
 
@@ -65,7 +66,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QDate, date);
-        const std::optional<QDate> parsed = ParseToolDate(text);
+        const std::optional<QDate> parsed = ParseTypedDate(text);
         QCOMPARE(parsed.has_value(), date.isValid());
         if (parsed)
             QCOMPARE(*parsed, date);

@@ -42,7 +42,7 @@ int BalanceCommand::Run(TToolContext &context, QStringList arguments)
         if (missing)
             return BadUsage(QStringLiteral("volbě %1 chybí datum").arg(names[i]));
         if (text) {
-            period[i] = ParseToolDate(*text);
+            period[i] = ParseTypedDate(*text);
             if (!period[i])
                 return BadUsage(QStringLiteral("chybné datum %1 (zadejte 2026-03-01 nebo 1.3.2026)")
                                     .arg(*text));

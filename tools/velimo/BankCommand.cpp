@@ -174,7 +174,7 @@ int BankCommand::Pair(TToolContext &context, QStringList arguments) const
         return BadUsage(u"chybí datum výpisu"_s);
     if (arguments.size() > 1)
         return BadUsage(u"nečekaný argument %1"_s.arg(arguments.at(1)));
-    const std::optional<QDate> date = ParseToolDate(arguments.first());
+    const std::optional<QDate> date = ParseTypedDate(arguments.first());
     if (!date)
         return BadUsage(
             u"chybné datum %1 (zadejte 2026-03-01 nebo 1.3.2026)"_s.arg(arguments.first()));

@@ -74,8 +74,8 @@ int CalendarCommand::Change(TToolContext &context, QStringList arguments, bool a
         return BadUsage(u"nečekaný argument %1"_s.arg(arguments.first()));
 
     // The values are checked before connecting: a wrong one never reaches the database.
-    const std::optional<QDate> from = ParseToolDate(*fromText);
-    const std::optional<QDate> to = toText ? ParseToolDate(*toText) : from;
+    const std::optional<QDate> from = ParseTypedDate(*fromText);
+    const std::optional<QDate> to = toText ? ParseTypedDate(*toText) : from;
     for (const auto &[date, text] :
          {std::pair{from, *fromText}, std::pair{to, toText.value_or(QString())}}) {
         if (!date) {

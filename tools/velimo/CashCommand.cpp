@@ -39,7 +39,7 @@ int CashCommand::Run(TToolContext &context, QStringList arguments)
         return BadUsage(u"nečekaný argument %1"_s.arg(arguments.at(1)));
     QDate day = TCanteenClock::Today();
     if (!arguments.isEmpty()) {
-        const std::optional<QDate> parsed = ParseToolDate(arguments.at(0));
+        const std::optional<QDate> parsed = ParseTypedDate(arguments.at(0));
         if (!parsed)
             return BadUsage(
                 u"chybné datum %1 (zadejte 2026-03-01 nebo 1.3.2026)"_s.arg(arguments.at(0)));

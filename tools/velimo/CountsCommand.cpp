@@ -29,7 +29,7 @@ int CountsCommand::Run(TToolContext &context, QStringList arguments)
         return BadUsage(u"nečekaný argument %1"_s.arg(arguments.at(2)));
     std::optional<QDate> dates[2];
     for (int i = 0; i < 2; ++i) {
-        dates[i] = ParseToolDate(arguments.at(i));
+        dates[i] = ParseTypedDate(arguments.at(i));
         if (!dates[i])
             return BadUsage(u"chybné datum %1 (zadejte 2026-03-01 nebo 1.3.2026)"_s.arg(arguments.at(i)));
     }

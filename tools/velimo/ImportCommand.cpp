@@ -303,7 +303,7 @@ int ImportCommand::Delimited(TToolContext &context, const QByteArray &bytes,
     if (missing || (saved && columns) || (!saved && !columns))
         return BadUsage(u"zadejte --columns N,N,… nebo --saved"_s);
     const std::optional<QString> fromText = TakeOption(arguments, u"--from"_s, missing);
-    std::optional<QDate> from = fromText ? ParseToolDate(*fromText) : std::nullopt;
+    std::optional<QDate> from = fromText ? ParseTypedDate(*fromText) : std::nullopt;
     if (missing || (fromText && !from))
         return BadUsage(u"chybné datum --from (zadejte 2026-03-01 nebo 1.3.2026)"_s);
     const std::optional<QString> join = TakeOption(arguments, u"--join"_s, missing);
@@ -585,7 +585,7 @@ int ImportCommand::Dbf(TToolContext &context, QStringList arguments) const
     if (missing || !from || !to || *to < *from)
         return BadUsage(u"zadejte --from a --to jako měsíce (2026-03 nebo 3.2026), --to ne před --from"_s);
     const std::optional<QString> validText = TakeOption(arguments, u"--valid-from"_s, missing);
-    const std::optional<QDate> validFrom = validText ? ParseToolDate(*validText) : std::nullopt;
+    const std::optional<QDate> validFrom = validText ? ParseTypedDate(*validText) : std::nullopt;
     if (missing || (validText && !validFrom))
         return BadUsage(u"chybné datum --valid-from (zadejte 2026-03-01 nebo 1.3.2026)"_s);
     const std::optional<QString> codePage = TakeOption(arguments, u"--codepage"_s, missing);
@@ -694,8 +694,8 @@ int ImportCommand::Vis(TToolContext &context, QStringList arguments) const
     const std::optional<QString> fromText = TakeOption(arguments, u"--from"_s, missing);
     const std::optional<QString> toText
         = missing ? std::nullopt : TakeOption(arguments, u"--to"_s, missing);
-    const std::optional<QDate> from = fromText ? ParseToolDate(*fromText) : std::nullopt;
-    const std::optional<QDate> to = toText ? ParseToolDate(*toText) : std::nullopt;
+    const std::optional<QDate> from = fromText ? ParseTypedDate(*fromText) : std::nullopt;
+    const std::optional<QDate> to = toText ? ParseTypedDate(*toText) : std::nullopt;
     if (missing || (fromText && !from) || (toText && !to) || bool(from) != bool(to)
         || (from && *to < *from))
         return BadUsage(u"zadejte --from a --to jako data (2026-03-01 nebo 1.3.2026), --to ne před --from"_s);

@@ -112,8 +112,8 @@ int InvoiceCommand::List(TToolContext &context, QStringList arguments) const
     QDate from;
     QDate to;
     if (arguments.size() == 2) {
-        const std::optional<QDate> first = ParseToolDate(arguments.at(0));
-        const std::optional<QDate> last = ParseToolDate(arguments.at(1));
+        const std::optional<QDate> first = ParseTypedDate(arguments.at(0));
+        const std::optional<QDate> last = ParseTypedDate(arguments.at(1));
         if (!first || !last)
             return BadUsage(u"chybné datum %1 (zadejte 2026-03-01 nebo 1.3.2026)"_s.arg(
                 !first ? arguments.at(0) : arguments.at(1)));
@@ -169,7 +169,7 @@ int InvoiceCommand::Issue(TToolContext &context, QStringList arguments) const
     }
     bool missing = false;
     if (const std::optional<QString> text = TakeOption(arguments, u"--date"_s, missing)) {
-        const std::optional<QDate> date = ParseToolDate(*text);
+        const std::optional<QDate> date = ParseTypedDate(*text);
         if (!date)
             return BadUsage(u"chybné datum %1 (zadejte 2026-03-01 nebo 1.3.2026)"_s.arg(*text));
         issue.date = *date;
@@ -180,8 +180,8 @@ int InvoiceCommand::Issue(TToolContext &context, QStringList arguments) const
         return BadUsage(u"zadejte --payer ID, nebo --all"_s);
     if (arguments.size() != 2)
         return BadUsage(u"zadejte období OD DO"_s);
-    const std::optional<QDate> first = ParseToolDate(arguments.at(0));
-    const std::optional<QDate> last = ParseToolDate(arguments.at(1));
+    const std::optional<QDate> first = ParseTypedDate(arguments.at(0));
+    const std::optional<QDate> last = ParseTypedDate(arguments.at(1));
     if (!first || !last)
         return BadUsage(u"chybné datum %1 (zadejte 2026-03-01 nebo 1.3.2026)"_s.arg(
             !first ? arguments.at(0) : arguments.at(1)));
@@ -272,7 +272,7 @@ int InvoiceCommand::Credit(TToolContext &context, QStringList arguments) const
     QDate date = TCanteenClock::Today();
     bool missing = false;
     if (const std::optional<QString> text = TakeOption(arguments, u"--date"_s, missing)) {
-        const std::optional<QDate> parsed = ParseToolDate(*text);
+        const std::optional<QDate> parsed = ParseTypedDate(*text);
         if (!parsed)
             return BadUsage(u"chybné datum %1 (zadejte 2026-03-01 nebo 1.3.2026)"_s.arg(*text));
         date = *parsed;

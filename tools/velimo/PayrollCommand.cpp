@@ -67,7 +67,7 @@ public:
         const std::optional<QString> text = Text(name);
         if (!text)
             return std::nullopt;
-        const std::optional<QDate> date = ParseToolDate(*text);
+        const std::optional<QDate> date = ParseTypedDate(*text);
         if (!date)
             Bad(u"chybné datum %1 (zadejte 2026-03-01 nebo 1.3.2026)"_s.arg(*text));
         return date;

@@ -206,8 +206,8 @@ int ReportCommand::Run(TToolContext &context, QStringList arguments)
     if (entry->hasPeriod) {
         if (!fromText || !toText)
             return BadUsage(u"sestava %1 potřebuje --from a --to"_s.arg(entry->command));
-        const std::optional<QDate> from = ParseToolDate(*fromText);
-        const std::optional<QDate> to = ParseToolDate(*toText);
+        const std::optional<QDate> from = ParseTypedDate(*fromText);
+        const std::optional<QDate> to = ParseTypedDate(*toText);
         if (!from || !to)
             return BadUsage(u"chybné datum %1 (zadejte 2026-03-01 nebo 1.3.2026)"_s.arg(
                 from ? *toText : *fromText));

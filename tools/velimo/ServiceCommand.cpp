@@ -40,7 +40,7 @@ int ServiceCommand::Run(TToolContext &context, QStringList arguments)
     if (repair == u"duplicates") {
         if (arguments.isEmpty())
             return BadUsage(u"chybí datum importu"_s);
-        day = ParseToolDate(arguments.takeFirst());
+        day = ParseTypedDate(arguments.takeFirst());
         if (!day)
             return BadUsage(u"chybné datum (zadejte 2026-03-01 nebo 1.3.2026)"_s);
     } else if (repair != u"chip-repair" && repair != u"login-names") {

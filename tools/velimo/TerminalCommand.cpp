@@ -133,7 +133,7 @@ int TerminalCommand::Run(TToolContext &context, QStringList arguments)
         if (arguments.size() != 2)
             return BadUsage(u"akce send potřebuje dva týdny"_s);
         for (int i = 0; i < 2; ++i) {
-            weeks[i] = ParseToolDate(arguments.at(i));
+            weeks[i] = ParseTypedDate(arguments.at(i));
             if (!weeks[i])
                 return BadUsage(
                     u"chybné datum %1 (zadejte 2026-03-02 nebo 2.3.2026)"_s.arg(arguments.at(i)));

@@ -1,22 +1,5 @@
 #include "ToolArguments.h"
 
-#include <QRegularExpression>
-
-std::optional<QDate> ParseToolDate(const QString &text)
-{
-    static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
-    static const QRegularExpression czech(QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})$"));
-    const QString trimmed = text.trimmed();
-    QDate date;
-    if (const auto m = iso.match(trimmed); m.hasMatch())
-        date = QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    else if (const auto c = czech.match(trimmed); c.hasMatch())
-        date = QDate(c.captured(3).toInt(), c.captured(2).toInt(), c.captured(1).toInt());
-    if (!date.isValid())
-        return std::nullopt;
-    return date;
-}
-
 std::optional<std::pair<QDate, QDate>> DateRange(const QStringList &arguments, QString &usage)
 {
     if (arguments.size() < 2) {
@@ -29,7 +12,7 @@ std::optional<std::pair<QDate, QDate>> DateRange(const QStringList &arguments, Q
     }
     std::optional<QDate> dates[2];
     for (int i = 0; i < 2; ++i) {
-        dates[i] = ParseToolDate(arguments.at(i));
+        dates[i] = ParseTypedDate(arguments.at(i));
         if (!dates[i]) {
             usage = QStringLiteral("chybné datum %1 (zadejte 2026-03-01 nebo 1.3.2026)")
                         .arg(arguments.at(i));
@@ -84,7 +67,7 @@ std::optional<QDate> TakeDate(QStringList &arguments, const QString &name, const
     }
     if (!text)
         return fallback;
-    const std::optional<QDate> date = ParseToolDate(*text);
+    const std::optional<QDate> date = ParseTypedDate(*text);
     if (!date)
         usage = QStringLiteral("chybné datum %1 (zadejte 2026-03-01 nebo 1.3.2026)").arg(*text);
     return date;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/DateTimeFormat.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -8,10 +10,6 @@
 #include <utility>
 
 // Reading the command line of the command tool.
-
-// A date as technicians type it: 2026-03-01 or 1.3.2026 (also 01.03.2026). Nothing when the text
-// is not a real date.
-std::optional<QDate> ParseToolDate(const QString &text);
 
 // The two dates FROM TO that are all that is left of the arguments, FROM not after TO; nothing,
 // with the message for the usage error in `usage`, otherwise.
