@@ -176,7 +176,7 @@ INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Vydejna_Id, Kusu, KusuC1, 
   WHERE WEEKDAY(d.day) < 5 AND t.PlatnostOd <= d.day AND (t.PlatnostDo IS NULL OR t.PlatnostDo >= d.day)
     AND d.day NOT IN (SELECT Datum FROM tmp_demo_zavreno)
   UNION ALL
-  SELECT t.Stravnik_Id, d.day, 3, st.DefaultVydejna, 1, 1, 0, IF(d.day < CURDATE(), 1, 0), 1, @month - INTERVAL 3 DAY, '10:00:00'
+  SELECT t.Stravnik_Id, d.day, 3, st.DefaultVydejna, 1, 0, 1, IF(d.day < CURDATE(), 1, 0), 1, @month - INTERVAL 3 DAY, '10:00:00'
   FROM tstravnici t JOIN tstravnicistat st ON st.Stravnik_Id = t.Stravnik_Id JOIN d
   WHERE WEEKDAY(d.day) = 0 AND t.Kategorie_Id <= 3 AND t.PlatnostOd <= d.day AND (t.PlatnostDo IS NULL OR t.PlatnostDo >= d.day)
     AND d.day NOT IN (SELECT Datum FROM tmp_demo_zavreno);

@@ -130,6 +130,40 @@ private slots:
         QCOMPARE(query.value(0).toInt(), 1);
     }
 
+    // The demo canteen loads into a built database under strict mode, and its orders are stored
+    // as the split gives them: a boarder's first save there changes nothing he did not touch.
+    void demoCanteenIsStoredAsItsSplit()
+    {
+        TTestDatabase demo(u"demo"_s);
+        QVERIFY2(demo.Open(), qPrintable(demo.ErrorText()));
+        TRun run = Run({u"--dsn"_s, demo.ConnectionString(), u"setup"_s});
+        QVERIFY2(run.status == 0, qPrintable(run.err));
+        QFile script(TestPath(DEMO_SQL));
+        QVERIFY(script.open(QIODevice::ReadOnly));
+        QSqlQuery query(demo.Connection());
+        QString statement;
+        for (const QString &line : QString::fromUtf8(script.readAll()).split(u'\n')) {
+            if (line.trimmed().startsWith(u"--"_s))
+                continue;
+            statement += line + u'\n';
+            if (line.trimmed().endsWith(u';')) {
+                QVERIFY2(query.exec(statement), qPrintable(query.lastError().text() + statement));
+                statement.clear();
+            }
+        }
+        QVERIFY(statement.trimmed().isEmpty());
+        run = Run({u"--dsn"_s, demo.ConnectionString(), u"setup"_s, u"--structure"_s});
+        QVERIFY2(run.status == 0, qPrintable(run.err));
+        QVERIFY(query.exec(u"SELECT MIN(Datum), MAX(Datum), COUNT(*) FROM tobjednavky"_s)
+                && query.next());
+        QVERIFY(query.value(2).toInt() > 0);
+        run = Run({u"--dsn"_s, demo.ConnectionString(), u"prices"_s,
+                   query.value(0).toDate().toString(Qt::ISODate),
+                   query.value(1).toDate().toString(Qt::ISODate)});
+        QVERIFY2(run.status == 0, qPrintable(run.err));
+        QVERIFY2(run.out.contains(u"změněno 0,"_s), qPrintable(run.out));
+    }
+
     // The fixture canteen in the database that setup has built (its operator already exists).
     void loadTheFixtureCanteen()
     {
