@@ -208,6 +208,18 @@ qint64 TConfigReport::NeededPacket(qint64 largestArchive)
     return std::max<qint64>(16 * kMegabyte, largestArchive * 2 + kMegabyte);
 }
 
+qint64 TConfigReport::NeededBufferPool(qint64 ordersAndPayments)
+{
+    // The tables and their indexes with room to grow for a year, never below the server's
+    // default.
+    return std::max<qint64>(128 * kMegabyte, ordersAndPayments * 3 / 2);
+}
+
+bool TConfigReport::BufferPoolShort(qint64 pool, qint64 ordersAndPayments)
+{
+    return pool * 2 < ordersAndPayments;
+}
+
 QList<TConfigReport::TFinding> TConfigReport::Check(const TCheckInput &input)
 {
     QList<TFinding> findings;
@@ -385,6 +397,26 @@ QList<TConfigReport::TFinding> TConfigReport::Check(const TCheckInput &input)
                     "zálohy)"_s.arg(Megabytes(packet), Megabytes(needed), Megabytes(largest)));
         else
             ok(u"max_allowed_packet"_s, Megabytes(packet));
+    }
+
+    {
+        // The orders and payments are read whole by the split, the balances and the closure: a
+        // buffer pool far below them makes every such run read from disk.
+        const qint64 pool
+            = ValueOf(connection, u"SELECT @@innodb_buffer_pool_size"_s).toLongLong();
+        const qint64 data
+            = ValueOf(connection,
+                      u"SELECT COALESCE(SUM(data_length + index_length), 0) FROM "
+                      "information_schema.tables WHERE table_schema = DATABASE() AND "
+                      "table_name IN ('tobjednavky', 'tplatby')"_s)
+                  .toLongLong();
+        if (BufferPoolShort(pool, data))
+            warn(u"innodb_buffer_pool_size"_s,
+                 u"%1, objednávky a platby zabírají %2: nastavte alespoň %3 (README, oddíl "
+                 "Server)"_s.arg(Megabytes(pool), Megabytes(data), Megabytes(NeededBufferPool(data))));
+        else
+            ok(u"innodb_buffer_pool_size"_s,
+               u"%1 (objednávky a platby %2)"_s.arg(Megabytes(pool), Megabytes(data)));
     }
 
     ok(u"lower_case_table_names"_s,

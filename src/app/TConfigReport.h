@@ -46,4 +46,8 @@ public:
     static QString LevelText(TLevel level);
     // The server's packet limit the program needs, given the largest update archive it stores.
     static qint64 NeededPacket(qint64 largestArchive);
+    // The buffer pool a canteen needs for the size of its orders and payments (bytes, with
+    // their indexes), and whether a pool is far below them (less than half).
+    static qint64 NeededBufferPool(qint64 ordersAndPayments);
+    static bool BufferPoolShort(qint64 pool, qint64 ordersAndPayments);
 };
