@@ -31,13 +31,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
-
-#include <sys/resource.h>
 
 #include <functional>
 #include <limits>
@@ -123,6 +122,14 @@ bool Generate(int boarders, const QString &mainSet, QTextStream &out)
     return true;
 }
 
+// VELIMO_BENCH_ONLY names the paths to time (list, open, save, split, terminal, closure,
+// journal, bank, peak; comma-separated); all of them without it.
+bool Wanted(const QString &path)
+{
+    const QString only = qEnvironmentVariable("VELIMO_BENCH_ONLY");
+    return only.isEmpty() || only.split(u',').contains(path);
+}
+
 struct TPath
 {
     QString name;
@@ -145,8 +152,10 @@ QList<TPath> Measure(int boarders, const QString &mainSet, QTextStream &out)
     };
 
     // The main window's month list, whole and by a surname prefix.
-    for (const auto &[name, search] : {std::pair{u"month list"_s, QString()},
-                                       std::pair{u"month list, prefix \"Dvo\""_s, u"Dvo"_s}}) {
+    QList<std::pair<QString, QString>> lists;
+    if (Wanted(u"list"_s))
+        lists = {{u"month list"_s, QString()}, {u"month list, prefix \"Dvo\""_s, u"Dvo"_s}};
+    for (const auto &[name, search] : std::as_const(lists)) {
         TADOQueryX list;
         add(name, true, Best(3, [&] {
                 if (!list.OpenText(TBoarderList::Statement(month, 0, search)))
@@ -158,7 +167,7 @@ QList<TPath> Measure(int boarders, const QString &mainSet, QTextStream &out)
 
     // Opening a boarder as the desk does: his data and periods, then the page with his month's
     // grid, balance, payments and receivables.
-    {
+    if (Wanted(u"open"_s)) {
         TRightsManager rights;
         rights.SetRights(QString(45, u'1'));
         TBoarderRecords records(mainSet);
@@ -190,7 +199,7 @@ QList<TPath> Measure(int boarders, const QString &mainSet, QTextStream &out)
 
     // Saving one order at the desk: a second lunch typed on a day of the month and saved, his
     // month split with it; then taken back, so every round starts from the same orders.
-    {
+    if (Wanted(u"save"_s)) {
         TObjednavky desk(mainSet);
         int round = 0;
         add(u"saving an order"_s, false, Best(6, [&] {
@@ -215,7 +224,7 @@ QList<TPath> Measure(int boarders, const QString &mainSet, QTextStream &out)
     }
 
     // The price split of the month for everybody, from unsplit orders.
-    {
+    if (Wanted(u"split"_s)) {
         TDotCeny split(mainSet);
         add(u"price split of a month"_s, true, Best(2, [&] {
                 if (ExecSQLFmt(u"UPDATE tobjednavky SET KusuC1 = 0, KusuC2 = 0 "
@@ -228,7 +237,7 @@ QList<TPath> Measure(int boarders, const QString &mainSet, QTextStream &out)
     }
 
     // The terminals' records of two weeks.
-    {
+    if (Wanted(u"terminal"_s)) {
         QTemporaryDir routerDir;
         TTerminalKD driver(180, 15, routerDir.path(), 4);
         driver.SetMainSetFile(mainSet);
@@ -240,7 +249,7 @@ QList<TPath> Measure(int boarders, const QString &mainSet, QTextStream &out)
     }
 
     // The closure of the month to PDF.
-    {
+    if (Wanted(u"closure"_s)) {
         TReportBuilder builder({mainSet, {}, nullptr});
         QTemporaryDir dir;
         TReportTexts texts;
@@ -256,7 +265,7 @@ QList<TPath> Measure(int boarders, const QString &mainSet, QTextStream &out)
     }
 
     // The payment journal on its default range.
-    {
+    if (Wanted(u"journal"_s)) {
         TFormPlatebniDenik journal(TPaymentContext{}, [](int) { return true; });
         add(u"payment journal"_s, true, Best(3, [&] {
                 QEventLoop loop;
@@ -269,7 +278,7 @@ QList<TPath> Measure(int boarders, const QString &mainSet, QTextStream &out)
     }
 
     // A bank statement of one item per ten boarders, imported and paired.
-    {
+    if (Wanted(u"bank"_s)) {
         const QDate statementDay = month.addMonths(1).addDays(1);
         TStatementWriter writer(2);
         writer.AddStatement(statementDay);
@@ -350,9 +359,14 @@ int PeakChild(const QString &dataSource, const QString &what, int boarders)
         if (!built || !TPagePainter::WritePdf(*built, dir.filePath(u"u.pdf"_s)).isEmpty())
             return 1;
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    out << usage.ru_maxrss << '\n';
+    // The high-water mark of this process's own memory: getrusage's would start from the
+    // parent's, whose pages the child inherited before it ran this program.
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return 1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            out << line.mid(6).trimmed().split(' ').value(0) << '\n';
     return 0;
 }
 
@@ -405,7 +419,7 @@ int main(int argc, char *argv[])
             return 1;
         }
         figures.insert(boarders, Measure(boarders, database.MainSetFile(), out));
-        if (boarders == large) {
+        if (boarders == large && Wanted(u"peak"_s)) {
             out << "  peak memory, month list:    " << ChildPeakMB(args.at(1), large, u"list"_s)
                 << " MB (target below 400 MB)\n";
             out << "  peak memory, closure PDF:   " << ChildPeakMB(args.at(1), large, u"closure"_s)
