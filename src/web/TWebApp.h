@@ -126,6 +126,16 @@ private:
     // The canteen's account, the boarder's symbol and the amount missing for next month, with
     // the "QR Platba" code; the amount may be chosen.
     TResponse Payment(const TRequest &request, const TWebSessions::TSession &session);
+    // A parent's children: the one shown is chosen on the month's page (ChildSwitcher, posted to
+    // /dite), another is added with his access data from the access sheet (/deti). The boarder
+    // posted is checked against the account's links, never trusted.
+    QString ChildSwitcher(const TWebSessions::TSession &session) const;
+    TResponse ShowChild(const TRequest &request, const QByteArray &token,
+                        const TWebSessions::TSession &session);
+    TResponse ChildrenPage(const TWebSessions::TSession &session, const QString &message,
+                           int status = 200);
+    TResponse LinkChild(const TRequest &request, const QByteArray &token,
+                        const TWebSessions::TSession &session);
     TResponse Redirect(const QString &location) const;
     QString CsrfField(const TWebSessions::TSession &session) const;
     TOrderDeadline Deadline() const;
