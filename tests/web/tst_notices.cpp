@@ -377,6 +377,23 @@ private slots:
                 >= 0);
     }
 
+    // `velimo config check`'s try of the server: TLS and the log-in without sending; a wrong
+    // password or an authority not trusted fails.
+    void serverCheck()
+    {
+        const TNoticeDelivery::TSettings settings = Settings();
+        QVERIFY(MailSender::Check(settings.server, settings.sender).sent);
+        MailSender::TServer wrong = settings.server;
+        wrong.password = u"spatne"_s;
+        QVERIFY(!MailSender::Check(wrong, settings.sender).sent);
+        MailSender::TServer untrusted = settings.server;
+        untrusted.caFile.clear();
+        const MailSender::TResult refused = MailSender::Check(untrusted, settings.sender);
+        QVERIFY(!refused.sent);
+        QVERIFY(!refused.refused);
+        QCOMPARE(Received().size(), 0);
+    }
+
     // The server stopped while notices wait: nothing is lost, the run waits its pause, and once
     // the server is back each is sent once.
     void serverDownThenBack()
