@@ -1,5 +1,6 @@
 #include "TWebApp.h"
 
+#include "TParentResets.h"
 #include "TWebMonth.h"
 
 #include "base/SetIni.h"
@@ -310,6 +311,14 @@ TWebApp::TResponse TWebApp::Handle(const TRequest &request)
         response = LogIn(request);
     } else if (request.path == u"/prihlaseni"_s && request.method == "GET") {
         response = LoginPage({});
+    } else if (request.path == u"/prihlaseni/zapomenute"_s && request.method == "GET") {
+        response = ForgottenPage({});
+    } else if (request.path == u"/prihlaseni/zapomenute"_s && request.method == "POST") {
+        response = Forgotten(request);
+    } else if (request.path == u"/prihlaseni/obnova"_s && request.method == "GET") {
+        response = ResetPage(request.query.queryItemValue(u"t"_s), {});
+    } else if (request.path == u"/prihlaseni/obnova"_s && request.method == "POST") {
+        response = Reset(request);
     } else {
         const QByteArray token = request.cookies.value(CookieName);
         bool failed = false;
@@ -378,11 +387,7 @@ TWebApp::TResponse TWebApp::LoginPage(const QString &message, int status)
 {
     TResponse response;
     response.status = status;
-    // A fresh token for every form shown, in a cookie only this site's pages send back.
-    const QByteArray token = TWebSessions::RandomToken();
-    response.headers.append({"Set-Cookie", QByteArray(LoginCookieName) + '=' + token
-                                               + "; Path=/prihlaseni; HttpOnly; SameSite=Strict"
-                                               + (m_context.secure ? "; Secure" : "")});
+    const QByteArray token = FormToken(response);
     QString content = u"<h1>Objednávky jídel – přihlášení</h1>"_s;
     if (!message.isEmpty())
         content += u"<p class=\"chyba\">"_s + Html(message) + u"</p>"_s;
@@ -394,9 +399,27 @@ TWebApp::TResponse TWebApp::LoginPage(const QString &message, int status)
                  "<label for=\"heslo\">Heslo</label>"
                  "<input id=\"heslo\" name=\"heslo\" type=\"password\" "
                  "autocomplete=\"current-password\" required>"
-                 "<p><button class=\"hlavni\" type=\"submit\">Přihlásit</button></p></form>"_s;
+                 "<p><button class=\"hlavni\" type=\"submit\">Přihlásit</button></p></form>"
+                 "<p><a href=\"/prihlaseni/zapomenute\">Zapomenuté heslo</a> (rodičovský účet)</p>"_s;
     response.body = Utf8(Page(u"Přihlášení"_s, content));
     return response;
+}
+
+QByteArray TWebApp::FormToken(TResponse &response) const
+{
+    // A fresh token for every form shown, in a cookie only this site's pages send back.
+    const QByteArray token = TWebSessions::RandomToken();
+    response.headers.append({"Set-Cookie", QByteArray(LoginCookieName) + '=' + token
+                                               + "; Path=/prihlaseni; HttpOnly; SameSite=Strict"
+                                               + (m_context.secure ? "; Secure" : "")});
+    return token;
+}
+
+bool TWebApp::FormFromThisSite(const TRequest &request)
+{
+    const QByteArray formToken = request.form.queryItemValue(u"csrf"_s).toLatin1();
+    return !CrossSite(request) && !formToken.isEmpty()
+           && TWebSessions::SameSecret(formToken, request.cookies.value(LoginCookieName));
 }
 
 bool TWebApp::CrossSite(const TRequest &request)
@@ -523,9 +546,7 @@ TWebApp::TResponse TWebApp::LogIn(const TRequest &request)
     const QDateTime now = m_context.clock();
     // A log-in another site's page makes the browser send would log the parent into the
     // attacker's account: refused before anything is counted or checked.
-    const QByteArray formToken = request.form.queryItemValue(u"csrf"_s).toLatin1();
-    if (CrossSite(request) || formToken.isEmpty()
-        || !TWebSessions::SameSecret(formToken, request.cookies.value(LoginCookieName))) {
+    if (!FormFromThisSite(request)) {
         LogFailure(u"odmítnuté přihlášení z cizí stránky"_s, {}, request.address, now);
         return LoginPage(u"Přihlašovací formulář vypršel nebo nepochází z této stránky. "
                          "Přihlaste se znovu."_s,
@@ -1283,4 +1304,118 @@ TWebApp::TResponse TWebApp::LinkChild(const TRequest &request, const QByteArray 
             .arg(found->boarderId)
             .arg(request.address));
     return Redirect(u"/mesic"_s);
+}
+
+TWebApp::TResponse TWebApp::ForgottenPage(const QString &message, int status)
+{
+    TResponse response;
+    response.status = status;
+    const QByteArray token = FormToken(response);
+    QString content = u"<nav><h1>Zapomenuté heslo</h1><a href=\"/prihlaseni\">Přihlášení</a></nav>"_s;
+    if (!message.isEmpty())
+        content += u"<p class=\"%1\" role=\"status\">"_s.arg(status == 200 ? u"zprava"_s
+                                                                          : u"chyba"_s)
+                   + Html(message) + u"</p>"_s;
+    content += u"<p>Rodičovský účet: zadejte svou e-mailovou adresu a pošleme na ni odkaz, kterým "
+               "si nastavíte nové heslo. Odkaz platí 30 minut a jen jednou. Strávníkovi nové heslo "
+               "vydá kancelář jídelny.</p><form method=\"post\" action=\"/prihlaseni/zapomenute\">"
+               "<input type=\"hidden\" name=\"csrf\" value=\""_s
+               + QString::fromLatin1(token)
+               + u"\"><label for=\"email\">E-mail</label><input id=\"email\" name=\"email\" "
+                 "type=\"email\" autocomplete=\"email\" required><p><button class=\"hlavni\" "
+                 "type=\"submit\">Poslat odkaz</button></p></form>"_s;
+    response.body = Utf8(Page(u"Zapomenuté heslo"_s, content));
+    return response;
+}
+
+TWebApp::TResponse TWebApp::Forgotten(const TRequest &request)
+{
+    const QDateTime now = m_context.clock();
+    if (!FormFromThisSite(request)) {
+        LogFailure(u"odmítnutá žádost o obnovu hesla z cizí stránky"_s, {}, request.address, now);
+        return ForgottenPage(u"Formulář vypršel nebo nepochází z této stránky. Zkuste to znovu."_s,
+                             403);
+    }
+    const QString email = request.form.queryItemValue(u"email"_s, QUrl::FullyDecoded);
+    const QString folded = TParentAccounts::FoldEmail(email);
+    if (!TParentAccounts::EmailRefusal(email).isEmpty())
+        return ForgottenPage(u"Zadejte platnou e-mailovou adresu."_s, 400);
+    const std::optional<TParentAccounts::TAccount> account = TParentAccounts::Find(folded);
+    if (!account)
+        return ForgottenPage(u"Obnova hesla je nyní nedostupná, zkuste to za chvíli."_s, 503);
+    // Every request counts as a try of its own key, kept apart from the log-in's, by the
+    // account (or the address typed, when it has none: the answer is the same) and by the
+    // client: a second request within the wait is refused, so no one fills a mailbox.
+    const QString key = account->id > 0 ? u"?@"_s + QString::number(account->id)
+                                        : u"?"_s + ThrottleKey(TAccount{}, folded);
+    const TWebThrottle::TAttempt attempt
+        = m_throttle.Attempt(key, request.address, now, [] { return false; });
+    if (!attempt.answered)
+        return ForgottenPage(u"Obnova hesla je nyní nedostupná, zkuste to za chvíli."_s, 503);
+    if (attempt.wait > 0) {
+        TResponse response = ForgottenPage(
+            u"Odkaz byl právě vyžádán. Další žádost je možná za %1 s."_s.arg(attempt.wait), 429);
+        response.headers.append({"Retry-After", QByteArray::number(attempt.wait)});
+        return response;
+    }
+    if (account->id > 0 && !TParentResets::Ask(account->id, now)) {
+        Log(u"web: odkaz k obnově hesla účtu %1 se nepodařilo zapsat"_s.arg(account->id));
+        return ForgottenPage(u"Obnova hesla je nyní nedostupná, zkuste to za chvíli."_s, 503);
+    }
+    Log(u"web: žádost o obnovu hesla (adresa %1, účet %2)"_s.arg(request.address)
+            .arg(account->id > 0 ? QString::number(account->id) : u"žádný"_s));
+    return ForgottenPage(u"Pokud k adrese %1 patří rodičovský účet, poslali jsme na ni odkaz k "
+                         "nastavení nového hesla. Platí 30 minut."_s.arg(folded));
+}
+
+TWebApp::TResponse TWebApp::ResetPage(const QString &token, const QString &message, int status)
+{
+    const QDateTime now = m_context.clock();
+    if (!TParentResets::Valid(token.toLatin1(), now).value_or(0))
+        return ForgottenPage(u"Odkaz k obnově hesla už neplatí (platí 30 minut a jen jednou). "
+                             "Vyžádejte si nový."_s,
+                             410);
+    TResponse response;
+    response.status = status;
+    const QByteArray formToken = FormToken(response);
+    QString content = u"<nav><h1>Nové heslo</h1></nav>"_s;
+    if (!message.isEmpty())
+        content += u"<p class=\"chyba\" role=\"alert\">"_s + Html(message) + u"</p>"_s;
+    content += u"<form method=\"post\" action=\"/prihlaseni/obnova\">"
+               "<input type=\"hidden\" name=\"csrf\" value=\""_s
+               + QString::fromLatin1(formToken) + u"\"><input type=\"hidden\" name=\"t\" value=\""_s
+               + Html(token)
+               + u"\"><label for=\"nove\">Nové heslo (alespoň %1 znaků)</label>"
+                 "<input id=\"nove\" name=\"nove\" type=\"password\" autocomplete=\"new-password\" "
+                 "minlength=\"%1\" maxlength=\"%2\" required>"
+                 "<label for=\"nove2\">Nové heslo znovu</label>"
+                 "<input id=\"nove2\" name=\"nove2\" type=\"password\" "
+                 "autocomplete=\"new-password\" minlength=\"%1\" maxlength=\"%2\" required>"
+                 "<p><button class=\"hlavni\" type=\"submit\">Nastavit heslo</button></p></form>"_s
+                     .arg(TWebCredentials::MinimumLength)
+                     .arg(TWebCredentials::MaximumLength);
+    response.body = Utf8(Page(u"Nové heslo"_s, content));
+    return response;
+}
+
+TWebApp::TResponse TWebApp::Reset(const TRequest &request)
+{
+    const QDateTime now = m_context.clock();
+    const QString token = request.form.queryItemValue(u"t"_s);
+    if (!FormFromThisSite(request))
+        return ResetPage(token, u"Formulář vypršel nebo nepochází z této stránky. Zkuste to "
+                                "znovu."_s,
+                         403);
+    const QString chosen = request.form.queryItemValue(u"nove"_s, QUrl::FullyDecoded);
+    if (chosen != request.form.queryItemValue(u"nove2"_s, QUrl::FullyDecoded))
+        return ResetPage(token, u"Nová hesla se neshodují."_s, 400);
+    if (const QString refusal = TWebCredentials::PasswordRefusal(chosen); !refusal.isEmpty())
+        return ResetPage(token, refusal, 400);
+    const int parentId = TParentResets::Use(token.toLatin1(), TWebCredentials::Hash(chosen), now);
+    if (parentId <= 0)
+        return ForgottenPage(u"Odkaz k obnově hesla už neplatí (platí 30 minut a jen jednou). "
+                             "Vyžádejte si nový."_s,
+                             410);
+    Log(u"web: rodič %1 si nastavil heslo odkazem (adresa %2)"_s.arg(parentId).arg(request.address));
+    return LoginPage(u"Heslo bylo nastaveno. Přihlaste se jím."_s);
 }

@@ -136,6 +136,17 @@ private:
                            int status = 200);
     TResponse LinkChild(const TRequest &request, const QByteArray &token,
                         const TWebSessions::TSession &session);
+    // A forgotten password of a parent's account: a single-use link valid 30 minutes sent to
+    // the address (TParentResets), the same answer whether the address has an account or not,
+    // requests throttled per account and client; the link sets a new password and ends every
+    // session of the account. Under /prihlaseni, so the forms carry the log-in form's token.
+    TResponse ForgottenPage(const QString &message, int status = 200);
+    TResponse Forgotten(const TRequest &request);
+    TResponse ResetPage(const QString &token, const QString &message, int status = 200);
+    TResponse Reset(const TRequest &request);
+    // The token of a form shown before any session, set in the log-in form's cookie.
+    QByteArray FormToken(TResponse &response) const;
+    static bool FormFromThisSite(const TRequest &request);
     TResponse Redirect(const QString &location) const;
     QString CsrfField(const TWebSessions::TSession &session) const;
     TOrderDeadline Deadline() const;

@@ -11,6 +11,7 @@
 #include "parents/TNoticeSpool.h"
 #include "parents/TParentAccounts.h"
 #include "web/TNoticeDelivery.h"
+#include "web/TWebApp.h"
 
 #include <QDir>
 #include <QFile>
@@ -416,6 +417,125 @@ private slots:
         QCOMPARE(run.sent, 1);
         QCOMPARE(Received().size(), 3);
         QCOMPARE(Rows(u"Stav <> 1"_s), QString());
+    }
+
+    // "Zapomenuté heslo": the same answer for an address with and without an account, a
+    // second request within the wait refused; the e-mail's link sets the password once, ends
+    // every session of the account, and never works twice; the stored link is blanked once sent.
+    void forgottenPassword()
+    {
+        QVERIFY(ExecSQL(u"DELETE FROM webomezeni"_s) >= 0);
+        QDateTime now = TCanteenClock::Now();
+        TWebApp::TContext context;
+        context.mainSetFile = m_db.MainSetFile();
+        context.clock = [&now] { return now; };
+        TWebApp app(context);
+        const auto call = [&app](const QByteArray &method, const QString &path,
+                                 const QList<std::pair<QString, QString>> &form,
+                                 const QByteArray &session = {}) {
+            TWebApp::TRequest request;
+            request.method = method;
+            const qsizetype question = path.indexOf(u'?');
+            request.path = path.left(question);
+            if (question >= 0)
+                request.query = QUrlQuery(path.mid(question + 1));
+            const QByteArray formToken(64, 'f');
+            request.cookies.insert(TWebApp::LoginCookieName, formToken);
+            if (!session.isEmpty())
+                request.cookies.insert(TWebApp::CookieName, session);
+            request.form.addQueryItem(u"csrf"_s, QString::fromLatin1(formToken));
+            for (const auto &[field, value] : form)
+                request.form.addQueryItem(field,
+                                          QString::fromLatin1(QUrl::toPercentEncoding(value)));
+            request.address = u"127.0.0.1"_s;
+            return app.Handle(request);
+        };
+        QCOMPARE(ExecSQLFmt(u"UPDATE webrodice SET Heslo = '%0:s' WHERE Rodic_Id = %1:d"_s,
+                            {TWebCredentials::Hash(u"puvodni-heslo"_s), m_parent}),
+                 1);
+        const auto logIn = [&](const QString &password) {
+            const TWebApp::TResponse response = call(
+                "POST", u"/prihlaseni"_s,
+                {{u"jmeno"_s, u"stastni@example.cz"_s}, {u"heslo"_s, password}});
+            for (const auto &[name, value] : response.headers)
+                if (name == "Set-Cookie" && value.startsWith("velimo="))
+                    return value.mid(7, 64);
+            return QByteArray();
+        };
+        const QByteArray before = logIn(u"puvodni-heslo"_s);
+        QVERIFY(!before.isEmpty());
+
+        QVERIFY(QString::fromUtf8(call("GET", u"/prihlaseni"_s, {}).body)
+                    .contains(u"href=\"/prihlaseni/zapomenute\">Zapomenuté heslo"_s));
+        const TWebApp::TResponse known
+            = call("POST", u"/prihlaseni/zapomenute"_s, {{u"email"_s, u"Stastni@Example.cz"_s}});
+        const TWebApp::TResponse unknown
+            = call("POST", u"/prihlaseni/zapomenute"_s, {{u"email"_s, u"nikdo@example.cz"_s}});
+        QCOMPARE(known.status, 200);
+        QCOMPARE(unknown.status, 200);
+        const auto answer = [](const TWebApp::TResponse &response) {
+            const QString page = QString::fromUtf8(response.body);
+            return page.mid(page.indexOf(u"role=\"status\">"_s)).section(u"</p>"_s, 0, 0)
+                .remove(QRegularExpression(u"\\S+@example\\.cz"_s));
+        };
+        QVERIFY(answer(known).contains(u"poslali jsme na ni odkaz"_s));
+        QCOMPARE(answer(known), answer(unknown));
+        // Asked again at once: refused, for the account and for an address without one alike.
+        QCOMPARE(call("POST", u"/prihlaseni/zapomenute"_s, {{u"email"_s, u"stastni@example.cz"_s}})
+                     .status,
+                 429);
+        QCOMPARE(call("POST", u"/prihlaseni/zapomenute"_s, {{u"email"_s, u"nikdo@example.cz"_s}})
+                     .status,
+                 429);
+        QCOMPARE(Rows(u"Druh = 4"_s), u"4>stastni@example.cz:0"_s);
+
+        const TNoticeDelivery::TRun run = TNoticeDelivery::Deliver(Settings(), TCanteenClock::Now());
+        QCOMPARE(run.sent, 1);
+        const QList<QByteArray> messages = Received();
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(Decoded(Header(messages.first(), "Subject")), u"Nastavení nového hesla"_s);
+        QVERIFY(Header(messages.first(), "List-Unsubscribe").isEmpty());
+        const QRegularExpressionMatch link
+            = QRegularExpression(u"https://obedy\\.example\\.cz(/prihlaseni/obnova\\?t=[0-9a-f]{64})"_s)
+                  .match(Body(messages.first()));
+        QVERIFY2(link.hasMatch(), qPrintable(Body(messages.first())));
+        const QString token = link.captured(1).section(u'=', 1);
+        // Only the token's hash stays: the sent text is blanked, the table holds no token.
+        QCOMPARE(TSQLFuncions().FirstText(u"SELECT Telo FROM weboznameni WHERE Druh = 4"_s),
+                 QString());
+        QCOMPARE(TSQLFuncions().FirstText(
+                     FormatSql(u"SELECT COUNT(*) FROM webtokeny WHERE Klic = '%0:s'"_s, {token})),
+                 u"0"_s);
+
+        QCOMPARE(call("GET", link.captured(1), {}).status, 200);
+        const QList<std::pair<QString, QString>> form{
+            {u"t"_s, token}, {u"nove"_s, u"nove-heslo-rodice"_s}, {u"nove2"_s, u"nove-heslo-rodice"_s}};
+        TWebApp::TResponse used = call("POST", u"/prihlaseni/obnova"_s, form);
+        QCOMPARE(used.status, 200);
+        QVERIFY(QString::fromUtf8(used.body).contains(u"Heslo bylo nastaveno"_s));
+        QCOMPARE(call("GET", u"/mesic"_s, {}, before).status, 303); // the old session is gone
+        QVERIFY(!logIn(u"nove-heslo-rodice"_s).isEmpty());
+        // Never twice, and not after its 30 minutes either.
+        QCOMPARE(call("POST", u"/prihlaseni/obnova"_s, form).status, 410);
+        QCOMPARE(call("GET", link.captured(1), {}).status, 410);
+        now = now.addSecs(60);
+        QCOMPARE(call("POST", u"/prihlaseni/zapomenute"_s, {{u"email"_s, u"stastni@example.cz"_s}})
+                     .status,
+                 200);
+        const QString second = TSQLFuncions().FirstText(
+            u"SELECT Telo FROM weboznameni WHERE Druh = 4 AND Stav = 0"_s);
+        const QString late = QRegularExpression(u"obnova\\?t=([0-9a-f]{64})"_s).match(second).captured(1);
+        QVERIFY(!late.isEmpty());
+        now = now.addSecs(31 * 60);
+        QCOMPARE(call("POST", u"/prihlaseni/obnova"_s,
+                      {{u"t"_s, late}, {u"nove"_s, u"jeste-jine-heslo"_s},
+                       {u"nove2"_s, u"jeste-jine-heslo"_s}})
+                     .status,
+                 410);
+        // Its e-mail, waiting past the link's life, is never sent.
+        const TNoticeDelivery::TRun expired = TNoticeDelivery::Deliver(Settings(), now);
+        QCOMPARE(expired.sent, 0);
+        QCOMPARE(Received().size(), 1);
     }
 
     // Two `velimo notify send` at the same moment: every message goes once.
