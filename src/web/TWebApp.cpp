@@ -17,6 +17,7 @@
 #include "orders/TCreditRule.h"
 #include "orders/TObjednavkyList.h"
 #include "orders/TOrderEvents.h"
+#include "parents/TNoticeSpool.h"
 #include "parents/TParentAccounts.h"
 #include "banking/TPaymentRequest.h"
 #include "prices/TKonto.h"
@@ -311,6 +312,8 @@ TWebApp::TResponse TWebApp::Handle(const TRequest &request)
         response = LogIn(request);
     } else if (request.path == u"/prihlaseni"_s && request.method == "GET") {
         response = LoginPage({});
+    } else if (request.path == u"/odber"_s) {
+        response = Unsubscribe(request);
     } else if (request.path == u"/prihlaseni/zapomenute"_s && request.method == "GET") {
         response = ForgottenPage({});
     } else if (request.path == u"/prihlaseni/zapomenute"_s && request.method == "POST") {
@@ -1418,4 +1421,51 @@ TWebApp::TResponse TWebApp::Reset(const TRequest &request)
                              410);
     Log(u"web: rodič %1 si nastavil heslo odkazem (adresa %2)"_s.arg(parentId).arg(request.address));
     return LoginPage(u"Heslo bylo nastaveno. Přihlaste se jím."_s);
+}
+
+TWebApp::TResponse TWebApp::Unsubscribe(const TRequest &request)
+{
+    // The link of the e-mail opens a question; only its button, posted from this page, ends
+    // the notices (mail programs and scanners open links on their own).
+    const QUrlQuery &fields = request.method == "POST" ? request.form : request.query;
+    bool idOk = false, kindOk = false;
+    const int parentId = fields.queryItemValue(u"u"_s).toInt(&idOk);
+    const int kind = fields.queryItemValue(u"d"_s).toInt(&kindOk);
+    const QByteArray key = fields.queryItemValue(u"k"_s).toLatin1();
+    const QString column = TNoticeSpool::SubscriptionColumn(kind);
+    const std::optional<TParentAccounts::TAccount> account
+        = idOk && kindOk && !column.isEmpty() ? TParentAccounts::Get(parentId)
+                                              : std::optional<TParentAccounts::TAccount>();
+    if (!account || account->id == 0 || key.isEmpty()
+        || !TWebSessions::SameSecret(key, account->unsubscribeKey.toLatin1()))
+        return Error(404, u"Odkaz pro odhlášení oznámení neplatí."_s);
+    const QString kindName = TNoticeSpool::KindName(kind);
+    QString content = u"<h1>Oznámení e-mailem</h1>"_s;
+    if (request.method == "POST") {
+        if (CrossSite(request))
+            return Error(403, u"Požadavek nepochází z této stránky."_s);
+        if (ExecSQLFmt(u"UPDATE webrodice SET %1:s = 0 WHERE Rodic_Id = %0:d"_s,
+                       {parentId, TSqlFragment{column}})
+            < 0)
+            return Error(503, u"Odhlášení se nepodařilo, zkuste to za chvíli."_s);
+        Log(u"web: rodič %1 odhlásil oznámení %2"_s.arg(parentId).arg(kind));
+        content += u"<p class=\"zprava\" role=\"status\">Oznámení „%1“ už na adresu %2 "
+                   "posílat nebudeme.</p>"_s.arg(Html(kindName), Html(account->email));
+    } else if (request.method == "GET") {
+        content += u"<p>Přestat posílat oznámení „%1“ na adresu %2?</p>"
+                   "<form method=\"post\" action=\"/odber\">"
+                   "<input type=\"hidden\" name=\"u\" value=\"%3\">"
+                   "<input type=\"hidden\" name=\"d\" value=\"%4\">"
+                   "<input type=\"hidden\" name=\"k\" value=\"%5\">"
+                   "<p><button class=\"hlavni\" type=\"submit\">Odhlásit oznámení</button></p>"
+                   "</form>"_s.arg(Html(kindName), Html(account->email))
+                       .arg(parentId)
+                       .arg(kind)
+                       .arg(QString::fromLatin1(key));
+    } else {
+        return Error(405, u"Tento požadavek stránka nepřijímá."_s);
+    }
+    TResponse response;
+    response.body = Utf8(Page(u"Oznámení e-mailem"_s, content));
+    return response;
 }

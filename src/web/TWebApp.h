@@ -144,6 +144,9 @@ private:
     TResponse Forgotten(const TRequest &request);
     TResponse ResetPage(const QString &token, const QString &message, int status = 200);
     TResponse Reset(const TRequest &request);
+    // The unsubscribe link of a notice (/odber: account, kind, the account's random key): asks,
+    // and its button turns that kind of notice off for the account.
+    TResponse Unsubscribe(const TRequest &request);
     // The token of a form shown before any session, set in the log-in form's cookie.
     QByteArray FormToken(TResponse &response) const;
     static bool FormFromThisSite(const TRequest &request);

@@ -376,6 +376,36 @@ private slots:
         QVERIFY(ExecSQL(u"UPDATE webrodice SET Email = 'bezplateb@example.cz' WHERE Email = "
                         "'odmitnuto@example.cz'"_s)
                 >= 0);
+
+        // The link asks first; its button ends the payment notices of this account only, and a
+        // link with another key ends nothing.
+        TWebApp::TContext context;
+        context.mainSetFile = m_db.MainSetFile();
+        TWebApp app(context);
+        const QUrl link(unsubscribe.mid(1, unsubscribe.size() - 2));
+        TWebApp::TRequest request;
+        request.method = "GET";
+        request.path = link.path();
+        request.query = QUrlQuery(link);
+        QCOMPARE(app.Handle(request).status, 200);
+        QCOMPARE(TSQLFuncions().FirstText(FormatSql(
+                     u"SELECT OdberPlatby FROM webrodice WHERE Rodic_Id = %0:d"_s, {m_parent})),
+                 u"1"_s);
+        request.method = "POST";
+        request.form = QUrlQuery(link);
+        request.form.removeQueryItem(u"k"_s);
+        request.form.addQueryItem(u"k"_s, QString(64, u'0'));
+        QCOMPARE(app.Handle(request).status, 404);
+        request.form = QUrlQuery(link);
+        QCOMPARE(app.Handle(request).status, 200);
+        QCOMPARE(TSQLFuncions().FirstText(FormatSql(
+                     u"SELECT OdberPlatby FROM webrodice WHERE Rodic_Id = %0:d"_s, {m_parent})),
+                 u"0"_s);
+        QVERIFY(Post(21, 100));
+        QCOMPARE(Rows(u"Druh = 1 AND Stav = 0"_s), QString());
+        QCOMPARE(ExecSQLFmt(u"UPDATE webrodice SET OdberPlatby = 1 WHERE Rodic_Id = %0:d"_s,
+                            {m_parent}),
+                 1);
     }
 
     // `velimo config check`'s try of the server: TLS and the log-in without sending; a wrong
