@@ -215,6 +215,16 @@ INSERT INTO tplatby (Stravnik_Id, DatumPlatby, CasPlatby, Castka, ZpusobPlatby_I
 -- file) stores them as hashes, as it does for an old canteen's database.
 UPDATE tstravnicistat SET StravnikLoginName = CONCAT('stravnik', Stravnik_Id),
                           StravnikPassword = CONCAT('heslo', Stravnik_Id);
+-- A family with two children at the canteen: the parents log in with their address
+-- "novakovi@example.cz" and the password "rodic-demo-1" (stored as its Argon2id hash, as the
+-- program stores it), and see their children Petr Novák (1) and Klára Nováková (30); a balance
+-- below 200 Kč is told once per fall.
+INSERT INTO webrodice (Email, Heslo, Overeno, MezZustatku, OdberKlic, Zalozeno)
+  VALUES ('novakovi@example.cz',
+          '$argon2id$v=19$m=32768,t=2,p=1$8hgsh5KxMrAUc4nQUWT3TA$M3zTchiNpChPdnRqs0o2KMiXlj71aaKwZXM/3pb8V50',
+          1, 200, SHA2(RAND(), 256), UNIX_TIMESTAMP() * 1000);
+INSERT INTO webrodicedeti (Rodic_Id, Stravnik_Id)
+  SELECT LAST_INSERT_ID(), Stravnik_Id FROM tstravnicistat WHERE Stravnik_Id IN (1, 30);
 INSERT INTO tzdrojeobj (ZdrojObjTxt, Poradi)
   SELECT 'Internet', 9 FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM tzdrojeobj WHERE ZdrojObjTxt = 'Internet');
 

@@ -14,5 +14,10 @@ CREATE TABLE `%0:s` (
   `WebTolerovanyDluh` decimal(10,2) NOT NULL DEFAULT 0.00,
   `VydejVikendy` smallint(6) NOT NULL DEFAULT 0,
   `CasovePasmo` varchar(64) DEFAULT 'Europe/Prague',
+  `PostaServer` varchar(255) DEFAULT '',
+  `PostaPort` int(11) NOT NULL DEFAULT 587,
+  `PostaUzivatel` varchar(254) DEFAULT '',
+  `PostaOdesilatel` varchar(254) DEFAULT '',
+  `WebAdresa` varchar(255) DEFAULT '',
   PRIMARY KEY (`Nastaveni_id`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_czech_ci/*	*/

@@ -9,6 +9,7 @@
 #include "data/TMoneyLog.h"
 #include "data/TTransaction.h"
 #include "data/TUnitOfWork.h"
+#include "parents/TNoticeSpool.h"
 #include "reports/TGenerator.h"
 
 #include <QMap>
@@ -178,6 +179,20 @@ bool TLedger::Post(const QList<TLedgerEntry> &entries)
                            + values.join(u", "_s))
             != values.size())
             return Fail(query);
+    }
+    // The parents' notices of these payments go in with them, or not at all.
+    QList<TNoticeSpool::TPayment> credited;
+    QList<qint64> boarders;
+    for (const TLedgerEntry &e : entries) {
+        if (e.boarderId <= 0)
+            continue;
+        credited.append({e.boarderId, e.hellers, e.date});
+        boarders.append(e.boarderId);
+    }
+    TNoticeSpool notices(m_connection);
+    if (!notices.PaymentsArrived(credited) || !notices.BalancesMoved(boarders)) {
+        m_error = notices.Error();
+        return false;
     }
     return true;
 }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "orders/TCanteenCalendar.h"
+#include "parents/TNoticeSpool.h"
 
 #include <QDate>
 #include <QString>
+
+#include <optional>
 
 // Closing days of the canteen that have orders: the days are closed and the orders not yet
 // dispensed on them cancelled in one unit of work (the terminals holding those days are given
@@ -35,5 +38,9 @@ public:
                   const QString &enteredBy, bool cancelOrders);
 
 private:
+    // The undispensed orders of the days whose boarders some parent's account sees.
+    static std::optional<QList<TNoticeSpool::TCancelled>> CancelledForParents(const QDate &from,
+                                                                           const QDate &to);
+
     QString m_mainSetFile;
 };

@@ -6,6 +6,7 @@
 #include "prices/TDotCeny.h"
 #include "data/TADOQueryX.h"
 #include "data/TTransaction.h"
+#include "parents/TNoticeSpool.h"
 #include "data/TUnitOfWork.h"
 #include "data/TFormat.h"
 
@@ -283,6 +284,13 @@ int TObjednavky::Save(TObjednavkyList &changes, int view, TOrderEvents *events)
             if (result < 0)
                 ++failed;
         if (failed > 0) {
+            transaction.Rollback();
+            return false;
+        }
+        // A balance fallen below a parent's threshold by these orders is told with them (the
+        // pieces the split has not priced yet count at the full price).
+        if (!TNoticeSpool().BalancesMoved({m_boarderId})) {
+            ++failed;
             transaction.Rollback();
             return false;
         }

@@ -38,6 +38,8 @@ const QStringList &ProgramTables()
         QStringLiteral("provozniuzavreni"),
         QStringLiteral("jidlo"),          QStringLiteral("jidloalergeny"),
         QStringLiteral("websezeni"),      QStringLiteral("webomezeni"),
+        QStringLiteral("webrodice"),      QStringLiteral("webrodicedeti"),
+        QStringLiteral("weboznameni"),    QStringLiteral("webtokeny"),
     };
     return tables;
 }

@@ -53,6 +53,13 @@ constexpr TGrant kGrants[] = {
     {"SELECT", "dodavatel"},
     {"SELECT, INSERT, UPDATE, DELETE", "websezeni"},
     {"SELECT, INSERT, UPDATE, DELETE", "webomezeni"},
+    // - the parents' accounts: their log-in, password, notices they subscribe to, the children
+    //   a parent adds himself, the single-use links of a forgotten password, and the notices
+    //   the pages cause (a reset asked for, a balance fallen by an order), never their sending.
+    {"SELECT, UPDATE (Heslo, Overeno, OdberPlatby, OdberZustatku, OdberZruseni)", "webrodice"},
+    {"SELECT, INSERT, UPDATE (PodMezi)", "webrodicedeti"},
+    {"SELECT, INSERT, UPDATE, DELETE", "webtokeny"},
+    {"INSERT", "weboznameni"},
 };
 
 // A database name as an identifier; names that need quoting inside backticks are refused.

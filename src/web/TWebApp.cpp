@@ -1,5 +1,6 @@
 #include "TWebApp.h"
 
+#include "TParentResets.h"
 #include "TWebMonth.h"
 
 #include "base/SetIni.h"
@@ -16,6 +17,8 @@
 #include "orders/TCreditRule.h"
 #include "orders/TObjednavkyList.h"
 #include "orders/TOrderEvents.h"
+#include "parents/TNoticeSpool.h"
+#include "parents/TParentAccounts.h"
 #include "banking/TPaymentRequest.h"
 #include "prices/TKonto.h"
 
@@ -309,6 +312,16 @@ TWebApp::TResponse TWebApp::Handle(const TRequest &request)
         response = LogIn(request);
     } else if (request.path == u"/prihlaseni"_s && request.method == "GET") {
         response = LoginPage({});
+    } else if (request.path == u"/odber"_s) {
+        response = Unsubscribe(request);
+    } else if (request.path == u"/prihlaseni/zapomenute"_s && request.method == "GET") {
+        response = ForgottenPage({});
+    } else if (request.path == u"/prihlaseni/zapomenute"_s && request.method == "POST") {
+        response = Forgotten(request);
+    } else if (request.path == u"/prihlaseni/obnova"_s && request.method == "GET") {
+        response = ResetPage(request.query.queryItemValue(u"t"_s), {});
+    } else if (request.path == u"/prihlaseni/obnova"_s && request.method == "POST") {
+        response = Reset(request);
     } else {
         const QByteArray token = request.cookies.value(CookieName);
         bool failed = false;
@@ -316,7 +329,13 @@ TWebApp::TResponse TWebApp::Handle(const TRequest &request)
             = token.isEmpty() ? std::nullopt : m_sessions.Find(token, now, &failed);
         const bool known = request.path == u"/"_s || request.path == u"/mesic"_s
                            || request.path == u"/objednavka"_s || request.path == u"/odhlasit"_s
-                           || request.path == u"/heslo"_s || request.path == u"/platba"_s;
+                           || request.path == u"/heslo"_s || request.path == u"/platba"_s
+                           || request.path == u"/deti"_s || request.path == u"/dite"_s;
+        // A parent whose account shows no child (none linked yet, or the one shown unlinked)
+        // chooses or adds one first; no page of a boarder is shown without one.
+        const bool childless = session && session->parentId > 0 && session->boarderId == 0;
+        const bool childPage = request.path == u"/mesic"_s || request.path == u"/objednavka"_s
+                               || request.path == u"/platba"_s || request.path == u"/"_s;
         if (!known) {
             response = Error(404, u"Stránka nenalezena."_s);
         } else if (failed) {
@@ -334,6 +353,17 @@ TWebApp::TResponse TWebApp::Handle(const TRequest &request)
             response.headers.append(
                 {"Set-Cookie",
                  QByteArray(CookieName) + "=; Path=/; Max-Age=0; HttpOnly; SameSite=Strict"});
+        } else if ((request.path == u"/deti"_s || request.path == u"/dite"_s)
+                   && session->parentId == 0) {
+            response = Error(404, u"Stránka nenalezena."_s);
+        } else if (request.path == u"/dite"_s && request.method == "POST") {
+            response = ShowChild(request, token, *session);
+        } else if (request.path == u"/deti"_s && request.method == "GET") {
+            response = ChildrenPage(*session, {});
+        } else if (request.path == u"/deti"_s && request.method == "POST") {
+            response = LinkChild(request, token, *session);
+        } else if (childless && childPage) {
+            response = Redirect(u"/deti"_s);
         } else if (request.path == u"/objednavka"_s && request.method == "POST") {
             response = Order(request, token, session->boarderId);
         } else if (request.path == u"/heslo"_s && request.method == "GET") {
@@ -360,11 +390,7 @@ TWebApp::TResponse TWebApp::LoginPage(const QString &message, int status)
 {
     TResponse response;
     response.status = status;
-    // A fresh token for every form shown, in a cookie only this site's pages send back.
-    const QByteArray token = TWebSessions::RandomToken();
-    response.headers.append({"Set-Cookie", QByteArray(LoginCookieName) + '=' + token
-                                               + "; Path=/prihlaseni; HttpOnly; SameSite=Strict"
-                                               + (m_context.secure ? "; Secure" : "")});
+    const QByteArray token = FormToken(response);
     QString content = u"<h1>Objednávky jídel – přihlášení</h1>"_s;
     if (!message.isEmpty())
         content += u"<p class=\"chyba\">"_s + Html(message) + u"</p>"_s;
@@ -376,9 +402,27 @@ TWebApp::TResponse TWebApp::LoginPage(const QString &message, int status)
                  "<label for=\"heslo\">Heslo</label>"
                  "<input id=\"heslo\" name=\"heslo\" type=\"password\" "
                  "autocomplete=\"current-password\" required>"
-                 "<p><button class=\"hlavni\" type=\"submit\">Přihlásit</button></p></form>"_s;
+                 "<p><button class=\"hlavni\" type=\"submit\">Přihlásit</button></p></form>"
+                 "<p><a href=\"/prihlaseni/zapomenute\">Zapomenuté heslo</a> (rodičovský účet)</p>"_s;
     response.body = Utf8(Page(u"Přihlášení"_s, content));
     return response;
+}
+
+QByteArray TWebApp::FormToken(TResponse &response) const
+{
+    // A fresh token for every form shown, in a cookie only this site's pages send back.
+    const QByteArray token = TWebSessions::RandomToken();
+    response.headers.append({"Set-Cookie", QByteArray(LoginCookieName) + '=' + token
+                                               + "; Path=/prihlaseni; HttpOnly; SameSite=Strict"
+                                               + (m_context.secure ? "; Secure" : "")});
+    return token;
+}
+
+bool TWebApp::FormFromThisSite(const TRequest &request)
+{
+    const QByteArray formToken = request.form.queryItemValue(u"csrf"_s).toLatin1();
+    return !CrossSite(request) && !formToken.isEmpty()
+           && TWebSessions::SameSecret(formToken, request.cookies.value(LoginCookieName));
 }
 
 bool TWebApp::CrossSite(const TRequest &request)
@@ -403,7 +447,24 @@ struct TAccount
 {
     int boarderId = 0; // 0: no account has the name
     QString stored;    // the stored password hash
+    int parentId = 0;  // a parent's account, logged in by his address
 };
+
+// The parent's account of the address; none (all zero) when there is none, nothing when the
+// database failed.
+std::optional<TAccount> ParentAccountOf(const QString &folded)
+{
+    const std::optional<TParentAccounts::TAccount> account = TParentAccounts::Find(folded);
+    if (!account)
+        return std::nullopt;
+    TAccount found;
+    // An account made at the desk has no password until the parent sets one.
+    if (account->id > 0 && !account->hash.isEmpty()) {
+        found.parentId = account->id;
+        found.stored = account->hash;
+    }
+    return found;
+}
 
 // The one account whose log-in name folds to `folded`. The database's collation finds the
 // candidates; the folded comparison decides, so a name that the collation takes for another
@@ -435,6 +496,8 @@ std::optional<TAccount> AccountOf(const QString &folded)
 // whole body each cannot fill the memory.
 QString ThrottleKey(const TAccount &account, const QString &folded)
 {
+    if (account.parentId > 0)
+        return u"@"_s + QString::number(account.parentId);
     if (account.boarderId > 0)
         return u"#"_s + QString::number(account.boarderId);
     if (folded.size() <= 64)
@@ -452,6 +515,15 @@ bool ReplaceHash(int boarderId, const QString &read, const QString &hash)
            && ExecSQLFmt(u"UPDATE tstravnicistat SET StravnikPassword = '%0:s' WHERE "
                          "Stravnik_Id = %1:d AND BINARY StravnikPassword = '%2:s'"_s,
                          {hash, boarderId, read})
+                  == 1;
+}
+
+bool ReplaceParentHash(int parentId, const QString &read, const QString &hash)
+{
+    return !hash.isEmpty()
+           && ExecSQLFmt(u"UPDATE webrodice SET Heslo = '%0:s' WHERE Rodic_Id = %1:d AND "
+                         "BINARY Heslo = '%2:s'"_s,
+                         {hash, parentId, read})
                   == 1;
 }
 
@@ -477,9 +549,7 @@ TWebApp::TResponse TWebApp::LogIn(const TRequest &request)
     const QDateTime now = m_context.clock();
     // A log-in another site's page makes the browser send would log the parent into the
     // attacker's account: refused before anything is counted or checked.
-    const QByteArray formToken = request.form.queryItemValue(u"csrf"_s).toLatin1();
-    if (CrossSite(request) || formToken.isEmpty()
-        || !TWebSessions::SameSecret(formToken, request.cookies.value(LoginCookieName))) {
+    if (!FormFromThisSite(request)) {
         LogFailure(u"odmítnuté přihlášení z cizí stránky"_s, {}, request.address, now);
         return LoginPage(u"Přihlašovací formulář vypršel nebo nepochází z této stránky. "
                          "Přihlaste se znovu."_s,
@@ -493,14 +563,16 @@ TWebApp::TResponse TWebApp::LogIn(const TRequest &request)
     if (const qint64 wait = m_throttle.Wait({}, request.address, now))
         return Throttled(wait);
     const QString folded = TWebCredentials::FoldName(name);
-    const std::optional<TAccount> found = AccountOf(folded);
+    // A parent logs in with his address; a boarder's own log-in name never holds an "@".
+    const bool parent = folded.contains(u'@');
+    const std::optional<TAccount> found = parent ? ParentAccountOf(folded) : AccountOf(folded);
     // The database out of reach says nothing about the password: no failure is counted.
     if (!found)
         return LoginPage(u"Přihlášení je nyní nedostupné, zkuste to za chvíli."_s, 503);
     const TAccount &account = *found;
     const TWebThrottle::TAttempt attempt
         = m_throttle.Attempt(ThrottleKey(account, folded), request.address, now, [&] {
-              if (account.boarderId > 0)
+              if (account.boarderId > 0 || account.parentId > 0)
                   return TWebCredentials::Verify(account.stored, password);
               TWebCredentials::VerifyNothing(password); // the time does not tell the name is unknown
               return false;
@@ -517,11 +589,13 @@ TWebApp::TResponse TWebApp::LogIn(const TRequest &request)
     QString verified = account.stored;
     if (TWebCredentials::NeedsRehash(account.stored)) {
         const QString hash = TWebCredentials::Hash(password);
-        if (ReplaceHash(account.boarderId, account.stored, hash))
+        if (parent ? ReplaceParentHash(account.parentId, account.stored, hash)
+                   : ReplaceHash(account.boarderId, account.stored, hash))
             verified = hash;
     }
     bool failed = false;
-    const QByteArray token = m_sessions.Open(account.boarderId, verified, now, &failed);
+    const QByteArray token = parent ? m_sessions.OpenParent(account.parentId, verified, now, &failed)
+                                    : m_sessions.Open(account.boarderId, verified, now, &failed);
     if (token.isEmpty())
         return failed ? LoginPage(u"Přihlášení je nyní nedostupné, zkuste to za chvíli."_s, 503)
                       : LoginPage(u"Heslo se mezitím změnilo. Přihlaste se znovu."_s, 409);
@@ -572,11 +646,17 @@ TWebApp::TResponse TWebApp::ChangePassword(const TRequest &request, const QByteA
         return PasswordPage(session, u"Nové heslo musí být jiné než dosavadní."_s, 400);
     // A stolen session must not serve to guess the password: the account's own throttle.
     QString stored;
+    const bool parent = session.parentId > 0;
     const TWebThrottle::TAttempt attempt = m_throttle.Attempt(
-        u"#"_s + QString::number(session.boarderId), request.address, now, [&] {
-            stored = TSQLFuncions().FirstText(FormatSql(
-                u"SELECT StravnikPassword FROM tstravnicistat WHERE Stravnik_Id = %0:d"_s,
-                {session.boarderId}));
+        parent ? u"@"_s + QString::number(session.parentId)
+               : u"#"_s + QString::number(session.boarderId),
+        request.address, now, [&] {
+            stored = TSQLFuncions().FirstText(
+                parent ? FormatSql(u"SELECT Heslo FROM webrodice WHERE Rodic_Id = %0:d"_s,
+                                   {session.parentId})
+                       : FormatSql(u"SELECT StravnikPassword FROM tstravnicistat WHERE "
+                                   "Stravnik_Id = %0:d"_s,
+                                   {session.boarderId}));
             return TWebCredentials::Verify(stored, old);
         });
     if (!attempt.answered)
@@ -590,19 +670,23 @@ TWebApp::TResponse TWebApp::ChangePassword(const TRequest &request, const QByteA
         return response;
     }
     if (!attempt.matched) {
-        LogFailure(u"nezdařená změna hesla"_s, u"#"_s + QString::number(session.boarderId),
+        LogFailure(u"nezdařená změna hesla"_s,
+                   parent ? u"@"_s + QString::number(session.parentId)
+                          : u"#"_s + QString::number(session.boarderId),
                    request.address, now);
         return PasswordPage(session, u"Dosavadní heslo není správné."_s, 401);
     }
     // Whoever logged in with the old password is logged out; this session goes on.
-    if (!m_sessions.ChangePassword(session.boarderId, token, stored,
-                                   TWebCredentials::Hash(chosen)))
+    const QString hash = TWebCredentials::Hash(chosen);
+    if (!(parent ? m_sessions.ChangeParentPassword(session.parentId, token, stored, hash)
+                 : m_sessions.ChangePassword(session.boarderId, token, stored, hash)))
         return PasswordPage(session,
                             u"Heslo se mezitím změnilo jinde (například v kanceláři jídelny), "
                             "nové heslo nebylo uloženo."_s,
                             409);
     m_sessions.SetNotice(token, u"Heslo bylo změněno."_s);
-    Log(u"web: strávník %1 si změnil heslo (adresa %2)"_s.arg(session.boarderId)
+    Log((parent ? u"web: rodič %1 si změnil heslo (adresa %2)"_s.arg(session.parentId)
+                : u"web: strávník %1 si změnil heslo (adresa %2)"_s.arg(session.boarderId))
             .arg(request.address));
     return Redirect(u"/mesic"_s);
 }
@@ -698,6 +782,8 @@ TWebApp::TResponse TWebApp::Month(const TRequest &request, const QByteArray &tok
                       + CsrfField(session)
                       + u"<a href=\"/platba\">Zaplatit</a> <a href=\"/heslo\">Změna hesla</a> "
                         "<button type=\"submit\">Odhlásit</button></form></nav>"_s;
+    if (session.parentId > 0)
+        content += ChildSwitcher(session);
     content += u"<p>"_s + Html(NameOf(session.boarderId));
     TKonto account(m_context.mainSetFile);
     account.SetShowErrors(false);
@@ -1096,5 +1182,290 @@ TWebApp::TResponse TWebApp::Payment(const TRequest &request,
                  "</form>"_s;
     TResponse response;
     response.body = Utf8(Page(u"Platba"_s, content));
+    return response;
+}
+
+QString TWebApp::ChildSwitcher(const TWebSessions::TSession &session) const
+{
+    const std::optional<QList<TParentAccounts::TChild>> children
+        = TParentAccounts::Children(session.parentId);
+    if (!children)
+        return {};
+    QString options;
+    for (const TParentAccounts::TChild &child : *children)
+        options += u"<option value=\"%1\"%2>"_s.arg(child.boarderId)
+                       .arg(child.boarderId == session.boarderId ? u" selected"_s : QString())
+                   + Html(child.name) + u"</option>"_s;
+    return u"<form class=\"b deti\" method=\"post\" action=\"/dite\">"_s + CsrfField(session)
+           + u"<label for=\"dite\">Dítě</label> <select id=\"dite\" name=\"s\">"_s + options
+           + u"</select> <button type=\"submit\">Zobrazit</button> "
+             "<a href=\"/deti\">Děti na účtu</a></form>"_s;
+}
+
+TWebApp::TResponse TWebApp::ShowChild(const TRequest &request, const QByteArray &token,
+                                      const TWebSessions::TSession &session)
+{
+    bool ok = false;
+    const int boarderId = request.form.queryItemValue(u"s"_s).toInt(&ok);
+    if (!ok || boarderId <= 0 || !m_sessions.ShowChild(token, session.parentId, boarderId)) {
+        Log(u"web bezpečnost: rodič %1 chtěl zobrazit strávníka \"%2\", který není jeho "
+            "(adresa %3)"_s.arg(session.parentId)
+                .arg(LogText(request.form.queryItemValue(u"s"_s)), request.address));
+        return Error(403, u"Tohoto strávníka nemáte na svém účtu."_s);
+    }
+    return Redirect(u"/mesic"_s);
+}
+
+TWebApp::TResponse TWebApp::ChildrenPage(const TWebSessions::TSession &session,
+                                         const QString &message, int status)
+{
+    TResponse response;
+    response.status = status;
+    QString content = u"<nav><h1>Děti na účtu</h1>"_s
+                      + (session.boarderId > 0 ? u"<a href=\"/mesic\">Zpět na objednávky</a>"_s
+                                               : QString())
+                      + u"</nav>"_s;
+    if (!message.isEmpty())
+        content += u"<p class=\"chyba\" role=\"alert\">"_s + Html(message) + u"</p>"_s;
+    const std::optional<QList<TParentAccounts::TChild>> children
+        = TParentAccounts::Children(session.parentId);
+    if (!children)
+        return Error(503, u"Stránky jsou nyní nedostupné, databáze neodpovídá. Zkuste to za "
+                          "chvíli."_s);
+    if (children->isEmpty()) {
+        content += u"<p class=\"zprava\">Na účtu zatím nemáte žádné dítě. Přidejte ho "
+                   "přihlašovacími údaji z jeho přístupového listu, nebo požádejte kancelář "
+                   "jídelny.</p>"_s;
+    } else {
+        content += u"<ul class=\"deti\">"_s;
+        for (const TParentAccounts::TChild &child : *children)
+            content += u"<li><form class=\"b\" method=\"post\" action=\"/dite\">"_s
+                       + CsrfField(session)
+                       + u"<input type=\"hidden\" name=\"s\" value=\"%1\">"_s.arg(
+                           child.boarderId)
+                       + Html(child.name)
+                       + u" <button type=\"submit\">Objednávky</button></form></li>"_s;
+        content += u"</ul>"_s;
+    }
+    content += u"<h2>Přidat dítě</h2><form method=\"post\" action=\"/deti\">"_s
+               + CsrfField(session)
+               + u"<label for=\"jmeno\">Přihlašovací jméno dítěte</label>"
+                 "<input id=\"jmeno\" name=\"jmeno\" autocomplete=\"off\" required>"
+                 "<label for=\"heslo\">Heslo dítěte</label>"
+                 "<input id=\"heslo\" name=\"heslo\" type=\"password\" autocomplete=\"off\" "
+                 "required><p><button class=\"hlavni\" type=\"submit\">Přidat</button></p>"
+                 "</form><p><a href=\"/heslo\">Změna hesla</a></p>"
+                 "<form class=\"b\" method=\"post\" action=\"/odhlasit\">"_s
+               + CsrfField(session) + u"<button type=\"submit\">Odhlásit</button></form>"_s;
+    response.body = Utf8(Page(u"Děti na účtu"_s, content));
+    return response;
+}
+
+TWebApp::TResponse TWebApp::LinkChild(const TRequest &request, const QByteArray &token,
+                                      const TWebSessions::TSession &session)
+{
+    const QDateTime now = m_context.clock();
+    const QString name = request.form.queryItemValue(u"jmeno"_s, QUrl::FullyDecoded);
+    const QString password = request.form.queryItemValue(u"heslo"_s, QUrl::FullyDecoded);
+    if (name.trimmed().isEmpty() || password.isEmpty())
+        return ChildrenPage(session, u"Vyplňte přihlašovací jméno i heslo dítěte."_s, 400);
+    const QString folded = TWebCredentials::FoldName(name);
+    const std::optional<TAccount> found = AccountOf(folded);
+    if (!found)
+        return ChildrenPage(session, u"Přidání dítěte je nyní nedostupné, zkuste to za chvíli."_s,
+                            503);
+    // The child's own throttle, as at the log-in: this form guesses no faster than that one.
+    const TWebThrottle::TAttempt attempt
+        = m_throttle.Attempt(ThrottleKey(*found, folded), request.address, now, [&] {
+              if (found->boarderId > 0)
+                  return TWebCredentials::Verify(found->stored, password);
+              TWebCredentials::VerifyNothing(password);
+              return false;
+          });
+    if (!attempt.answered)
+        return ChildrenPage(session, u"Přidání dítěte je nyní nedostupné, zkuste to za chvíli."_s,
+                            503);
+    if (attempt.wait > 0) {
+        TResponse response = ChildrenPage(
+            session,
+            u"Příliš mnoho nezdařených pokusů. Zkuste to znovu za %1 s."_s.arg(attempt.wait), 429);
+        response.headers.append({"Retry-After", QByteArray::number(attempt.wait)});
+        return response;
+    }
+    if (!attempt.matched) {
+        LogFailure(u"nezdařené přidání dítěte rodičem %1"_s.arg(session.parentId), name,
+                   request.address, now);
+        return ChildrenPage(session, u"Přihlašovací jméno nebo heslo dítěte není správné."_s, 401);
+    }
+    QString problem;
+    if (!TParentAccounts::Link(session.parentId, found->boarderId, &problem)
+        || !m_sessions.ShowChild(token, session.parentId, found->boarderId))
+        return ChildrenPage(session, problem.isEmpty() ? u"Dítě se nepodařilo přidat."_s : problem,
+                            500);
+    m_sessions.SetNotice(token, u"Dítě %1 bylo přidáno na váš účet."_s.arg(NameOf(found->boarderId)));
+    Log(u"web: rodič %1 přidal strávníka %2 (adresa %3)"_s.arg(session.parentId)
+            .arg(found->boarderId)
+            .arg(request.address));
+    return Redirect(u"/mesic"_s);
+}
+
+TWebApp::TResponse TWebApp::ForgottenPage(const QString &message, int status)
+{
+    TResponse response;
+    response.status = status;
+    const QByteArray token = FormToken(response);
+    QString content = u"<nav><h1>Zapomenuté heslo</h1><a href=\"/prihlaseni\">Přihlášení</a></nav>"_s;
+    if (!message.isEmpty())
+        content += u"<p class=\"%1\" role=\"status\">"_s.arg(status == 200 ? u"zprava"_s
+                                                                          : u"chyba"_s)
+                   + Html(message) + u"</p>"_s;
+    content += u"<p>Rodičovský účet: zadejte svou e-mailovou adresu a pošleme na ni odkaz, kterým "
+               "si nastavíte nové heslo. Odkaz platí 30 minut a jen jednou. Strávníkovi nové heslo "
+               "vydá kancelář jídelny.</p><form method=\"post\" action=\"/prihlaseni/zapomenute\">"
+               "<input type=\"hidden\" name=\"csrf\" value=\""_s
+               + QString::fromLatin1(token)
+               + u"\"><label for=\"email\">E-mail</label><input id=\"email\" name=\"email\" "
+                 "type=\"email\" autocomplete=\"email\" required><p><button class=\"hlavni\" "
+                 "type=\"submit\">Poslat odkaz</button></p></form>"_s;
+    response.body = Utf8(Page(u"Zapomenuté heslo"_s, content));
+    return response;
+}
+
+TWebApp::TResponse TWebApp::Forgotten(const TRequest &request)
+{
+    const QDateTime now = m_context.clock();
+    if (!FormFromThisSite(request)) {
+        LogFailure(u"odmítnutá žádost o obnovu hesla z cizí stránky"_s, {}, request.address, now);
+        return ForgottenPage(u"Formulář vypršel nebo nepochází z této stránky. Zkuste to znovu."_s,
+                             403);
+    }
+    const QString email = request.form.queryItemValue(u"email"_s, QUrl::FullyDecoded);
+    const QString folded = TParentAccounts::FoldEmail(email);
+    if (!TParentAccounts::EmailRefusal(email).isEmpty())
+        return ForgottenPage(u"Zadejte platnou e-mailovou adresu."_s, 400);
+    const std::optional<TParentAccounts::TAccount> account = TParentAccounts::Find(folded);
+    if (!account)
+        return ForgottenPage(u"Obnova hesla je nyní nedostupná, zkuste to za chvíli."_s, 503);
+    // Every request counts as a try of its own key, kept apart from the log-in's, by the
+    // account (or the address typed, when it has none: the answer is the same) and by the
+    // client: a second request within the wait is refused, so no one fills a mailbox.
+    const QString key = account->id > 0 ? u"?@"_s + QString::number(account->id)
+                                        : u"?"_s + ThrottleKey(TAccount{}, folded);
+    const TWebThrottle::TAttempt attempt
+        = m_throttle.Attempt(key, request.address, now, [] { return false; });
+    if (!attempt.answered)
+        return ForgottenPage(u"Obnova hesla je nyní nedostupná, zkuste to za chvíli."_s, 503);
+    if (attempt.wait > 0) {
+        TResponse response = ForgottenPage(
+            u"Odkaz byl právě vyžádán. Další žádost je možná za %1 s."_s.arg(attempt.wait), 429);
+        response.headers.append({"Retry-After", QByteArray::number(attempt.wait)});
+        return response;
+    }
+    if (account->id > 0 && !TParentResets::Ask(account->id, now)) {
+        Log(u"web: odkaz k obnově hesla účtu %1 se nepodařilo zapsat"_s.arg(account->id));
+        return ForgottenPage(u"Obnova hesla je nyní nedostupná, zkuste to za chvíli."_s, 503);
+    }
+    Log(u"web: žádost o obnovu hesla (adresa %1, účet %2)"_s.arg(request.address)
+            .arg(account->id > 0 ? QString::number(account->id) : u"žádný"_s));
+    return ForgottenPage(u"Pokud k adrese %1 patří rodičovský účet, poslali jsme na ni odkaz k "
+                         "nastavení nového hesla. Platí 30 minut."_s.arg(folded));
+}
+
+TWebApp::TResponse TWebApp::ResetPage(const QString &token, const QString &message, int status)
+{
+    const QDateTime now = m_context.clock();
+    if (!TParentResets::Valid(token.toLatin1(), now).value_or(0))
+        return ForgottenPage(u"Odkaz k obnově hesla už neplatí (platí 30 minut a jen jednou). "
+                             "Vyžádejte si nový."_s,
+                             410);
+    TResponse response;
+    response.status = status;
+    const QByteArray formToken = FormToken(response);
+    QString content = u"<nav><h1>Nové heslo</h1></nav>"_s;
+    if (!message.isEmpty())
+        content += u"<p class=\"chyba\" role=\"alert\">"_s + Html(message) + u"</p>"_s;
+    content += u"<form method=\"post\" action=\"/prihlaseni/obnova\">"
+               "<input type=\"hidden\" name=\"csrf\" value=\""_s
+               + QString::fromLatin1(formToken) + u"\"><input type=\"hidden\" name=\"t\" value=\""_s
+               + Html(token)
+               + u"\"><label for=\"nove\">Nové heslo (alespoň %1 znaků)</label>"
+                 "<input id=\"nove\" name=\"nove\" type=\"password\" autocomplete=\"new-password\" "
+                 "minlength=\"%1\" maxlength=\"%2\" required>"
+                 "<label for=\"nove2\">Nové heslo znovu</label>"
+                 "<input id=\"nove2\" name=\"nove2\" type=\"password\" "
+                 "autocomplete=\"new-password\" minlength=\"%1\" maxlength=\"%2\" required>"
+                 "<p><button class=\"hlavni\" type=\"submit\">Nastavit heslo</button></p></form>"_s
+                     .arg(TWebCredentials::MinimumLength)
+                     .arg(TWebCredentials::MaximumLength);
+    response.body = Utf8(Page(u"Nové heslo"_s, content));
+    return response;
+}
+
+TWebApp::TResponse TWebApp::Reset(const TRequest &request)
+{
+    const QDateTime now = m_context.clock();
+    const QString token = request.form.queryItemValue(u"t"_s);
+    if (!FormFromThisSite(request))
+        return ResetPage(token, u"Formulář vypršel nebo nepochází z této stránky. Zkuste to "
+                                "znovu."_s,
+                         403);
+    const QString chosen = request.form.queryItemValue(u"nove"_s, QUrl::FullyDecoded);
+    if (chosen != request.form.queryItemValue(u"nove2"_s, QUrl::FullyDecoded))
+        return ResetPage(token, u"Nová hesla se neshodují."_s, 400);
+    if (const QString refusal = TWebCredentials::PasswordRefusal(chosen); !refusal.isEmpty())
+        return ResetPage(token, refusal, 400);
+    const int parentId = TParentResets::Use(token.toLatin1(), TWebCredentials::Hash(chosen), now);
+    if (parentId <= 0)
+        return ForgottenPage(u"Odkaz k obnově hesla už neplatí (platí 30 minut a jen jednou). "
+                             "Vyžádejte si nový."_s,
+                             410);
+    Log(u"web: rodič %1 si nastavil heslo odkazem (adresa %2)"_s.arg(parentId).arg(request.address));
+    return LoginPage(u"Heslo bylo nastaveno. Přihlaste se jím."_s);
+}
+
+TWebApp::TResponse TWebApp::Unsubscribe(const TRequest &request)
+{
+    // The link of the e-mail opens a question; only its button, posted from this page, ends
+    // the notices (mail programs and scanners open links on their own).
+    const QUrlQuery &fields = request.method == "POST" ? request.form : request.query;
+    bool idOk = false, kindOk = false;
+    const int parentId = fields.queryItemValue(u"u"_s).toInt(&idOk);
+    const int kind = fields.queryItemValue(u"d"_s).toInt(&kindOk);
+    const QByteArray key = fields.queryItemValue(u"k"_s).toLatin1();
+    const QString column = TNoticeSpool::SubscriptionColumn(kind);
+    const std::optional<TParentAccounts::TAccount> account
+        = idOk && kindOk && !column.isEmpty() ? TParentAccounts::Get(parentId)
+                                              : std::optional<TParentAccounts::TAccount>();
+    if (!account || account->id == 0 || key.isEmpty()
+        || !TWebSessions::SameSecret(key, account->unsubscribeKey.toLatin1()))
+        return Error(404, u"Odkaz pro odhlášení oznámení neplatí."_s);
+    const QString kindName = TNoticeSpool::KindName(kind);
+    QString content = u"<h1>Oznámení e-mailem</h1>"_s;
+    if (request.method == "POST") {
+        if (CrossSite(request))
+            return Error(403, u"Požadavek nepochází z této stránky."_s);
+        if (ExecSQLFmt(u"UPDATE webrodice SET %1:s = 0 WHERE Rodic_Id = %0:d"_s,
+                       {parentId, TSqlFragment{column}})
+            < 0)
+            return Error(503, u"Odhlášení se nepodařilo, zkuste to za chvíli."_s);
+        Log(u"web: rodič %1 odhlásil oznámení %2"_s.arg(parentId).arg(kind));
+        content += u"<p class=\"zprava\" role=\"status\">Oznámení „%1“ už na adresu %2 "
+                   "posílat nebudeme.</p>"_s.arg(Html(kindName), Html(account->email));
+    } else if (request.method == "GET") {
+        content += u"<p>Přestat posílat oznámení „%1“ na adresu %2?</p>"
+                   "<form method=\"post\" action=\"/odber\">"
+                   "<input type=\"hidden\" name=\"u\" value=\"%3\">"
+                   "<input type=\"hidden\" name=\"d\" value=\"%4\">"
+                   "<input type=\"hidden\" name=\"k\" value=\"%5\">"
+                   "<p><button class=\"hlavni\" type=\"submit\">Odhlásit oznámení</button></p>"
+                   "</form>"_s.arg(Html(kindName), Html(account->email))
+                       .arg(parentId)
+                       .arg(kind)
+                       .arg(QString::fromLatin1(key));
+    } else {
+        return Error(405, u"Tento požadavek stránka nepřijímá."_s);
+    }
+    TResponse response;
+    response.body = Utf8(Page(u"Oznámení e-mailem"_s, content));
     return response;
 }

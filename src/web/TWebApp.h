@@ -126,6 +126,30 @@ private:
     // The canteen's account, the boarder's symbol and the amount missing for next month, with
     // the "QR Platba" code; the amount may be chosen.
     TResponse Payment(const TRequest &request, const TWebSessions::TSession &session);
+    // A parent's children: the one shown is chosen on the month's page (ChildSwitcher, posted to
+    // /dite), another is added with his access data from the access sheet (/deti). The boarder
+    // posted is checked against the account's links, never trusted.
+    QString ChildSwitcher(const TWebSessions::TSession &session) const;
+    TResponse ShowChild(const TRequest &request, const QByteArray &token,
+                        const TWebSessions::TSession &session);
+    TResponse ChildrenPage(const TWebSessions::TSession &session, const QString &message,
+                           int status = 200);
+    TResponse LinkChild(const TRequest &request, const QByteArray &token,
+                        const TWebSessions::TSession &session);
+    // A forgotten password of a parent's account: a single-use link valid 30 minutes sent to
+    // the address (TParentResets), the same answer whether the address has an account or not,
+    // requests throttled per account and client; the link sets a new password and ends every
+    // session of the account. Under /prihlaseni, so the forms carry the log-in form's token.
+    TResponse ForgottenPage(const QString &message, int status = 200);
+    TResponse Forgotten(const TRequest &request);
+    TResponse ResetPage(const QString &token, const QString &message, int status = 200);
+    TResponse Reset(const TRequest &request);
+    // The unsubscribe link of a notice (/odber: account, kind, the account's random key): asks,
+    // and its button turns that kind of notice off for the account.
+    TResponse Unsubscribe(const TRequest &request);
+    // The token of a form shown before any session, set in the log-in form's cookie.
+    QByteArray FormToken(TResponse &response) const;
+    static bool FormFromThisSite(const TRequest &request);
     TResponse Redirect(const QString &location) const;
     QString CsrfField(const TWebSessions::TSession &session) const;
     TOrderDeadline Deadline() const;

@@ -9,7 +9,7 @@
 
 // The web log-ins: sessions under random 256-bit tokens that expire after 30 minutes idle, and a
 // token against cross-site requests per session. A session lives only while the boarder's log-in
-// name and password hash are those it was opened with (a stamp of them kept with it). They live in the table websezeni, so any web
+// name and password hash (a parent's: his address and hash) are those it was opened with (a stamp of them kept with it). They live in the table websezeni, so any web
 // process of the canteen serves any session: a row holds the SHA-256 of the token (the cookie
 // itself is never stored), the boarder, the last request, the cross-site token and the notice
 // the next page tells. The clock is handed in, so the tests can move it; times are stored as
@@ -27,7 +27,10 @@ public:
 
     struct TSession
     {
+        // A parent's session shows one of his children at a time (0: none chosen, or no longer
+        // his); a boarder's own has no parent.
         int boarderId = 0;
+        int parentId = 0;
         QByteArray csrf;
         QDateTime lastSeen;
         QString notice; // told once on the next page
@@ -40,6 +43,13 @@ public:
                     bool *failed = nullptr);
     // The live session of the token, its idle time restarted; none when unknown or expired, and
     // none with `failed` set when the database could not be asked.
+    // A parent's session, under the same rule: opened only while his stored hash is `verified`,
+    // showing his first child.
+    QByteArray OpenParent(int parentId, const QString &verified, const QDateTime &now,
+                          bool *failed = nullptr);
+    // The parent's session shows the boarder from now on, if he is one of the account's
+    // children; false otherwise (nothing changes) or when the statement failed.
+    bool ShowChild(const QByteArray &token, int parentId, int boarderId);
     std::optional<TSession> Find(const QByteArray &token, const QDateTime &now,
                                  bool *failed = nullptr);
     void SetNotice(const QByteArray &token, const QString &notice);
@@ -52,6 +62,11 @@ public:
     // other one ended, in one transaction. False when nothing was changed.
     bool ChangePassword(int boarderId, const QByteArray &token, const QString &read,
                         const QString &hash);
+    // The same for a parent's account.
+    bool ChangeParentPassword(int parentId, const QByteArray &token, const QString &read,
+                              const QString &hash);
+    // A new password set through a single-use link: every session of the account ends.
+    static bool ResetParentPassword(int parentId, const QString &hash);
     // Deletes the expired sessions; the rows deleted, -1 when the statement failed.
     static int Sweep(const QDateTime &now);
 
@@ -62,6 +77,9 @@ public:
     static bool SameSecret(const QByteArray &a, const QByteArray &b);
 
 private:
+    // The expired rows deleted, at most every SweepSeconds from this process.
+    void SweepNow(const QDateTime &now);
+
     QMutex m_mutex;
     qint64 m_swept = 0; // ms since the epoch of this process's last sweep
 };

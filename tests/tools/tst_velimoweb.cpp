@@ -258,6 +258,58 @@ private slots:
         QTest::newRow("count a failure")
             << u"INSERT INTO webomezeni (Druh, Klic, Neuspechu, Posledni) VALUES (2, 'x', 1, 0)"_s
             << true;
+        QTest::newRow("link a child") << u"INSERT INTO webrodicedeti (Rodic_Id, Stravnik_Id) "
+                                         "VALUES (99, 1)"_s
+                                      << true;
+        QTest::newRow("make a parent's account")
+            << u"INSERT INTO webrodice (Email, OdberKlic, Zalozeno) VALUES ('x@example.cz', '', 0)"_s
+            << false;
+        QTest::newRow("move a parent's address") << u"UPDATE webrodice SET Email = 'y@example.cz'"_s
+                                                 << false;
+        QTest::newRow("spool a notice")
+            << u"INSERT INTO weboznameni (Rodic_Id, Druh, Adresa, Predmet, Telo, Dalsi, Vznik) "
+               "VALUES (99, 1, 'x@example.cz', 'x', 'x', 0, 0)"_s
+            << true;
+        QTest::newRow("mark a notice sent") << u"UPDATE weboznameni SET Stav = 1"_s << false;
+    }
+
+    // The parents' accounts from the command line: made once with a password told once, linked
+    // and unlinked by the boarder's number, listed; what is refused says so with its status.
+    void webAccountCommand()
+    {
+        const QStringList dsn{u"--dsn"_s, m_db.ConnectionString()};
+        TRun run = Run(dsn + QStringList{u"web-account"_s, u"add"_s, u"Rodina.Adamova@Example.cz"_s});
+        QCOMPARE(run.status, 0);
+        const QRegularExpressionMatch told
+            = QRegularExpression(u"Založen rodičovský účet rodina.adamova@example.cz, heslo: (\\S{12})"_s)
+                  .match(run.out);
+        QVERIFY2(told.hasMatch(), qPrintable(run.out + run.err));
+        QVERIFY(TWebCredentials::Verify(
+            AdminText(u"SELECT Heslo FROM webrodice WHERE Email = 'rodina.adamova@example.cz'"_s),
+            told.captured(1)));
+        run = Run(dsn + QStringList{u"web-account"_s, u"add"_s, u"rodina.adamova@example.cz"_s});
+        QCOMPARE(run.status, 0);
+        QVERIFY(run.out.contains(u"už má rodičovský účet"_s));
+        QCOMPARE(Run(dsn + QStringList{u"web-account"_s, u"link"_s, u"rodina.adamova@example.cz"_s,
+                                       u"1"_s})
+                     .status,
+                 0);
+        run = Run(dsn + QStringList{u"web-account"_s, u"list"_s});
+        QVERIFY2(run.out.contains(u"rodina.adamova@example.cz\tneověřen\t1 Jan Adam"_s),
+                 qPrintable(run.out));
+        run = Run(dsn + QStringList{u"web-account"_s, u"link"_s, u"rodina.adamova@example.cz"_s,
+                                    u"404"_s});
+        QCOMPARE(run.status, 1);
+        QVERIFY(run.err.contains(u"Strávník 404"_s));
+        QCOMPARE(Run(dsn + QStringList{u"web-account"_s, u"add"_s, u"neni adresa"_s}).status, 2);
+        QCOMPARE(Run(dsn + QStringList{u"web-account"_s, u"unlink"_s, u"nikdo@example.cz"_s,
+                                       u"1"_s})
+                     .status,
+                 1);
+        run = Run(dsn + QStringList{u"web-account"_s, u"unlink"_s, u"rodina.adamova@example.cz"_s,
+                                    u"1"_s});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(AdminText(u"SELECT COUNT(*) FROM webrodicedeti"_s), u"0"_s);
     }
 
     void nothingElse()

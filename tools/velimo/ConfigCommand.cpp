@@ -3,6 +3,8 @@
 #include "TToolContext.h"
 #include "app/TConfigReport.h"
 #include "data/TDbConnection.h"
+#include "platform/MailSender.h"
+#include "web/TNoticeDelivery.h"
 
 #include <QTextStream>
 
@@ -25,9 +27,35 @@ QString ConfigCommand::Help() const
            "       s programy mariadb-dump, mariadb a gzip, zda složku záloh a Set.ini nečtou\n"
            "       jiní uživatelé, připojení, verzi serveru, verzi struktury a tabulky programu\n"
            "       (InnoDB), izolaci transakcí, režim SQL, max_allowed_packet, práva účtu\n"
-           "       a poslední zálohu. Vypíše řádek na každou kontrolu (v pořádku, upozornění,\n"
+           "       a poslední zálohu a zkusí poštovní server oznámení rodičům (STARTTLS,\n"
+           "       přihlášení). Vypíše řádek na každou kontrolu (v pořádku, upozornění,\n"
            "       CHYBA) a skončí kódem 1, je-li některá CHYBA.\n"_s;
 }
+
+namespace {
+
+// The canteen's mail server tried as `velimo notify send` uses it: connection, TLS, log-in.
+TConfigReport::TFinding MailFinding()
+{
+    TConfigReport::TFinding finding;
+    finding.subject = u"poštovní server"_s;
+    QString problem;
+    const std::optional<TNoticeDelivery::TSettings> settings
+        = TNoticeDelivery::Read({}, {}, &problem);
+    if (!settings) {
+        finding.level = TConfigReport::TLevel::Warning;
+        finding.text = problem + u" Oznámení rodičům se neodesílají."_s;
+        return finding;
+    }
+    const MailSender::TResult tried = MailSender::Check(settings->server, settings->sender);
+    finding.level = tried.sent ? TConfigReport::TLevel::Ok : TConfigReport::TLevel::Problem;
+    finding.text = tried.sent ? u"%1:%2 přijímá přihlášení přes TLS"_s.arg(settings->server.host)
+                                    .arg(settings->server.port)
+                              : tried.error;
+    return finding;
+}
+
+} // namespace
 
 int ConfigCommand::Run(TToolContext &context, QStringList arguments)
 {
@@ -48,7 +76,10 @@ int ConfigCommand::Run(TToolContext &context, QStringList arguments)
     input.connectError = u"připojení k databázi se nezdařilo (důvod výše)"_s;
     input.mainSetFile = context.MainSetFile();
     int problems = 0;
-    for (const TConfigReport::TFinding &finding : TConfigReport::Check(input)) {
+    QList<TConfigReport::TFinding> findings = TConfigReport::Check(input);
+    if (connection)
+        findings.append(MailFinding());
+    for (const TConfigReport::TFinding &finding : std::as_const(findings)) {
         out << TConfigReport::LevelText(finding.level) << '\t' << finding.subject << '\t'
             << finding.text << '\n';
         if (finding.level == TConfigReport::TLevel::Problem)

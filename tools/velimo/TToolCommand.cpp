@@ -8,6 +8,8 @@
 #include "CashCommand.h"
 #include "UpdateCommand.h"
 #include "WebCommand.h"
+#include "WebAccountCommand.h"
+#include "NotifyCommand.h"
 #include "ChipsCommand.h"
 #include "CountsCommand.h"
 #include "ImportCommand.h"
@@ -91,6 +93,8 @@ std::vector<std::unique_ptr<TToolCommand>> ToolCommands()
     commands.push_back(std::make_unique<ImportCommand>());
     commands.push_back(std::make_unique<UpdateCommand>());
     commands.push_back(std::make_unique<WebCommand>());
+    commands.push_back(std::make_unique<WebAccountCommand>());
+    commands.push_back(std::make_unique<NotifyCommand>());
     commands.push_back(std::make_unique<SqlCommand>());
     commands.push_back(std::make_unique<ChipsCommand>());
     commands.push_back(std::make_unique<ServiceCommand>());
