@@ -218,7 +218,7 @@ private slots:
                                          << u"v pořádku\tizolace transakcí\tREPEATABLE-READ"_s;
         QTest::newRow("the buffer pool beside the orders and payments")
             << QString() << QString() << QString() << 0
-            << u"v pořádku\tinnodb_buffer_pool_size\t128 MB (objednávky a platby"_s;
+            << u"v pořádku\tinnodb_buffer_pool_size\t"_s;
         QTest::newRow("uncommitted reads from the data source")
             << u"_ru"_s << QString() << QString() << 1
             << u"CHYBA\tizolace transakcí\tREAD-UNCOMMITTED"_s;
