@@ -38,7 +38,8 @@ bool TBenchDatabase::Open(const QString &dataSource, QTextStream &out)
     m_open = true;
     m_mainSet = m_dir.filePath(u"MainSet.dat"_s);
     QFile::copy(u":/MainSet.dat"_s, m_mainSet);
-    if (!m_reused) {
+    // A kept database is brought up to this program's structure, as a seat's would be.
+    {
         TVersionSteps steps(m_mainSet, TVersionInfo::OfProgram().Text());
         steps.SetSwitches({true, false, true, false});
         steps.RunStructureSteps();
