@@ -957,8 +957,9 @@ void TFormUdaje::ShowParents()
 {
     const QSignalBlocker block(m_parentList);
     m_parentList->clear();
-    const auto parents = TParentAccounts::ParentsOf(m_boarder.boarderId);
-    for (const TParentAccounts::TAccount &account : parents.value_or(QList<TParentAccounts::TAccount>{})) {
+    using TAccounts = QList<TParentAccounts::TAccount>;
+    const TAccounts parents = TParentAccounts::ParentsOf(m_boarder.boarderId).value_or(TAccounts{});
+    for (const TParentAccounts::TAccount &account : parents) {
         auto *item = new QListWidgetItem(
             account.verified ? account.email : u"%1 (neověřen)"_s.arg(account.email), m_parentList);
         item->setData(Qt::UserRole, account.id);

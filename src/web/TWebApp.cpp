@@ -1496,8 +1496,9 @@ TWebApp::TResponse TWebApp::Verify(const TRequest &request)
     if (parentId <= 0)
         return ForgottenPage(kVerifyGone, 410);
     Log(u"web: rodič %1 ověřil adresu odkazem (adresa %2)"_s.arg(parentId).arg(request.address));
-    return LoginPage(hash.isEmpty() ? u"Adresa byla ověřena."_s
-                                    : u"Adresa byla ověřena a heslo nastaveno. Přihlaste se jím."_s);
+    return LoginPage(hash.isEmpty()
+                         ? u"Adresa byla ověřena."_s
+                         : u"Adresa byla ověřena a heslo nastaveno. Přihlaste se jím."_s);
 }
 
 TWebApp::TResponse TWebApp::Unsubscribe(const TRequest &request)

@@ -677,8 +677,10 @@ private slots:
         QVERIFY(Post(21, 10000));
         QVERIFY(Rows(u"Druh = 1"_s).contains(u"1>z-kancelare@example.cz:0"_s));
         QVERIFY(Rows(u"Druh = 1"_s).contains(u"1>z-prikazu@example.cz:0"_s));
-        QVERIFY(ExecMulti(QStringList{u"DELETE FROM webrodicedeti WHERE Rodic_Id IN (%1, %2)"_s.arg(desk.id).arg(command.id),
-                                      u"DELETE FROM webrodice WHERE Rodic_Id IN (%1, %2)"_s.arg(desk.id).arg(command.id)})
+        // The other tests know three accounts.
+        const QString ids = u"(%1, %2)"_s.arg(desk.id).arg(command.id);
+        QVERIFY(ExecMulti(QStringList{u"DELETE FROM webrodicedeti WHERE Rodic_Id IN "_s + ids,
+                                      u"DELETE FROM webrodice WHERE Rodic_Id IN "_s + ids})
                 >= 0);
     }
 
