@@ -5,6 +5,7 @@
 #include "TFormStravPlatnost.h"
 #include "chips/TfCipyEdit.h"
 #include "orders/TOrdersPage.h"
+#include "parents/TParentAccounts.h"
 #include "payments/TFinancePanel.h"
 #include "base/DateTimeFormat.h"
 #include "base/ProgramLocale.h"
@@ -27,6 +28,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -317,6 +319,22 @@ void TFormUdaje::BuildPage(QWidget *page)
     webButtons->addWidget(button(web, u"Tisk"_s, &TFormUdaje::PrintAccessSheet));
     webForm->addRow(QString(), webButtons);
 
+    QGroupBox *parents = group(u" Rodičovský účet "_s);
+    auto *parentsLayout = new QVBoxLayout(parents);
+    m_parentList = new QListWidget(parents);
+    m_parentList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_parentList->setMinimumHeight(60);
+    m_parentList->setToolTip(u"Rodiče, kteří strávníka vidí na stránkách objednávek "
+                             "(přihlašují se svou e-mailovou adresou)"_s);
+    connect(m_parentList, &QListWidget::currentRowChanged, this, [this] { UpdateActions(); });
+    parentsLayout->addWidget(m_parentList);
+    auto *parentButtons = new QHBoxLayout;
+    m_addParent = button(parents, u"Přidat…"_s, &TFormUdaje::AddParentAccount);
+    m_removeParent = button(parents, u"Odebrat"_s, &TFormUdaje::RemoveParentAccount);
+    parentButtons->addWidget(m_addParent);
+    parentButtons->addWidget(m_removeParent);
+    parentsLayout->addLayout(parentButtons);
+
     QGroupBox *settings = group(u" Nastavení "_s);
     auto *settingsForm = new QFormLayout(settings);
     m_freeAccount = new QCheckBox(u"Volný účet"_s, settings);
@@ -345,7 +363,8 @@ void TFormUdaje::BuildPage(QWidget *page)
     grid->addWidget(bank, 1, 0);
     grid->addWidget(settings, 2, 0);
     grid->addWidget(debit, 3, 0);
-    grid->addWidget(other, 0, 1, 4, 1);
+    grid->addWidget(other, 0, 1, 3, 1);
+    grid->addWidget(parents, 3, 1);
     grid->addWidget(chip, 0, 2);
     grid->addWidget(validity, 1, 2);
     grid->addWidget(web, 2, 2);
@@ -448,6 +467,7 @@ void TFormUdaje::FinishLoad(TADOQueryX &person, TADOQueryX &periods)
     FillPeriodGrid();
     ShowPerson();
     ShowPeriod();
+    ShowParents();
     UpdateCaption();
     UpdateActions();
     m_loaded = true;
@@ -933,6 +953,62 @@ void TFormUdaje::PrintWebLogin(const TBoarderRecords::TWebLogin &login)
                          code);
 }
 
+void TFormUdaje::ShowParents()
+{
+    const QSignalBlocker block(m_parentList);
+    m_parentList->clear();
+    using TAccounts = QList<TParentAccounts::TAccount>;
+    const TAccounts parents = TParentAccounts::ParentsOf(m_boarder.boarderId).value_or(TAccounts{});
+    for (const TParentAccounts::TAccount &account : parents) {
+        auto *item = new QListWidgetItem(
+            account.verified ? account.email : u"%1 (neověřen)"_s.arg(account.email), m_parentList);
+        item->setData(Qt::UserRole, account.id);
+        item->setData(Qt::UserRole + 1, account.email);
+    }
+    if (m_parentList->count() > 0)
+        m_parentList->setCurrentRow(0);
+}
+
+void TFormUdaje::AddParentAccount()
+{
+    if (!m_loaded || !m_rights.HasRight(Right::BoarderEdit))
+        return;
+    QString email;
+    if (!InputBox(u"Rodičovský účet"_s, u"E-mailová adresa rodiče :"_s, QChar(), email))
+        return;
+    const TParentAccounts::TAdded added = TParentAccounts::LinkEmail(m_boarder.boarderId, email);
+    if (!added.ok) {
+        ShowWarning(added.message);
+        return;
+    }
+    ShowParents();
+    for (int row = 0; row < m_parentList->count(); ++row) {
+        if (m_parentList->item(row)->data(Qt::UserRole).toInt() == added.id)
+            m_parentList->setCurrentRow(row);
+    }
+    UpdateActions();
+    if (added.created)
+        ShowInfo(u"Pro adresu %1 byl založen nový rodičovský účet. Na adresu odejde odkaz, "
+                 "kterým ji rodič ověří a nastaví si heslo."_s.arg(
+                     TParentAccounts::FoldEmail(email)));
+}
+
+void TFormUdaje::RemoveParentAccount()
+{
+    const QListWidgetItem *item = m_parentList->currentItem();
+    if (!m_loaded || !item || !m_rights.HasRight(Right::BoarderEdit))
+        return;
+    const int parentId = item->data(Qt::UserRole).toInt();
+    if (!AskQuestion(u"Opravdu odebrat strávníkovi rodičovský účet %1 ?"_s.arg(
+                         item->data(Qt::UserRole + 1).toString()),
+                     TDefaultAnswer::No))
+        return;
+    if (TParentAccounts::Unlink(parentId, m_boarder.boarderId) < 0)
+        return;
+    ShowParents();
+    UpdateActions();
+}
+
 void TFormUdaje::UpdateActions()
 {
     const bool edit = m_rights.HasRight(Right::BoarderEdit);
@@ -951,6 +1027,8 @@ void TFormUdaje::UpdateActions()
     m_editPeriod->setEnabled(m_rights.HasRight(Right::ValidityEdit));
     m_deletePeriod->setEnabled(m_rights.HasRight(Right::ValidityDelete));
     m_chipEdit->setEnabled(m_periods->HasRecords());
+    m_addParent->setEnabled(edit);
+    m_removeParent->setEnabled(edit && m_parentList->currentItem());
     m_pages->setTabEnabled(m_pages->indexOf(m_ordersPage), m_rights.HasRight(Right::OrdersView));
     if (m_orders)
         m_orders->UpdateActions();

@@ -10,6 +10,7 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
@@ -60,6 +61,10 @@ public:
     void GenerateWebLogin();
     // "Tisk": the access sheet with a new password (the stored hash cannot be printed).
     void PrintAccessSheet();
+    // "Rodičovský účet": "Přidat…" links the account of an address typed (made when there is
+    // none), "Odebrat" unlinks the selected one after a question.
+    void AddParentAccount();
+    void RemoveParentAccount();
     // Re-evaluates the rights of the page.
     void UpdateActions();
     // "Storno", Esc and closing: asks about changes first.
@@ -71,6 +76,8 @@ public:
     QTableWidget *PeriodGrid() const { return m_periodGrid; }
     QLineEdit *ChipLine() const { return m_chipLine; }
     QLineEdit *WebPasswordLine() const { return m_webPassword; }
+    // The parents' accounts that see the boarder, one address a row.
+    QListWidget *ParentList() const { return m_parentList; }
     QPushButton *Button(const QString &caption) const;
     QTabWidget *Pages() const { return m_pages; }
     int SelectedPeriodId() const;
@@ -120,6 +127,7 @@ private:
     void ReloadPeriods(int selectId);
     void ShowPerson();
     void ShowPeriod();
+    void ShowParents();
     void FillPeriodGrid();
     void UpdateCaption();
     void WriteBack(const TBinding &binding);
@@ -158,6 +166,9 @@ private:
     QLineEdit *m_chipLine = nullptr;
     QLineEdit *m_webPassword = nullptr;
     QCheckBox *m_freeAccount = nullptr;
+    QListWidget *m_parentList = nullptr;
+    QPushButton *m_addParent = nullptr;
+    QPushButton *m_removeParent = nullptr;
     QPushButton *m_newPeriod = nullptr;
     QPushButton *m_editPeriod = nullptr;
     QPushButton *m_deletePeriod = nullptr;

@@ -1,8 +1,11 @@
 #include "TParentAccounts.h"
 
+#include "TParentLinks.h"
 #include "base/TCanteenClock.h"
 #include "data/TADOQueryX.h"
 #include "data/SqlRoutines.h"
+#include "data/TTransaction.h"
+#include "data/TUnitOfWork.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -67,20 +70,18 @@ QString TParentAccounts::EmailRefusal(const QString &email)
     return {};
 }
 
-TParentAccounts::TAdded TParentAccounts::Add(const QString &email, const QString &hash)
+TParentAccounts::TAdded TParentAccounts::AddInTransaction(const QString &email,
+                                                          const QString &hash)
 {
     TAdded added;
-    if (const QString refusal = EmailRefusal(email); !refusal.isEmpty()) {
-        added.message = refusal;
-        return added;
-    }
     const QString folded = FoldEmail(email);
+    const QDateTime now = TCanteenClock::Now();
     // The unique address decides between two seats adding it at once: the second adds nothing
     // and finds the first one's account.
     const int rows = ExecSQLFmt(
         u"INSERT IGNORE INTO webrodice (Email, Heslo, OdberKlic, Zalozeno) VALUES "
         "('%0:s', '%1:s', '%2:s', %3:d)"_s,
-        {folded, hash, RandomKey(), TCanteenClock::Now().toMSecsSinceEpoch()});
+        {folded, hash, RandomKey(), now.toMSecsSinceEpoch()});
     if (rows < 0) {
         added.message = u"Účet se nepodařilo založit."_s;
         return added;
@@ -90,10 +91,43 @@ TParentAccounts::TAdded TParentAccounts::Add(const QString &email, const QString
         added.message = u"Účet se nepodařilo přečíst."_s;
         return added;
     }
+    // A new account is told nothing until its address is proven: the link goes out with it.
+    if (rows == 1 && !TParentLinks::AskVerification(account->id, now)) {
+        added.message = u"Odkaz k ověření adresy se nepodařilo zapsat."_s;
+        return added;
+    }
     added.ok = true;
     added.created = rows == 1;
     added.id = account->id;
     return added;
+}
+
+TParentAccounts::TAdded TParentAccounts::Add(const QString &email, const QString &hash)
+{
+    if (const QString refusal = EmailRefusal(email); !refusal.isEmpty())
+        return {false, false, 0, refusal};
+    return TUnitOfWork::Result([&] {
+        TTransaction transaction;
+        TAdded added = AddInTransaction(email, hash);
+        added.ok = added.ok && transaction.Active() && transaction.Commit();
+        return added;
+    });
+}
+
+TParentAccounts::TAdded TParentAccounts::LinkEmail(int boarderId, const QString &email)
+{
+    if (const QString refusal = EmailRefusal(email); !refusal.isEmpty())
+        return {false, false, 0, refusal};
+    return TUnitOfWork::Result([&] {
+        TTransaction transaction;
+        TAdded added = AddInTransaction(email, {});
+        if (added.ok && !Link(added.id, boarderId, &added.message))
+            added.ok = false;
+        added.ok = added.ok && transaction.Active() && transaction.Commit();
+        if (!added.ok && added.message.isEmpty())
+            added.message = u"Rodičovský účet se nepodařilo přiřadit."_s;
+        return added;
+    });
 }
 
 std::optional<TParentAccounts::TAccount> TParentAccounts::Find(const QString &foldedEmail)

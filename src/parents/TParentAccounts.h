@@ -44,8 +44,12 @@ public:
         int id = 0;
         QString message;
     };
-    // The account of the address, made with the hash (may be empty) when there is none.
+    // The account of the address, made with the hash (may be empty) when there is none; a new
+    // one is unverified and gets the link that verifies its address in the spool.
     static TAdded Add(const QString &email, const QString &hash);
+    // The desk's link of a boarder to the account of the address, made (as Add, without a
+    // password) when there is none; both in one transaction.
+    static TAdded LinkEmail(int boarderId, const QString &email);
 
     // The account of the folded address; id 0 when none; nothing when the database failed.
     static std::optional<TAccount> Find(const QString &foldedEmail);
@@ -62,4 +66,8 @@ public:
     static std::optional<QList<TChild>> Children(int parentId);
     // The accounts that see the boarder.
     static std::optional<QList<TAccount>> ParentsOf(int boarderId);
+
+private:
+    // Add in the caller's transaction, the address checked already.
+    static TAdded AddInTransaction(const QString &email, const QString &hash);
 };

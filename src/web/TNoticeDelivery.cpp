@@ -185,10 +185,12 @@ TNoticeDelivery::TRun TNoticeDelivery::Deliver(const TSettings &settings, const 
             const MailSender::TResult sent
                 = MailSender::Send(settings.server, settings.sender, notice.address, mail.Compose());
             if (sent.sent) {
-                // A reset link is kept only until it is sent: the database holds its hash alone.
+                // A single-use link (a reset, an address to verify) is kept only until it is
+                // sent: the database holds its hash alone.
                 Exec(u"UPDATE weboznameni SET Stav = %1:d, Odeslano = %2:d, Chyba = NULL, "
-                     "Telo = IF(Druh = %3:d, '', Telo) WHERE Oznameni_Id = %0:d"_s,
-                     {notice.id, int(Sent), at, int(TNoticeSpool::PasswordReset)});
+                     "Telo = IF(Druh IN (%3:d, %4:d), '', Telo) WHERE Oznameni_Id = %0:d"_s,
+                     {notice.id, int(Sent), at, int(TNoticeSpool::PasswordReset),
+                      int(TNoticeSpool::VerifyAddress)});
                 ++run.sent;
             } else if (sent.refused) {
                 Exec(u"UPDATE weboznameni SET Stav = %1:d, Pokusu = Pokusu + 1, Chyba = '%2:s' "

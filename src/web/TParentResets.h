@@ -6,11 +6,11 @@
 
 #include <optional>
 
-// Single-use links that set a parent's password (a forgotten one): a random 256-bit token goes
-// into the link of the e-mail, the database keeps only its SHA-256 (webtokeny), valid 30
-// minutes. Asking writes the token and the notice with the link in one transaction; using it
-// marks it used under its row lock, so of two tabs posting it at once one sets the password,
-// and every other link of the account and every session of it end with the change.
+// The web's use of the single-use links of a parent's account (TParentLinks). A forgotten
+// password: a link valid 30 minutes, asked for on the web; setting the password through it
+// ends every other reset link and every session of the account. An address to verify: a link
+// sent when the account is made (at the desk or by the command tool); using it marks the
+// account verified, and an account made without a password gets the one chosen there.
 class TParentResets
 {
 public:
@@ -24,4 +24,10 @@ public:
     // Sets the password through the link; the account, or 0 when the link is not (or no
     // longer) valid or the change failed.
     static int Use(const QByteArray &token, const QString &hash, const QDateTime &now);
+
+    // The account of a verification link not yet used nor expired, as Valid.
+    static std::optional<int> VerificationValid(const QByteArray &token, const QDateTime &now);
+    // Marks the account of the link verified, with the password `hash` when not empty (every
+    // session of the account ends then). The account, or 0 as Use.
+    static int Verify(const QByteArray &token, const QString &hash, const QDateTime &now);
 };

@@ -54,8 +54,9 @@ constexpr TGrant kGrants[] = {
     {"SELECT, INSERT, UPDATE, DELETE", "websezeni"},
     {"SELECT, INSERT, UPDATE, DELETE", "webomezeni"},
     // - the parents' accounts: their log-in, password, notices they subscribe to, the children
-    //   a parent adds himself, the single-use links of a forgotten password, and the notices
-    //   the pages cause (a reset asked for, a balance fallen by an order), never their sending.
+    //   a parent adds himself, the single-use links (a forgotten password, an address to
+    //   verify), and the notices the pages cause (a reset asked for, a balance fallen by an
+    //   order), never their sending.
     {"SELECT, UPDATE (Heslo, Overeno, OdberPlatby, OdberZustatku, OdberZruseni)", "webrodice"},
     {"SELECT, INSERT, UPDATE (PodMezi)", "webrodicedeti"},
     {"SELECT, INSERT, UPDATE, DELETE", "webtokeny"},

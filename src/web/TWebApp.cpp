@@ -322,6 +322,10 @@ TWebApp::TResponse TWebApp::Handle(const TRequest &request)
         response = ResetPage(request.query.queryItemValue(u"t"_s), {});
     } else if (request.path == u"/prihlaseni/obnova"_s && request.method == "POST") {
         response = Reset(request);
+    } else if (request.path == u"/prihlaseni/overeni"_s && request.method == "GET") {
+        response = VerifyPage(request.query.queryItemValue(u"t"_s), {});
+    } else if (request.path == u"/prihlaseni/overeni"_s && request.method == "POST") {
+        response = Verify(request);
     } else {
         const QByteArray token = request.cookies.value(CookieName);
         bool failed = false;
@@ -1421,6 +1425,80 @@ TWebApp::TResponse TWebApp::Reset(const TRequest &request)
                              410);
     Log(u"web: rodič %1 si nastavil heslo odkazem (adresa %2)"_s.arg(parentId).arg(request.address));
     return LoginPage(u"Heslo bylo nastaveno. Přihlaste se jím."_s);
+}
+
+namespace {
+
+const QString kVerifyGone = u"Odkaz k ověření adresy už neplatí (platí 7 dní a jen jednou). "
+                            "Adresu ověříte i nastavením hesla odkazem, který si zde vyžádáte."_s;
+
+} // namespace
+
+TWebApp::TResponse TWebApp::VerifyPage(const QString &token, const QString &message, int status)
+{
+    const QDateTime now = m_context.clock();
+    const int parentId = TParentResets::VerificationValid(token.toLatin1(), now).value_or(0);
+    const std::optional<TParentAccounts::TAccount> account
+        = parentId > 0 ? TParentAccounts::Get(parentId) : std::nullopt;
+    if (!account || account->id == 0)
+        return ForgottenPage(kVerifyGone, 410);
+    TResponse response;
+    response.status = status;
+    const QByteArray formToken = FormToken(response);
+    QString content = u"<nav><h1>Ověření adresy</h1></nav>"_s;
+    if (!message.isEmpty())
+        content += u"<p class=\"chyba\" role=\"alert\">"_s + Html(message) + u"</p>"_s;
+    content += u"<p>Rodičovský účet %1.</p><form method=\"post\" action=\"/prihlaseni/overeni\">"
+               "<input type=\"hidden\" name=\"csrf\" value=\"%2\"><input type=\"hidden\" "
+               "name=\"t\" value=\"%3\">"_s.arg(Html(account->email),
+                                               QString::fromLatin1(formToken), Html(token));
+    // An account made at the desk has no password yet: the link is the parent's way in.
+    if (account->hash.isEmpty())
+        content += u"<label for=\"nove\">Heslo k účtu (alespoň %1 znaků)</label>"
+                   "<input id=\"nove\" name=\"nove\" type=\"password\" "
+                   "autocomplete=\"new-password\" minlength=\"%1\" maxlength=\"%2\" required>"
+                   "<label for=\"nove2\">Heslo znovu</label>"
+                   "<input id=\"nove2\" name=\"nove2\" type=\"password\" "
+                   "autocomplete=\"new-password\" minlength=\"%1\" maxlength=\"%2\" required>"_s
+                       .arg(TWebCredentials::MinimumLength)
+                       .arg(TWebCredentials::MaximumLength);
+    content += u"<p><button class=\"hlavni\" type=\"submit\">Ověřit adresu</button></p></form>"_s;
+    response.body = Utf8(Page(u"Ověření adresy"_s, content));
+    return response;
+}
+
+TWebApp::TResponse TWebApp::Verify(const TRequest &request)
+{
+    const QDateTime now = m_context.clock();
+    const QString token = request.form.queryItemValue(u"t"_s);
+    if (!FormFromThisSite(request))
+        return VerifyPage(token, u"Formulář vypršel nebo nepochází z této stránky. Zkuste to "
+                                 "znovu."_s,
+                          403);
+    const int shown = TParentResets::VerificationValid(token.toLatin1(), now).value_or(0);
+    const std::optional<TParentAccounts::TAccount> account
+        = shown > 0 ? TParentAccounts::Get(shown) : std::nullopt;
+    if (!account || account->id == 0)
+        return ForgottenPage(kVerifyGone, 410);
+    QString hash;
+    if (account->hash.isEmpty()) {
+        const QString chosen = request.form.queryItemValue(u"nove"_s, QUrl::FullyDecoded);
+        if (chosen != request.form.queryItemValue(u"nove2"_s, QUrl::FullyDecoded))
+            return VerifyPage(token, u"Hesla se neshodují."_s, 400);
+        if (const QString refusal = TWebCredentials::PasswordRefusal(chosen); !refusal.isEmpty())
+            return VerifyPage(token, refusal, 400);
+        hash = TWebCredentials::Hash(chosen);
+        if (hash.isEmpty())
+            return VerifyPage(token, u"Heslo se nyní nepodařilo uložit, zkuste to za chvíli."_s,
+                              503);
+    }
+    const int parentId = TParentResets::Verify(token.toLatin1(), hash, now);
+    if (parentId <= 0)
+        return ForgottenPage(kVerifyGone, 410);
+    Log(u"web: rodič %1 ověřil adresu odkazem (adresa %2)"_s.arg(parentId).arg(request.address));
+    return LoginPage(hash.isEmpty()
+                         ? u"Adresa byla ověřena."_s
+                         : u"Adresa byla ověřena a heslo nastaveno. Přihlaste se jím."_s);
 }
 
 TWebApp::TResponse TWebApp::Unsubscribe(const TRequest &request)

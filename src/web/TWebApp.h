@@ -144,6 +144,11 @@ private:
     TResponse Forgotten(const TRequest &request);
     TResponse ResetPage(const QString &token, const QString &message, int status = 200);
     TResponse Reset(const TRequest &request);
+    // The link that verifies a new account's address (sent when the account is made): a page
+    // whose button, posted from it, marks the account verified (mail scanners open links on
+    // their own); an account made without a password chooses it there.
+    TResponse VerifyPage(const QString &token, const QString &message, int status = 200);
+    TResponse Verify(const TRequest &request);
     // The unsubscribe link of a notice (/odber: account, kind, the account's random key): asks,
     // and its button turns that kind of notice off for the account.
     TResponse Unsubscribe(const TRequest &request);

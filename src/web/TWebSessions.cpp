@@ -2,9 +2,7 @@
 
 #include "data/TADOQueryX.h"
 #include "data/TTransaction.h"
-
-#include <QCryptographicHash>
-#include <QRandomGenerator>
+#include "parents/TParentLinks.h"
 
 using namespace Qt::StringLiterals;
 
@@ -39,20 +37,12 @@ const QString kParentStamp
 
 QByteArray TWebSessions::RandomToken()
 {
-    QByteArray bytes(32, Qt::Uninitialized);
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), 8);
-    return bytes.toHex();
+    return TParentLinks::RandomToken();
 }
 
 QByteArray TWebSessions::Key(const QByteArray &token)
 {
-    if (token.size() != 64)
-        return {};
-    for (const char c : token) {
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
-            return {};
-    }
-    return QCryptographicHash::hash(token, QCryptographicHash::Sha256).toHex();
+    return TParentLinks::Key(token);
 }
 
 bool TWebSessions::SameSecret(const QByteArray &a, const QByteArray &b)

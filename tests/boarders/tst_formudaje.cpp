@@ -13,6 +13,7 @@
 #include "data/TSQLFuncions.h"
 #include "orders/TOrderEvents.h"
 #include "orders/TOrdersPage.h"
+#include "parents/TParentAccounts.h"
 #include "payments/TFinancePanel.h"
 #include "schema/TVersionSteps.h"
 #include "users/TRightsManager.h"
@@ -22,6 +23,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -93,7 +95,8 @@ private slots:
         m_printed.clear();
         QVERIFY(ExecMulti(QStringList{
             u"DELETE FROM tstravnici"_s, u"DELETE FROM tstravnicistat"_s, u"DELETE FROM tkategorie"_s,
-            u"DELETE FROM tcipy"_s,
+            u"DELETE FROM tcipy"_s, u"DELETE FROM webrodicedeti"_s, u"DELETE FROM webrodice"_s,
+            u"DELETE FROM webtokeny"_s, u"DELETE FROM weboznameni"_s,
             u"INSERT INTO tkategorie (Kategorie_Id, KategorieTxt) VALUES (1, 'Žáci'), (2, 'Zaměstnanci')"_s,
             u"INSERT INTO tcipy (Cip_Id, CipKod, CipPoradCislo) VALUES (5, '00A1B2C3', '0042')"_s,
             u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni, StravnikJmeno, DatumNarozeni, InkMin) "
@@ -161,6 +164,7 @@ private slots:
         QCOMPARE(window->Button(u"Nová platnost"_s)->isEnabled(), periods);
         QCOMPARE(window->Button(u"Oprava platnosti"_s)->isEnabled(), periods);
         QCOMPARE(window->Button(u"Zrušit platnost"_s)->isEnabled(), deletion);
+        QCOMPARE(window->Button(u"Přidat…"_s)->isEnabled(), fields);
     }
 
     void savesBothRowsEscaped()
@@ -539,6 +543,81 @@ private slots:
         QCOMPARE(Text(u"SELECT CONCAT_WS('|', TC.CipKod, TC.CipStav) FROM tstravnici TS "
                       "JOIN tcipy TC ON TC.Cip_Id = TS.Cip_Id WHERE TS.Stravnici_Id = 20"_s),
                  u"E0000001|0"_s);
+    }
+
+    // "Rodičovský účet": an address with an account is linked as it is, a new one gets an
+    // unverified account without a password and the link to verify it; a bad address and "Ne"
+    // change nothing.
+    void parentAccountsLinkedAndUnlinked()
+    {
+        const TParentAccounts::TAdded known = TParentAccounts::Add(u"novakovi@example.cz"_s, {});
+        QVERIFY(known.ok);
+        QVERIFY(ExecSQLFmt(u"UPDATE webrodice SET Overeno = 1 WHERE Rodic_Id = %0:d"_s, {known.id}) == 1);
+        QVERIFY(TParentAccounts::Link(known.id, 2)); // a sibling's link stays whatever is done here
+        const QString notices = u"SELECT COUNT(*) FROM weboznameni"_s;
+        const QString before = Text(notices);
+        auto window = OpenWindow();
+        QListWidget *list = window->ParentList();
+        QCOMPARE(list->count(), 0);
+        QVERIFY(!window->Button(u"Odebrat"_s)->isEnabled());
+        {
+            TDialogScript script;
+            script.ExpectInput(u"E-mailová adresa rodiče"_s, u" Novakovi@Example.CZ "_s);
+            window->AddParentAccount();
+            script.ExpectInput(u"E-mailová adresa rodiče"_s, u"dvorakovi@example"_s);
+            script.Expect(u"není platná e-mailová adresa"_s, u"Ok"_s);
+            window->AddParentAccount();
+            script.ExpectInput(u"E-mailová adresa rodiče"_s, u"O'Brien.Rodina@Example.cz"_s);
+            script.Expect(u"Pro adresu o'brien.rodina@example.cz byl založen nový rodičovský účet"_s,
+                          u"Ok"_s);
+            window->AddParentAccount();
+            script.ExpectInput(u"E-mailová adresa rodiče"_s, std::nullopt);
+            window->AddParentAccount();
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        }
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(list->item(0)->text(), u"novakovi@example.cz"_s);
+        QCOMPARE(list->item(1)->text(), u"o'brien.rodina@example.cz (neověřen)"_s);
+        QCOMPARE(list->currentRow(), 1);
+        QCOMPARE(Text(u"SELECT CONCAT(Heslo, '|', Overeno) FROM webrodice WHERE Email = "
+                      "'o''brien.rodina@example.cz'"_s),
+                 u"|0"_s);
+        // The known account is told nothing new; the new one gets its link to verify.
+        QCOMPARE(Text(notices).toInt(), before.toInt() + 1);
+        QCOMPARE(Text(u"SELECT CONCAT(o.Druh, '|', o.Adresa, '|', t.Ucel) FROM weboznameni o JOIN "
+                      "webtokeny t ON t.Rodic_Id = o.Rodic_Id JOIN webrodice r ON r.Rodic_Id = "
+                      "o.Rodic_Id WHERE r.Email LIKE 'o%brien%'"_s),
+                 u"5|o'brien.rodina@example.cz|2"_s);
+
+        window->resize(1000, 720);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(window->grab().save(QCoreApplication::applicationDirPath()
+                                    + u"/formudaje_rodice.png"_s));
+        QVERIFY2(ClippedTexts(window.get()).isEmpty(),
+                 qPrintable(ClippedTexts(window.get()).join(u"; "_s)));
+        QVERIFY2(MisspelledTexts(window.get()).isEmpty(),
+                 qPrintable(MisspelledTexts(window.get()).join(u"; "_s)));
+
+        list->setCurrentRow(0);
+        {
+            TDialogScript script;
+            script.Expect(u"Opravdu odebrat strávníkovi rodičovský účet novakovi@example.cz"_s,
+                          u"Ne"_s);
+            window->RemoveParentAccount();
+            QCOMPARE(script.LastRequest().buttonCaptions.value(script.LastRequest().defaultButton),
+                     u"Ne"_s);
+            QCOMPARE(list->count(), 2);
+            script.Expect(u"Opravdu odebrat"_s, u"Ano"_s);
+            window->RemoveParentAccount();
+            QVERIFY2(script.Done(), qPrintable(script.Failures().join(u'\n')));
+        }
+        QCOMPARE(list->count(), 1);
+        QCOMPARE(list->item(0)->data(Qt::UserRole + 1).toString(), u"o'brien.rodina@example.cz"_s);
+        // Only the link went: the account and its other child stay.
+        QCOMPARE(Text(u"SELECT GROUP_CONCAT(Stravnik_Id) FROM webrodicedeti WHERE Rodic_Id = "_s
+                      + QString::number(known.id)),
+                 u"2"_s);
     }
 
     void newBoarderDialog()

@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -184,6 +185,40 @@ private:
         TLedger ledger;
         return transaction.Active() && ledger.Post(QList<TLedgerEntry>{entry})
                && transaction.Commit();
+    }
+
+    // A request to the web as a browser sends it from the site's own form (unless `crossSite`).
+    static TWebApp::TResponse Call(TWebApp &app, const QByteArray &method, const QString &path,
+                                   const QList<std::pair<QString, QString>> &form,
+                                   const QByteArray &session = {}, bool crossSite = false)
+    {
+        TWebApp::TRequest request;
+        request.method = method;
+        const qsizetype question = path.indexOf(u'?');
+        request.path = path.left(question);
+        if (question >= 0)
+            request.query = QUrlQuery(path.mid(question + 1));
+        const QByteArray formToken(64, 'f');
+        if (!crossSite)
+            request.cookies.insert(TWebApp::LoginCookieName, formToken);
+        if (!session.isEmpty())
+            request.cookies.insert(TWebApp::CookieName, session);
+        request.form.addQueryItem(u"csrf"_s, QString::fromLatin1(formToken));
+        for (const auto &[field, value] : form)
+            request.form.addQueryItem(field, QString::fromLatin1(QUrl::toPercentEncoding(value)));
+        request.address = u"127.0.0.1"_s;
+        return app.Handle(request);
+    }
+
+    // The session cookie of a good log-in; empty when refused.
+    static QByteArray LogIn(TWebApp &app, const QString &email, const QString &password)
+    {
+        const TWebApp::TResponse response = Call(app, "POST", u"/prihlaseni"_s,
+                                                 {{u"jmeno"_s, email}, {u"heslo"_s, password}});
+        for (const auto &[name, value] : response.headers)
+            if (name == "Set-Cookie" && value.startsWith("velimo="))
+                return value.mid(7, 64);
+        return QByteArray();
     }
 
 private slots:
@@ -463,34 +498,13 @@ private slots:
         const auto call = [&app](const QByteArray &method, const QString &path,
                                  const QList<std::pair<QString, QString>> &form,
                                  const QByteArray &session = {}) {
-            TWebApp::TRequest request;
-            request.method = method;
-            const qsizetype question = path.indexOf(u'?');
-            request.path = path.left(question);
-            if (question >= 0)
-                request.query = QUrlQuery(path.mid(question + 1));
-            const QByteArray formToken(64, 'f');
-            request.cookies.insert(TWebApp::LoginCookieName, formToken);
-            if (!session.isEmpty())
-                request.cookies.insert(TWebApp::CookieName, session);
-            request.form.addQueryItem(u"csrf"_s, QString::fromLatin1(formToken));
-            for (const auto &[field, value] : form)
-                request.form.addQueryItem(field,
-                                          QString::fromLatin1(QUrl::toPercentEncoding(value)));
-            request.address = u"127.0.0.1"_s;
-            return app.Handle(request);
+            return Call(app, method, path, form, session);
         };
         QCOMPARE(ExecSQLFmt(u"UPDATE webrodice SET Heslo = '%0:s' WHERE Rodic_Id = %1:d"_s,
                             {TWebCredentials::Hash(u"puvodni-heslo"_s), m_parent}),
                  1);
         const auto logIn = [&](const QString &password) {
-            const TWebApp::TResponse response = call(
-                "POST", u"/prihlaseni"_s,
-                {{u"jmeno"_s, u"stastni@example.cz"_s}, {u"heslo"_s, password}});
-            for (const auto &[name, value] : response.headers)
-                if (name == "Set-Cookie" && value.startsWith("velimo="))
-                    return value.mid(7, 64);
-            return QByteArray();
+            return LogIn(app, u"stastni@example.cz"_s, password);
         };
         const QByteArray before = logIn(u"puvodni-heslo"_s);
         QVERIFY(!before.isEmpty());
@@ -566,6 +580,108 @@ private slots:
         const TNoticeDelivery::TRun expired = TNoticeDelivery::Deliver(Settings(), now);
         QCOMPARE(expired.sent, 0);
         QCOMPARE(Received().size(), 1);
+    }
+
+    // A new account, made at the desk (no password) or by `web-account add` (a password),
+    // gets its link to verify the address through the real server; the link is single-use, of
+    // its own purpose, and only a verified address is told of payments.
+    void newAccountVerifiesItsAddress()
+    {
+        QVERIFY(ExecSQL(u"DELETE FROM webomezeni"_s) >= 0);
+        QDateTime now = TCanteenClock::Now();
+        TWebApp::TContext context;
+        context.mainSetFile = m_db.MainSetFile();
+        context.clock = [&now] { return now; };
+        TWebApp app(context);
+        const TParentAccounts::TAdded desk
+            = TParentAccounts::LinkEmail(21, u"Z-Kancelare@example.cz"_s);
+        QVERIFY(desk.ok && desk.created);
+        const TParentAccounts::TAdded command = TParentAccounts::Add(
+            u"z-prikazu@example.cz"_s, TWebCredentials::Hash(u"heslo-z-prikazu"_s));
+        QVERIFY(command.ok && command.created);
+        QVERIFY(TParentAccounts::Link(command.id, 21));
+        // An address that has its account is not asked again.
+        QVERIFY(!TParentAccounts::LinkEmail(22, u"z-kancelare@example.cz"_s).created);
+        QCOMPARE(Rows(u"Druh = 5"_s), u"5>z-kancelare@example.cz:0,5>z-prikazu@example.cz:0"_s);
+        // Unverified: a payment tells neither of them.
+        QVERIFY(Post(21, 50000));
+        QVERIFY(!Rows(u"Druh = 1"_s).contains(u"z-"_s));
+        QVERIFY(ExecSQL(u"DELETE FROM weboznameni WHERE Druh = 1"_s) >= 0);
+
+        const TNoticeDelivery::TRun run = TNoticeDelivery::Deliver(Settings(), TCanteenClock::Now());
+        QCOMPARE(run.sent, 2);
+        QMap<QString, QString> links; // address: path of its link
+        for (const QByteArray &message : Received()) {
+            QCOMPARE(Decoded(Header(message, "Subject")), u"Ověření e-mailové adresy"_s);
+            const QRegularExpressionMatch link
+                = QRegularExpression(u"https://obedy\\.example\\.cz(/prihlaseni/overeni\\?t=[0-9a-f]{64})"_s)
+                      .match(Body(message));
+            QVERIFY2(link.hasMatch(), qPrintable(Body(message)));
+            links.insert(Header(message, "To").remove(u'<').remove(u'>').section(u' ', -1),
+                         link.captured(1));
+        }
+        QCOMPARE(links.keys(), (QStringList{u"z-kancelare@example.cz"_s, u"z-prikazu@example.cz"_s}));
+        // The sent text is blanked: the database keeps the token's hash alone.
+        QCOMPARE(TSQLFuncions().FirstText(u"SELECT GROUP_CONCAT(Telo) FROM weboznameni WHERE Druh = 5"_s),
+                 u","_s);
+        const QString deskLink = links.value(u"z-kancelare@example.cz"_s);
+        const QString deskToken = deskLink.section(u'=', 1);
+        QCOMPARE(TSQLFuncions().FirstText(FormatSql(
+                     u"SELECT COUNT(*) FROM webtokeny WHERE Klic = '%0:s'"_s, {deskToken})),
+                 u"0"_s);
+        // A verification link sets no password through the reset page.
+        QCOMPARE(Call(app, "GET", u"/prihlaseni/obnova?t="_s + deskToken, {}).status, 410);
+
+        // The desk's account chooses its password on the page; opening the link alone verifies
+        // nothing, nor does a post from another site or with passwords that differ.
+        const TWebApp::TResponse page = Call(app, "GET", deskLink, {});
+        QCOMPARE(page.status, 200);
+        QVERIFY(QString::fromUtf8(page.body).contains(u"Heslo k účtu"_s));
+        const auto post = [&](const QString &token, const QString &password, const QString &again,
+                              bool crossSite = false) {
+            return Call(app, "POST", u"/prihlaseni/overeni"_s,
+                        {{u"t"_s, token}, {u"nove"_s, password}, {u"nove2"_s, again}}, {}, crossSite);
+        };
+        QCOMPARE(post(deskToken, u"heslo-rodice-1"_s, u"heslo-rodice-1"_s, true).status, 403);
+        QCOMPARE(post(deskToken, u"heslo-rodice-1"_s, u"heslo-rodice-2"_s).status, 400);
+        const QString verified = u"SELECT Overeno FROM webrodice WHERE Rodic_Id = %0:d"_s;
+        QCOMPARE(TSQLFuncions().FirstText(FormatSql(verified, {desk.id})), u"0"_s);
+        const TWebApp::TResponse done = post(deskToken, u"heslo-rodice-1"_s, u"heslo-rodice-1"_s);
+        QCOMPARE(done.status, 200);
+        QVERIFY(QString::fromUtf8(done.body).contains(u"Adresa byla ověřena a heslo nastaveno"_s));
+        QCOMPARE(TSQLFuncions().FirstText(FormatSql(verified, {desk.id})), u"1"_s);
+        QVERIFY(!LogIn(app, u"z-kancelare@example.cz"_s, u"heslo-rodice-1"_s).isEmpty());
+        // Once only.
+        QCOMPARE(post(deskToken, u"jine-heslo-rodice"_s, u"jine-heslo-rodice"_s).status, 410);
+        QCOMPARE(Call(app, "GET", deskLink, {}).status, 410);
+        QVERIFY(!LogIn(app, u"z-kancelare@example.cz"_s, u"heslo-rodice-1"_s).isEmpty());
+
+        // The command's account keeps its password: the page only confirms the address.
+        const QString commandLink = links.value(u"z-prikazu@example.cz"_s);
+        const TWebApp::TResponse confirm = Call(app, "GET", commandLink, {});
+        QCOMPARE(confirm.status, 200);
+        QVERIFY(!QString::fromUtf8(confirm.body).contains(u"Heslo k účtu"_s));
+        // Past its seven days the link is dead.
+        now = now.addDays(8);
+        QCOMPARE(Call(app, "POST", u"/prihlaseni/overeni"_s, {{u"t"_s, commandLink.section(u'=', 1)}})
+                     .status,
+                 410);
+        now = now.addDays(-8);
+        QCOMPARE(Call(app, "POST", u"/prihlaseni/overeni"_s, {{u"t"_s, commandLink.section(u'=', 1)}})
+                     .status,
+                 200);
+        QCOMPARE(TSQLFuncions().FirstText(FormatSql(verified, {command.id})), u"1"_s);
+        QVERIFY(!LogIn(app, u"z-prikazu@example.cz"_s, u"heslo-z-prikazu"_s).isEmpty());
+
+        // Verified now: both are told of the next payment.
+        QVERIFY(Post(21, 10000));
+        QVERIFY(Rows(u"Druh = 1"_s).contains(u"1>z-kancelare@example.cz:0"_s));
+        QVERIFY(Rows(u"Druh = 1"_s).contains(u"1>z-prikazu@example.cz:0"_s));
+        // The other tests know three accounts.
+        const QString ids = u"(%1, %2)"_s.arg(desk.id).arg(command.id);
+        QVERIFY(ExecMulti(QStringList{u"DELETE FROM webrodicedeti WHERE Rodic_Id IN "_s + ids,
+                                      u"DELETE FROM webrodice WHERE Rodic_Id IN "_s + ids})
+                >= 0);
     }
 
     // Two `velimo notify send` at the same moment: every message goes once.

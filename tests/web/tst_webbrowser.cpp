@@ -6,6 +6,7 @@
 #include "data/TDbConnection.h"
 #include "data/TSQLFuncions.h"
 #include "orders/TCanteenCalendar.h"
+#include "parents/TParentAccounts.h"
 #include "web/TWebServer.h"
 
 #include <QHostAddress>
@@ -16,8 +17,9 @@
 using namespace Qt::StringLiterals;
 
 // The pages in a real browser: headless Chromium driven through WebDriver by
-// browser_order.py and browser_phone.py, against the server of this test on a loopback port: an
-// order and a change of the password; a parent's orders on a phone, each notice in view.
+// browser_order.py, browser_phone.py and browser_family.py, against the server of this test on a
+// loopback port: an order and a change of the password; a parent's orders on a phone, each
+// notice in view; a parent's account ordering for two children, another family's child refused.
 class TstWebBrowser : public QObject
 {
     Q_OBJECT
@@ -55,6 +57,33 @@ private slots:
                  1);
     }
 
+private:
+    // A day at least `ahead` days away on which the canteen serves.
+    static QDate ServingDay(int ahead)
+    {
+        QDate day = QDate::currentDate().addDays(ahead);
+        while (day.dayOfWeek() > 5 || !TCanteenCalendar::PublicHoliday(day).isEmpty())
+            day = day.addDays(1);
+        return day;
+    }
+
+    bool RunBrowser(const QStringList &arguments)
+    {
+        QProcess browser;
+        browser.setProcessChannelMode(QProcess::MergedChannels);
+        QSignalSpy finished(&browser, &QProcess::finished);
+        // Debian's own interpreter, which the package python3-selenium serves.
+        browser.start(u"/usr/bin/python3"_s, arguments);
+        // The server answers on this thread: the wait turns its event loop.
+        const bool ran = browser.waitForStarted() && finished.wait(120000);
+        const bool ok = ran && browser.exitStatus() == QProcess::NormalExit
+                        && browser.exitCode() == 0;
+        if (!ok)
+            qWarning("%s", browser.readAll().constData());
+        return ok;
+    }
+
+private slots:
     void orderInTheBrowser()
     {
         TWebApp::TContext context;
@@ -64,10 +93,7 @@ private slots:
         const quint16 port = server.Listen(QHostAddress::LocalHost, 0);
         QVERIFY(port != 0);
 
-        // A day a week ahead on which the canteen serves.
-        QDate day = QDate::currentDate().addDays(7);
-        while (day.dayOfWeek() > 5 || !TCanteenCalendar::PublicHoliday(day).isEmpty())
-            day = day.addDays(1);
+        const QDate day = ServingDay(7);
         const QString meal = u"Kuřecí řízek, bramborová kaše"_s;
         QVERIFY(ExecSQLFmt(u"INSERT INTO jidlo (datum, cid, str, id_misto, schvaleno, poradi) "
                            "VALUES ('%0:s', 1, '%1:s', 1, 1, 1)"_s,
@@ -139,6 +165,48 @@ private slots:
                                           "tobjednavky WHERE Stravnik_Id = 2 AND Datum = "
                                           "'2027-03-30'"_s),
                  u"1=1+0"_s);
+    }
+
+    // A parent with two children orders the day's lunch for each through the child switcher;
+    // the orders land on the children chosen, and a switcher posted with another family's
+    // child is refused.
+    void familyOrdersThroughTheSwitcher()
+    {
+        QVERIFY(ExecMulti(QStringList{
+                    u"INSERT INTO tstravnicistat (Stravnik_Id, StravnikPrijmeni, StravnikJmeno, "
+                    "defaultVydejna) VALUES (31, 'Bílý', 'Karel', 1), (32, 'Bílá', 'Anna', 1), "
+                    "(33, 'Cizí', 'Ota', 1)"_s,
+                    u"INSERT INTO tstravnici (Stravnik_Id, PlatnostOd, Kategorie_Id) VALUES "
+                    "(31, '2020-01-01', 1), (32, '2020-01-01', 1), (33, '2020-01-01', 1)"_s})
+                >= 0);
+        const TParentAccounts::TAdded family = TParentAccounts::Add(
+            u"bilovi@example.cz"_s, TWebCredentials::Hash(u"heslo Bílých 2027"_s));
+        const TParentAccounts::TAdded other = TParentAccounts::Add(
+            u"cizi@example.cz"_s, TWebCredentials::Hash(u"heslo Cizích 2027"_s));
+        QVERIFY(family.ok && other.ok);
+        QVERIFY(TParentAccounts::Link(family.id, 31) && TParentAccounts::Link(family.id, 32));
+        QVERIFY(TParentAccounts::Link(other.id, 33));
+        const QDate day = ServingDay(14);
+        QVERIFY(ExecSQLFmt(u"INSERT INTO jidlo (datum, cid, str, id_misto, schvaleno, poradi) "
+                           "VALUES ('%0:s', 1, 'Rizoto s kuřecím masem', 1, 1, 1)"_s,
+                           {day})
+                == 1);
+        TWebApp::TContext context;
+        context.mainSetFile = m_db.MainSetFile();
+        context.source = TWebApp::EnsureSource();
+        TWebServer server(context);
+        const quint16 port = server.Listen(QHostAddress::LocalHost, 0);
+        QVERIFY(port != 0);
+        QVERIFY(RunBrowser({TestPath(SRCDIR) + u"browser_family.py"_s,
+                            u"http://127.0.0.1:%1"_s.arg(port), day.toString(Qt::ISODate),
+                            QCoreApplication::applicationDirPath(), u"bilovi@example.cz"_s,
+                            u"heslo Bílých 2027"_s, u"Anna Bílá"_s, u"Karel Bílý"_s,
+                            u"33"_s}));
+        QCOMPARE(TSQLFuncions().FirstText(FormatSql(
+                     u"SELECT GROUP_CONCAT(CONCAT(Stravnik_Id, ':', Kusu, '@', ZdrojObj_Id) ORDER "
+                     "BY Stravnik_Id) FROM tobjednavky WHERE Datum = '%0:s'"_s,
+                     {day})),
+                 u"31:1@%1,32:1@%1"_s.arg(context.source));
     }
 
 private:

@@ -314,16 +314,32 @@ private slots:
                  1);
     }
 
-    // Two seats adding the same address and linking the same child at the same moment: one
-    // account, one link, and both seats are told it is there.
+    // Two seats adding the same address and linking the same child at the same moment (the
+    // command tool's add and link, or the desk's link by e-mail): one account, one link, one
+    // e-mail to verify the address, and both seats are told it is there.
+    void twoSeatsAddTheSameAccount_data()
+    {
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<bool>("desk");
+        QTest::newRow("two adds") << u"soubezne"_s << false;
+        QTest::newRow("an add and the desk") << u"prepazka"_s << true;
+    }
+
     void twoSeatsAddTheSameAccount()
     {
+        QFETCH(QString, prefix);
+        QFETCH(bool, desk);
         constexpr int rounds = 20;
         QList<int> ids[2];
-        auto seat = [&ids](int which) {
-            return QThread::create([&ids, which] {
+        auto seat = [&ids, prefix, desk](int which) {
+            return QThread::create([&ids, which, prefix, desk] {
                 for (int i = 0; i < rounds; ++i) {
-                    const QString email = u"soubezne%1@example.cz"_s.arg(i);
+                    const QString email = u"%1%2@example.cz"_s.arg(prefix).arg(i);
+                    if (desk && which == 1) {
+                        const TParentAccounts::TAdded added = TParentAccounts::LinkEmail(11, email);
+                        ids[which].append(added.ok ? added.id : 0);
+                        continue;
+                    }
                     const TParentAccounts::TAdded added = TParentAccounts::Add(email, {});
                     ids[which].append(added.ok && TParentAccounts::Link(added.id, 11) ? added.id
                                                                                       : 0);
@@ -338,12 +354,15 @@ private slots:
         QVERIFY(second->wait(60000));
         QCOMPARE(ids[0], ids[1]);
         QVERIFY(!ids[0].contains(0));
-        QCOMPARE(TSQLFuncions().FirstText(u"SELECT COUNT(*) FROM webrodice WHERE Email LIKE "
-                                          "'soubezne%'"_s),
+        const QString like = u" LIKE '%1%'"_s.arg(prefix);
+        QCOMPARE(TSQLFuncions().FirstText(u"SELECT COUNT(*) FROM webrodice WHERE Email"_s + like),
                  QString::number(rounds));
         QCOMPARE(TSQLFuncions().FirstText(
                      u"SELECT COUNT(*) FROM webrodicedeti d JOIN webrodice r ON r.Rodic_Id = "
-                     "d.Rodic_Id WHERE r.Email LIKE 'soubezne%'"_s),
+                     "d.Rodic_Id WHERE r.Email"_s + like),
+                 QString::number(rounds));
+        QCOMPARE(TSQLFuncions().FirstText(u"SELECT COUNT(*) FROM weboznameni WHERE Druh = 5 AND "
+                                          "Adresa"_s + like),
                  QString::number(rounds));
     }
 };

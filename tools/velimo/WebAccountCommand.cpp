@@ -20,7 +20,8 @@ QString WebAccountCommand::Help() const
            "\n"
            "Rodičovský účet se přihlašuje na stránkách objednávek e-mailovou adresou a vidí\n"
            "strávníky (děti), které má přiřazené. add založí účet s novým heslem, které jednou\n"
-           "vypíše (má-li adresa účet, nechá ho, jak je); link a unlink přiřadí a odeberou dítě\n"
+           "vypíše, a na adresu pošle odkaz k jejímu ověření (má-li adresa účet, nechá ho, jak\n"
+           "je); link a unlink přiřadí a odeberou dítě\n"
            "podle čísla strávníka (Stravnik_Id); list vypíše účty s dětmi. Přiřazení, které už\n"
            "je, ani účet, který už je, se znovu nezakládá.\n"_s;
 }
