@@ -58,8 +58,11 @@ private:
         while (tables.next()) {
             const QString table = tables.value(0).toString();
             QString sum;
+            // The structure without the next id: the server may recount it from the rows when
+            // it opens a renamed table again (under load), which changes no data.
+            static const QRegularExpression nextId(u" AUTO_INCREMENT=\\d+"_s);
             if (query.exec(u"SHOW CREATE TABLE `%1`.`%2`"_s.arg(database, table)) && query.next())
-                sum = query.value(1).toString();
+                sum = query.value(1).toString().remove(nextId);
             if (query.exec(u"CHECKSUM TABLE `%1`.`%2`"_s.arg(database, table)) && query.next())
                 sum += u'\n' + query.value(1).toString();
             else
@@ -67,6 +70,21 @@ private:
             sums.insert(table, sum);
         }
         return sums;
+    }
+
+    // The tables whose structure or rows differ between two checksum maps, for a readable
+    // failure (a whole map is too long for the test's message).
+    static QStringList Differences(const QMap<QString, QString> &a, const QMap<QString, QString> &b)
+    {
+        QStringList tables;
+        for (auto it = a.cbegin(); it != a.cend(); ++it)
+            if (b.value(it.key(), u"\x01"_s) != it.value())
+                tables.append(it.key() + u": "_s + it.value().right(200) + u" | "_s
+                              + b.value(it.key(), u"(chybí)"_s).right(200));
+        for (auto it = b.cbegin(); it != b.cend(); ++it)
+            if (!a.contains(it.key()))
+                tables.append(it.key() + u": (chybí)"_s);
+        return tables;
     }
 
     // The databases of this test whose names start with `prefix`.
@@ -327,7 +345,8 @@ private slots:
             = TDatabaseBackup().Restore(written.file, target, false, {}, {});
         QVERIFY2(restored.ok, qPrintable(restored.message));
         const QMap<QString, QString> original = Checksums(m_db.DatabaseName());
-        QCOMPARE(Checksums(target), original);
+        QVERIFY2(Differences(Checksums(target), original).isEmpty(),
+                 qPrintable(Differences(Checksums(target), original).join(u'\n')));
         QSqlQuery query(m_db.Connection());
         QVERIFY(query.exec(u"SELECT DEFAULT_COLLATION_NAME FROM information_schema.SCHEMATA "
                            "WHERE SCHEMA_NAME = '%1'"_s.arg(target)) && query.next());
@@ -502,7 +521,8 @@ private slots:
         QVERIFY2(result.message.contains(said), qPrintable(result.message));
         QVERIFY2(result.message.contains(u"Databáze %1 zůstala beze změny."_s.arg(target)),
                  qPrintable(result.message));
-        QCOMPARE(Checksums(target), before);
+        QVERIFY2(Differences(Checksums(target), before).isEmpty(),
+                 qPrintable(Differences(Checksums(target), before).join(u'\n')));
         QCOMPARE(Databases(m_db.DatabaseName() + u'_'), databases);
     }
 
@@ -529,13 +549,15 @@ private slots:
             = TDatabaseBackup().Restore(m_backup, target, true, target, noBackup, dropOld);
         QVERIFY2(result.ok, qPrintable(result.message));
         QCOMPARE(result.message, QString());
-        QCOMPARE(Checksums(target), Checksums(m_db.DatabaseName()));
+        QVERIFY2(Differences(Checksums(target), Checksums(m_db.DatabaseName())).isEmpty(),
+                 qPrintable(Differences(Checksums(target), Checksums(m_db.DatabaseName())).join(u'\n')));
         QStringList expected = databases;
         if (!dropOld) {
             QVERIFY2(QRegularExpression(u"^%1_stara_\\d{8}_\\d{6}(_\\d+)?$"_s.arg(target))
                          .match(result.kept).hasMatch(),
                      qPrintable(result.kept));
-            QCOMPARE(Checksums(result.kept), before);
+            QVERIFY2(Differences(Checksums(result.kept), before).isEmpty(),
+                     qPrintable(Differences(Checksums(result.kept), before).join(u'\n')));
             expected.append(result.kept);
             expected.sort();
         } else {
