@@ -30,9 +30,12 @@ TReply Send(quint16 port, const QByteArray &raw, int waitMs)
         qsizetype length = 0;
         reply.status = lines.value(0).split(' ').value(1).toInt();
         for (const QByteArray &line : lines) {
-            if (line.toLower().startsWith("content-length:"))
+            const QByteArray lower = line.toLower();
+            if (lower.startsWith("content-length:"))
                 length = line.mid(15).trimmed().toLongLong();
-            if (line.toLower().startsWith("set-cookie:")) {
+            if (lower.startsWith("location:"))
+                reply.location = line.mid(9).trimmed();
+            if (lower.startsWith("set-cookie:")) {
                 const QByteArray value = line.mid(11).trimmed();
                 reply.cookie = value.left(value.indexOf(';'));
             }

@@ -12,6 +12,7 @@ class QProcess;
 struct TReply
 {
     int status = 0; // 0: no answer within the time
+    QByteArray location;
     QByteArray cookie;
     QByteArray body;
 };

@@ -7,8 +7,10 @@
 #include "bench_web_http.h"
 #include "data/SqlRoutines.h"
 #include "data/TADOQueryX.h"
+#include "data/TSQLFuncions.h"
 
 #include <QAtomicInteger>
+#include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
@@ -24,6 +26,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -56,23 +59,34 @@ quint16 FreePort()
     return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
 }
 
-// The buttons of the page's first course that order a piece on a day without one
-// ("day:course:1:hellers"), one per day, in the page's order.
-QStringList OrderButtons(const QByteArray &page)
+// The buttons of a month page that order one piece of a course on a day without one: the
+// button's value ("day:course:1:hellers"), the day and the course; one per day and course, in
+// the page's order.
+QList<QStringList> OrderButtons(const QByteArray &page)
 {
     static const QRegularExpression button(u"name=\"z\" value=\"((\\d+):(\\d+):1(:\\d+)?)\""_s);
-    QStringList values;
-    QStringList days;
-    QString course;
+    QList<QStringList> found;
     for (const QRegularExpressionMatch &match : button.globalMatch(QString::fromUtf8(page))) {
-        if (course.isEmpty())
-            course = match.captured(3);
-        if (match.captured(3) != course || days.contains(match.captured(2)))
-            continue;
-        days << match.captured(2);
-        values << match.captured(1);
+        const QStringList one{match.captured(1), match.captured(2), match.captured(3)};
+        if (!found.contains(one))
+            found << one;
     }
-    return values;
+    return found;
+}
+
+// The processor time a process of this machine has used so far, in seconds; 0 when it cannot
+// be read.
+double CpuSeconds(qint64 pid)
+{
+    QFile stat(u"/proc/%1/stat"_s.arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return 0;
+    // After the command's name in parentheses, which may hold blanks: the state is the third
+    // field, user and system time the 14th and 15th.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return double(fields.value(11).toLongLong() + fields.value(12).toLongLong())
+           / double(sysconf(_SC_CLK_TCK));
 }
 
 QString Ms(double ms)
@@ -194,17 +208,27 @@ bool RunRushBench(const QString &dataSource, double seconds, QTextStream &out)
             return false;
         const TReply page = send(MonthPage, Get("/mesic?m=" + monthKey, session.cookie));
         const QByteArray csrf = CsrfOf(page.body);
-        const QStringList buttons = OrderButtons(page.body);
-        if (page.status != 200 || csrf.isEmpty() || buttons.size() < kOrders)
+        // Ten days of the page's first course that take a piece. The changes go as the form's
+        // three fields, without the price each button shows: that price is the one before the
+        // changes that come first, so pressed in turn without reloading the page, the later
+        // buttons would ask to confirm the price of now.
+        const QList<QStringList> buttons = OrderButtons(page.body);
+        QList<QStringList> days;
+        for (const QStringList &button : buttons) {
+            if (button.at(2) == buttons.first().at(2) && days.size() < kOrders)
+                days << button;
+        }
+        if (page.status != 200 || csrf.isEmpty() || days.size() < kOrders)
             return false;
-        for (int o = 0; o < kOrders && !late; ++o) {
-            // As a browser sends the button pressed.
-            const TReply reply = send(
-                Change, Post("/objednavka",
-                             "m=" + monthKey + "&z=" + buttons.at(o).toLatin1().replace(":", "%3A")
-                                 + "&csrf=" + csrf,
-                             session.cookie));
-            if (reply.status != 303)
+        for (const QStringList &day : std::as_const(days)) {
+            if (late)
+                return false;
+            const TReply reply
+                = send(Change, Post("/objednavka",
+                                    "m=" + monthKey + "&den=" + day.at(1).toLatin1()
+                                        + "&chod=" + day.at(2).toLatin1() + "&kusy=1&csrf=" + csrf,
+                                    session.cookie));
+            if (reply.status != 303 || !reply.location.startsWith("/mesic"))
                 return false;
         }
         return true;
@@ -224,6 +248,23 @@ bool RunRushBench(const QString &dataSource, double seconds, QTextStream &out)
     for (int i = 0; i < count; ++i)
         arrivals << qint64(random.bounded(seconds * 1000.0));
     std::sort(arrivals.begin(), arrivals.end());
+
+    // What the run costs the machine: the web processes, the database server (when it runs
+    // here) and the clients with HAProxy.
+    QList<qint64> pids{haproxy.processId()};
+    for (const QProcess *web : std::as_const(webs))
+        pids << web->processId();
+    QFile pidFile(TSQLFuncions().FirstText(u"SELECT @@pid_file"_s));
+    const qint64 server
+        = pidFile.open(QIODevice::ReadOnly) ? pidFile.readAll().trimmed().toLongLong() : 0;
+    pids << server << QCoreApplication::applicationPid();
+    const auto cpu = [&] {
+        QList<double> times;
+        for (const qint64 pid : std::as_const(pids))
+            times << CpuSeconds(pid);
+        return times;
+    };
+    const QList<double> cpuBefore = cpu();
 
     QThreadPool clients;
     clients.setMaxThreadCount(kClientThreads);
@@ -257,16 +298,23 @@ bool RunRushBench(const QString &dataSource, double seconds, QTextStream &out)
         clients.waitForDone();
     }
     const double wall = double(clock.elapsed()) / 1000.0;
+    const QList<double> cpuAfter = cpu();
+    const auto used = [&](qsizetype from, qsizetype to) {
+        double sum = 0;
+        for (qsizetype i = from; i < to; ++i)
+            sum += cpuAfter.at(i) - cpuBefore.at(i);
+        return QString::number(sum, 'f', 0) + u" s"_s;
+    };
     stop();
 
     QList<double> times[Kinds];
-    int other = 0, server = 0, unanswered = 0;
+    int other = 0, failing = 0, unanswered = 0;
     for (const TTimed &one : std::as_const(timed)) {
         times[one.kind] << one.ms;
         if (one.status == 0)
             ++unanswered;
         else if (one.status >= 500)
-            ++server;
+            ++failing;
         if (one.status < 200 || one.status >= 400)
             ++other;
     }
@@ -287,14 +335,19 @@ bool RunRushBench(const QString &dataSource, double seconds, QTextStream &out)
         << "requests:          " << timed.size() << " in " << QString::number(wall, 'f', 1)
         << " s; answers other than 2xx/3xx " << other << " ("
         << QString::number(timed.isEmpty() ? 0.0 : 100.0 * other / double(timed.size()), 'f', 2)
-        << " %), of them 5xx " << server << " and no answer " << unanswered << '\n'
+        << " %), of them 5xx " << failing << " and no answer " << unanswered << '\n'
         << "order change:      " << line(Change, u"at most 300 ms"_s)
         << "log-in:            " << line(Login, u"at most 1.5 s"_s)
         << "month page:        " << line(MonthPage, u"none"_s)
         << "log-in form:       " << line(Form, u"none"_s) << "boarders:          at most "
         << mostVisiting << " at once, the latest started " << Ms(double(latestStart))
         << " after arriving; " << incomplete << " did not finish their visit\n"
-        << "orders saved:      " << saved << " of " << qint64(count) * kOrders << '\n';
+        << "orders saved:      " << saved << " of " << qint64(count) * kOrders << '\n'
+        << "processor time:    web processes " << used(1, 1 + kProcesses) << ", database "
+        << (server > 0 ? used(1 + kProcesses, 2 + kProcesses) : u"not here"_s)
+        << ", clients and HAProxy " << used(0, 1) + u" + "_s + used(2 + kProcesses, 3 + kProcesses)
+        << " in " << QString::number(wall, 'f', 0) << " s on " << QThread::idealThreadCount()
+        << " cores\n";
     out.flush();
-    return server == 0 && unanswered == 0;
+    return failing == 0 && unanswered == 0;
 }
