@@ -89,6 +89,22 @@ double CpuSeconds(qint64 pid)
            / double(sysconf(_SC_CLK_TCK));
 }
 
+// The processor time all processes of the machine have used so far, in seconds.
+double MachineCpuSeconds()
+{
+    QFile stat(u"/proc/stat"_s);
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    // "cpu  user nice system idle iowait irq softirq steal …": all but idle and iowait.
+    const QList<QByteArray> fields = stat.readLine().simplified().split(' ');
+    qint64 busy = 0;
+    for (qsizetype i = 1; i < fields.size() && i <= 8; ++i) {
+        if (i != 4 && i != 5)
+            busy += fields.at(i).toLongLong();
+    }
+    return double(busy) / double(sysconf(_SC_CLK_TCK));
+}
+
 QString Ms(double ms)
 {
     return QString::number(ms, 'f', ms < 100 ? 1 : 0) + u" ms"_s;
@@ -265,6 +281,7 @@ bool RunRushBench(const QString &dataSource, double seconds, QTextStream &out)
         return times;
     };
     const QList<double> cpuBefore = cpu();
+    const double machineBefore = MachineCpuSeconds();
 
     QThreadPool clients;
     clients.setMaxThreadCount(kClientThreads);
@@ -299,12 +316,19 @@ bool RunRushBench(const QString &dataSource, double seconds, QTextStream &out)
     }
     const double wall = double(clock.elapsed()) / 1000.0;
     const QList<double> cpuAfter = cpu();
-    const auto used = [&](qsizetype from, qsizetype to) {
+    const double machine = MachineCpuSeconds() - machineBefore;
+    const auto usedSeconds = [&](qsizetype from, qsizetype to) {
         double sum = 0;
         for (qsizetype i = from; i < to; ++i)
             sum += cpuAfter.at(i) - cpuBefore.at(i);
-        return QString::number(sum, 'f', 0) + u" s"_s;
+        return sum;
     };
+    const auto used = [&](qsizetype from, qsizetype to) {
+        return QString::number(usedSeconds(from, to), 'f', 0) + u" s"_s;
+    };
+    // What else the machine did meanwhile (other users' builds and servers): the figures above
+    // are this run's only on a machine of its own.
+    const double others = machine - usedSeconds(0, cpuAfter.size());
     stop();
 
     QList<double> times[Kinds];
@@ -347,7 +371,8 @@ bool RunRushBench(const QString &dataSource, double seconds, QTextStream &out)
         << (server > 0 ? used(1 + kProcesses, 2 + kProcesses) : u"not here"_s)
         << ", clients and HAProxy " << used(0, 1) + u" + "_s + used(2 + kProcesses, 3 + kProcesses)
         << " in " << QString::number(wall, 'f', 0) << " s on " << QThread::idealThreadCount()
-        << " cores\n";
+        << " cores; the machine's other processes " << QString::number(qMax(0.0, others), 'f', 0)
+        << " s\n";
     out.flush();
     return failing == 0 && unanswered == 0;
 }
