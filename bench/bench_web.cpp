@@ -12,8 +12,12 @@
 // process and with two, and a line beginning "ratio": two processes' throughput against one's,
 // the bound measured in the same run. On a machine of two cores that also runs the database
 // and the clients, a second process has no core of its own: expect about 1.
+//
+// With --rush only the deadline rush instead (bench_web_rush.h).
 #include "TBenchDatabase.h"
 #include "TCanteenGenerator.h"
+#include "bench_web_http.h"
+#include "bench_web_rush.h"
 #include "data/SqlRoutines.h"
 #include "orders/TObjednavky.h"
 #include "orders/TObjednavkyList.h"
@@ -22,11 +26,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QHostAddress>
 #include <QMutex>
 #include <QProcess>
-#include <QRegularExpression>
-#include <QTcpSocket>
 #include <QTextStream>
 #include <QThread>
 
@@ -34,115 +35,29 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-struct TReply
-{
-    int status = 0;
-    QByteArray cookie;
-    QByteArray body;
-};
-
-// One request on a fresh connection, read to its Content-Length.
-TReply Send(quint16 port, const QByteArray &raw)
-{
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    if (!socket.waitForConnected(10000))
-        return {};
-    socket.write(raw);
-    QByteArray data;
-    TReply reply;
-    // Under 200 clients at once a log-in waits its turn for a long while (password hashes).
-    while (socket.waitForReadyRead(120000)) {
-        data += socket.readAll();
-        const qsizetype end = data.indexOf("\r\n\r\n");
-        if (end < 0)
-            continue;
-        const QList<QByteArray> lines = data.left(end).split('\n');
-        qsizetype length = 0;
-        reply.status = lines.value(0).split(' ').value(1).toInt();
-        for (const QByteArray &line : lines) {
-            if (line.toLower().startsWith("content-length:"))
-                length = line.mid(15).trimmed().toLongLong();
-            if (line.toLower().startsWith("set-cookie:")) {
-                const QByteArray value = line.mid(11).trimmed();
-                reply.cookie = value.left(value.indexOf(';'));
-            }
-        }
-        if (data.size() >= end + 4 + length) {
-            reply.body = data.mid(end + 4, length);
-            return reply;
-        }
-    }
-    return reply;
-}
-
-QByteArray Post(const QByteArray &path, const QByteArray &form, const QByteArray &cookie)
-{
-    return "POST " + path + " HTTP/1.1\r\nHost: localhost\r\nCookie: " + cookie
-           + "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: "
-           + QByteArray::number(form.size()) + "\r\n\r\n" + form;
-}
-
-// The log-in of a boarder as a browser sends it after showing the form: the form's token and its
-// cookie, fetched from the same server first.
-QByteArray LoginPost(quint16 port, const QByteArray &form)
-{
-    const TReply page = Send(port, "GET /prihlaseni HTTP/1.1\r\nHost: localhost\r\n\r\n");
-    const qsizetype at = page.body.indexOf("name=\"csrf\" value=\"");
-    return Post("/prihlaseni", "csrf=" + page.body.mid(at + 19, 64) + '&' + form, page.cookie);
-}
-
-// The course of the month page's first order button ("day:course:pieces"); empty when none.
-QByteArray CourseOf(const QByteArray &page)
-{
-    const QByteArray mark = "name=\"z\" value=\"";
-    const qsizetype at = page.indexOf(mark);
-    if (at < 0)
-        return {};
-    const qsizetype from = at + mark.size();
-    return page.mid(from, page.indexOf('"', from) - from).split(':').value(1);
-}
-
-// A `velimo web` process on the bench database; its port, 0 when it did not start.
-quint16 StartWeb(QProcess &web, const QString &source)
-{
-    // Its log of every request, unread, would fill the pipe and stop the process.
-    web.setStandardErrorFile(QProcess::nullDevice());
-    web.start(QString::fromUtf8(VELIMO_TOOL),
-              {u"--dsn"_s, source, u"web"_s, u"--port"_s, u"0"_s});
-    QByteArray out;
-    QElapsedTimer timer;
-    timer.start();
-    while (!out.contains("/\n") && web.state() != QProcess::NotRunning && timer.elapsed() < 60000) {
-        web.waitForReadyRead(200);
-        out += web.readAllStandardOutput();
-    }
-    const QRegularExpressionMatch address
-        = QRegularExpression(u"http://127.0.0.1:(\\d+)/"_s).match(QString::fromUtf8(out));
-    return address.hasMatch() ? quint16(address.captured(1).toUInt()) : 0;
-}
-
-double Percentile(QList<double> values, double share)
-{
-    if (values.isEmpty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values.at(qMin(values.size() - 1, qsizetype(share * double(values.size()))));
-}
-
-} // namespace
-
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
-    const QStringList args = QCoreApplication::arguments();
+    QStringList args = QCoreApplication::arguments();
+    const bool rush = args.removeAll(u"--rush"_s) > 0;
+    double rushSeconds = 300;
+    if (const qsizetype at = args.indexOf(u"--rush-seconds"_s); at > 0) {
+        bool ok = false;
+        rushSeconds = args.value(at + 1).toDouble(&ok);
+        if (!ok || rushSeconds <= 0 || rushSeconds > 300) {
+            out << "--rush-seconds takes a number of seconds up to 300\n";
+            return 2;
+        }
+        args.remove(at, 2);
+    }
     if (args.size() < 2) {
-        out << "usage: bench_web DSN [BOARDERS]\n";
+        out << "usage: bench_web DSN [BOARDERS]\n"
+               "       bench_web DSN --rush [--rush-seconds N]\n";
         return 2;
     }
+    if (rush)
+        return RunRushBench(args.at(1), rushSeconds, out) ? 0 : 1;
     const int boarders = args.size() > 2 ? args.at(2).toInt() : 200;
     constexpr int kOrders = 10;
     constexpr int kClients = 20;
@@ -195,8 +110,7 @@ int main(int argc, char *argv[])
             clients << QThread::create([&, c] {
                 for (int b = c + 1; b <= boarderCount; b += clientCount) {
                     const QByteArray id = QByteArray::number(b);
-                    TReply login
-                        = Send(port, LoginPost(port, "jmeno=s" + id + "&heslo=h" + id));
+                    TReply login = Send(port, LoginPost(port, "jmeno=s" + id + "&heslo=h" + id));
                     const TReply page
                         = Send(port, "GET /mesic?m=" + month.toString(u"yyyy-MM"_s).toLatin1()
                                          + " HTTP/1.1\r\nHost: localhost\r\nCookie: " + login.cookie
@@ -205,10 +119,10 @@ int main(int argc, char *argv[])
                     const QByteArray chod = CourseOf(page.body);
                     const QByteArray csrf = page.body.mid(at + 19, 64);
                     QList<double> mine;
-                    int bad = login.status == 303 && page.status == 200 && at >= 0
-                                      && !chod.isEmpty()
-                                  ? 0
-                                  : 1;
+                    int bad
+                        = login.status == 303 && page.status == 200 && at >= 0 && !chod.isEmpty()
+                              ? 0
+                              : 1;
                     for (int o = 0; o < kOrders && bad == 0; ++o) {
                         QElapsedTimer timer;
                         timer.start();
@@ -305,8 +219,7 @@ int main(int argc, char *argv[])
                         mine << double(one.nsecsElapsed()) / 1e6;
                         return reply;
                     };
-                    const TReply login
-                        = timed(LoginPost(at, "jmeno=s" + id + "&heslo=h" + id));
+                    const TReply login = timed(LoginPost(at, "jmeno=s" + id + "&heslo=h" + id));
                     const TReply page = timed(
                         "GET /mesic?m=" + month.toString(u"yyyy-MM"_s).toLatin1()
                         + " HTTP/1.1\r\nHost: localhost\r\nCookie: " + login.cookie + "\r\n\r\n");
@@ -318,12 +231,12 @@ int main(int argc, char *argv[])
                                  : 1;
                     const QByteArray csrf = page.body.mid(csrfAt + 19, 64);
                     for (int o = 0; o < kOrders && wrong == 0; ++o) {
-                        const TReply reply = timed(Post(
-                            "/objednavka",
-                            "m=" + month.toString(u"yyyy-MM"_s).toLatin1() + "&den="
-                                + QByteArray::number(2 + o) + "&chod=" + chod
-                                + "&kusy=1&csrf=" + csrf,
-                            login.cookie));
+                        const TReply reply
+                            = timed(Post("/objednavka",
+                                         "m=" + month.toString(u"yyyy-MM"_s).toLatin1()
+                                             + "&den=" + QByteArray::number(2 + o) + "&chod=" + chod
+                                             + "&kusy=1&csrf=" + csrf,
+                                         login.cookie));
                         if (reply.status != 303)
                             ++wrong;
                     }

@@ -10,7 +10,8 @@ class TWebCredentials
 {
 public:
     // About 50 ms per hash on a canteen's server (README); the memory cost is what makes
-    // guessing on graphics cards expensive. Four workers verifying at once take 128 MiB.
+    // guessing on graphics cards expensive. A web process checks its log-ins one at a time
+    // (TWebServer).
     static constexpr quint32 TimeCost = 2;
     static constexpr quint32 MemoryKiB = 32 * 1024;
     static constexpr quint32 Lanes = 1;

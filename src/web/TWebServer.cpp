@@ -30,6 +30,14 @@ QHash<QByteArray, QByteArray> Cookies(const QByteArray &header)
     return cookies;
 }
 
+// The requests that hash a password: the log-in and the pages under it, a password change.
+bool HashesPassword(const TWebApp::TRequest &request)
+{
+    return request.method == "POST"
+           && (request.path == u"/prihlaseni"_s || request.path.startsWith(u"/prihlaseni/"_s)
+               || request.path == u"/heslo"_s);
+}
+
 // Takes the system's connections itself, so that each is counted and bounded from its first
 // byte (the TLS handshake included), before anything reads from it.
 class TListener : public QTcpServer
@@ -54,13 +62,16 @@ TWebServer::TWebServer(TWebApp::TContext context, int workers, QObject *parent)
     , m_app(std::move(context))
 {
     m_workers.setMaxThreadCount(qMax(1, workers));
+    m_hashing.setMaxThreadCount(HashingWorkers);
     // Threads that never expire keep their connections open between requests.
     m_workers.setExpiryTimeout(-1);
+    m_hashing.setExpiryTimeout(-1);
 }
 
 TWebServer::~TWebServer()
 {
     // The workers use the application object: they end before it goes.
+    m_hashing.waitForDone();
     m_workers.waitForDone();
 }
 
@@ -197,7 +208,8 @@ void TWebServer::Dispatch(TWebConnection *connection, quint64 number,
     }
     const QPointer<TWebConnection> guard(connection);
     ++m_inWork;
-    m_workers.start([this, web = std::move(web), guard, number] {
+    QThreadPool &pool = HashesPassword(web) ? m_hashing : m_workers;
+    pool.start([this, web = std::move(web), guard, number] {
         TWebApp::TResponse response = m_app.Handle(web);
         QMetaObject::invokeMethod(
             this,

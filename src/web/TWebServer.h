@@ -26,11 +26,15 @@ class TWebConnection;
 // answered with the security headers; what it cannot take gets 400 and no detail.
 //
 // The workers are a fixed pool whose threads live as long as the server, each with its own
-// database connection, so a slow save of one boarder does not hold up the others.
+// database connection, so a slow save of one boarder does not hold up the others. The posts that
+// check or set a password (log-in, its recovery, a password change) take an Argon2id hash, tens
+// of milliseconds of a whole core each: they queue in a pool of their own, HashingWorkers
+// threads, so that a crowd logging in at once never holds up an order behind it.
 class TWebServer : public QObject
 {
 public:
     static constexpr int DefaultWorkers = 4;
+    static constexpr int HashingWorkers = 1;
 
     struct TLimits
     {
@@ -79,4 +83,5 @@ private:
     int m_inWork = 0; // dispatched, answer not yet handed to its connection
     bool m_draining = false;
     QThreadPool m_workers;
+    QThreadPool m_hashing;
 };

@@ -30,6 +30,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -1088,6 +1089,46 @@ private slots:
         for (int i = 0; i < 4; ++i)
             QCOMPARE(data.mid(at.at(i) + 14, 8),
                      i % 2 ? QByteArray("text/css") : QByteArray("text/htm"));
+    }
+
+    // Log-ins hash on a thread of their own: a page asked for behind a queue of them is answered
+    // before most of them, even by a server of one worker.
+    void logInsQueueApart()
+    {
+        const QByteArray cookie = LogIn("jan", "tajne");
+        QVERIFY(!cookie.isEmpty());
+        TWebServer server(Context(), 1);
+        const quint16 port = server.Listen(QHostAddress::LocalHost, 0);
+        constexpr int kLogIns = 6;
+        QList<QByteArray> posts;
+        for (int i = 0; i < kLogIns; ++i)
+            posts << WithLoginForm(PostText(u"/prihlaseni"_s, "jmeno=jan&heslo=tajne"), port);
+        std::vector<std::unique_ptr<QTcpSocket>> logIns;
+        for (const QByteArray &post : std::as_const(posts)) {
+            logIns.push_back(std::make_unique<QTcpSocket>());
+            logIns.back()->connectToHost(QHostAddress::LocalHost, port);
+            QVERIFY(logIns.back()->waitForConnected(5000));
+            logIns.back()->write(post);
+        }
+        // All read and in work (the first may be done already) before the page is asked for.
+        QTRY_VERIFY(server.RequestsInWork() >= kLogIns - 1);
+        QTcpSocket page;
+        page.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(page.waitForConnected(5000));
+        page.write("GET /mesic?m=2026-12 HTTP/1.1\r\nHost: localhost\r\nCookie: " + cookie
+                   + "\r\n\r\n");
+        QByteArray answer;
+        QTRY_VERIFY_WITH_TIMEOUT((answer += page.readAll()).contains("</html>"), 15000);
+        QVERIFY(answer.startsWith("HTTP/1.1 200"));
+        const auto answered = [&] {
+            return int(std::count_if(logIns.cbegin(), logIns.cend(), [](const auto &socket) {
+                return socket->bytesAvailable() > 0;
+            }));
+        };
+        QVERIFY2(answered() <= kLogIns / 2, QByteArray::number(answered()).constData());
+        QTRY_COMPARE_WITH_TIMEOUT(answered(), kLogIns, 15000);
+        for (const auto &socket : logIns)
+            QVERIFY(socket->readAll().startsWith("HTTP/1.1 303"));
     }
 
     // Over TLS the pages answer as over plain HTTP, the session cookie goes back only over TLS

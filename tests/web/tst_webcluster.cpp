@@ -1,3 +1,4 @@
+#include "THaproxyExample.h"
 #include "TProgramDatabase.h"
 #include "TestPaths.h"
 #include "base/TWebCredentials.h"
@@ -131,32 +132,13 @@ private:
         return address.hasMatch() ? quint16(address.captured(1).toUInt()) : 0;
     }
 
-    // The shipped example with loopback ports: no certificate, no chroot, in the foreground.
+    // The shipped example on loopback ports, in the foreground.
     static QByteArray Configuration(quint16 front, quint16 first, quint16 second)
     {
         QFile file(TestPath(HAPROXY_EXAMPLE));
         if (!file.open(QIODevice::ReadOnly))
             return {};
-        QByteArray out;
-        int servers = 0;
-        for (const QByteArray &line : file.readAll().split('\n')) {
-            const QByteArray trimmed = line.trimmed();
-            if (trimmed.startsWith("chroot") || trimmed.startsWith("user ")
-                || trimmed.startsWith("group ") || trimmed == "daemon"
-                || trimmed.startsWith("log /dev/log") || trimmed.startsWith("bind :443")
-                || trimmed.startsWith("http-request redirect"))
-                continue;
-            if (trimmed.startsWith("bind :80"))
-                out += "    bind 127.0.0.1:" + QByteArray::number(front) + '\n';
-            else if (trimmed.startsWith("server web"))
-                out += servers++ < 2
-                           ? "    server web" + QByteArray::number(servers) + " 127.0.0.1:"
-                                 + QByteArray::number(servers == 1 ? first : second) + " check\n"
-                           : QByteArray();
-            else
-                out += line + '\n';
-        }
-        return servers >= 2 ? out : QByteArray();
+        return THaproxyExample::OnLoopback(file.readAll(), front, {first, second});
     }
 
     static quint16 FreePort()
