@@ -30,12 +30,13 @@ QHash<QByteArray, QByteArray> Cookies(const QByteArray &header)
     return cookies;
 }
 
-// The requests that hash a password: the log-in and the pages under it, a password change.
+// The requests that hash a password: the log-in and the pages under it, a password change, a
+// parent adding a child by the child's password.
 bool HashesPassword(const TWebApp::TRequest &request)
 {
     return request.method == "POST"
            && (request.path == u"/prihlaseni"_s || request.path.startsWith(u"/prihlaseni/"_s)
-               || request.path == u"/heslo"_s);
+               || request.path == u"/heslo"_s || request.path == u"/deti"_s);
 }
 
 // Takes the system's connections itself, so that each is counted and bounded from its first
