@@ -84,7 +84,7 @@ QString TBurza::StateText(const TOffer &offer, const QDateTime &now)
     case Stazeno:
         return u"staženo"_s;
     default:
-        return offer.Open(now) ? u"nabízeno"_s : u"skončila"_s;
+        return !offer.valid ? u"neplatí"_s : offer.Open(now) ? u"nabízeno"_s : u"skončila"_s;
     }
 }
 
@@ -428,6 +428,7 @@ std::optional<QList<TBurza::TOffer>> TBurza::List(const QDate &day) const
         offer.takerName = query.AsString(u"prijemce"_s).trimmed();
         offer.courseName = query.AsString(u"chodtxt"_s).trimmed();
         offer.pointName = query.AsString(u"vydejnatxt"_s).trimmed();
+        offer.valid = offer.state != Nabidnuto || query.AsInteger(u"platna"_s) == 1;
         offers.append(offer);
     }
     return offers;

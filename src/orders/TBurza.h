@@ -43,11 +43,13 @@ public:
         QString takerName;
         QString courseName;
         QString pointName;
+        // The order is still the offering boarder's and undispensed.
+        bool valid = true;
 
-        // Offered and its serving not over at `now` (the canteen's wall clock).
+        // Offered, still valid and its serving not over at `now` (the canteen's wall clock).
         bool Open(const QDateTime &now) const
         {
-            return state == Nabidnuto && now < QDateTime(day, servingEnd);
+            return state == Nabidnuto && valid && now < QDateTime(day, servingEnd);
         }
     };
 
@@ -85,7 +87,8 @@ public:
 
     // The offers of a day, oldest first; none when the read failed.
     std::optional<QList<TOffer>> List(const QDate &day) const;
-    // The state's Czech word, "skončila" for an offer whose serving ended untaken.
+    // The state's Czech word: "skončila" for an offer whose serving ended untaken, "neplatí"
+    // for one whose order was cancelled or dispensed meanwhile.
     static QString StateText(const TOffer &offer, const QDateTime &now);
 
     // The canteen's wall clock now.

@@ -134,6 +134,9 @@ private slots:
             << u"1:10:1:1"_s << u"o:1:10:1=Oběd už byl vydán"_s << u"1:-30"_s;
         QTest::newRow("yesterday's lunch: serving over")
             << u"1:9:1"_s << u"o:1:9:1=Výdej dne 9.3.2026 skončil"_s << u"1:-30"_s;
+        QTest::newRow("dispensed to the giver after all: the take refused")
+            << u"1:10:1"_s << u"o:1:10:1=ok;d:1;t:1:2=Nabídka už neplatí: oběd byl vydán."_s
+            << u"1:-30;2:0"_s;
         QTest::newRow("no such order")
             << u"1:10:1"_s << u"o:1:10:2=Strávník 1 nemá"_s << u"1:-30"_s;
         QTest::newRow("no such offer") << u"1:10:1"_s << u"t:99999:2=Nabídka 99999 na burze není;w:99999=Nabídka 99999 na burze není"_s
@@ -168,6 +171,15 @@ private slots:
             const QString expected = step.section(u'=', 1);
             const QStringList f = step.section(u'=', 0, 0).split(u':');
             TBurza::TResult result;
+            if (f[0] == u"d"_s) {
+                // A terminal dispenses the offered lunch to its own boarder after all.
+                QCOMPARE(ExecSQLFmt(u"UPDATE tobjednavky o JOIN tburza b ON b.Objednavka_Id = "
+                                    "o.Objednavka_Id SET o.VydanoKusu = o.Kusu WHERE b.Burza_Id = "
+                                    "%0:d"_s,
+                                    {offers.value(f[1].toInt() - 1)}),
+                         1);
+                continue;
+            }
             if (f[0] == u"o"_s) {
                 result = burza.Offer(f[1].toInt(), QDate(2026, 3, f[2].toInt()), f[3].toInt());
                 if (result.ok)
@@ -232,6 +244,15 @@ private slots:
         QCOMPARE(offer.courseName, u"Oběd 1"_s);
         QCOMPARE(offer.offered, QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
         QCOMPARE(offer.closed, QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+        QCOMPARE(TBurza::StateText(offer, burza.Now()), u"převzato"_s);
+        // Offered on by the taker and dispensed to him meanwhile: no longer valid.
+        const TBurza::TResult again = burza.Offer(3, QDate(2026, 3, 10), 1);
+        QVERIFY2(again.ok, qPrintable(again.message));
+        QCOMPARE(TBurza::StateText(burza.List(QDate(2026, 3, 10))->last(), burza.Now()),
+                 u"nabízeno"_s);
+        QCOMPARE(ExecSQL(u"UPDATE tobjednavky SET VydanoKusu = 1"_s), 1);
+        QCOMPARE(TBurza::StateText(burza.List(QDate(2026, 3, 10))->last(), burza.Now()),
+                 u"neplatí"_s);
     }
 
     // The web's credit rule: a take that leaves the taker's month below the tolerated debt is
