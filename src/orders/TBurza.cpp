@@ -48,7 +48,8 @@ TBurza::TResult BurzaRefusal(const QString &message)
 } // namespace
 
 TBurza::TBurza(QString mainSetFile, QString who)
-    : m_mainSetFile(std::move(mainSetFile)), m_who(std::move(who))
+    : m_mainSetFile(std::move(mainSetFile))
+    , m_who(std::move(who))
 {}
 
 QDateTime TBurza::Now() const
@@ -90,8 +91,7 @@ QString TBurza::StateText(const TOffer &offer, const QDateTime &now)
 
 TBurza::TResult TBurza::Offer(int boarderId, const QDate &day, int courseId)
 {
-    const TResult result
-        = TUnitOfWork::Result([&] { return OfferOnce(boarderId, day, courseId); });
+    const TResult result = TUnitOfWork::Result([&] { return OfferOnce(boarderId, day, courseId); });
     if (result.ok)
         Log(result.message);
     return result;
@@ -226,11 +226,11 @@ TBurza::TResult TBurza::WithdrawOnce(int offerId)
     TResult result;
     result.ok = true;
     result.offerId = offerId;
-    result.message = u"Burza: strávník %1 stáhl nabídku %2 (oběd %3, chod %4)."_s
-                         .arg(offer->boarderId)
-                         .arg(offerId)
-                         .arg(BurzaDay(offer->day))
-                         .arg(offer->courseId);
+    result.message
+        = u"Burza: strávník %1 stáhl nabídku %2 (oběd %3, chod %4)."_s.arg(offer->boarderId)
+              .arg(offerId)
+              .arg(BurzaDay(offer->day))
+              .arg(offer->courseId);
     return result;
 }
 
@@ -315,17 +315,17 @@ TBurza::TResult TBurza::TakeOnce(int offerId, int takerId)
         return BurzaRefusal(u"Nabídka už neplatí: oběd byl vydán."_s);
 
     const int takerPoint = TObjednavky::DefaultServingPoint(takerId);
-    const QStringList slot = SplitStatements(
-        FormatSql(ReadNamedText(m_mainSetFile, u"SQLCommand"_s, u"BurzaSlot"_s),
-                  {takerId, offer->day, offer->courseId}),
-        u';');
+    const QStringList slot
+        = SplitStatements(FormatSql(ReadNamedText(m_mainSetFile, u"SQLCommand"_s, u"BurzaSlot"_s),
+                                    {takerId, offer->day, offer->courseId}),
+                          u';');
     if (slot.size() != 1 || !query.OpenText(slot.first()))
         return BurzaRefusal(kBurzaNotWritten);
     QList<qint64> emptyRows;
     for (query.First(); !query.Eof(); query.Next()) {
         if (query.AsInteger(u"Kusu"_s) > 0 || query.AsInteger(u"VydanoKusu"_s) > 0)
-            return BurzaRefusal(u"Strávník %1 už má na %2 svůj oběd."_s.arg(takerId).arg(
-                BurzaDay(offer->day)));
+            return BurzaRefusal(
+                u"Strávník %1 už má na %2 svůj oběd."_s.arg(takerId).arg(BurzaDay(offer->day)));
         // A row of no pieces where the lunch lands (a cancellation kept as a row) gives way.
         if (query.AsInteger(u"Chod_Id"_s) == offer->courseId
             && query.AsInteger(u"Vydejna_Id"_s) == takerPoint)
@@ -348,11 +348,11 @@ TBurza::TResult TBurza::TakeOnce(int offerId, int takerId)
         return BurzaRefusal(kBurzaNotWritten);
     if (moved != 1)
         return BurzaRefusal(u"Nabídka už neplatí: oběd byl odhlášen nebo vydán."_s);
-    if (query.ExecFormat(u"UPDATE tburza SET Stav = %1:d, Prijemce_Id = %2:d, "
-                         "PrijemceVydejna_Id = %3:d, Ukonceno = '%4:s', UkoncilKdo = '%5:s' "
-                         "WHERE Burza_Id = %0:d AND Stav = %6:d"_s,
-                         {offer->id, int(Prevzato), takerId, takerPoint, now, m_who,
-                          int(Nabidnuto)})
+    if (query.ExecFormat(
+            u"UPDATE tburza SET Stav = %1:d, Prijemce_Id = %2:d, "
+            "PrijemceVydejna_Id = %3:d, Ukonceno = '%4:s', UkoncilKdo = '%5:s' "
+            "WHERE Burza_Id = %0:d AND Stav = %6:d"_s,
+            {offer->id, int(Prevzato), takerId, takerPoint, now, m_who, int(Nabidnuto)})
         != 1)
         return BurzaRefusal(kBurzaTaken);
 
@@ -374,9 +374,9 @@ TBurza::TResult TBurza::TakeOnce(int offerId, int takerId)
         if (!stav)
             return BurzaRefusal(kBurzaNotWritten);
         if (const double missing = rule->Missing(stav->zustatek); missing > 0)
-            return BurzaRefusal(u"Oběd nelze převzít: na kontě strávníka %1 chybí %2."_s.arg(
-                takerId)
-                                    .arg(BurzaMoney(missing)));
+            return BurzaRefusal(
+                u"Oběd nelze převzít: na kontě strávníka %1 chybí %2."_s.arg(takerId).arg(
+                    BurzaMoney(missing)));
     }
     if (!TNoticeSpool().BalancesMoved({giverId, takerId}))
         return BurzaRefusal(kBurzaNotWritten);

@@ -72,9 +72,9 @@ public:
     // Told after a take that both boarders' orders changed (the terminals listen).
     void SetEvents(TOrderEvents *events) { m_events = events; }
 
-    // Offers the boarder's undispensed order of the course on the day, once the day can no
-    // longer be changed (the ordering deadline of the web, TOrderDeadline, has passed) and its
-    // serving has not ended.
+    // Offers the boarder's undispensed order of the course on the day (the whole order, every
+    // piece of it), once the day can no longer be changed (the ordering deadline of the web,
+    // TOrderDeadline, has passed) and its serving has not ended.
     TResult Offer(int boarderId, const QDate &day, int courseId);
     // Withdraws an offer not taken yet.
     TResult Withdraw(int offerId);

@@ -38,7 +38,8 @@ private:
     }
     double Balance(int boarder) const
     {
-        const auto stav = TKonto(m_db.MainSetFile()).Account(boarder, QDate(2026, 3, 1), QDate(2026, 3, 31));
+        const auto stav
+            = TKonto(m_db.MainSetFile()).Account(boarder, QDate(2026, 3, 1), QDate(2026, 3, 31));
         return stav ? stav->zustatek : 1e9;
     }
     // Pieces of every day and course: a take moves a lunch, it never makes or loses one.
@@ -72,7 +73,8 @@ private slots:
                     "VALUES (1, 1, '2026-01-01', NULL), (2, 1, '2026-01-01', '0000-00-00'), "
                     "(3, 2, '2026-01-01', NULL), (4, 2, '2026-01-01', NULL), "
                     "(5, 3, '2026-01-01', NULL), (6, 1, '2025-09-01', '2026-02-28')"_s,
-                    u"INSERT INTO tvydejny (Vydejna_Id, VydejnaTxt) VALUES (1, 'Jídelna'), (2, 'Dílny') "
+                    u"INSERT INTO tvydejny (Vydejna_Id, VydejnaTxt) VALUES (1, 'Jídelna'), (2, "
+                    u"'Dílny') "
                     "ON DUPLICATE KEY UPDATE VydejnaTxt = VALUES(VydejnaTxt)"_s,
                     // Terminals that hold the week of the 9th: they are to be given both
                     // boarders of a take.
@@ -109,12 +111,14 @@ private slots:
         QTest::newRow("the giver's allowance goes to his next lunch of the month")
             << u"5:10:1;5:11:1"_s << u"o:5:10:1=ok;t:1:2=ok"_s << u"2:-30;5:-40"_s;
         QTest::newRow("withdrawn: the giver keeps lunch and charge")
-            << u"1:10:1"_s << u"o:1:10:1=ok;w:1=ok;t:1:2=Nabídka byla stažena;w:1=Nabídka už byla stažena"_s
+            << u"1:10:1"_s
+            << u"o:1:10:1=ok;w:1=ok;t:1:2=Nabídka byla stažena;w:1=Nabídka už byla stažena"_s
             << u"1:-30;2:0"_s;
         QTest::newRow("offered and not taken: still the giver's charge")
             << u"3:10:1"_s << u"o:3:10:1=ok"_s << u"3:-50"_s;
         QTest::newRow("a second taker is told it is gone, withdrawing too")
-            << u"1:10:1"_s << u"o:1:10:1=ok;t:1:2=ok;t:1:4=Oběd už si vzal někdo jiný.;w:1=Oběd už"_s
+            << u"1:10:1"_s
+            << u"o:1:10:1=ok;t:1:2=ok;t:1:4=Oběd už si vzal někdo jiný.;w:1=Oběd už"_s
             << u"1:0;2:-30;4:0"_s;
         QTest::newRow("the lunch taken is offered on again")
             << u"1:10:1"_s << u"o:1:10:1=ok;t:1:2=ok;o:2:10:1=ok;t:2:3=ok"_s << u"1:0;2:0;3:-50"_s;
@@ -139,8 +143,10 @@ private slots:
             << u"1:-30;2:0"_s;
         QTest::newRow("no such order")
             << u"1:10:1"_s << u"o:1:10:2=Strávník 1 nemá"_s << u"1:-30"_s;
-        QTest::newRow("no such offer") << u"1:10:1"_s << u"t:99999:2=Nabídka 99999 na burze není;w:99999=Nabídka 99999 na burze není"_s
-                                       << u"1:-30"_s;
+        QTest::newRow("no such offer")
+            << u"1:10:1"_s
+            << u"t:99999:2=Nabídka 99999 na burze není;w:99999=Nabídka 99999 na burze není"_s
+            << u"1:-30"_s;
     }
 
     void sequences()
@@ -187,8 +193,8 @@ private slots:
             } else {
                 const int offer = offers.value(f[1].toInt() - 1, f[1].toInt());
                 if (f[0] == u"t"_s) {
-                    const QString giver = Text(
-                        u"SELECT Stravnik_Id FROM tburza WHERE Burza_Id = %1"_s.arg(offer));
+                    const QString giver
+                        = Text(u"SELECT Stravnik_Id FROM tburza WHERE Burza_Id = %1"_s.arg(offer));
                     result = burza.Take(offer, f[2].toInt());
                     if (result.ok)
                         pending << giver << f[2];
@@ -232,8 +238,9 @@ private slots:
         QCOMPARE(Text(u"SELECT CONCAT(Burza, '/', BurzaDatumCas) FROM tobjednavky"_s),
                  u"1/2026-03-10 09:00:00"_s);
         QVERIFY(burza.Take(offered.offerId, 3).ok);
-        QCOMPARE(Text(u"SELECT CONCAT(Stravnik_Id, '/', Vydejna_Id, '/', Burza) FROM tobjednavky"_s),
-                 u"3/2/2"_s);
+        QCOMPARE(
+            Text(u"SELECT CONCAT(Stravnik_Id, '/', Vydejna_Id, '/', Burza) FROM tobjednavky"_s),
+            u"3/2/2"_s);
         const auto offers = burza.List(QDate(2026, 3, 10));
         QVERIFY(offers && offers->size() == 1);
         const TBurza::TOffer &offer = offers->first();
@@ -262,8 +269,8 @@ private slots:
         QTest::addColumn<double>("toleratedDebt");
         QTest::addColumn<QString>("message");
         QTest::newRow("debt of 50 tolerated") << 50.0 << QString();
-        QTest::newRow("debt of 40 tolerated") << 40.0
-                                               << u"Oběd nelze převzít: na kontě strávníka 4 chybí 10,00 Kč."_s;
+        QTest::newRow("debt of 40 tolerated")
+            << 40.0 << u"Oběd nelze převzít: na kontě strávníka 4 chybí 10,00 Kč."_s;
     }
     void creditRule()
     {
@@ -304,7 +311,8 @@ private slots:
         QFETCH(QTime, utc);
         QFETCH(bool, open);
         QVERIFY(TCanteenClock::SetZone("Asia/Tokyo"));
-        const auto restore = qScopeGuard([] { TCanteenClock::SetZone(TCanteenClock::DefaultZone); });
+        const auto restore
+            = qScopeGuard([] { TCanteenClock::SetZone(TCanteenClock::DefaultZone); });
         QCOMPARE(ExecSQL(u"INSERT INTO tobjednavky (Stravnik_Id, Datum, Chod_Id, Vydejna_Id, "
                          "Kusu) VALUES (1, '2026-03-10', 1, 1, 1)"_s),
                  1);
@@ -313,7 +321,8 @@ private slots:
         const TBurza::TResult offered = burza.Offer(1, QDate(2026, 3, 10), 1);
         QCOMPARE(offered.ok, open);
         if (!open)
-            QCOMPARE(offered.message, u"Výdej dne 10.3.2026 skončil v 14:00, oběd už nabídnout nelze."_s);
+            QCOMPARE(offered.message,
+                     u"Výdej dne 10.3.2026 skončil v 14:00, oběd už nabídnout nelze."_s);
         // A serving point's own end moves it.
         QCOMPARE(ExecSQL(u"UPDATE tvydejny SET KonecVydeje = '15:30' WHERE Vydejna_Id = 1"_s), 1);
         const auto restoreEnd = qScopeGuard(
@@ -361,7 +370,8 @@ private slots:
     // refusal ends with 1 and its text, and the ledger stays clean.
     void command()
     {
-        QCOMPARE(ExecSQL(u"UPDATE tvydejny SET KonecVydeje = '23:59:59' WHERE Vydejna_Id = 1"_s), 1);
+        QCOMPARE(ExecSQL(u"UPDATE tvydejny SET KonecVydeje = '23:59:59' WHERE Vydejna_Id = 1"_s),
+                 1);
         const auto restoreEnd = qScopeGuard(
             [] { ExecSQL(u"UPDATE tvydejny SET KonecVydeje = '14:00' WHERE Vydejna_Id = 1"_s); });
         const QDate today = TCanteenClock::Today();

@@ -51,8 +51,9 @@ int ExchangeCommand::Run(TToolContext &context, QStringList arguments)
     if (wanted == -1)
         return BadUsage(u"neznámá akce %1"_s.arg(action));
     if (wanted == -2 ? arguments.size() > 1 : arguments.size() != wanted)
-        return BadUsage(arguments.size() < wanted ? u"chybí argument"_s
-                                                  : u"nečekaný argument %1"_s.arg(arguments.last()));
+        return BadUsage(arguments.size() < wanted
+                            ? u"chybí argument"_s
+                            : u"nečekaný argument %1"_s.arg(arguments.last()));
     int first = 0;
     int second = 0;
     std::optional<QDate> day;
@@ -108,21 +109,20 @@ int ExchangeCommand::Run(TToolContext &context, QStringList arguments)
             TToolContext::PrintLine(line);
         }
         if (offers->isEmpty())
-            TToolContext::PrintLine(u"Dne %1 není na burze žádná nabídka."_s.arg(
-                shown.toString(u"d.M.yyyy"_s)));
+            TToolContext::PrintLine(
+                u"Dne %1 není na burze žádná nabídka."_s.arg(shown.toString(u"d.M.yyyy"_s)));
         return ToolSuccess;
     }
-    const TBurza::TResult result = action == u"offer"_s    ? burza.Offer(first, *day, second)
+    const TBurza::TResult result = action == u"offer"_s      ? burza.Offer(first, *day, second)
                                    : action == u"withdraw"_s ? burza.Withdraw(first)
                                                              : burza.Take(first, second);
     if (!result.ok) {
         TToolContext::PrintError(result.message);
         return ToolFailure;
     }
-    TToolContext::PrintLine(action == u"offer"_s ? u"Oběd nabídnut na burze, nabídka %1."_s.arg(
-                                                       result.offerId)
-                            : action == u"withdraw"_s
-                                ? u"Nabídka %1 stažena."_s.arg(result.offerId)
-                                : u"Oběd z nabídky %1 převzat."_s.arg(result.offerId));
+    TToolContext::PrintLine(
+        action == u"offer"_s      ? u"Oběd nabídnut na burze, nabídka %1."_s.arg(result.offerId)
+        : action == u"withdraw"_s ? u"Nabídka %1 stažena."_s.arg(result.offerId)
+                                  : u"Oběd z nabídky %1 převzat."_s.arg(result.offerId));
     return ToolSuccess;
 }
