@@ -65,6 +65,22 @@ bool TObjednavky::DayEditable(int view, bool right9, bool right38, const QDate &
     return day >= today;
 }
 
+int TObjednavky::DefaultServingPoint(int boarderId)
+{
+    TADOQueryX query(nullptr, u"WebVydejna"_s);
+    if (!query.OpenFormat(u"SELECT DefaultVydejna FROM tstravnicistat WHERE Stravnik_Id = %0:d"_s,
+                          {boarderId})
+        || !query.HasRecords())
+        return 1;
+    const int point = query.AsInteger(u"DefaultVydejna"_s);
+    return point > 0 ? point : 1;
+}
+
+QString TObjednavky::BoarderLockName(int boarderId)
+{
+    return u"velimo_web_order_%1"_s.arg(boarderId);
+}
+
 QString TObjednavky::CourseCondition() const
 {
     return m_showHidden ? QString() : u" AND (tchody.ZobrazitChod = 1)"_s;

@@ -49,6 +49,12 @@ public:
     // before today, and future months are open.
     static bool DayEditable(int view, bool right9, bool right38, const QDate &day,
                             const QDate &today);
+    // The serving point a boarder's new orders go to (tstravnicistat.DefaultVydejna); 1 when
+    // none is set or the read failed.
+    static int DefaultServingPoint(int boarderId);
+    // The named lock under which one boarder's orders change at a time where a credit rule is
+    // checked first (an order over the internet, a lunch taken from the exchange).
+    static QString BoarderLockName(int boarderId);
 
     // Reads the columns and orders of the month of `month` at the serving point; false when a
     // statement failed (the query component has said why). `showHidden`: right 37.

@@ -40,6 +40,7 @@ const QStringList &ProgramTables()
         QStringLiteral("websezeni"),      QStringLiteral("webomezeni"),
         QStringLiteral("webrodice"),      QStringLiteral("webrodicedeti"),
         QStringLiteral("weboznameni"),    QStringLiteral("webtokeny"),
+        QStringLiteral("tburza"),
     };
     return tables;
 }

@@ -994,7 +994,7 @@ TWebApp::TResponse TWebApp::Order(const TRequest &request, const QByteArray &tok
     AboutToRead(boarderId);
     // One change of a boarder's orders at a time, so that two pages open at once cannot both
     // pass the credit rule on the same money.
-    TNamedLock lock(u"velimo_web_order_%1"_s.arg(boarderId), 10);
+    TNamedLock lock(TObjednavky::BoarderLockName(boarderId), 10);
     if (!lock.Held())
         return Error(503, lock.Busy()
                               ? u"Objednávky se právě ukládají z jiného okna. Zkuste to znovu."_s

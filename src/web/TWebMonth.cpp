@@ -13,17 +13,6 @@ QString MenuKey(const QDate &day, int courseId)
     return day.toString(Qt::ISODate) + u'/' + QString::number(courseId);
 }
 
-int ServingPointOf(int boarderId)
-{
-    TADOQueryX query(nullptr, u"WebVydejna"_s);
-    if (!query.OpenFormat(u"SELECT defaultVydejna FROM tstravnicistat WHERE Stravnik_Id = %0:d"_s,
-                          {boarderId})
-        || !query.HasRecords())
-        return 1;
-    const int point = int(query.AsInteger(u"defaultVydejna"_s));
-    return point > 0 ? point : 1;
-}
-
 } // namespace
 
 TWebMonth::TWebMonth(QString mainSetFile, int boarderId, const QDate &month)
@@ -41,7 +30,7 @@ QString TWebMonth::Money(double amount)
 
 bool TWebMonth::Load()
 {
-    m_servingPoint = ServingPointOf(m_boarderId);
+    m_servingPoint = TObjednavky::DefaultServingPoint(m_boarderId);
     if (!m_orders.Load(m_boarderId, m_servingPoint, m_month, false))
         return false;
     const QDate last = m_month.addDays(m_month.daysInMonth() - 1);

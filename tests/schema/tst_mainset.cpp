@@ -57,7 +57,7 @@ private slots:
         const QStringList programTables = ProgramTables();
         QCOMPARE(QSet<QString>(keys.begin(), keys.end()),
                  QSet<QString>(programTables.begin(), programTables.end()));
-        QCOMPARE(keys.size(), 70); // bufpokladny is listed twice, defined once
+        QCOMPARE(keys.size(), 71); // bufpokladny is listed twice, defined once
         // The definitions come in the order of the program table list.
         QStringList distinct = programTables;
         distinct.removeDuplicates();

@@ -70,7 +70,7 @@ private slots:
 
     void listsAreComplete()
     {
-        QCOMPARE(ProgramTables().size(), 71);
+        QCOMPARE(ProgramTables().size(), 72);
         QVERIFY(ProgramTables().contains(u"tsluzby"_s));
         QCOMPARE(ProgramTables().count(u"bufpokladny"_s), 2);
         QCOMPARE(FamilyTables().size(), 81);

@@ -5,6 +5,7 @@
 #include "BalanceCommand.h"
 #include "CalendarCommand.h"
 #include "ConfigCommand.h"
+#include "ExchangeCommand.h"
 #include "CashCommand.h"
 #include "UpdateCommand.h"
 #include "WebCommand.h"
@@ -87,6 +88,7 @@ std::vector<std::unique_ptr<TToolCommand>> ToolCommands()
     commands.push_back(std::make_unique<JournalCommand>());
     commands.push_back(std::make_unique<LedgerCommand>());
     commands.push_back(std::make_unique<OrdersCommand>());
+    commands.push_back(std::make_unique<ExchangeCommand>());
     commands.push_back(std::make_unique<ReportCommand>());
     commands.push_back(std::make_unique<CountsCommand>());
     commands.push_back(std::make_unique<InvoiceCommand>());
