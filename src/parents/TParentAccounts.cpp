@@ -86,7 +86,7 @@ TParentAccounts::TAdded TParentAccounts::AddInTransaction(const QString &email,
         added.message = u"Účet se nepodařilo založit."_s;
         return added;
     }
-    const std::optional<TAccount> account = Find(folded);
+    const std::optional<TAccount> account = FindAccount(folded, true);
     if (!account || account->id == 0) {
         added.message = u"Účet se nepodařilo přečíst."_s;
         return added;
@@ -132,10 +132,19 @@ TParentAccounts::TAdded TParentAccounts::LinkEmail(int boarderId, const QString 
 
 std::optional<TParentAccounts::TAccount> TParentAccounts::Find(const QString &foldedEmail)
 {
+    return FindAccount(foldedEmail, false);
+}
+
+std::optional<TParentAccounts::TAccount> TParentAccounts::FindAccount(const QString &foldedEmail,
+                                                                      bool latest)
+{
     if (foldedEmail.isEmpty() || foldedEmail.size() > 254)
         return TAccount{};
+    // Inside a transaction a plain read sees the snapshot of its first read; a locking read sees
+    // what another seat committed since (the account its add was waiting for).
     const auto found = Accounts(u"SELECT "_s + kAccountColumns
-                                    + u" FROM webrodice WHERE Email = '%0:s'"_s,
+                                    + u" FROM webrodice WHERE Email = '%0:s'"_s
+                                    + (latest ? u" LOCK IN SHARE MODE"_s : QString()),
                                 {foldedEmail});
     if (!found)
         return std::nullopt;
@@ -177,7 +186,8 @@ bool TParentAccounts::Link(int parentId, int boarderId, QString *message)
         {parentId, boarderId});
     if (rows < 0)
         return fail(u"Dítě se nepodařilo přiřadit."_s);
-    const std::optional<bool> linked = MaySee(parentId, boarderId);
+    // A link another seat committed meanwhile counts: its insert was the one ignored here.
+    const std::optional<bool> linked = MaySee(parentId, boarderId, true);
     if (!linked)
         return fail(u"Dítě se nepodařilo přiřadit."_s);
     if (!*linked)
@@ -191,11 +201,12 @@ int TParentAccounts::Unlink(int parentId, int boarderId)
                       {parentId, boarderId});
 }
 
-std::optional<bool> TParentAccounts::MaySee(int parentId, int boarderId)
+std::optional<bool> TParentAccounts::MaySee(int parentId, int boarderId, bool latest)
 {
     TADOQueryX query(nullptr, u"WebRodice"_s);
     if (!query.OpenFormat(u"SELECT COUNT(*) AS n FROM webrodicedeti WHERE Rodic_Id = %0:d AND "
-                          "Stravnik_Id = %1:d"_s,
+                          "Stravnik_Id = %1:d"_s
+                              + (latest ? u" LOCK IN SHARE MODE"_s : QString()),
                           {parentId, boarderId})
         || !query.HasRecords())
         return std::nullopt;

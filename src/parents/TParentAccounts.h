@@ -61,13 +61,15 @@ public:
     static bool Link(int parentId, int boarderId, QString *message = nullptr);
     // The rows removed (0: there was no such link), -1 on failure.
     static int Unlink(int parentId, int boarderId);
-    // Whether the account may see the boarder: nothing when it cannot be read.
-    static std::optional<bool> MaySee(int parentId, int boarderId);
+    // Whether the account may see the boarder: nothing when it cannot be read. `latest` reads
+    // what other seats committed since this transaction's first read (a locking read).
+    static std::optional<bool> MaySee(int parentId, int boarderId, bool latest = false);
     static std::optional<QList<TChild>> Children(int parentId);
     // The accounts that see the boarder.
     static std::optional<QList<TAccount>> ParentsOf(int boarderId);
 
 private:
+    static std::optional<TAccount> FindAccount(const QString &foldedEmail, bool latest);
     // Add in the caller's transaction, the address checked already.
     static TAdded AddInTransaction(const QString &email, const QString &hash);
 };
